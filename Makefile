@@ -1,0 +1,44 @@
+# Two entry points: `make run` builds and starts the program, `make test` runs every test suite.
+# Both install what is missing first and are quick when nothing changed.
+SHELL := /bin/bash
+BUILD ?= build
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 30
+JOBS ?= $(shell nproc)
+
+.PHONY: deps build run test test-host test-web test-web-e2e test-e2e fuzz bench
+
+deps:
+	@tools/ensure-deps.sh
+
+build: deps
+	@[ -f $(BUILD)/build.ninja ] || cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	@ninja -C $(BUILD)
+
+run: build
+	@if [ -n "$$DISPLAY" ]; then ./$(BUILD)/tarvelo; else xvfb-run -a ./$(BUILD)/tarvelo; fi
+
+test: build
+	@$(MAKE) --no-print-directory test-host test-web test-web-e2e test-e2e fuzz
+
+test-host:
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+test-web:
+	cd web && npx vue-tsc --noEmit -p tsconfig.json && npx vitest run
+
+test-web-e2e:
+	cd web && node --test --test-concurrency=1 e2e/
+
+test-e2e:
+	TARVELO_BINARY=$(CURDIR)/$(BUILD)/tarvelo xvfb-run -a -s "-screen 0 1920x1080x24" \
+	  node --test --test-concurrency=1 tests/e2e/
+
+fuzz: deps
+	@[ -f $(FUZZ_BUILD)/build.ninja ] || CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja \
+	  -DTARVELO_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	@ninja -C $(FUZZ_BUILD)
+	@tests/fuzz/run-all.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+bench: build
+	@bench/run-all.sh $(BUILD)

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Runs every benchmark and prints its figures: run-all.sh <build-dir>
+set -euo pipefail
+build=$(cd "$1" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+shopt -s nullglob
+for program in "$build"/bench/tarvelo_bench_*; do
+  echo "== $(basename "$program")"
+  "$program"
+done
+for script in "$here"/*.bench.mjs; do
+  echo "== $(basename "$script")"
+  TARVELO_BUILD_DIR="$build" xvfb-run -a -s "-screen 0 1920x1080x24" node "$script"
+done

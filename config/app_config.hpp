@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string_view>
+
+#include "platform/desktop.hpp"
+
+#ifndef TARVELO_VERSION
+#error "TARVELO_VERSION comes from the build (the project's VERSION file)"
+#endif
+#ifndef TARVELO_SERVICE_ORIGIN
+#error "TARVELO_SERVICE_ORIGIN comes from the build"
+#endif
+
+namespace tarvelo::config {
+
+inline constexpr std::string_view kProductName = "Tarvelo";
+inline constexpr std::string_view kVersion = TARVELO_VERSION;
+inline constexpr std::string_view kDescription = "Tarvelo desktop";
+inline constexpr std::string_view kPackageName = "tarvelo";
+// Names the data folder: changing it moves games, media and the device identity elsewhere.
+inline constexpr std::string_view kIdentifier = "app.tarvelo.desktop";
+// The game interface version this host implements.
+inline constexpr std::string_view kSdkVersion = "1.0";
+// The online service's origin ("https://host"); its WSS twin and the base address derive from it.
+inline constexpr std::string_view kServiceOrigin = TARVELO_SERVICE_ORIGIN;
+
+// The one window created at start-up.
+inline platform::WindowSpec operator_window() {
+    platform::WindowSpec spec;
+    spec.label = "operator";
+    spec.page = "index.html";
+    spec.title = "Tarvelo — Оператор";
+    spec.width = 1280;
+    spec.height = 800;
+    spec.min_width = 960;
+    spec.min_height = 640;
+    spec.centered = true;
+    spec.dark = true;
+    return spec;
+}
+
+}  // namespace tarvelo::config

@@ -1,0 +1,27 @@
+#include "lib/app_context.hpp"
+
+#include "app_config.hpp"
+#include "lib/app_pages.hpp"
+#include "lib/call_errors.hpp"
+#include "lib/data_dir.hpp"
+#include "lib/random.hpp"
+#include "security.hpp"
+#include "window_icons.hpp"
+
+namespace tarvelo {
+
+platform::AppContext build_app_context() {
+    platform::AppContext context;
+    context.main_window = config::operator_window();
+    AppPageServer pages{embedded_app_assets(), config::content_security_policy({}), [] { return random_base64(18); }};
+    context.serve_page = [pages = std::move(pages)](std::string_view path) { return pages.serve(path); };
+    context.icon_pngs = config::window_icon_pngs();
+    context.refused_call_text = call_errors::refused_caller();
+    context.data_dir = app_data_dir;
+    const WebStorageDirs storage = web_storage_dirs();
+    context.web_storage_dir = storage.data;
+    context.web_cache_dir = storage.cache;
+    return context;
+}
+
+}  // namespace tarvelo

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tarvelo::call_errors {
+
+// The rejections that belong to the command channel itself rather than to any command body.
+// They are fixed here, in one place, so the pages and the tests see one wording.
+
+inline std::string unknown_command(std::string_view name) {
+    return "Неизвестная команда «" + std::string(name) + "»";
+}
+
+inline std::string invalid_argument(std::string_view command, std::string_view key) {
+    return "Некорректный аргумент «" + std::string(key) + "» команды «" + std::string(command) + "»";
+}
+
+inline std::string no_window(std::string_view command) {
+    return "Команда «" + std::string(command) + "» доступна только странице окна приложения";
+}
+
+inline std::string malformed_call() { return "Некорректный вызов команды"; }
+
+inline std::string refused_caller() { return "Вызов отклонён: источник не подтверждён"; }
+
+}  // namespace tarvelo::call_errors

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "lib/expected.hpp"
+
+namespace tarvelo {
+
+// `$XDG_DATA_HOME/<identifier>`, or `~/.local/share/<identifier>` when that is unset or not an
+// absolute path. Resolving never creates anything.
+Expected<std::filesystem::path, std::string> resolve_data_dir(const char* xdg_data_home, const char* home);
+
+// The same from the process environment, read anew on every call.
+Expected<std::filesystem::path, std::string> app_data_dir();
+
+}  // namespace tarvelo
+
+namespace tarvelo {
+
+// The pages' own storage lives beside the data folder, outside the local-file scope.
+struct WebStorageDirs {
+    std::filesystem::path data;
+    std::filesystem::path cache;
+};
+WebStorageDirs web_storage_dirs();
+
+}  // namespace tarvelo

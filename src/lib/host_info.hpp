@@ -1,0 +1,10 @@
+#pragma once
+
+#include "lib/json.hpp"
+
+namespace tarvelo {
+
+Json host_info_cmd();
+Json system_info_cmd();
+
+}  // namespace tarvelo

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace tarvelo {
+
+// Bytes from the kernel's random source.
+std::string random_bytes(std::size_t count);
+// `count` random bytes as lower-case hexadecimal.
+std::string random_hex(std::size_t count);
+// `count` random bytes as standard Base64.
+std::string random_base64(std::size_t count);
+
+std::string base64_encode(std::string_view bytes);
+
+}  // namespace tarvelo

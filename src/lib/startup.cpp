@@ -1,0 +1,57 @@
+#include "lib/startup.hpp"
+
+#include <pthread.h>
+
+#include <optional>
+
+#include "lib/app_context.hpp"
+#include "lib/dispatcher.hpp"
+
+namespace tarvelo {
+
+namespace {
+
+constexpr std::size_t kContextStack = 0x800000;
+
+// The context is built on its own thread with a large stack, and the main thread waits for it.
+platform::AppContext build_context_on_own_thread() {
+    struct Job {
+        std::optional<platform::AppContext> context;
+        std::exception_ptr failure;
+    } job;
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, kContextStack);
+    pthread_t thread;
+    int created = pthread_create(
+        &thread, &attributes,
+        [](void* data) -> void* {
+            auto* job = static_cast<Job*>(data);
+            pthread_setname_np(pthread_self(), "app-context");
+            try {
+                job->context = build_app_context();
+            } catch (...) {
+                job->failure = std::current_exception();
+            }
+            return nullptr;
+        },
+        &job);
+    pthread_attr_destroy(&attributes);
+    if (created != 0) throw StartupFailure("unable to create thread with 8MiB stack");
+    pthread_join(thread, nullptr);
+    if (job.failure) std::rethrow_exception(job.failure);
+    return std::move(*job.context);
+}
+
+}  // namespace
+
+int run() {
+    platform::ApplicationBuilder builder;
+    builder.set_command_handler([](platform::Desktop& desktop, platform::Caller caller, std::string name,
+                                   std::string args, platform::ReplyPtr reply) {
+        dispatch(desktop, std::move(caller), name, args, std::move(reply));
+    });
+    return builder.run(build_context_on_own_thread());
+}
+
+}  // namespace tarvelo

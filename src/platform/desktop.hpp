@@ -1,0 +1,71 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "lib/expected.hpp"
+
+namespace tarvelo::platform {
+
+// A failure of the desktop layer, carried as the text the pages will show.
+using DesktopResult = Expected<void, std::string>;
+
+// Who sent a page call. `window_label` is set only when the calling web view is its window's
+// own web view; a child web view placed inside a window has none.
+struct Caller {
+    std::string webview_label;
+    std::optional<std::string> window_label;
+};
+
+// The one answer to a page call. It may be given from any thread, exactly once.
+class Reply {
+public:
+    virtual ~Reply() = default;
+    virtual void resolve(std::string json) = 0;
+    virtual void reject(std::string message) = 0;
+};
+using ReplyPtr = std::shared_ptr<Reply>;
+
+struct WindowSpec {
+    std::string label;
+    std::string page;  // an address within the app's own pages, such as "index.html?stage=1"
+    std::string title;
+    int width = 800;   // inner size in logical pixels
+    int height = 600;
+    int min_width = 0;
+    int min_height = 0;
+    bool centered = false;
+    bool resizable = true;
+    bool dark = false;
+};
+
+// What the host's own code may ask of the desktop. Everything here is called on the event-loop
+// thread unless it says otherwise; tests give a fake of it.
+class Desktop {
+public:
+    virtual ~Desktop() = default;
+
+    // The per-user data folder, resolved anew on every call and not created.
+    virtual Expected<std::filesystem::path, std::string> data_dir() const = 0;
+
+    virtual bool window_exists(std::string_view label) const = 0;
+    // `on_destroyed` runs once, on the event-loop thread, when the window is gone for good.
+    virtual DesktopResult create_window(const WindowSpec& spec, std::function<void()> on_destroyed) = 0;
+    virtual DesktopResult show_window(std::string_view label) = 0;
+    virtual DesktopResult focus_window(std::string_view label) = 0;
+    virtual DesktopResult close_window(std::string_view label) = 0;
+
+    // Delivers an application event to every page of the app's own windows.
+    virtual void emit(std::string_view event, std::string_view payload_json) = 0;
+
+    // Long work goes to one serialised worker thread so the windows keep drawing.
+    virtual void run_on_worker(std::function<void()> work) = 0;
+    // Safe from any thread: runs `work` on the event-loop thread.
+    virtual void run_on_main(std::function<void()> work) = 0;
+};
+
+}  // namespace tarvelo::platform

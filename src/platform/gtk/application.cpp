@@ -1,0 +1,50 @@
+#include <gtk/gtk.h>
+
+#include "platform/application.hpp"
+#include "platform/gtk/gtk_desktop.hpp"
+
+namespace tarvelo::platform {
+
+struct ApplicationBuilder::Registrations {
+    std::vector<gtk::SchemeRegistration> schemes;
+    CommandHandler on_command;
+};
+
+ApplicationBuilder::ApplicationBuilder() : registrations_(new Registrations) {}
+
+ApplicationBuilder::~ApplicationBuilder() { delete registrations_; }
+
+void ApplicationBuilder::register_scheme(std::string scheme, SchemeHandler handler) {
+    registrations_->schemes.push_back({std::move(scheme), std::move(handler)});
+}
+
+void ApplicationBuilder::set_command_handler(CommandHandler handler) {
+    registrations_->on_command = std::move(handler);
+}
+
+namespace {
+
+void set_default_icons(const std::vector<std::string_view>& pngs) {
+    GList* icons = nullptr;
+    for (std::string_view png : pngs) {
+        gtk::GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_data(png.data(), png.size(), nullptr));
+        if (GdkPixbuf* pixbuf = gdk_pixbuf_new_from_stream(stream.get(), nullptr, nullptr)) {
+            icons = g_list_append(icons, pixbuf);
+        }
+    }
+    gtk_window_set_default_icon_list(icons);
+    g_list_free_full(icons, g_object_unref);
+}
+
+}  // namespace
+
+int ApplicationBuilder::run(AppContext context) {
+    // The program reads no arguments, so GTK is given none either.
+    if (!gtk_init_check(nullptr, nullptr)) throw StartError("cannot open the display");
+    set_default_icons(context.icon_pngs);
+    gtk::GtkDesktop desktop(std::move(context), std::move(registrations_->on_command),
+                            std::move(registrations_->schemes));
+    return desktop.run();
+}
+
+}  // namespace tarvelo::platform

@@ -1,0 +1,89 @@
+#include "platform/gtk/bridge_script.hpp"
+
+#include <cstdio>
+
+namespace tarvelo::platform::gtk {
+
+std::string js_string_literal(std::string_view text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            case '<': out += "\\u003c"; break;
+            default:
+                if (c < 0x20) {
+                    char buffer[8];
+                    std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
+                    out += buffer;
+                } else {
+                    out += static_cast<char>(c);
+                }
+        }
+    }
+    // U+2028 and U+2029 end lines in older script grammars.
+    for (std::size_t at = 0; (at = out.find("\xE2\x80\xA8", at)) != std::string::npos;) out.replace(at, 3, "\\u2028");
+    for (std::size_t at = 0; (at = out.find("\xE2\x80\xA9", at)) != std::string::npos;) out.replace(at, 3, "\\u2029");
+    return out + "\"";
+}
+
+std::string bridge_script(std::string_view secret,
+                          const std::vector<std::pair<std::string, std::string>>& constants) {
+    std::string constant_members;
+    for (const auto& [name, value] : constants) {
+        constant_members += "    " + js_string_literal(name) + ": " + js_string_literal(value) + ",\n";
+    }
+    return R"JS((() => {
+  "use strict";
+  const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.tarvelo;
+  if (!handler || window.__TARVELO_HOST__) return;
+  const secret = )JS" + js_string_literal(secret) + R"JS(;
+  const post = handler.postMessage.bind(handler);
+  const listeners = new Map();
+  const settle = (answer) => {
+    if (answer && answer.ok) return answer.value === undefined ? null : JSON.parse(answer.value);
+    throw answer && typeof answer.error === "string" ? answer.error : "Нет ответа от приложения";
+  };
+  const host = Object.freeze({
+)JS" + constant_members + R"JS(    invoke(command, args) {
+      let text;
+      try {
+        text = JSON.stringify(args === undefined ? {} : args);
+      } catch (e) {
+        return Promise.reject(String(e));
+      }
+      return post({ secret, kind: "invoke", name: String(command), payload: text }).then(settle);
+    },
+    emit(event, payload) {
+      const text = JSON.stringify(payload === undefined ? null : payload);
+      return post({ secret, kind: "emit", name: String(event), payload: text }).then(settle);
+    },
+    listen(event, callback) {
+      const name = String(event);
+      if (!listeners.has(name)) listeners.set(name, new Set());
+      listeners.get(name).add(callback);
+      return () => listeners.get(name)?.delete(callback);
+    },
+  });
+  const deliver = (event, payloadJson) => {
+    const set = listeners.get(event);
+    if (!set) return;
+    const payload = JSON.parse(payloadJson);
+    for (const callback of Array.from(set)) {
+      try {
+        callback({ event, payload });
+      } catch (e) {
+        console.error(e);
+      }
+    }
+  };
+  Object.defineProperty(window, "__TARVELO_HOST__", { value: host });
+  Object.defineProperty(window, "__tarveloDeliver", { value: deliver });
+})();
+)JS";
+}
+
+}  // namespace tarvelo::platform::gtk

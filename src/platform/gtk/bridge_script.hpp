@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace tarvelo::platform::gtk {
+
+// Name of the script message handler the bridge posts to.
+inline constexpr const char* kChannelName = "tarvelo";
+
+// The script injected at document start into the top frame of the app's own pages. It keeps the
+// page's secret in a closure and exposes `window.__TARVELO_HOST__`: invoke, listen, emit and the
+// constants given here.
+std::string bridge_script(std::string_view secret,
+                          const std::vector<std::pair<std::string, std::string>>& constants);
+
+// A JavaScript string literal for any UTF-8 text.
+std::string js_string_literal(std::string_view text);
+
+}  // namespace tarvelo::platform::gtk

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <glib-object.h>
+
+#include <functional>
+#include <memory>
+
+namespace tarvelo::platform::gtk {
+
+struct GObjectUnref {
+    void operator()(gpointer object) const {
+        if (object) g_object_unref(object);
+    }
+};
+
+// Owns one reference to a GObject.
+template <typename T>
+using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
+
+// Takes a new reference (for objects the caller does not own yet).
+template <typename T>
+GObjectPtr<T> retain(T* object) {
+    if (object) g_object_ref(object);
+    return GObjectPtr<T>(object);
+}
+
+// Runs `work` on the thread of the default main context; safe from any thread.
+void post_to_main(std::function<void()> work);
+
+}  // namespace tarvelo::platform::gtk

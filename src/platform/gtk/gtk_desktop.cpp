@@ -1,0 +1,344 @@
+#include "platform/gtk/gtk_desktop.hpp"
+
+#include <gtk/gtk.h>
+#include <libsoup/soup.h>
+
+#include "lib/random.hpp"
+#include "platform/gtk/bridge_script.hpp"
+#include "platform/gtk/webkit_quirks.hpp"
+
+namespace tarvelo::platform::gtk {
+
+namespace {
+
+constexpr const char* kAppScheme = "tarvelo";
+constexpr const char* kAppOrigin = "tarvelo://localhost/";
+
+// Answers a page call through WebKit's reply object. WebKit may only be touched on the main
+// thread, so answers from the worker are carried there first.
+class PageReply final : public Reply {
+public:
+    PageReply(WebKitScriptMessageReply* reply, JSCContext* context)
+        : reply_(webkit_script_message_reply_ref(reply)), context_(retain(context)) {}
+
+    ~PageReply() override {
+        post_to_main([reply = reply_, context = context_.release()] {
+            webkit_script_message_reply_unref(reply);
+            g_object_unref(context);
+        });
+    }
+
+    void resolve(std::string json) override { answer(true, std::move(json)); }
+    void reject(std::string message) override { answer(false, std::move(message)); }
+
+private:
+    void answer(bool ok, std::string text) {
+        WebKitScriptMessageReply* reply = webkit_script_message_reply_ref(reply_);
+        JSCContext* context = JSC_CONTEXT(g_object_ref(context_.get()));
+        post_to_main([reply, context, ok, text = std::move(text)] {
+            GObjectPtr<JSCValue> envelope(jsc_value_new_object(context, nullptr, nullptr));
+            GObjectPtr<JSCValue> flag(jsc_value_new_boolean(context, ok));
+            GObjectPtr<JSCValue> body(jsc_value_new_string(context, text.c_str()));
+            jsc_value_object_set_property(envelope.get(), "ok", flag.get());
+            jsc_value_object_set_property(envelope.get(), ok ? "value" : "error", body.get());
+            webkit_script_message_reply_return_value(reply, envelope.get());
+            webkit_script_message_reply_unref(reply);
+            g_object_unref(context);
+        });
+    }
+
+    WebKitScriptMessageReply* reply_;
+    GObjectPtr<JSCContext> context_;
+};
+
+std::string string_property(JSCValue* object, const char* name) {
+    GObjectPtr<JSCValue> value(jsc_value_object_get_property(object, name));
+    if (!value || !jsc_value_is_string(value.get())) return {};
+    char* text = jsc_value_to_string(value.get());
+    std::string out = text ? text : "";
+    g_free(text);
+    return out;
+}
+
+void respond(WebKitURISchemeRequest* request, HttpResponse response) {
+    GBytes* bytes = g_bytes_new(response.body.data(), response.body.size());
+    GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
+    g_bytes_unref(bytes);
+    GObjectPtr<WebKitURISchemeResponse> answer(
+        webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(response.body.size())));
+    webkit_uri_scheme_response_set_status(answer.get(), response.status, nullptr);
+    if (!response.content_type.empty()) {
+        webkit_uri_scheme_response_set_content_type(answer.get(), response.content_type.c_str());
+    }
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    for (const auto& header : response.headers) {
+        soup_message_headers_append(headers, header.name.c_str(), header.value.c_str());
+    }
+    webkit_uri_scheme_response_set_http_headers(answer.get(), headers);
+    webkit_uri_scheme_request_finish_with_response(request, answer.get());
+}
+
+HttpRequest read_request(WebKitURISchemeRequest* request) {
+    HttpRequest out;
+    const char* method = webkit_uri_scheme_request_get_http_method(request);
+    out.method = method ? method : "GET";
+    out.uri = webkit_uri_scheme_request_get_uri(request);
+    out.path = webkit_uri_scheme_request_get_path(request);
+    if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request)) {
+        soup_message_headers_foreach(
+            headers,
+            [](const char* name, const char* value, gpointer data) {
+                static_cast<HttpRequest*>(data)->headers.push_back({name, value});
+            },
+            &out);
+    }
+    return out;
+}
+
+}  // namespace
+
+struct GtkDesktop::AppWindow {
+    GtkDesktop* desktop = nullptr;
+    std::string label;
+    GtkWidget* window = nullptr;  // owned by GTK's toplevel list until destroyed
+    WebKitWebView* view = nullptr;
+    GtkWidget* overlay_layer = nullptr;  // pass-through layer for child web views
+    GObjectPtr<WebKitUserContentManager> content;
+    std::string secret;
+    std::function<void()> on_destroyed;
+    gulong message_handler = 0;
+
+    // A fresh secret for every load: a page only ever knows the one injected into it.
+    void install_bridge() {
+        secret = random_hex(32);
+        webkit_user_content_manager_remove_all_scripts(content.get());
+        const std::string source = bridge_script(secret, desktop->context_.bridge_constants);
+        WebKitUserScript* script =
+            webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        webkit_user_content_manager_add_script(content.get(), script);
+        webkit_user_script_unref(script);
+    }
+};
+
+GtkDesktop::GtkDesktop(AppContext context, CommandHandler on_command, std::vector<SchemeRegistration> schemes)
+    : context_(std::move(context)), on_command_(std::move(on_command)), schemes_(std::move(schemes)) {
+    GObjectPtr<WebKitWebsiteDataManager> data(webkit_website_data_manager_new(
+        "base-data-directory", context_.web_storage_dir.c_str(), "base-cache-directory",
+        context_.web_cache_dir.c_str(), nullptr));
+    web_context_.reset(webkit_web_context_new_with_website_data_manager(data.get()));
+    register_schemes();
+    if (automation_requested()) start_automation_support();
+}
+
+GtkDesktop::~GtkDesktop() {
+    for (auto& [label, window] : windows_) {
+        if (window->message_handler) g_signal_handler_disconnect(window->content.get(), window->message_handler);
+    }
+}
+
+void GtkDesktop::register_schemes() {
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context_.get());
+    auto add = [&](const char* scheme, SchemeHandler* handler) {
+        webkit_web_context_register_uri_scheme(
+            web_context_.get(), scheme,
+            [](WebKitURISchemeRequest* request, gpointer data) {
+                auto* handler = static_cast<SchemeHandler*>(data);
+                HttpRequest parsed = read_request(request);
+                g_object_ref(request);
+                (*handler)(parsed, [request](HttpResponse response) {
+                    post_to_main([request, response = std::move(response)]() mutable {
+                        respond(request, std::move(response));
+                        g_object_unref(request);
+                    });
+                });
+            },
+            handler, [](gpointer data) { delete static_cast<SchemeHandler*>(data); });
+        webkit_security_manager_register_uri_scheme_as_secure(security, scheme);
+        webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme);
+    };
+    add(kAppScheme, new SchemeHandler([this](const HttpRequest& request, SchemeResponder answer) {
+            answer(context_.serve_page(request.path));
+        }));
+    for (const auto& registration : schemes_) add(registration.scheme.c_str(), new SchemeHandler(registration.handler));
+}
+
+void GtkDesktop::start_automation_support() {
+    webkit_web_context_set_automation_allowed(web_context_.get(), TRUE);
+    g_signal_connect(web_context_.get(), "automation-started",
+                     G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+                         WebKitApplicationInfo* info = webkit_application_info_new();
+                         webkit_application_info_set_name(info, "Tarvelo");
+                         webkit_automation_session_set_application_info(session, info);
+                         webkit_application_info_unref(info);
+                         g_signal_connect(session, "create-web-view",
+                                          G_CALLBACK(+[](WebKitAutomationSession*, gpointer data) -> WebKitWebView* {
+                                              return static_cast<GtkDesktop*>(data)->main_view();
+                                          }),
+                                          data);
+                     }),
+                     this);
+}
+
+WebKitWebView* GtkDesktop::main_view() const {
+    auto it = windows_.find(context_.main_window.label);
+    return it == windows_.end() ? nullptr : it->second->view;
+}
+
+Expected<std::filesystem::path, std::string> GtkDesktop::data_dir() const { return context_.data_dir(); }
+
+bool GtkDesktop::window_exists(std::string_view label) const { return windows_.find(label) != windows_.end(); }
+
+DesktopResult GtkDesktop::create_window(const WindowSpec& spec, std::function<void()> on_destroyed) {
+    if (window_exists(spec.label)) return unexpected("окно «" + spec.label + "» уже существует");
+    auto entry = std::make_unique<AppWindow>();
+    AppWindow& w = *entry;
+    w.desktop = this;
+    w.label = spec.label;
+    w.on_destroyed = std::move(on_destroyed);
+    w.content.reset(webkit_user_content_manager_new());
+    webkit_user_content_manager_register_script_message_handler_with_reply(w.content.get(), kChannelName, nullptr);
+    w.message_handler = g_signal_connect(
+        w.content.get(), "script-message-with-reply-received::tarvelo",
+        G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
+            auto* window = static_cast<AppWindow*>(data);
+            window->desktop->on_page_message(*window, message, reply);
+            return TRUE;
+        }),
+        &w);
+    w.install_bridge();
+
+    GObjectPtr<WebKitSettings> settings(webkit_settings_new());
+    disable_background_throttling(settings.get());
+    webkit_settings_set_enable_write_console_messages_to_stdout(settings.get(), automation_requested());
+    GObjectPtr<WebKitWebsitePolicies> policies(
+        webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr));
+    w.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_.get(), "user-content-manager",
+                                          w.content.get(), "settings", settings.get(), "website-policies",
+                                          policies.get(), "is-controlled-by-automation", automation_requested(),
+                                          nullptr));
+    GdkRGBA black{0.04, 0.047, 0.067, 1.0};
+    webkit_web_view_set_background_color(w.view, &black);
+    g_signal_connect(w.view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+                         if (event == WEBKIT_LOAD_STARTED) static_cast<AppWindow*>(data)->install_bridge();
+                     }),
+                     &w);
+    g_signal_connect(w.view, "close", G_CALLBACK(+[](WebKitWebView*, gpointer data) {
+                         gtk_widget_destroy(static_cast<AppWindow*>(data)->window);
+                     }),
+                     &w);
+
+    w.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(w.window), spec.title.c_str());
+    gtk_window_set_default_size(GTK_WINDOW(w.window), spec.width, spec.height);
+    gtk_window_set_resizable(GTK_WINDOW(w.window), spec.resizable);
+    if (spec.min_width > 0 || spec.min_height > 0) {
+        GdkGeometry geometry{};
+        geometry.min_width = spec.min_width;
+        geometry.min_height = spec.min_height;
+        gtk_window_set_geometry_hints(GTK_WINDOW(w.window), nullptr, &geometry, GDK_HINT_MIN_SIZE);
+    }
+    if (spec.centered) gtk_window_set_position(GTK_WINDOW(w.window), GTK_WIN_POS_CENTER);
+    if (spec.dark) g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
+
+    GtkWidget* overlay = gtk_overlay_new();
+    gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(w.view));
+    w.overlay_layer = gtk_fixed_new();
+    gtk_overlay_add_overlay(GTK_OVERLAY(overlay), w.overlay_layer);
+    gtk_overlay_set_overlay_pass_through(GTK_OVERLAY(overlay), w.overlay_layer, TRUE);
+    gtk_container_add(GTK_CONTAINER(w.window), overlay);
+    g_signal_connect(w.window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+                         auto* window = static_cast<AppWindow*>(data);
+                         window->desktop->forget_window(window->label);
+                     }),
+                     &w);
+
+    webkit_web_view_load_uri(w.view, (std::string(kAppOrigin) + spec.page).c_str());
+    gtk_widget_show_all(overlay);
+    windows_.emplace(spec.label, std::move(entry));
+    return {};
+}
+
+void GtkDesktop::forget_window(const std::string& label) {
+    auto it = windows_.find(label);
+    if (it == windows_.end()) return;
+    std::unique_ptr<AppWindow> window = std::move(it->second);
+    windows_.erase(it);
+    g_signal_handler_disconnect(window->content.get(), window->message_handler);
+    window->message_handler = 0;
+    if (window->on_destroyed) window->on_destroyed();
+    if (windows_.empty()) gtk_main_quit();
+}
+
+DesktopResult GtkDesktop::show_window(std::string_view label) {
+    auto it = windows_.find(label);
+    if (it == windows_.end()) return unexpected("окно «" + std::string(label) + "» не найдено");
+    gtk_widget_show(it->second->window);
+    return {};
+}
+
+DesktopResult GtkDesktop::focus_window(std::string_view label) {
+    auto it = windows_.find(label);
+    if (it == windows_.end()) return unexpected("окно «" + std::string(label) + "» не найдено");
+    gtk_window_present(GTK_WINDOW(it->second->window));
+    return {};
+}
+
+DesktopResult GtkDesktop::close_window(std::string_view label) {
+    auto it = windows_.find(label);
+    if (it == windows_.end()) return unexpected("окно «" + std::string(label) + "» не найдено");
+    gtk_window_close(GTK_WINDOW(it->second->window));
+    return {};
+}
+
+void GtkDesktop::emit(std::string_view event, std::string_view payload_json) {
+    for (auto& [label, window] : windows_) {
+        GVariantBuilder args;
+        g_variant_builder_init(&args, G_VARIANT_TYPE("a{sv}"));
+        g_variant_builder_add(&args, "{sv}", "event", g_variant_new_take_string(g_strndup(event.data(), event.size())));
+        g_variant_builder_add(&args, "{sv}", "payload",
+                              g_variant_new_take_string(g_strndup(payload_json.data(), payload_json.size())));
+        webkit_web_view_call_async_javascript_function(
+            window->view, "if (window.__tarveloDeliver) window.__tarveloDeliver(event, payload);", -1,
+            g_variant_builder_end(&args), nullptr, nullptr, nullptr, nullptr, nullptr);
+    }
+}
+
+void GtkDesktop::run_on_worker(std::function<void()> work) { worker_.post(std::move(work)); }
+
+void GtkDesktop::run_on_main(std::function<void()> work) { post_to_main(std::move(work)); }
+
+void GtkDesktop::on_page_message(AppWindow& window, JSCValue* message, WebKitScriptMessageReply* reply) {
+    auto answer = std::make_shared<PageReply>(reply, jsc_value_get_context(message));
+    if (!jsc_value_is_object(message) || string_property(message, "secret") != window.secret) {
+        answer->reject(context_.refused_call_text);
+        return;
+    }
+    const std::string kind = string_property(message, "kind");
+    std::string name = string_property(message, "name");
+    std::string payload = string_property(message, "payload");
+    if (kind == "invoke") {
+        on_command_(*this, Caller{window.label, window.label}, std::move(name), std::move(payload), answer);
+    } else if (kind == "emit") {
+        GObjectPtr<JSCValue> parsed(jsc_value_new_from_json(jsc_value_get_context(message), payload.c_str()));
+        if (!parsed || jsc_context_get_exception(jsc_value_get_context(message))) {
+            jsc_context_clear_exception(jsc_value_get_context(message));
+            answer->reject(context_.refused_call_text);
+            return;
+        }
+        emit(name, payload);
+        answer->resolve("null");
+    } else {
+        answer->reject(context_.refused_call_text);
+    }
+}
+
+int GtkDesktop::run() {
+    if (auto created = create_window(context_.main_window, nullptr); !created) throw StartError(created.error());
+    show_window(context_.main_window.label);
+    focus_window(context_.main_window.label);
+    gtk_main();
+    return 0;
+}
+
+}  // namespace tarvelo::platform::gtk

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/application.hpp"
+#include "platform/gtk/gobject_ptr.hpp"
+#include "platform/serial_worker.hpp"
+
+namespace tarvelo::platform::gtk {
+
+struct SchemeRegistration {
+    std::string scheme;
+    SchemeHandler handler;
+};
+
+// The desktop over GTK 3 and WebKitGTK: the app's windows, each with its own web view found by
+// label, one shared web context (so both pages share storage), the command channel and events.
+class GtkDesktop final : public Desktop {
+public:
+    GtkDesktop(AppContext context, CommandHandler on_command, std::vector<SchemeRegistration> schemes);
+    ~GtkDesktop() override;
+
+    // Opens the main window and runs the event loop until the last window is gone.
+    int run();
+
+    Expected<std::filesystem::path, std::string> data_dir() const override;
+    bool window_exists(std::string_view label) const override;
+    DesktopResult create_window(const WindowSpec& spec, std::function<void()> on_destroyed) override;
+    DesktopResult show_window(std::string_view label) override;
+    DesktopResult focus_window(std::string_view label) override;
+    DesktopResult close_window(std::string_view label) override;
+    void emit(std::string_view event, std::string_view payload_json) override;
+    void run_on_worker(std::function<void()> work) override;
+    void run_on_main(std::function<void()> work) override;
+
+    struct AppWindow;
+
+private:
+    void register_schemes();
+    void start_automation_support();
+    void on_page_message(AppWindow& window, JSCValue* message, WebKitScriptMessageReply* reply);
+    void forget_window(const std::string& label);
+    WebKitWebView* main_view() const;
+
+    AppContext context_;
+    CommandHandler on_command_;
+    std::vector<SchemeRegistration> schemes_;
+    GObjectPtr<WebKitWebContext> web_context_;
+    std::map<std::string, std::unique_ptr<AppWindow>, std::less<>> windows_;
+    SerialWorker worker_;
+};
+
+}  // namespace tarvelo::platform::gtk

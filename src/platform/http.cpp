@@ -1,0 +1,23 @@
+#include "platform/http.hpp"
+
+#include <algorithm>
+#include <cctype>
+
+namespace tarvelo::platform {
+
+namespace {
+bool same_name(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+}  // namespace
+
+const std::string* HttpRequest::header(std::string_view name) const {
+    for (const auto& h : headers) {
+        if (same_name(h.name, name)) return &h.value;
+    }
+    return nullptr;
+}
+
+}  // namespace tarvelo::platform

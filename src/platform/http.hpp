@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tarvelo::platform {
+
+struct HttpHeader {
+    std::string name;
+    std::string value;
+};
+
+// A request as a URI scheme handler or a loopback server sees it.
+struct HttpRequest {
+    std::string method = "GET";
+    std::string uri;   // the whole address as the web view asked for it
+    std::string path;  // the path part, still percent-encoded, with its leading "/"
+    std::vector<HttpHeader> headers;
+
+    const std::string* header(std::string_view name) const;
+};
+
+struct HttpResponse {
+    int status = 200;
+    std::string content_type;
+    std::vector<HttpHeader> headers;
+    std::string body;
+};
+
+}  // namespace tarvelo::platform

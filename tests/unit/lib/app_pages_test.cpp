@@ -1,0 +1,143 @@
+#include "lib/app_pages.hpp"
+
+#include <brotli/encode.h>
+#include <gtest/gtest.h>
+
+#include <list>
+
+namespace tarvelo {
+namespace {
+
+std::string compress(std::string_view plain) {
+    std::string out(BrotliEncoderMaxCompressedSize(plain.size()) + 16, '\0');
+    size_t size = out.size();
+    EXPECT_TRUE(BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, 22, BROTLI_MODE_GENERIC, plain.size(),
+                                      reinterpret_cast<const uint8_t*>(plain.data()), &size,
+                                      reinterpret_cast<uint8_t*>(out.data())));
+    out.resize(size);
+    return out;
+}
+
+// A small embedded table laid out as the build lays out the real one.
+class TestAssets {
+public:
+    TestAssets(std::initializer_list<std::pair<std::string, std::string>> files) {
+        std::size_t size = 1;
+        while (size < files.size() * 2) size *= 2;
+        slots_.resize(size);
+        for (const auto& [path, plain] : files) {
+            const std::string& key = keep(path);
+            const std::string& packed = keep(compress(plain));
+            std::size_t i = asset_slot_hash(key) & (size - 1);
+            while (!slots_[i].path.empty()) i = (i + 1) & (size - 1);
+            slots_[i] = {key, packed};
+        }
+        table.slots = slots_;
+        table.script_hashes = script_hashes_;
+        table.pages = pages_;
+    }
+    AssetTable table;
+
+private:
+    const std::string& keep(std::string text) { return strings_.emplace_back(std::move(text)); }
+    std::list<std::string> strings_;
+    std::vector<EmbeddedAsset> slots_;
+    std::vector<std::string_view> script_hashes_{"'sha256-AAA='", "'sha256-BBB='"};
+    std::vector<std::string_view> index_hashes_{"'sha256-PAGE='"};
+    std::vector<PageHashes> pages_{{"/index.html", index_hashes_}};
+};
+
+const std::string kIndex = "<html><style nonce=\"__TARVELO_STYLE_NONCE__\"></style><p>index</p></html>";
+
+TestAssets assets() {
+    return TestAssets{
+        {"/index.html", kIndex},
+        {"/about.html", "<p>about</p>"},
+        {"/docs/index.html", "<p>docs</p>"},
+        {"/assets/app-1.js", "console.log(1)"},
+        {"/media/clip.mp4", std::string("\0\0\0\x18" "ftypisom", 12)},
+    };
+}
+
+TEST(AppPages, ResolvesKeysInLookupOrder) {
+    auto a = assets();
+    struct Case {
+        const char* request;
+        const char* key;
+    };
+    const Case cases[] = {
+        {"", "/index.html"},
+        {"/", "/index.html"},
+        {"/index.html?stage=1", "/index.html"},
+        {"/index.html#stage", "/index.html"},
+        {"/about", "/about.html"},
+        {"/docs", "/docs/index.html"},
+        {"/assets/app-1.js", "/assets/app-1.js"},
+        {"/assets/missing.js", "/index.html"},
+        {"/no/such/page?x=1", "/index.html"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(resolve_asset_key(a.table, c.request), c.key) << c.request;
+}
+
+TEST(AppPages, ServesTheSameBytesWhateverTheQuery) {
+    auto a = assets();
+    AppPageServer server{a.table, "default-src 'self'", [] { return std::string("N1"); }};
+    auto plain = server.serve("/index.html");
+    auto stage = server.serve("/index.html?stage=1");
+    EXPECT_EQ(plain.body, stage.body);
+    EXPECT_EQ(plain.status, 200);
+    EXPECT_EQ(server.serve("/unknown").body, plain.body);
+}
+
+TEST(AppPages, PagesCarryTheExtendedPolicyAndTheirStyleNonce) {
+    auto a = assets();
+    int nonces = 0;
+    AppPageServer server{a.table, "default-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self'",
+                         [&] { return "nonce" + std::to_string(++nonces); }};
+    auto first = server.serve("/");
+    auto second = server.serve("/");
+    ASSERT_EQ(first.headers.size(), 1u);
+    EXPECT_EQ(first.headers[0].name, "Content-Security-Policy");
+    EXPECT_EQ(first.headers[0].value,
+              "default-src 'self'; style-src 'self' 'unsafe-inline' 'nonce-nonce1'; img-src 'self'; "
+              "script-src 'self' 'sha256-AAA=' 'sha256-BBB=' 'sha256-PAGE='");
+    EXPECT_NE(first.body.find("nonce=\"nonce1\""), std::string::npos);
+    EXPECT_EQ(first.body.find("__TARVELO_STYLE_NONCE__"), std::string::npos);
+    EXPECT_NE(second.body.find("nonce=\"nonce2\""), std::string::npos);
+    EXPECT_EQ(first.content_type, "text/html");
+}
+
+TEST(AppPages, NonPagesCarryNoPolicyAndTheirOwnType) {
+    auto a = assets();
+    AppPageServer server{a.table, "default-src 'self'", [] { return std::string("n"); }};
+    auto script = server.serve("/assets/app-1.js");
+    EXPECT_TRUE(script.headers.empty());
+    EXPECT_EQ(script.content_type, "text/javascript");
+    EXPECT_EQ(script.body, "console.log(1)");
+    EXPECT_EQ(server.serve("/media/clip.mp4").content_type, "video/mp4");
+}
+
+TEST(AppPages, ContentTypesByExtensionOrByBytes) {
+    struct Case {
+        const char* key;
+        std::string bytes;
+        const char* type;
+    };
+    const Case cases[] = {
+        {"/a.css", "", "text/css"},
+        {"/a.svg", "<svg", "image/svg+xml"},
+        {"/media/x.mp3", "ID3\x04", "audio/mpeg"},
+        {"/media/y.mp3", "\xFF\xFB\x90", "audio/mpeg"},
+        {"/assets/f.ttf", std::string("\0\1\0\0", 4), "font/ttf"},
+        {"/x.bin", "zz", "application/octet-stream"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(asset_content_type(c.key, c.bytes), c.type) << c.key;
+}
+
+TEST(AppPages, CorruptStreamsAreNotServedAsContent) {
+    EXPECT_EQ(brotli_decompress("definitely not brotli"), std::nullopt);
+    EXPECT_EQ(brotli_decompress(compress("hello")), "hello");
+}
+
+}  // namespace
+}  // namespace tarvelo

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/desktop.hpp"
+
+namespace tarvelo::testing {
+
+// Records what a page call got back.
+class RecordingReply : public platform::Reply {
+public:
+    void resolve(std::string json) override {
+        ++answers;
+        value = std::move(json);
+    }
+    void reject(std::string message) override {
+        ++answers;
+        error = std::move(message);
+    }
+
+    int answers = 0;
+    std::optional<std::string> value;
+    std::optional<std::string> error;
+};
+
+// A desktop without a display: windows are names, events are recorded, and work posted to the
+// worker or the main loop waits in queues until the test runs it.
+class FakeDesktop : public platform::Desktop {
+public:
+    Expected<std::filesystem::path, std::string> data_dir() const override {
+        if (data_dir_error) return unexpected(*data_dir_error);
+        return data_folder;
+    }
+    bool window_exists(std::string_view label) const override { return windows.count(std::string(label)) > 0; }
+    platform::DesktopResult create_window(const platform::WindowSpec& spec,
+                                          std::function<void()> on_destroyed) override {
+        if (create_error) return unexpected(*create_error);
+        windows[spec.label] = std::move(on_destroyed);
+        created.push_back(spec);
+        return {};
+    }
+    platform::DesktopResult show_window(std::string_view label) override {
+        calls.push_back("show " + std::string(label));
+        return {};
+    }
+    platform::DesktopResult focus_window(std::string_view label) override {
+        calls.push_back("focus " + std::string(label));
+        return {};
+    }
+    platform::DesktopResult close_window(std::string_view label) override {
+        calls.push_back("close " + std::string(label));
+        return {};
+    }
+    void emit(std::string_view event, std::string_view payload) override {
+        events.emplace_back(std::string(event), std::string(payload));
+    }
+    void run_on_worker(std::function<void()> work) override { worker.push_back(std::move(work)); }
+    void run_on_main(std::function<void()> work) override { main_loop.push_back(std::move(work)); }
+
+    // Destroys a window as the window manager would, running its destruction handler.
+    void destroy_window(const std::string& label) {
+        auto it = windows.find(label);
+        if (it == windows.end()) return;
+        auto handler = std::move(it->second);
+        windows.erase(it);
+        if (handler) handler();
+    }
+
+    // Runs everything queued on the worker and the main loop until both are empty.
+    void drain() {
+        while (!worker.empty() || !main_loop.empty()) {
+            auto& queue = !worker.empty() ? worker : main_loop;
+            auto job = std::move(queue.front());
+            queue.pop_front();
+            job();
+        }
+    }
+
+    std::filesystem::path data_folder = "/nonexistent";
+    std::optional<std::string> data_dir_error;
+    std::optional<std::string> create_error;
+    std::map<std::string, std::function<void()>> windows;
+    std::vector<platform::WindowSpec> created;
+    std::vector<std::string> calls;
+    std::vector<std::pair<std::string, std::string>> events;
+    std::deque<std::function<void()>> worker;
+    std::deque<std::function<void()>> main_loop;
+};
+
+}  // namespace tarvelo::testing
