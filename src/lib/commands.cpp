@@ -1,17 +1,16 @@
-#include "lib/dispatcher.hpp"
-#include "lib/host_info.hpp"
+#include <vector>
+
+#include "lib/command_groups.hpp"
 
 namespace tarvelo {
 
-namespace {
-
-const Command kCommands[] = {
-    {"host_info", [](CommandCall&) -> CommandOutcome { return host_info_cmd(); }, {}},
-    {"system_info", [](CommandCall&) -> CommandOutcome { return system_info_cmd(); }, {}},
-};
-
-}  // namespace
-
-std::span<const Command> command_table() { return kCommands; }
+std::span<const Command> command_table() {
+    static const std::vector<Command> table = [] {
+        std::vector<Command> all;
+        for (auto group : {host_commands(), game_commands(), browser_commands()}) all.insert(all.end(), group.begin(), group.end());
+        return all;
+    }();
+    return table;
+}
 
 }  // namespace tarvelo
