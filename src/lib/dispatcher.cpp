@@ -68,6 +68,10 @@ void dispatch(platform::Desktop& desktop, platform::Caller caller, std::string_v
         desktop.run_on_main([call, body = command->async] { call->attempt([&] { body(call); }); });
         return;
     }
+    if (command->on_worker) {
+        desktop.run_on_worker([call, body = command->sync] { call->attempt([&] { call->finish(body(*call)); }); });
+        return;
+    }
     call->attempt([&] { call->finish(command->sync(*call)); });
 }
 

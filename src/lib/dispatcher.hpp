@@ -54,6 +54,10 @@ struct Command {
     // answers later, so waiting never holds the event loop.
     std::function<CommandOutcome(CommandCall&)> sync;
     std::function<void(CallPtr)> async;
+    // A synchronous body whose work is long (copying, hashing, installing) runs on the desktop's
+    // one serialised worker, so the windows keep drawing; such bodies still run one at a time, in
+    // the order their calls came.
+    bool on_worker = false;
 };
 
 std::span<const Command> command_table();
