@@ -1,9 +1,10 @@
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
+import { mkdirSync } from 'node:fs';
 import { after, before, describe, test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { Host, waitFor } from './support/host.mjs';
-import { findWindows, windowGeometry } from './support/x11.mjs';
+import { findWindows, windowGeometry, windowScreenshot } from './support/x11.mjs';
 
 describe('the program under Xvfb', () => {
   let host;
@@ -27,6 +28,9 @@ describe('the program under Xvfb', () => {
     assert.equal(await host.url(), 'tarvelo://localhost/index.html');
     assert.equal((await host.handles()).length, 1);
     assert.equal(await host.title(), 'Tarvelo');
+    await host.settle();
+    mkdirSync('test-results', { recursive: true });
+    windowScreenshot(windows[0], 'test-results/host-operator.png');
   });
 
   test('the pre-paint theme script runs by its compiled-in hash', async () => {

@@ -121,6 +121,12 @@ export class Host {
     );
   }
 
+  /** Resolves once the page has drawn two more frames and the compositor had time to show them. */
+  async settle(ms = 500) {
+    await this.executeAsync('const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done(true)));');
+    await sleep(ms);
+  }
+
   title() {
     return this.request('GET', this.s('/title'));
   }
@@ -141,9 +147,6 @@ export class Host {
   }
   closeWindow() {
     return this.request('DELETE', this.s('/window'));
-  }
-  async screenshot() {
-    return Buffer.from(await this.request('GET', this.s('/screenshot')), 'base64');
   }
 
   /** The program's exit status once it has ended. */

@@ -13,3 +13,9 @@ export function windowGeometry(id) {
   const out = execFileSync('xdotool', ['getwindowgeometry', '--shell', id], { encoding: 'utf8' });
   return Object.fromEntries(out.trim().split('\n').map((line) => line.split('=')).map(([k, v]) => [k, Number(v)]));
 }
+
+// A picture of a window as the X server shows it (the WebDriver snapshot of a WebKitGTK view comes
+// back empty under Xvfb, while the window itself is drawn).
+export function windowScreenshot(id, file) {
+  execFileSync('import', ['-window', id, file]);
+}
