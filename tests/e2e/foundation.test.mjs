@@ -4,7 +4,7 @@ import { mkdirSync } from 'node:fs';
 import { after, before, describe, test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { Host, waitFor } from './support/host.mjs';
-import { findWindows, windowGeometry, windowScreenshot } from './support/x11.mjs';
+import { findWindows, minimumSize, screenSize, windowGeometry, windowScreenshot } from './support/x11.mjs';
 
 describe('the program under Xvfb', () => {
   let host;
@@ -25,6 +25,10 @@ describe('the program under Xvfb', () => {
     assert.deepEqual([rect.width, rect.height], [1280, 800]);
     const geometry = windowGeometry(windows[0]);
     assert.deepEqual([geometry.WIDTH, geometry.HEIGHT], [1280, 800]);
+    const [screenWidth, screenHeight] = screenSize();
+    assert.ok(Math.abs(geometry.X - (screenWidth - 1280) / 2) <= 2, `x ${geometry.X} is not centred`);
+    assert.ok(Math.abs(geometry.Y - (screenHeight - 800) / 2) <= 2, `y ${geometry.Y} is not centred`);
+    assert.deepEqual(minimumSize(windows[0]), [960, 640]);
     assert.equal(await host.url(), 'tarvelo://localhost/index.html');
     assert.equal((await host.handles()).length, 1);
     assert.equal(await host.title(), 'Tarvelo');
@@ -75,7 +79,7 @@ describe('the program under Xvfb', () => {
     assert.equal(answer.error, 'Вызов отклонён: источник не подтверждён');
   });
 
-  test('page timers keep their pace while the window is hidden', async () => {
+  test('page timers keep their pace while the window is hidden', async (t) => {
     const [id] = findWindows('Tarvelo — Оператор');
     await host.execute(`
       window.__ticks = [];
@@ -86,6 +90,7 @@ describe('the program under Xvfb', () => {
     execFileSync('xdotool', ['windowmap', '--sync', id]);
     await host.execute('clearInterval(window.__timer)');
     const hidden = ticks.filter((state) => state === 'hidden').length;
+    t.diagnostic(`${hidden} ticks of a 100 ms timer in 2 s while hidden`);
     assert.ok(hidden >= 12, `only ${hidden} ticks of 100 ms in 2 s while hidden`);
   });
 

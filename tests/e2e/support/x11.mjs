@@ -19,3 +19,15 @@ export function windowGeometry(id) {
 export function windowScreenshot(id, file) {
   execFileSync('import', ['-window', id, file]);
 }
+
+// The size limits the program asked the window manager for.
+export function minimumSize(id) {
+  const hints = execFileSync('xprop', ['-id', id, 'WM_NORMAL_HINTS'], { encoding: 'utf8' });
+  const match = /minimum size: (\d+) by (\d+)/.exec(hints);
+  return match ? [Number(match[1]), Number(match[2])] : null;
+}
+
+export function screenSize() {
+  const out = execFileSync('xdotool', ['getdisplaygeometry'], { encoding: 'utf8' }).trim().split(/\s+/);
+  return out.map(Number);
+}
