@@ -330,7 +330,7 @@ describe('start, loadShow and their failures', () => {
 
   test('loadShowData keeps its own copy, extra fields included', () => {
     const { runtime } = setup();
-    const show = showOf([{ ...splash('a'), note: 'kept' } as Block]);
+    const show = showOf([{ ...splash('a'), note: 'kept' } as unknown as Block]);
     const kept = runtime.loadShowData(show);
     show.blocks.length = 0;
     expect(runtime.getShow()).toBe(kept);
