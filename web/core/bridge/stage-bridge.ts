@@ -1,4 +1,5 @@
 import { hostBridge } from '../host/bridge';
+import { isDesktopHost } from '../host/host-api';
 import { createBroadcastTransport } from './broadcast-transport';
 import type { BridgeListener, BridgeMessage, BridgeTransport } from './commands';
 import { createEventTransport } from './event-transport';
@@ -15,8 +16,7 @@ export interface StageBridgeOptions {
 
 function chooseTransport(options: StageBridgeOptions): BridgeTransport {
   if (options.transport) return options.transport;
-  const inHost = options.isDesktopHost ? options.isDesktopHost() : hostBridge() !== undefined;
-  return inHost ? createEventTransport(hostBridge) : createBroadcastTransport();
+  return (options.isDesktopHost ?? isDesktopHost)() ? createEventTransport(hostBridge) : createBroadcastTransport();
 }
 
 export function createStageBridge(options: StageBridgeOptions = {}): StageBridge {

@@ -1,5 +1,4 @@
 import type { Show } from '../show/model';
-import type { MediaFolder, MediaItem } from './media-port';
 
 export const DEMO_SHOW_ID = 'show-demo';
 
@@ -15,32 +14,4 @@ export function demoShow(): Show {
       { type: 'splash', id: 's4', title: 'Финальная заставка', color: '#14532d' },
     ],
   };
-}
-
-/** Bare file names: resolved to the built-in demo media wherever the page runs. */
-export function demoMedia(): MediaItem[] {
-  return [
-    {
-      id: 'vid-intro',
-      title: 'Вступительное видео (демо)',
-      path: 'vid-intro.mp4',
-      kind: 'video',
-      mime: 'video/mp4',
-      sizeBytes: 0,
-      folderId: null,
-    },
-    {
-      id: 'aud-bg',
-      title: 'Фоновая музыка (демо)',
-      path: 'aud-bg.mp3',
-      kind: 'audio',
-      mime: 'audio/mpeg',
-      sizeBytes: 0,
-      folderId: null,
-    },
-  ];
-}
-
-export function demoFolders(): MediaFolder[] {
-  return [{ id: 'f-demo', name: 'Демо', parentId: null }];
 }

@@ -1,21 +1,7 @@
-/** The records and host operations that the game repository relies on. */
+import type { HostApi } from '../host/host-api';
 
-export interface InstallResult {
-  game_id: string;
-  package_version: string;
-  package_path: string;
-}
-
-export interface InstalledGame extends InstallResult {
-  title: string;
-}
-
-export interface GameHostPort {
-  isDesktopHost(): boolean;
-  listInstalledGames(): Promise<InstalledGame[]>;
-  installGame(pkgPath: string): Promise<InstallResult>;
-  uninstallGame(gameId: string): Promise<void>;
-}
+/** The host operations the game repository relies on. */
+export type GameHost = Pick<HostApi, 'listInstalledGames' | 'installGame' | 'uninstallGame'>;
 
 export interface LocalGame {
   gameId: string;

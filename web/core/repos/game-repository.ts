@@ -1,4 +1,5 @@
-import type { GameHostPort, InstalledGame, LocalGame } from './game-port';
+import type { InstalledGame } from '../host/host-records';
+import type { GameHost, LocalGame } from './game-port';
 import type { GameRepository } from './types';
 
 function fromHost(game: InstalledGame, installedAt: string): LocalGame {
@@ -13,12 +14,18 @@ function fromHost(game: InstalledGame, installedAt: string): LocalGame {
   };
 }
 
-export function createGameRepository(host: GameHostPort, now: () => Date = () => new Date()): GameRepository {
+export interface GameRepositoryOptions {
+  host: GameHost;
+  isDesktopHost: () => boolean;
+  now?: () => Date;
+}
+
+export function createGameRepository({ host, isDesktopHost, now = () => new Date() }: GameRepositoryOptions): GameRepository {
   const installed: LocalGame[] = [];
 
   async function listInstalled(): Promise<LocalGame[]> {
     const games = installed.map((game) => ({ ...game }));
-    if (!host.isDesktopHost()) return games;
+    if (!isDesktopHost()) return games;
     try {
       const listedAt = now().toISOString();
       for (const game of await host.listInstalledGames()) {

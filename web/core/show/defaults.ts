@@ -1,5 +1,5 @@
 import type { LocalGame } from '../repos/game-port';
-import type { MediaItem } from '../repos/media-port';
+import type { MediaItem } from '../media/media-types';
 import { newShowId } from './ids';
 import type { Block, BlockType, ChatBlock, GameBlock, Show } from './model';
 

@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import type { MediaItem } from '../repos/media-port';
+import type { MediaItem } from '../media/media-types';
 import { blockFromMediaItem, builderBlock, chatBlockFor, gameBlockFor, newProgram } from './defaults';
 import { newBlockId } from './ids';
 import { blockLabel } from './labels';

@@ -1,7 +1,6 @@
 import { describe, expect, test } from 'vitest';
-import { createLocalRepositories } from '../repos/local-repositories';
-import type { MediaItem } from '../repos/media-port';
-import { fakeGameHost, memoryMediaStore } from '../repos/testing/memory-ports';
+import type { MediaItem } from '../media/media-types';
+import { fakeGameHost, memoryRepositories } from '../repos/testing/memory-ports';
 import type { Block, Show } from './model';
 import { preflightShow } from './preflight';
 
@@ -28,7 +27,7 @@ function repos() {
   const host = fakeGameHost([
     { game_id: 'g.quiz', package_version: '1.2.0', package_path: '/g/g.quiz/1.2.0', title: 'Квиз' },
   ]);
-  return createLocalRepositories({ media: memoryMediaStore({ media: stored, folders: [] }), host });
+  return memoryRepositories({ media: stored, folders: [] }, host);
 }
 
 const show = (blocks: Block[]): Show => ({ id: 's', title: 'S', version: 1, blocks });

@@ -1,6 +1,6 @@
 import type { Repositories } from '../repos/types';
-import type { MediaItem } from '../repos/media-port';
-import { isAbsolutePath, MEDIA_SCHEME } from '../repos/paths';
+import { MEDIA_SCHEME } from '../media/media-url';
+import type { MediaItem } from '../media/media-types';
 import type { Block, Show } from './model';
 import type { PreflightResult } from './runtime-types';
 
@@ -9,6 +9,11 @@ type Lookup = (id: string) => Promise<MediaItem | undefined>;
 interface Messages {
   errors: string[];
   warnings: string[];
+}
+
+/** A host-imported file: a POSIX path, or a drive letter and a colon. */
+function isAbsolutePath(path: string): boolean {
+  return path.startsWith('/') || /^[A-Za-z]:/.test(path);
 }
 
 function isDemoEntry(item: MediaItem): boolean {

@@ -1,6 +1,5 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-import { createLocalRepositories } from '../repos/local-repositories';
-import { fakeGameHost, memoryMediaStore } from '../repos/testing/memory-ports';
+import { memoryRepositories } from '../repos/testing/memory-ports';
 import type { Block, Show } from './model';
 import { ShowRuntime, type ShowRuntimeOptions } from './runtime';
 import type { LoadTag, RenderHandle, RuntimeEvent } from './runtime-types';
@@ -57,7 +56,7 @@ function showOf(blocks: Block[], defaults: Show['defaults'] = { transitionDurati
 }
 
 function setup(options: ShowRuntimeOptions & { blocks?: Block[] } = {}) {
-  const repos = createLocalRepositories({ media: memoryMediaStore(), host: fakeGameHost() });
+  const repos = memoryRepositories();
   const events: RuntimeEvent[] = [];
   const runtime = new ShowRuntime(repos, { loadTimeoutMs: 1000, onEvent: (e) => events.push(e), ...options });
   runtime.loadShowData(showOf(options.blocks ?? [splash('a'), splash('b'), splash('c'), splash('d'), splash('e')]));
@@ -271,7 +270,7 @@ describe('without a render handle', () => {
   });
 
   test('a rendering runtime without a handle falls back with no_render', async () => {
-    const repos = createLocalRepositories({ media: memoryMediaStore(), host: fakeGameHost() });
+    const repos = memoryRepositories();
     const events: RuntimeEvent[] = [];
     const runtime = new ShowRuntime(repos, { onEvent: (e) => events.push(e) });
     await runtime.loadShow('show-demo');
@@ -307,7 +306,7 @@ describe('step commands that change nothing', () => {
 
 describe('start, loadShow and their failures', () => {
   test('start without a show and loadShow of a missing id fail with their texts', async () => {
-    const repos = createLocalRepositories({ media: memoryMediaStore(), host: fakeGameHost() });
+    const repos = memoryRepositories();
     const runtime = new ShowRuntime(repos);
     await expect(runtime.start()).rejects.toThrow('Шоу не загружено');
     await expect(runtime.loadShow('show-x')).rejects.toThrow('Шоу не найдено: show-x');

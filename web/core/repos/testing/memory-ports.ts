@@ -1,52 +1,12 @@
-import type { GameHostPort, InstalledGame } from '../game-port';
-import type { MediaKind, MediaMeta, MediaStorePort } from '../media-port';
+import type { InstalledGame } from '../../host/host-records';
+import type { MediaMetaStore } from '../../media/media-meta';
+import { createMediaRepository } from '../../media/media-repository';
+import type { MediaMeta } from '../../media/media-types';
+import type { GameHost } from '../game-port';
+import { createLocalRepositories } from '../local-repositories';
+import type { Repositories } from '../types';
 
-const TYPES: Record<string, string> = { mp4: 'video/mp4', mp3: 'audio/mpeg', png: 'image/png' };
-
-/** A media store held in memory, whose reads and writes a test can make fail. */
-export interface MemoryMediaStore extends MediaStorePort {
-  stored: MediaMeta | null;
-  blobs: Map<string, Blob>;
-  failReads: boolean;
-  failBlobSaves: boolean;
-  writes: number;
-}
-
-export function memoryMediaStore(stored: MediaMeta | null = null): MemoryMediaStore {
-  const store: MemoryMediaStore = {
-    stored,
-    blobs: new Map(),
-    failReads: false,
-    failBlobSaves: false,
-    writes: 0,
-    async readMeta() {
-      if (store.failReads) throw new Error('read failed');
-      return store.stored && structuredClone(store.stored);
-    },
-    async writeMeta(meta) {
-      store.writes += 1;
-      store.stored = structuredClone(meta);
-    },
-    async saveBlob(key, blob) {
-      if (store.failBlobSaves) throw new Error('Не удалось сохранить файл');
-      store.blobs.set(key, blob);
-    },
-    async deleteBlob(key) {
-      store.blobs.delete(key);
-    },
-    mimeFromExtension(name) {
-      return TYPES[name.slice(name.lastIndexOf('.') + 1).toLowerCase()] ?? 'application/octet-stream';
-    },
-    mediaKindFromMime(mime): MediaKind {
-      if (mime.startsWith('video/')) return 'video';
-      if (mime.startsWith('audio/')) return 'audio';
-      return 'image';
-    },
-  };
-  return store;
-}
-
-export interface FakeGameHost extends GameHostPort {
+export interface FakeGameHost extends GameHost {
   desktop: boolean;
   games: InstalledGame[];
   listFails: boolean;
@@ -57,7 +17,6 @@ export function fakeGameHost(games: InstalledGame[] = [], desktop = true): FakeG
     desktop,
     games,
     listFails: false,
-    isDesktopHost: () => host.desktop,
     async listInstalledGames() {
       if (host.listFails) throw new Error('host gone');
       return host.games.map((game) => ({ ...game }));
@@ -71,4 +30,25 @@ export function fakeGameHost(games: InstalledGame[] = [], desktop = true): FakeG
     },
   };
   return host;
+}
+
+function memoryMeta(stored: MediaMeta | null): MediaMetaStore {
+  let meta = stored;
+  return {
+    read: async () => (meta ? { status: 'stored', meta: structuredClone(meta) } : { status: 'none' }),
+    write: async (next) => {
+      meta = structuredClone(next);
+    },
+  };
+}
+
+/** A repository set on a media list and a game host held in memory. */
+export function memoryRepositories(stored: MediaMeta | null = null, host: FakeGameHost = fakeGameHost()): Repositories {
+  const blobs = { saveBlob: async () => {}, deleteBlob: async () => {} };
+  return createLocalRepositories({
+    media: createMediaRepository({ meta: memoryMeta(stored), blobs }),
+    host,
+    isDesktopHost: () => host.desktop,
+    now: () => new Date('2026-03-01T10:00:00.000Z'),
+  });
 }
