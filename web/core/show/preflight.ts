@@ -1,3 +1,4 @@
+import type { LocalGame } from '../repos/game-port';
 import type { Repositories } from '../repos/types';
 import { MEDIA_SCHEME } from '../media/media-url';
 import type { MediaItem } from '../media/media-types';
@@ -5,6 +6,12 @@ import type { Block, Show } from './model';
 import type { PreflightResult } from './runtime-types';
 
 type Lookup = (id: string) => Promise<MediaItem | undefined>;
+type Sources = Pick<Repositories, 'media' | 'games'>;
+
+interface Finders {
+  media: Lookup;
+  game: (gameId: string) => Promise<LocalGame | undefined>;
+}
 
 interface Messages {
   errors: string[];
@@ -41,8 +48,8 @@ async function checkMedia(
   return item;
 }
 
-async function checkBlock(block: Block, repos: Pick<Repositories, 'media' | 'games'>, out: Messages) {
-  const find: Lookup = (id) => repos.media.getMedia(id);
+async function checkBlock(block: Block, finders: Finders, out: Messages) {
+  const find = finders.media;
   switch (block.type) {
     case 'video': {
       const item = await checkMedia(block.title, block.mediaId, 'video', 'видео не найдено в медиатеке', find, out);
@@ -59,7 +66,7 @@ async function checkBlock(block: Block, repos: Pick<Repositories, 'media' | 'gam
       await checkMedia(block.title, block.videoId, 'video', 'видеофон не найден в медиатеке', find, out);
       return;
     case 'game': {
-      const game = await repos.games.getInstalled(block.gameId);
+      const game = await finders.game(block.gameId);
       if (!game) out.errors.push(`Блок «${block.title}»: игра не установлена (${block.gameId})`);
       else if (block.packageVersion && block.packageVersion !== game.packageVersion) {
         out.errors.push(
@@ -88,12 +95,19 @@ async function checkBlock(block: Block, repos: Pick<Repositories, 'media' | 'gam
   }
 }
 
-export async function preflightShow(
-  show: Show | null,
-  repos: Pick<Repositories, 'media' | 'games'>,
-): Promise<PreflightResult> {
+/** The installed games are asked for once per check: inside the host every listing is a host command. */
+function finders(repos: Sources): Finders {
+  let games: Promise<LocalGame[]> | undefined;
+  return {
+    media: (id) => repos.media.getMedia(id),
+    game: async (gameId) => (await (games ??= repos.games.listInstalled())).find((game) => game.gameId === gameId),
+  };
+}
+
+export async function preflightShow(show: Show | null, repos: Sources): Promise<PreflightResult> {
   if (!show) return { ok: false, warnings: [], errors: ['Шоу не загружено'] };
   const out: Messages = { errors: [], warnings: [] };
-  for (const block of show.blocks) await checkBlock(block, repos, out);
+  const find = finders(repos);
+  for (const block of show.blocks) await checkBlock(block, find, out);
   return { ok: out.errors.length === 0, ...out };
 }
