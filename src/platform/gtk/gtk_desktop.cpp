@@ -122,7 +122,14 @@ struct GtkDesktop::AppWindow {
 };
 
 GtkDesktop::GtkDesktop(AppContext context, CommandHandler on_command, std::vector<SchemeRegistration> schemes)
-    : context_(std::move(context)), on_command_(std::move(on_command)), schemes_(std::move(schemes)) {
+    : context_(std::move(context)),
+      on_command_(std::move(on_command)),
+      schemes_(std::move(schemes)),
+      browser_views_([this](std::string_view label) -> std::optional<ViewLayer> {
+          auto it = windows_.find(label);
+          if (it == windows_.end()) return std::nullopt;
+          return ViewLayer{GTK_WINDOW(it->second->window), GTK_FIXED(it->second->overlay_layer)};
+      }) {
     GObjectPtr<WebKitWebsiteDataManager> data(webkit_website_data_manager_new(
         "base-data-directory", context_.web_storage_dir.c_str(), "base-cache-directory",
         context_.web_cache_dir.c_str(), nullptr));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/desktop.hpp"
+#include "support/fake_browser_views.hpp"
 
 namespace tarvelo::testing {
 
@@ -62,6 +63,7 @@ public:
     }
     void run_on_worker(std::function<void()> work) override { worker.push_back(std::move(work)); }
     void run_on_main(std::function<void()> work) override { main_loop.push_back(std::move(work)); }
+    platform::BrowserViews& browser_views() override { return browser; }
 
     // Destroys a window as the window manager would, running its destruction handler.
     void destroy_window(const std::string& label) {
@@ -91,6 +93,7 @@ public:
     std::vector<std::pair<std::string, std::string>> events;
     std::deque<std::function<void()>> worker;
     std::deque<std::function<void()>> main_loop;
+    FakeBrowserViews browser;
 };
 
 }  // namespace tarvelo::testing
