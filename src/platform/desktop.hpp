@@ -9,6 +9,7 @@
 
 #include "lib/expected.hpp"
 #include "platform/browser_views.hpp"
+#include "platform/secret_store.hpp"
 
 namespace tarvelo::platform {
 
@@ -70,6 +71,8 @@ public:
 
     // The child web views that show web pages inside the app's windows.
     virtual BrowserViews& browser_views() = 0;
+    // The system's secret store, or null where the desktop offers none.
+    virtual SecretStore* secret_store() { return nullptr; }
 };
 
 }  // namespace tarvelo::platform

@@ -5,6 +5,7 @@
 
 #include "lib/random.hpp"
 #include "platform/gtk/bridge_script.hpp"
+#include "platform/gtk/secret_store.hpp"
 #include "platform/gtk/webkit_quirks.hpp"
 
 namespace tarvelo::platform::gtk {
@@ -129,7 +130,8 @@ GtkDesktop::GtkDesktop(AppContext context, CommandHandler on_command, std::vecto
           auto it = windows_.find(label);
           if (it == windows_.end()) return std::nullopt;
           return ViewLayer{GTK_WINDOW(it->second->window), GTK_FIXED(it->second->overlay_layer)};
-      }) {
+      }),
+      secrets_(make_libsecret_store()) {
     GObjectPtr<WebKitWebsiteDataManager> data(webkit_website_data_manager_new(
         "base-data-directory", context_.web_storage_dir.c_str(), "base-cache-directory",
         context_.web_cache_dir.c_str(), nullptr));

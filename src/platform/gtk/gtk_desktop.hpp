@@ -39,6 +39,7 @@ public:
     void run_on_worker(std::function<void()> work) override;
     void run_on_main(std::function<void()> work) override;
     BrowserViews& browser_views() override { return browser_views_; }
+    SecretStore* secret_store() override { return secrets_.get(); }
 
     struct AppWindow;
 
@@ -56,6 +57,7 @@ private:
     std::map<std::string, std::unique_ptr<AppWindow>, std::less<>> windows_;
     SerialWorker worker_;
     GtkBrowserViews browser_views_;
+    std::unique_ptr<SecretStore> secrets_;
 };
 
 }  // namespace tarvelo::platform::gtk
