@@ -165,4 +165,67 @@ describe('browser panels', () => {
     await open('operator', `${origin}/second`);
     await urlBecomes(`${origin}/second`);
   });
+
+  describe('on the stage', () => {
+    const measuredHeight = async () => {
+      const answer = await probe('stage');
+      return answer && 5000 - Number(/ my=(\d+)/.exec(answer.debug)[1]);
+    };
+
+    before(async () => {
+      await host.invoke('open_stage_window');
+    });
+
+    test('browser_open covers the whole stage window and browser_bounds places it where asked', async (t) => {
+      if ((await host.invoke('is_stage_open')).value !== true) return t.skip('no stage window in this build');
+      assert.deepEqual(await open('stage', `${origin}/long`, { x: 100, y: 50, width: 10, height: 10 }), { value: null });
+      await shows('/long', 'stage');
+      await waitFor(async () => (await measuredHeight()) === 1080, { what: 'the stage view over the whole window' });
+      await host.invoke('browser_bounds', { parent: 'stage', x: 100, y: 50, width: 640, height: 360 });
+      await waitFor(async () => (await measuredHeight()) === 360, { what: 'the stage view at 640 x 360' });
+      await open('stage', `${origin}/long`, { x: 0, y: 0, width: 1, height: 1 });
+      await waitFor(async () => (await measuredHeight()) === 1080, { what: 'the stage view over the whole window again' });
+    });
+
+    test('the operator scroll position mirrors onto the stage through the probe', async (t) => {
+      if ((await host.invoke('is_stage_open')).value !== true) return t.skip('no stage window in this build');
+      await open('operator', `${origin}/long`);
+      await shows('/long');
+      await host.invoke('browser_scroll_set', { parent: 'operator', rx: 0, ry: 0.3 });
+      const operator = await waitFor(async () => {
+        const answer = await probe();
+        return Math.abs(answer.ry - 0.3) < 0.001 && answer;
+      }, { what: 'the operator page scrolled' });
+      assert.deepEqual(await host.invoke('browser_scroll_set', { parent: 'stage', rx: operator.rx, ry: operator.ry }), {
+        value: null,
+      });
+      const stage = await waitFor(async () => {
+        const answer = await probe('stage');
+        return Math.abs(answer.ry - operator.ry) < 0.001 && answer;
+      }, { what: 'the stage page at the same ratio' });
+      assert.notEqual(Math.round(stage.y), Math.round(operator.y));
+    });
+
+    test('after the stage window closes, stage commands answer null and opening there fails', async (t) => {
+      if ((await host.invoke('is_stage_open')).value !== true) return t.skip('no stage window in this build');
+      await host.invoke('close_stage_window');
+      await waitFor(async () => (await host.invoke('is_stage_open')).value === false, { what: 'the stage to close' });
+      assert.equal(await currentUrl('stage'), null);
+      assert.equal(await probe('stage'), null);
+      for (const [command, args] of [
+        ['browser_scroll_set', { rx: 1, ry: 1 }],
+        ['browser_audio', { volume: 0, muted: true }],
+        ['browser_visible', { visible: true }],
+        ['browser_bounds', { x: 0, y: 0, width: 5, height: 5 }],
+        ['browser_action', { action: 'reload' }],
+        ['browser_navigate', { url: `${origin}/second` }],
+        ['browser_close', {}],
+      ]) {
+        assert.deepEqual(await host.invoke(command, { parent: 'stage', ...args }), { value: null }, command);
+      }
+      assert.deepEqual(await open('stage', `${origin}/long`), { error: 'Окно «stage» не найдено' });
+      assert.equal(await currentUrl('stage'), null);
+      assert.equal(await currentUrl(), `${origin}/long`);
+    });
+  });
 });
