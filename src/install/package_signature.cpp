@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "install/openssl_handles.hpp"
 #include "install/sha256.hpp"
 #include "lib/base64_decode.hpp"
 #include "lib/unicode_text.hpp"
@@ -16,17 +17,6 @@
 namespace tarvelo::install {
 
 namespace {
-
-struct KeyFree {
-    void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
-};
-struct BioFree {
-    void operator()(BIO* bio) const { BIO_free(bio); }
-};
-struct DigestFree {
-    void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
-};
-using KeyPtr = std::unique_ptr<EVP_PKEY, KeyFree>;
 
 std::string normalised_sha256(const TvpkManifest& header) { return to_lower_full(trim_white_space(header.sha256)); }
 
@@ -39,7 +29,7 @@ std::string last_openssl_error() {
 
 Expected<KeyPtr, std::string> parse_rsa_public_key(std::string_view pem) {
     ERR_clear_error();
-    std::unique_ptr<BIO, BioFree> bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
+    BioPtr bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
     KeyPtr key(bio ? PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr) : nullptr);
     if (!key) return unexpected(last_openssl_error());
     if (EVP_PKEY_get_base_id(key.get()) != EVP_PKEY_RSA) return unexpected(std::string("ключ не является ключом RSA"));
@@ -48,7 +38,7 @@ Expected<KeyPtr, std::string> parse_rsa_public_key(std::string_view pem) {
 
 bool rsa_sha256_verifies(EVP_PKEY* key, std::string_view message, std::string_view signature) {
     if (signature.size() != static_cast<std::size_t>(EVP_PKEY_get_size(key))) return false;
-    std::unique_ptr<EVP_MD_CTX, DigestFree> context(EVP_MD_CTX_new());
+    DigestContextPtr context(EVP_MD_CTX_new());
     if (!context || EVP_DigestVerifyInit(context.get(), nullptr, EVP_sha256(), nullptr, key) != 1) return false;
     const int verified = EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char*>(signature.data()),
                                           signature.size(), reinterpret_cast<const unsigned char*>(message.data()),
