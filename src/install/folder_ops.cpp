@@ -1,10 +1,13 @@
 #include "install/folder_ops.hpp"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 
 #include "lib/unicode_text.hpp"
 
@@ -25,6 +28,15 @@ public:
 private:
     int fd_;
 };
+
+// A package of hundreds of megabytes is read into fresh memory; with huge pages the kernel maps it
+// in 2 MiB steps instead of 4 KiB ones, which takes most of the cost out of the first touch.
+void prefer_huge_pages(char* data, std::size_t size) {
+    constexpr std::uintptr_t kHuge = 2 * 1024 * 1024;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(kHuge - 1);
+    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
 
 std::error_code last_error() { return {errno, std::system_category()}; }
 
@@ -66,19 +78,25 @@ const FolderOps& real_folder_ops() {
     return ops;
 }
 
-Expected<std::string, std::string> read_whole_file(const std::filesystem::path& path) {
+Expected<FileBytes, std::string> read_whole_file(const std::filesystem::path& path) {
     FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.get() < 0) return unexpected(last_error().message());
     struct stat info {};
     if (::fstat(file.get(), &info) != 0) return unexpected(last_error().message());
     if (S_ISDIR(info.st_mode)) return unexpected(std::error_code(EISDIR, std::system_category()).message());
-    std::string data;
     // One byte more than the size notices a file that grew while it was read.
-    data.resize((S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) : 0) + 1);
+    std::size_t capacity = (S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) : 0) + 1;
+    std::unique_ptr<char[]> data(new char[capacity]);
+    prefer_huge_pages(data.get(), capacity);
     std::size_t filled = 0;
     while (true) {
-        if (filled == data.size()) data.resize(data.size() * 2);
-        const ssize_t got = ::read(file.get(), data.data() + filled, data.size() - filled);
+        if (filled == capacity) {
+            std::unique_ptr<char[]> larger(new char[capacity * 2]);
+            std::memcpy(larger.get(), data.get(), filled);
+            data = std::move(larger);
+            capacity *= 2;
+        }
+        const ssize_t got = ::read(file.get(), data.get() + filled, capacity - filled);
         if (got < 0) {
             if (errno == EINTR) continue;
             return unexpected(last_error().message());
@@ -86,8 +104,7 @@ Expected<std::string, std::string> read_whole_file(const std::filesystem::path& 
         if (got == 0) break;
         filled += static_cast<std::size_t>(got);
     }
-    data.resize(filled);
-    return data;
+    return FileBytes(std::move(data), filled);
 }
 
 std::string path_text(const std::filesystem::path& path) { return lossy_utf8(path.native()); }

@@ -97,14 +97,11 @@ PackageCheck extract_entries(const PackageEntries& entries, const fs::path& stag
 
 Expected<InstallResult, std::string> install_package(const fs::path& package, const fs::path& games,
                                                      std::string_view public_key_pem, const FolderOps& ops) {
-    PackageEntries entries;
-    {
-        auto file = read_whole_file(package);
-        if (!file) return unexpected("Не удалось прочитать пакет: " + file.error());
-        auto read = read_package_entries(*file);
-        if (!read) return unexpected(read.error());
-        entries = std::move(*read);
-    }
+    auto file = read_whole_file(package);
+    if (!file) return unexpected("Не удалось прочитать пакет: " + file.error());
+    auto read = read_package_entries(file->view());
+    if (!read) return unexpected(read.error());
+    const PackageEntries& entries = *read;
     auto header = check_package(entries, public_key_pem);
     if (!header) return unexpected(header.error());
 
@@ -123,7 +120,6 @@ Expected<InstallResult, std::string> install_package(const fs::path& package, co
         ops.remove_all(staging);
         return unexpected(extracted.error());
     }
-    entries.clear();
     if (auto swapped = swap_in(staging, version, ops); !swapped) return unexpected(swapped.error());
     return InstallResult{*header->game_id, *header->version, path_text(version)};
 }

@@ -61,7 +61,7 @@ Expected<PackageEntries, std::string> read_package_entries(std::string_view file
         if (data_end > file.size()) {
             return unexpected(std::string("Пакет повреждён: размер записи выходит за границы архива"));
         }
-        entries.push_back({std::string(name), std::string(file.substr(data_start, size))});
+        entries.push_back({std::string(name), file.substr(data_start, size)});
         at = data_end;
     } while (header_at(file, at));
     return entries;

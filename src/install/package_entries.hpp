@@ -9,10 +9,12 @@
 
 namespace tarvelo::install {
 
-// One archive entry: its name exactly as stored and a copy of its stored bytes.
+// One archive entry: its name exactly as stored and its stored bytes. The bytes are a view into
+// the package file's bytes, which the reader's caller keeps for as long as it uses the entries:
+// copying half a gigabyte out of the file would double the installation's memory and time.
 struct PackageEntry {
     std::string name;
-    std::string data;
+    std::string_view data;
 };
 
 using PackageEntries = std::vector<PackageEntry>;
@@ -22,7 +24,8 @@ inline constexpr std::string_view kManifestEntry = "manifest.json";
 inline constexpr std::string_view kScreenEntry = "screen/index.html";
 inline constexpr std::string_view kHeaderEntry = "TVPK.json";
 
-// Walks the local headers from the first byte; the central directory is never read.
+// Walks the local headers from the first byte; the central directory is never read. The entries
+// view `file`, which must outlive them.
 Expected<PackageEntries, std::string> read_package_entries(std::string_view file);
 
 // The first entry of exactly that name, in archive order.

@@ -121,7 +121,7 @@ platform::HttpResponse serve_game_file(const platform::HttpRequest& request, con
     response.status = 200;
     response.content_type = std::string(content_type_for(*file));
     response.headers = {{"cache-control", "no-cache"}, {"access-control-allow-origin", "*"}};
-    response.body = std::move(*content);
+    response.body = std::string(content->view());
     return response;
 }
 

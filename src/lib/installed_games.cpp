@@ -17,8 +17,8 @@ namespace {
 // The manifest's "name" when it is a JSON string; the game id in every other case.
 std::string game_title(const fs::path& version_dir, const std::string& game_id) {
     auto text = install::read_whole_file(version_dir / "manifest.json");
-    if (!text || !is_valid_utf8(*text)) return game_id;
-    auto manifest = parse_strict_json(*text);
+    if (!text || !is_valid_utf8(text->view())) return game_id;
+    auto manifest = parse_strict_json(text->view());
     if (!manifest || !manifest->is_object()) return game_id;
     auto name = manifest->find("name");
     if (name == manifest->end() || !name->is_string()) return game_id;

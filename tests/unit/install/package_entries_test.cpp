@@ -41,7 +41,8 @@ TEST(PackageEntries, TheWalkStopsQuietlyAtWhateverFollowsTheLastEntry) {
     const std::string local = stored_zip({{"a.txt", "abc"}}).substr(0, 38);
     for (const std::string& tail : {std::string(), std::string(29, 'P'), std::string("PK\x03\x04", 4),
                                     std::string(100, 'z'), stored_zip({{"a.txt", "abc"}}).substr(38)}) {
-        auto read = read_package_entries(local + tail);
+        const std::string file = local + tail;
+        auto read = read_package_entries(file);
         ASSERT_TRUE(read) << read.error();
         ASSERT_EQ(read->size(), 1u);
         EXPECT_EQ((*read)[0].name, "a.txt");
@@ -50,7 +51,8 @@ TEST(PackageEntries, TheWalkStopsQuietlyAtWhateverFollowsTheLastEntry) {
 }
 
 TEST(PackageEntries, DuplicatesAreKeptAndLookupsTakeTheFirst) {
-    auto read = read_package_entries(stored_zip({{"x", "1"}, {"y", "2"}, {"x", "3"}}));
+    const std::string file = stored_zip({{"x", "1"}, {"y", "2"}, {"x", "3"}});
+    auto read = read_package_entries(file);
     ASSERT_TRUE(read);
     ASSERT_EQ(read->size(), 3u);
     EXPECT_EQ(find_entry(*read, "x")->data, "1");

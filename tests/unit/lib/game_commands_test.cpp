@@ -177,6 +177,20 @@ TEST_F(GameCommands, PackageFileCheckComparesTheStreamedDigest) {
               std::string("SHA-256 не").substr(0, 10));
 }
 
+TEST_F(GameCommands, TheFixtureGameFolderPacksIntoAnInstallablePackage) {
+    const std::filesystem::path folder = std::filesystem::path(TARVELO_SOURCE_DIR) / "tests/fixtures/games/fixture-game";
+    std::vector<PackageFile> files;
+    for (const auto& item : std::filesystem::recursive_directory_iterator(folder)) {
+        if (item.is_regular_file()) {
+            files.push_back({std::filesystem::relative(item.path(), folder).generic_string(), read_file(item.path())});
+        }
+    }
+    const auto path = temp / "fixture.tvpk";
+    write_file(path, signed_package(files, trusted_keys().private_pem));
+    ASSERT_TRUE(install_game_cmd("operator", desktop, path.string(), key()));
+    EXPECT_EQ(Json::parse(list())[0]["title"], "Проверочная игра");
+}
+
 // The rows of the table: argument reading, the worker, and the injected window.
 TEST_F(GameCommands, TheTableRowsReadTheirArgumentsAndRunOnTheWorker) {
     auto call = [&](std::string_view name, std::string_view args, platform::Caller caller = {"operator", "operator"}) {
