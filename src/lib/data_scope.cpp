@@ -41,7 +41,8 @@ Expected<ScopedFile, ScopeRefusal> open_in_data_scope(const fs::path& data_dir, 
 
     ScopedFile file;
     file.fd.reset(::open(requested.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (!file.fd) return unexpected(errno == ENOENT || errno == ENOTDIR ? ScopeRefusal::Missing : ScopeRefusal::Unreadable);
+    if (!file.fd)
+        return unexpected(errno == ENOENT || errno == ENOTDIR ? ScopeRefusal::Missing : ScopeRefusal::Unreadable);
     // The path of the file actually opened, links resolved: a link inside the folder that leads
     // out of it is refused like any other path outside.
     std::error_code link_error, folder_error;

@@ -36,9 +36,8 @@ void ask_where(CallPtr call, const ExportRequest& request, std::shared_ptr<const
     if (request.filter_name && request.filter_ext) {
         options.filter = platform::FileFilter{*request.filter_name, {*request.filter_ext}};
     }
-    desktop.show_save_dialog(options, [call, bytes](platform::SaveDialogAnswer answer) {
-        write_chosen(call, bytes, std::move(answer));
-    });
+    desktop.show_save_dialog(
+        options, [call, bytes](platform::SaveDialogAnswer answer) { write_chosen(call, bytes, std::move(answer)); });
 }
 
 }  // namespace

@@ -68,9 +68,7 @@ CommandOutcome restart(CommandCall& call) {
 }
 
 // This build has no self-update; the operator page is told so in plain words.
-CommandOutcome update_check(CommandCall&) {
-    return command_error(call_errors::updates_unavailable());
-}
+CommandOutcome update_check(CommandCall&) { return command_error(call_errors::updates_unavailable()); }
 
 const Command kFacilityCommands[] = {
     {"dialog_open", {}, open_dialog},

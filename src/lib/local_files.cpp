@@ -21,14 +21,17 @@ std::string lower_extension(const std::filesystem::path& path) {
 // The kinds of file the pages show from the data folder.
 std::string media_type(const std::filesystem::path& path) {
     static constexpr std::pair<std::string_view, std::string_view> kTypes[] = {
-        {".mp4", "video/mp4"},        {".m4v", "video/mp4"},        {".webm", "video/webm"},
-        {".mov", "video/quicktime"},  {".mkv", "video/x-matroska"}, {".avi", "video/x-msvideo"},
-        {".mp3", "audio/mpeg"},       {".wav", "audio/wav"},        {".ogg", "audio/ogg"},
-        {".oga", "audio/ogg"},        {".m4a", "audio/mp4"},        {".flac", "audio/flac"},
-        {".aac", "audio/aac"},        {".png", "image/png"},        {".jpg", "image/jpeg"},
-        {".jpeg", "image/jpeg"},      {".gif", "image/gif"},        {".webp", "image/webp"},
-        {".bmp", "image/bmp"},        {".svg", "image/svg+xml"},    {".json", "application/json"},
-        {".txt", "text/plain; charset=utf-8"},
+        {".mp4", "video/mp4"},         {".m4v", "video/mp4"},
+        {".webm", "video/webm"},       {".mov", "video/quicktime"},
+        {".mkv", "video/x-matroska"},  {".avi", "video/x-msvideo"},
+        {".mp3", "audio/mpeg"},        {".wav", "audio/wav"},
+        {".ogg", "audio/ogg"},         {".oga", "audio/ogg"},
+        {".m4a", "audio/mp4"},         {".flac", "audio/flac"},
+        {".aac", "audio/aac"},         {".png", "image/png"},
+        {".jpg", "image/jpeg"},        {".jpeg", "image/jpeg"},
+        {".gif", "image/gif"},         {".webp", "image/webp"},
+        {".bmp", "image/bmp"},         {".svg", "image/svg+xml"},
+        {".json", "application/json"}, {".txt", "text/plain; charset=utf-8"},
     };
     const std::string extension = lower_extension(path);
     for (const auto& [known, type] : kTypes) {
@@ -39,7 +42,8 @@ std::string media_type(const std::filesystem::path& path) {
 
 platform::LoopbackAnswer refused(ScopeRefusal refusal, std::string_view path) {
     const int status = refusal_status(refusal);
-    if (status == 403) std::fprintf(stderr, "Tarvelo: local file refused: %.*s\n", static_cast<int>(path.size()), path.data());
+    if (status == 403)
+        std::fprintf(stderr, "Tarvelo: local file refused: %.*s\n", static_cast<int>(path.size()), path.data());
     platform::LoopbackAnswer answer;
     answer.status = status;
     return answer;

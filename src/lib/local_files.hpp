@@ -12,7 +12,7 @@
 namespace tarvelo {
 
 // The address forms the loopback file server answers, after its secret prefix.
-inline constexpr std::string_view kFileRoute = "/file";    // + the file's absolute path, percent-encoded
+inline constexpr std::string_view kFileRoute = "/file";      // + the file's absolute path, percent-encoded
 inline constexpr std::string_view kBuiltinRoute = "/media";  // + "/" + the demo file's name
 
 int refusal_status(ScopeRefusal refusal);

@@ -14,7 +14,8 @@ std::string_view trim(std::string_view text) {
 }
 
 bool token_char(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
+    return std::isalnum(static_cast<unsigned char>(c)) ||
+           std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
 }
 
 bool contains_token(std::string_view list, std::string_view token) {
@@ -43,7 +44,8 @@ HeadState parse_request_head(std::string_view buffer, RequestHead& head) {
     const std::string_view target = request_line.substr(space1 + 1, space2 - space1 - 1);
     const std::string_view version = request_line.substr(space2 + 1);
     if (method.empty() || !std::all_of(method.begin(), method.end(), token_char)) return HeadState::Malformed;
-    if (target.empty() || target.front() != '/' || target.find(' ') != std::string_view::npos) return HeadState::Malformed;
+    if (target.empty() || target.front() != '/' || target.find(' ') != std::string_view::npos)
+        return HeadState::Malformed;
     if (version != "HTTP/1.1" && version != "HTTP/1.0") return HeadState::Malformed;
 
     head.request.method = std::string(method);

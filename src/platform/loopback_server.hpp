@@ -39,7 +39,7 @@ struct LoopbackOptions {
 class LoopbackServer {
 public:
     explicit LoopbackServer(LoopbackOptions options);  // throws std::system_error when it cannot listen
-    ~LoopbackServer();                                  // closes every connection and joins its threads
+    ~LoopbackServer();                                 // closes every connection and joins its threads
     LoopbackServer(const LoopbackServer&) = delete;
     LoopbackServer& operator=(const LoopbackServer&) = delete;
 

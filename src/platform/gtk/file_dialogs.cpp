@@ -27,15 +27,15 @@ struct PendingDialog {
     static void show(std::unique_ptr<PendingDialog> pending) {
         GtkNativeDialog* native = GTK_NATIVE_DIALOG(pending->dialog.get());
         PendingDialog* self = pending.release();
-        self->handler = g_signal_connect(native, "response", G_CALLBACK(+[](GtkNativeDialog* dialog, gint response, gpointer data) {
-                                             std::unique_ptr<PendingDialog> me(static_cast<PendingDialog*>(data));
-                                             g_signal_handler_disconnect(dialog, me->handler);
-                                             Answer answer = response == GTK_RESPONSE_ACCEPT
-                                                                 ? me->read_choice(GTK_FILE_CHOOSER(dialog))
-                                                                 : Answer(std::nullopt);
-                                             me->done(std::move(answer));
-                                         }),
-                                         self);
+        self->handler = g_signal_connect(
+            native, "response", G_CALLBACK(+[](GtkNativeDialog* dialog, gint response, gpointer data) {
+                std::unique_ptr<PendingDialog> me(static_cast<PendingDialog*>(data));
+                g_signal_handler_disconnect(dialog, me->handler);
+                Answer answer =
+                    response == GTK_RESPONSE_ACCEPT ? me->read_choice(GTK_FILE_CHOOSER(dialog)) : Answer(std::nullopt);
+                me->done(std::move(answer));
+            }),
+            self);
         gtk_native_dialog_show(native);
     }
 };
@@ -52,7 +52,8 @@ std::optional<std::filesystem::path> GtkDesktop::downloads_dir() const {
 
 void GtkDesktop::show_save_dialog(const SaveDialogOptions& options, std::function<void(SaveDialogAnswer)> done) {
     auto pending = std::make_unique<PendingDialog<SaveDialogAnswer>>();
-    pending->dialog.reset(gtk_file_chooser_native_new(nullptr, nullptr, GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr));
+    pending->dialog.reset(
+        gtk_file_chooser_native_new(nullptr, nullptr, GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr));
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(pending->dialog.get());
     gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
     if (options.folder) gtk_file_chooser_set_current_folder(chooser, options.folder->c_str());
@@ -71,7 +72,8 @@ void GtkDesktop::show_save_dialog(const SaveDialogOptions& options, std::functio
 
 void GtkDesktop::show_open_dialog(const OpenDialogOptions& options, std::function<void(OpenDialogAnswer)> done) {
     auto pending = std::make_unique<PendingDialog<OpenDialogAnswer>>();
-    pending->dialog.reset(gtk_file_chooser_native_new(nullptr, nullptr, GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr));
+    pending->dialog.reset(
+        gtk_file_chooser_native_new(nullptr, nullptr, GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr));
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(pending->dialog.get());
     gtk_file_chooser_set_select_multiple(chooser, options.multiple);
     for (const auto& filter : options.filters) add_filter(chooser, filter);

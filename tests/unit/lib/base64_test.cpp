@@ -6,8 +6,8 @@ namespace tarvelo {
 namespace {
 
 TEST(Base64, RoundTripsEveryLengthModuloThree) {
-    for (std::string bytes : {std::string(), std::string("a"), std::string("ab"), std::string("abc"),
-                              std::string("\0\xff\x10\x80", 4)}) {
+    for (std::string bytes :
+         {std::string(), std::string("a"), std::string("ab"), std::string("abc"), std::string("\0\xff\x10\x80", 4)}) {
         auto decoded = base64_decode(base64_encode(bytes));
         ASSERT_TRUE(decoded) << decoded.error();
         EXPECT_EQ(*decoded, bytes);

@@ -29,8 +29,9 @@ TEST(DeviceIdentity, FirstCallMakesAnIdentifierThatLaterCallsKeep) {
     EXPECT_EQ(call(desktop, "get_device_uid", "{}").value, first.value);
 
     const std::string stored = read_file(desktop.data_folder / "device.json");
-    EXPECT_TRUE(std::regex_match(stored, std::regex("\\{\n  \"device_uid\": \"" + uid +
-                                                    "\",\n  \"created_at\": \"\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\+00:00\"\n\\}")))
+    EXPECT_TRUE(std::regex_match(
+        stored, std::regex("\\{\n  \"device_uid\": \"" + uid +
+                           "\",\n  \"created_at\": \"\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\+00:00\"\n\\}")))
         << stored;
 }
 
@@ -89,12 +90,9 @@ TEST(DeviceIdentity, AnUnresolvableDataFolderGivesItsOwnText) {
 
 TEST(DeviceIdentity, CreationTimesAreUtcCalendarTexts) {
     const std::pair<std::int64_t, std::string> cases[] = {
-        {0, "1970-01-01T00:00:00+00:00"},
-        {-86400, "1970-01-01T00:00:00+00:00"},
-        {1772694489, "2026-03-05T07:08:09+00:00"},
-        {951782400, "2000-02-29T00:00:00+00:00"},
-        {4107542399, "2100-02-28T23:59:59+00:00"},
-        {253402300800, "10000-01-01T00:00:00+00:00"},
+        {0, "1970-01-01T00:00:00+00:00"},          {-86400, "1970-01-01T00:00:00+00:00"},
+        {1772694489, "2026-03-05T07:08:09+00:00"}, {951782400, "2000-02-29T00:00:00+00:00"},
+        {4107542399, "2100-02-28T23:59:59+00:00"}, {253402300800, "10000-01-01T00:00:00+00:00"},
     };
     for (const auto& [seconds, text] : cases) EXPECT_EQ(utc_timestamp(seconds), text) << seconds;
 }

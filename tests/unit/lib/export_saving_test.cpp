@@ -35,8 +35,10 @@ protected:
 
 TEST_F(ExportSaving, WritesTheDecodedBytesWhereTheOperatorChose) {
     const std::string content("chat,\"csv\"\n\0\xff", 13);
-    auto reply = start({{"filename", "chat-AB12-2026-03-05_0708.csv"}, {"dataB64", base64_encode(content)},
-                        {"filterName", "CSV"}, {"filterExt", "csv"}});
+    auto reply = start({{"filename", "chat-AB12-2026-03-05_0708.csv"},
+                        {"dataB64", base64_encode(content)},
+                        {"filterName", "CSV"},
+                        {"filterExt", "csv"}});
     ASSERT_EQ(desktop.save_dialogs.size(), 1u);
     const auto& options = desktop.save_dialogs[0].options;
     EXPECT_EQ(options.file_name, "chat-AB12-2026-03-05_0708.csv");

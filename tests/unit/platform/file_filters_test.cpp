@@ -11,7 +11,8 @@ TEST(FileFilters, ExtensionsMatchInAnyLetterCase) {
     for (const char* name : {"clip.mp4", "CLIP.MP4", "clip.Mp4", "a.b.mP4"}) {
         EXPECT_EQ(fnmatch(glob.c_str(), name, 0), 0) << name;
     }
-    for (const char* name : {"clip.mp3", "clipmp4", "clip.mp4.part"}) EXPECT_NE(fnmatch(glob.c_str(), name, 0), 0) << name;
+    for (const char* name : {"clip.mp3", "clipmp4", "clip.mp4.part"})
+        EXPECT_NE(fnmatch(glob.c_str(), name, 0), 0) << name;
 }
 
 TEST(FileFilters, PatternCharactersInAnExtensionMatchOnlyThemselves) {

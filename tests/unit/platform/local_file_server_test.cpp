@@ -17,7 +17,10 @@ const std::string kContent = "0123456789abcdefghij";
 class LocalFileServer : public ::testing::Test {
 protected:
     LocalFileServer()
-        : assets_{{"/media/vid-intro.mp4", std::string("\0\0\0\x18" "ftypisom", 12)}, {"/index.html", "<p>"}},
+        : assets_{{"/media/vid-intro.mp4", std::string("\0\0\0\x18"
+                                                       "ftypisom",
+                                                       12)},
+                  {"/index.html", "<p>"}},
           server_({kSecret, "tarvelo://localhost",
                    local_file_handler([this] { return Expected<std::filesystem::path, std::string>(data_); },
                                       assets_.table)}) {
@@ -30,7 +33,9 @@ protected:
         return parse_response(raw);
     }
     std::string host() const { return "127.0.0.1:" + std::to_string(server_.port()); }
-    std::string file_address(std::string_view absolute_path) const { return "/" + kSecret + "/file" + std::string(absolute_path); }
+    std::string file_address(std::string_view absolute_path) const {
+        return "/" + kSecret + "/file" + std::string(absolute_path);
+    }
     std::string clip() const { return file_address(encode(file_.string())); }
     static std::string encode(std::string_view path) {
         std::string out;
@@ -85,14 +90,16 @@ TEST_F(LocalFileServer, SeveralRangesComeAsOneMultipartAnswer) {
     const std::string type = answer.header("content-type");
     ASSERT_EQ(type.rfind("multipart/byteranges; boundary=", 0), 0u) << type;
     const std::string boundary = type.substr(type.find('=') + 1);
-    EXPECT_EQ(answer.body, "\r\n--" + boundary + "\r\nContent-Type: video/mp4\r\nContent-Range: bytes 0-1/20\r\n\r\n01" +
-                               "\r\n--" + boundary + "\r\nContent-Type: video/mp4\r\nContent-Range: bytes 10-12/20\r\n\r\nabc" +
+    EXPECT_EQ(answer.body, "\r\n--" + boundary +
+                               "\r\nContent-Type: video/mp4\r\nContent-Range: bytes 0-1/20\r\n\r\n01" + "\r\n--" +
+                               boundary + "\r\nContent-Type: video/mp4\r\nContent-Range: bytes 10-12/20\r\n\r\nabc" +
                                "\r\n--" + boundary + "--\r\n");
     EXPECT_EQ(answer.header("content-length"), std::to_string(answer.body.size()));
 }
 
 TEST_F(LocalFileServer, AnswersAcrossOriginsOnlyToTheAppsPages) {
-    EXPECT_EQ(get(clip(), "Origin: tarvelo://localhost\r\n").header("access-control-allow-origin"), "tarvelo://localhost");
+    EXPECT_EQ(get(clip(), "Origin: tarvelo://localhost\r\n").header("access-control-allow-origin"),
+              "tarvelo://localhost");
     EXPECT_EQ(get(clip(), "Origin: https://example.com\r\n").header("access-control-allow-origin"), "");
     EXPECT_EQ(get(clip()).header("access-control-allow-origin"), "");
 }

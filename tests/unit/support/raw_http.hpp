@@ -56,7 +56,8 @@ inline RawResponse parse_response(std::string& raw) {
         response.headers[name] = std::string(line.substr(colon + 2));
         at = next;
     }
-    const std::size_t length = response.headers.count("content-length") ? std::stoul(response.headers["content-length"]) : 0;
+    const std::size_t length =
+        response.headers.count("content-length") ? std::stoul(response.headers["content-length"]) : 0;
     response.body = raw.substr(head_end + 4, length);
     raw.erase(0, head_end + 4 + response.body.size());
     return response;
