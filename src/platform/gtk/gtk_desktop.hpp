@@ -43,6 +43,7 @@ public:
     void restart() override;
     void run_on_worker(std::function<void()> work) override;
     void run_on_main(std::function<void()> work) override;
+    SecretStore* secret_store() override { return secrets_.get(); }
 
     struct AppWindow;
 
@@ -59,6 +60,7 @@ private:
     GObjectPtr<WebKitWebContext> web_context_;
     std::map<std::string, std::unique_ptr<AppWindow>, std::less<>> windows_;
     SerialWorker worker_;
+    std::unique_ptr<SecretStore> secrets_;
     bool restart_requested_ = false;
 };
 

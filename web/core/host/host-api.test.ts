@@ -60,6 +60,23 @@ describe('inside the desktop host', () => {
     expect(invoke).toHaveBeenCalledWith(command, args);
   });
 
+  test('installing or removing a game makes the page forget what it read of that game', async () => {
+    const invoke = vi.fn(async (command: string) => (command === 'uninstall_game' ? null : { game_id: 'com.tarvelo.quiz', package_version: '2', package_path: '/d' }));
+    const onGameChanged = vi.fn();
+    const api = createHostApi({ isDesktop: () => true, invoke: invoke as never, onGameChanged });
+    await api.installGame('/p.tvpk');
+    await api.installDownloadedPackage('AAAA');
+    await api.uninstallGame('com.tarvelo.old');
+    expect(onGameChanged.mock.calls).toEqual([['com.tarvelo.quiz'], ['com.tarvelo.quiz'], ['com.tarvelo.old']]);
+  });
+
+  test('a failed installation forgets nothing', async () => {
+    const onGameChanged = vi.fn();
+    const api = createHostApi({ isDesktop: () => true, invoke: vi.fn().mockRejectedValue('Пакет повреждён'), onGameChanged });
+    await expect(api.installGame('/p.tvpk')).rejects.toThrow('Пакет повреждён');
+    expect(onGameChanged).not.toHaveBeenCalled();
+  });
+
   test("a host failure carries the host's text", async () => {
     const invoke = vi.fn().mockRejectedValue('Доступ запрещён: операция доступна только окну оператора');
     const api = createHostApi({ isDesktop: () => true, invoke });

@@ -11,6 +11,7 @@ import {
   type OpenDialogOptions,
 } from './file-dialog';
 import type { InstallResult, InstalledGame } from './host-records';
+import { forgetGameManifest } from '../games/game-manifest';
 
 export { isDesktopHost } from './host-commands';
 export type { CommandFunction } from './host-commands';
@@ -36,6 +37,8 @@ export interface HostApiOptions {
   isDesktop?: () => boolean;
   invoke?: CommandFunction;
   openDialog?: DialogFunction;
+  /** Told the id of every game installed or removed, so no page keeps its old manifest. */
+  onGameChanged?: (gameId: string) => void;
 }
 
 const PLATFORM_NAME = 'Linux';
@@ -69,12 +72,22 @@ function desktopHostApi(options: HostApiOptions): HostApi {
   const call = commandCaller(options.invoke, missingInterface('операции с пакетом недоступны'));
   const dialog = (missing: string, request: OpenDialogOptions): Promise<DialogAnswer> =>
     options.openDialog ? options.openDialog(request) : commandCaller(options.invoke, missing)<DialogAnswer>(OPEN_DIALOG_COMMAND, { ...request });
+  const gameChanged = options.onGameChanged ?? forgetGameManifest;
+  const install = async (command: string, args: Record<string, unknown>) => {
+    const result = await call<InstallResult>(command, args);
+    gameChanged(result.game_id);
+    return result;
+  };
   const api: HostApi = {
     verifySha256: (path, expectedHex) => call<void>('verify_package_sha256', { path, expectedHex }),
-    installGame: (pkgPath) => call<InstallResult>('install_game', { pkgPath }),
-    installDownloadedPackage: (dataB64) => call<InstallResult>('install_downloaded_package', { dataB64 }),
+    installGame: (pkgPath) => install('install_game', { pkgPath }),
+    installDownloadedPackage: (dataB64) => install('install_downloaded_package', { dataB64 }),
     listInstalledGames: () => call<InstalledGame[]>('list_installed_games', {}),
-    uninstallGame: (gameId) => call<void>('uninstall_game', { gameId }),
+    async uninstallGame(gameId) {
+      const answer = await call<void>('uninstall_game', { gameId });
+      gameChanged(gameId);
+      return answer;
+    },
     openStageWindow: () => call<void>('open_stage_window', {}),
     closeStageWindow: () => call<void>('close_stage_window', {}),
     isStageOpen: () => call<boolean>('is_stage_open', {}),

@@ -10,6 +10,8 @@ export async function bundleForPage(modulePath, globalName) {
     globalName,
     write: false,
     target: 'es2022',
+    // The page gets no build-time settings, so the modules use their built-in defaults.
+    define: { 'import.meta.env': '{}' },
   });
   return result.outputFiles[0].text;
 }
