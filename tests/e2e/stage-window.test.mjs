@@ -13,7 +13,22 @@ describe('the stage window', () => {
   let operator;
 
   const closedCount = () => host.execute('return window.__stageClosed');
-  const stagePageHandle = async () => (await host.handles()).find((handle) => handle !== operator);
+  // The driver may still list a stage page that is gone, so the live one is found by asking it.
+  const switchToStage = () =>
+    waitFor(
+      async () => {
+        for (const handle of await host.handles()) {
+          if (handle === operator) continue;
+          const kind = await host
+            .switchTo(handle)
+            .then(() => host.execute('return window.__TARVELO__ ? window.__TARVELO__.windowKind : null'))
+            .catch(() => null);
+          if (kind === 'stage') return true;
+        }
+        return false;
+      },
+      { what: 'the stage page' },
+    );
 
   async function expectClosedCount(count) {
     await waitFor(async () => (await closedCount()) === count, { what: `"stage-closed" number ${count}` });
@@ -41,8 +56,7 @@ describe('the stage window', () => {
     const [id] = await waitFor(() => findWindows(STAGE_TITLE).length && findWindows(STAGE_TITLE), { what: 'the stage window' });
     const geometry = windowGeometry(id);
     assert.deepEqual([geometry.WIDTH, geometry.HEIGHT], [1920, 1080]);
-    await host.switchTo(await stagePageHandle());
-    await host.waitForPage('stage');
+    await switchToStage();
     assert.match(await host.url(), /^tarvelo:\/\/localhost\/index\.html\?stage=1$/);
     await host.execute('window.__loadedOnce = true');
 
@@ -51,7 +65,7 @@ describe('the stage window', () => {
     assert.deepEqual(await host.invoke('is_stage_open'), { value: true });
     assert.equal(findWindows(STAGE_TITLE).length, 1);
     assert.equal((await host.handles()).length, 2);
-    await host.switchTo(await stagePageHandle());
+    await switchToStage();
     assert.equal(await host.execute('return window.__loadedOnce === true'), true, 'the stage page was reloaded');
   });
 
@@ -75,9 +89,7 @@ describe('the stage window', () => {
 
   test('the stage page can close its own window, heard once again', async () => {
     await host.invoke('open_stage_window');
-    await waitFor(async () => (await host.handles()).length === 2, { what: 'the stage page' });
-    await host.switchTo(await stagePageHandle());
-    await host.waitForPage('stage');
+    await switchToStage();
     // The page goes with its window, so its own call cannot be awaited from here.
     await host.execute("window.__TARVELO_HOST__.invoke('close_stage_window'); return true;");
     await host.switchTo(operator);
