@@ -24,6 +24,9 @@ inline constexpr std::string_view kSdkVersion = "1.0";
 // The online service's origin ("https://host"); its WSS twin and the base address derive from it.
 inline constexpr std::string_view kServiceOrigin = TARVELO_SERVICE_ORIGIN;
 
+// The origin of the app's own pages, the only one the loopback servers answer across origins.
+inline constexpr std::string_view kAppPageOrigin = "tarvelo://localhost";
+
 // The one window created at start-up.
 inline platform::WindowSpec operator_window() {
     platform::WindowSpec spec;

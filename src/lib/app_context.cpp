@@ -10,12 +10,14 @@
 
 namespace tarvelo {
 
-platform::AppContext build_app_context() {
+platform::AppContext build_app_context(const LoopbackServices& loopback) {
     platform::AppContext context;
     context.main_window = config::operator_window();
-    AppPageServer pages{embedded_app_assets(), config::content_security_policy({}), [] { return random_base64(18); }};
+    AppPageServer pages{embedded_app_assets(), config::content_security_policy(loopback.origins()), [] { return random_base64(18); }};
     context.serve_page = [pages = std::move(pages)](std::string_view path) { return pages.serve(path); };
     context.icon_pngs = config::window_icon_pngs();
+    context.bridge_constants = loopback.bridge_constants();
+    context.file_url_base = loopback.file_url_base();
     context.refused_call_text = call_errors::refused_caller();
     context.data_dir = app_data_dir;
     const WebStorageDirs storage = web_storage_dirs();

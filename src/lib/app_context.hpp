@@ -1,11 +1,12 @@
 #pragma once
 
+#include "lib/loopback_services.hpp"
 #include "platform/application.hpp"
 
 namespace tarvelo {
 
 // The application's one immutable context: the operator window, the served pages under their
-// policy, the window icon and the storage places.
-platform::AppContext build_app_context();
+// policy (which admits the run's loopback origins), the window icon and the storage places.
+platform::AppContext build_app_context(const LoopbackServices& loopback);
 
 }  // namespace tarvelo

@@ -22,6 +22,14 @@ inline std::string no_window(std::string_view command) {
 
 inline std::string malformed_call() { return "Некорректный вызов команды"; }
 
+// A built-in facility (file dialog, file reading, restart, updates) called from a window that
+// holds no grant for it.
+inline std::string facility_refused(std::string_view command) {
+    return "Команда «" + std::string(command) + "» недоступна этому окну";
+}
+
+inline std::string updates_unavailable() { return "Обновление приложения в этой сборке не поддерживается"; }
+
 inline std::string refused_caller() { return "Вызов отклонён: источник не подтверждён"; }
 
 }  // namespace tarvelo::call_errors

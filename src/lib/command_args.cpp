@@ -33,4 +33,10 @@ bool CommandArgs::boolean(std::string_view key) const {
     return value->get<bool>();
 }
 
+const Json& CommandArgs::array(std::string_view key) const {
+    const Json* value = find(key);
+    if (!value || !value->is_array()) throw ArgumentError(std::string(key));
+    return *value;
+}
+
 }  // namespace tarvelo

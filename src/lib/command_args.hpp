@@ -30,6 +30,8 @@ public:
     // Any JSON number, integer or fraction, as a double.
     double number(std::string_view key) const;
     bool boolean(std::string_view key) const;
+    // A JSON array, whose elements the body reads itself.
+    const Json& array(std::string_view key) const;
 
 private:
     const Json* find(std::string_view key) const;

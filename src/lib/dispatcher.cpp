@@ -21,7 +21,8 @@ void CommandCall::finish(const CommandOutcome& outcome) {
     if (answered_) return;
     answered_ = true;
     if (outcome) {
-        reply_->resolve(outcome->dump());
+        // A path in a reply may hold bytes that are no UTF-8; they become U+FFFD rather than a failure.
+        reply_->resolve(outcome->dump(-1, ' ', false, Json::error_handler_t::replace));
     } else {
         reply_->reject(outcome.error().message);
     }

@@ -14,4 +14,8 @@ inline constexpr std::string_view kStageLabel = "stage";
 CommandCheck require_operator(std::string_view window_label);
 CommandCheck require_browser_operator(std::string_view webview_label);
 
+// The pages' built-in facilities (open dialog, file reading, restart, updates) are granted to the
+// operator window alone; any other window is refused before the facility reads its arguments.
+CommandCheck require_facility_grant(std::string_view window_label, std::string_view command);
+
 }  // namespace tarvelo

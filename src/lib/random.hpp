@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <string>
 
+#include "lib/base64.hpp"
+
 namespace tarvelo {
 
 // Bytes from the kernel's random source.
@@ -11,9 +13,6 @@ std::string random_bytes(std::size_t count);
 std::string random_hex(std::size_t count);
 // `count` random bytes as standard Base64.
 std::string random_base64(std::size_t count);
-
-std::string base64_encode(std::string_view bytes);
-
 // A fresh version 4 UUID in its 36-character lower-case form.
 std::string random_uuid_v4();
 

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "lib/app_context.hpp"
+#include "lib/asset_table.hpp"
 #include "lib/data_dir.hpp"
 #include "lib/dispatcher.hpp"
 #include "lib/game_scheme.hpp"
@@ -16,11 +17,12 @@ namespace {
 constexpr std::size_t kContextStack = 0x800000;
 
 // The context is built on its own thread with a large stack, and the main thread waits for it.
-platform::AppContext build_context_on_own_thread() {
+platform::AppContext build_context_on_own_thread(const LoopbackServices& loopback) {
     struct Job {
+        const LoopbackServices& loopback;
         std::optional<platform::AppContext> context;
         std::exception_ptr failure;
-    } job;
+    } job{loopback, {}, {}};
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
     pthread_attr_setstacksize(&attributes, kContextStack);
@@ -31,7 +33,7 @@ platform::AppContext build_context_on_own_thread() {
             auto* job = static_cast<Job*>(data);
             pthread_setname_np(pthread_self(), "app-context");
             try {
-                job->context = build_app_context();
+                job->context = build_app_context(job->loopback);
             } catch (...) {
                 job->failure = std::current_exception();
             }
@@ -56,7 +58,9 @@ int run() {
                                    std::string args, platform::ReplyPtr reply) {
         dispatch(desktop, std::move(caller), name, args, std::move(reply));
     });
-    return builder.run(build_context_on_own_thread());
+    // The loopback servers start first: the pages' policy and bridge name their origins.
+    const LoopbackServices loopback = start_loopback_services(embedded_app_assets());
+    return builder.run(build_context_on_own_thread(loopback));
 }
 
 }  // namespace tarvelo

@@ -35,6 +35,8 @@ struct AppContext {
     std::vector<std::string_view> icon_pngs;
     // Constants the bridge object hands the pages (addresses known only at run time).
     std::vector<std::pair<std::string, std::string>> bridge_constants;
+    // The bridge's `fileUrl(path)` answers this followed by the path, each segment percent-encoded.
+    std::string file_url_base;
     // Text of the rejection of a call that does not carry its page's secret.
     std::string refused_call_text;
     // Resolves the per-user data folder anew on each call.

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "lib/expected.hpp"
 #include "platform/browser_views.hpp"
@@ -45,6 +46,26 @@ struct WindowSpec {
     bool dark = false;
 };
 
+// One file-type filter of a file dialog; extensions without their dot, matched in any letter case.
+struct FileFilter {
+    std::string name;
+    std::vector<std::string> extensions;
+};
+
+struct SaveDialogOptions {
+    std::string file_name;                      // offered in the dialog
+    std::optional<std::filesystem::path> folder;  // where it starts; the dialog's default when absent
+    std::optional<FileFilter> filter;
+};
+// The chosen path, nothing when the user cancels, or an error text when the choice is no local file.
+using SaveDialogAnswer = Expected<std::optional<std::filesystem::path>, std::string>;
+
+struct OpenDialogOptions {
+    bool multiple = false;
+    std::vector<FileFilter> filters;
+};
+using OpenDialogAnswer = Expected<std::optional<std::vector<std::filesystem::path>>, std::string>;
+
 // What the host's own code may ask of the desktop. Everything here is called on the event-loop
 // thread unless it says otherwise; tests give a fake of it.
 class Desktop {
@@ -63,6 +84,16 @@ public:
 
     // Delivers an application event to every page of the app's own windows.
     virtual void emit(std::string_view event, std::string_view payload_json) = 0;
+
+    // The user's Downloads folder, when the system names one.
+    virtual std::optional<std::filesystem::path> downloads_dir() const = 0;
+    // Native file dialogs. They return at once; `done` runs later on the event-loop thread, so
+    // commands keep being answered while a dialog is open. The save dialog asks before replacing.
+    virtual void show_save_dialog(const SaveDialogOptions& options, std::function<void(SaveDialogAnswer)> done) = 0;
+    virtual void show_open_dialog(const OpenDialogOptions& options, std::function<void(OpenDialogAnswer)> done) = 0;
+
+    // Ends the event loop and starts the program again.
+    virtual void restart() = 0;
 
     // Long work goes to one serialised worker thread so the windows keep drawing.
     virtual void run_on_worker(std::function<void()> work) = 0;

@@ -1,4 +1,8 @@
 #include <gtk/gtk.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "platform/application.hpp"
 #include "platform/gtk/gtk_desktop.hpp"
@@ -42,9 +46,20 @@ int ApplicationBuilder::run(AppContext context) {
     // The program reads no arguments, so GTK is given none either.
     if (!gtk_init_check(nullptr, nullptr)) throw StartError("cannot open the display");
     set_default_icons(context.icon_pngs);
-    gtk::GtkDesktop desktop(std::move(context), std::move(registrations_->on_command),
-                            std::move(registrations_->schemes));
-    return desktop.run();
+    int status = 0;
+    bool again = false;
+    {
+        gtk::GtkDesktop desktop(std::move(context), std::move(registrations_->on_command),
+                                std::move(registrations_->schemes));
+        status = desktop.run();
+        again = desktop.restart_requested();
+    }
+    if (again) {
+        // The program reads no arguments, so starting its own image anew is the whole restart.
+        ::execl("/proc/self/exe", "tarvelo", static_cast<char*>(nullptr));
+        throw StartError("cannot restart: " + std::string(std::strerror(errno)));
+    }
+    return status;
 }
 
 }  // namespace tarvelo::platform

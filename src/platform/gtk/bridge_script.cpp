@@ -30,8 +30,8 @@ std::string js_string_literal(std::string_view text) {
     return out + "\"";
 }
 
-std::string bridge_script(std::string_view secret,
-                          const std::vector<std::pair<std::string, std::string>>& constants) {
+std::string bridge_script(std::string_view secret, const std::vector<std::pair<std::string, std::string>>& constants,
+                          std::string_view file_url_base) {
     std::string constant_members;
     for (const auto& [name, value] : constants) {
         constant_members += "    " + js_string_literal(name) + ": " + js_string_literal(value) + ",\n";
@@ -41,6 +41,7 @@ std::string bridge_script(std::string_view secret,
   const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.tarvelo;
   if (!handler || window.__TARVELO_HOST__) return;
   const secret = )JS" + js_string_literal(secret) + R"JS(;
+  const fileBase = )JS" + js_string_literal(file_url_base) + R"JS(;
   const post = handler.postMessage.bind(handler);
   const listeners = new Map();
   const settle = (answer) => {
@@ -48,7 +49,11 @@ std::string bridge_script(std::string_view secret,
     throw answer && typeof answer.error === "string" ? answer.error : "Нет ответа от приложения";
   };
   const host = Object.freeze({
-)JS" + constant_members + R"JS(    invoke(command, args) {
+)JS" + constant_members + R"JS(    fileUrl(path) {
+      const text = String(path);
+      return fileBase + (text.startsWith("/") ? "" : "/") + text.split("/").map(encodeURIComponent).join("/");
+    },
+    invoke(command, args) {
       let text;
       try {
         text = JSON.stringify(args === undefined ? {} : args);

@@ -11,10 +11,10 @@ namespace tarvelo::platform::gtk {
 inline constexpr const char* kChannelName = "tarvelo";
 
 // The script injected at document start into the top frame of the app's own pages. It keeps the
-// page's secret in a closure and exposes `window.__TARVELO_HOST__`: invoke, listen, emit and the
-// constants given here.
-std::string bridge_script(std::string_view secret,
-                          const std::vector<std::pair<std::string, std::string>>& constants);
+// page's secret in a closure and exposes `window.__TARVELO_HOST__`: invoke, listen, emit, the
+// constants given here and `fileUrl(path)`, which puts `file_url_base` before the encoded path.
+std::string bridge_script(std::string_view secret, const std::vector<std::pair<std::string, std::string>>& constants,
+                          std::string_view file_url_base);
 
 // A JavaScript string literal for any UTF-8 text.
 std::string js_string_literal(std::string_view text);

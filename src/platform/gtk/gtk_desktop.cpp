@@ -113,7 +113,7 @@ struct GtkDesktop::AppWindow {
     void install_bridge() {
         secret = random_hex(32);
         webkit_user_content_manager_remove_all_scripts(content.get());
-        const std::string source = bridge_script(secret, desktop->context_.bridge_constants);
+        const std::string source = bridge_script(secret, desktop->context_.bridge_constants, desktop->context_.file_url_base);
         WebKitUserScript* script =
             webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
@@ -311,6 +311,11 @@ void GtkDesktop::emit(std::string_view event, std::string_view payload_json) {
             window->view, "if (window.__tarveloDeliver) window.__tarveloDeliver(event, payload);", -1,
             g_variant_builder_end(&args), nullptr, nullptr, nullptr, nullptr, nullptr);
     }
+}
+
+void GtkDesktop::restart() {
+    restart_requested_ = true;
+    gtk_main_quit();
 }
 
 void GtkDesktop::run_on_worker(std::function<void()> work) { worker_.post(std::move(work)); }

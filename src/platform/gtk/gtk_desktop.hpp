@@ -28,6 +28,8 @@ public:
 
     // Opens the main window and runs the event loop until the last window is gone.
     int run();
+    // Whether the loop ended because a page asked for a restart.
+    bool restart_requested() const { return restart_requested_; }
 
     Expected<std::filesystem::path, std::string> data_dir() const override;
     bool window_exists(std::string_view label) const override;
@@ -36,6 +38,10 @@ public:
     DesktopResult focus_window(std::string_view label) override;
     DesktopResult close_window(std::string_view label) override;
     void emit(std::string_view event, std::string_view payload_json) override;
+    std::optional<std::filesystem::path> downloads_dir() const override;
+    void show_save_dialog(const SaveDialogOptions& options, std::function<void(SaveDialogAnswer)> done) override;
+    void show_open_dialog(const OpenDialogOptions& options, std::function<void(OpenDialogAnswer)> done) override;
+    void restart() override;
     void run_on_worker(std::function<void()> work) override;
     void run_on_main(std::function<void()> work) override;
     BrowserViews& browser_views() override { return browser_views_; }
@@ -58,6 +64,7 @@ private:
     SerialWorker worker_;
     GtkBrowserViews browser_views_;
     std::unique_ptr<SecretStore> secrets_;
+    bool restart_requested_ = false;
 };
 
 }  // namespace tarvelo::platform::gtk

@@ -3,27 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "lib/call_errors.hpp"
-#include "support/fake_desktop.hpp"
+#include "support/page_call.hpp"
 
 namespace tarvelo {
 namespace {
 
+using testing::call;
 using testing::FakeDesktop;
-using testing::RecordingReply;
-
-struct Answer {
-    std::optional<std::string> value;
-    std::optional<std::string> error;
-    int answers;
-};
-
-Answer call(FakeDesktop& desktop, std::string_view name, std::string_view args,
-            platform::Caller caller = {"operator", "operator"}) {
-    auto reply = std::make_shared<RecordingReply>();
-    dispatch(desktop, std::move(caller), name, args, reply);
-    desktop.drain();
-    return {reply->value, reply->error, reply->answers};
-}
 
 TEST(Dispatcher, HostAndSystemInformationAnswerEveryCallerWhateverTheArguments) {
     FakeDesktop desktop;

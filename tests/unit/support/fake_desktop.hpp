@@ -61,6 +61,17 @@ public:
     void emit(std::string_view event, std::string_view payload) override {
         events.emplace_back(std::string(event), std::string(payload));
     }
+    std::optional<std::filesystem::path> downloads_dir() const override { return downloads; }
+    // Dialogs wait here until the test answers them.
+    void show_save_dialog(const platform::SaveDialogOptions& options,
+                          std::function<void(platform::SaveDialogAnswer)> done) override {
+        save_dialogs.push_back({options, std::move(done)});
+    }
+    void show_open_dialog(const platform::OpenDialogOptions& options,
+                          std::function<void(platform::OpenDialogAnswer)> done) override {
+        open_dialogs.push_back({options, std::move(done)});
+    }
+    void restart() override { calls.push_back("restart"); }
     void run_on_worker(std::function<void()> work) override { worker.push_back(std::move(work)); }
     void run_on_main(std::function<void()> work) override { main_loop.push_back(std::move(work)); }
     platform::BrowserViews& browser_views() override { return browser; }
@@ -85,7 +96,16 @@ public:
         }
     }
 
+    template <typename Options, typename Answer>
+    struct PendingDialog {
+        Options options;
+        std::function<void(Answer)> answer;
+    };
+
     std::filesystem::path data_folder = "/nonexistent";
+    std::optional<std::filesystem::path> downloads;
+    std::vector<PendingDialog<platform::SaveDialogOptions, platform::SaveDialogAnswer>> save_dialogs;
+    std::vector<PendingDialog<platform::OpenDialogOptions, platform::OpenDialogAnswer>> open_dialogs;
     std::optional<std::string> data_dir_error;
     std::optional<std::string> create_error;
     platform::SecretStore* secrets = nullptr;

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "lib/dispatcher.hpp"
+
+namespace tarvelo {
+
+// The name offered in the save dialog: path separators dropped, so that a page cannot point the
+// dialog at another folder than the one it starts in.
+std::string offered_file_name(std::string_view filename);
+
+// The body of "save_export_file": decodes the bytes, asks the operator where to save them and
+// writes them there whole. Answers the chosen path, or null when the operator cancels. Decoding
+// and writing run on the worker; the dialog waits on the event loop, which keeps serving.
+void save_export_file(CallPtr call);
+
+}  // namespace tarvelo

@@ -1,0 +1,37 @@
+#include "lib/loopback_services.hpp"
+
+#include "app_config.hpp"
+#include "lib/data_dir.hpp"
+#include "lib/game_origin.hpp"
+#include "lib/local_files.hpp"
+#include "lib/random.hpp"
+
+namespace tarvelo {
+
+namespace {
+
+std::unique_ptr<platform::LoopbackServer> start(platform::LoopbackHandler handler) {
+    return std::make_unique<platform::LoopbackServer>(
+        platform::LoopbackOptions{random_hex(16), std::string(config::kAppPageOrigin), std::move(handler)});
+}
+
+}  // namespace
+
+config::LoopbackOrigins LoopbackServices::origins() const { return {files->origin(), games->origin()}; }
+
+std::vector<std::pair<std::string, std::string>> LoopbackServices::bridge_constants() const {
+    return {{"builtinMediaBase", files->base() + std::string(kBuiltinRoute)}, {"gameBase", games->base()}};
+}
+
+std::string LoopbackServices::file_url_base() const { return files->base() + std::string(kFileRoute); }
+
+LoopbackServices start_loopback_services(const AssetTable& assets) {
+    LoopbackServices services;
+    services.files = start(local_file_handler(app_data_dir, assets));
+    services.games = start([](const platform::HttpRequest& request) {
+        return platform::LoopbackAnswer::from(serve_game_origin(request));
+    });
+    return services;
+}
+
+}  // namespace tarvelo

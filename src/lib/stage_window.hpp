@@ -1,0 +1,18 @@
+#pragma once
+
+#include "lib/command_error.hpp"
+#include "platform/desktop.hpp"
+
+namespace tarvelo {
+
+// The second window, shown on the projector; created on demand, never declared up front.
+platform::WindowSpec stage_window_spec();
+
+// Creates the stage window, or only shows and focuses the one that exists (its page is not
+// reloaded). Whoever later closes it, its destruction tells every page "stage-closed" once.
+CommandOutcome open_stage_window_cmd(platform::Desktop& desktop);
+// Sends the stage window a close request and answers at once; no stage window is no failure.
+CommandOutcome close_stage_window_cmd(platform::Desktop& desktop);
+CommandOutcome is_stage_open_cmd(const platform::Desktop& desktop);
+
+}  // namespace tarvelo

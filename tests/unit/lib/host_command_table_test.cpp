@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "lib/call_errors.hpp"
+#include "support/page_call.hpp"
+#include "support/temp_folder.hpp"
+
+namespace tarvelo {
+namespace {
+
+using namespace testing;
+
+const std::string kDenied = "Доступ запрещён: операция доступна только окну оператора";
+
+// What one caller gets back: a value matching `value` (a regular expression over the reply's
+// JSON), or exactly the error text `error`.
+struct Expect {
+    std::optional<std::string> value;
+    std::optional<std::string> error;
+};
+Expect ok(std::string pattern) { return {std::move(pattern), std::nullopt}; }
+Expect fails(std::string text) { return {std::nullopt, std::move(text)}; }
+
+struct Row {
+    std::string command;
+    std::string args;
+    Expect from_operator;  // also from the operator page while a browser view sits inside it
+    Expect from_stage;
+    Expect from_browser_view;
+};
+
+// Every command of the host's own group and of the pages' facilities, each against every kind of
+// caller: the injected window is taken first, then the arguments in their order, then the guard.
+std::vector<Row> rows(const std::string& source) {
+    const std::string import_args = R"({"sourcePath":")" + source + R"("})";
+    auto window_missing = [](std::string_view command) { return fails(call_errors::no_window(command)); };
+    auto bad = [](std::string_view command, std::string_view key) {
+        return fails(call_errors::invalid_argument(command, key));
+    };
+    auto refused = [](std::string_view command) { return fails(call_errors::facility_refused(command)); };
+    const std::string null = "null";
+    return {
+        {"host_info", "{}", ok(R"(\{"host_version":"0\.8\.6","sdk_version":"1\.0"\})"),
+         ok(R"(\{"host_version":"0\.8\.6","sdk_version":"1\.0"\})"),
+         ok(R"(\{"host_version":"0\.8\.6","sdk_version":"1\.0"\})")},
+        {"system_info", "{}", ok(R"(\{"platform":"linux","arch":"x86_64","version":"linux"\})"),
+         ok(R"(\{"platform":"linux","arch":"x86_64","version":"linux"\})"),
+         ok(R"(\{"platform":"linux","arch":"x86_64","version":"linux"\})")},
+        {"import_media", import_args, ok(R"(".*/media/clip\.mp4")"), fails(kDenied), window_missing("import_media")},
+        {"import_media", "{}", bad("import_media", "sourcePath"), bad("import_media", "sourcePath"),
+         window_missing("import_media")},
+        {"import_media", R"({"sourcePath":7})", bad("import_media", "sourcePath"), bad("import_media", "sourcePath"),
+         window_missing("import_media")},
+        {"get_device_uid", R"({"extra":1})", ok(R"("[0-9a-f-]{36}")"), fails(kDenied),
+         window_missing("get_device_uid")},
+        {"is_stage_open", "{}", ok("false"), ok("false"), ok("false")},
+        {"close_stage_window", "{}", ok(null), ok(null), ok(null)},
+        {"open_stage_window", "{}", ok(null), ok(null), ok(null)},
+        {"save_export_file", R"({"filename":"a.csv","dataB64":"","filterName":null})", ok(null), fails(kDenied),
+         window_missing("save_export_file")},
+        {"save_export_file", R"({"filename":"a.csv"})", bad("save_export_file", "dataB64"),
+         bad("save_export_file", "dataB64"), window_missing("save_export_file")},
+        {"save_export_file", R"({"dataB64":"","filename":"a.csv","filterExt":1})", bad("save_export_file", "filterExt"),
+         bad("save_export_file", "filterExt"), window_missing("save_export_file")},
+        {"dialog_open", R"({"multiple":true,"filters":[{"name":"Видео","extensions":["mp4"]}]})", ok(null),
+         refused("dialog_open"), window_missing("dialog_open")},
+        {"dialog_open", R"({"multiple":true,"filters":[{"name":"Видео"}]})", bad("dialog_open", "filters"),
+         refused("dialog_open"), window_missing("dialog_open")},
+        {"fs_read_file", "{}", bad("fs_read_file", "path"), refused("fs_read_file"), window_missing("fs_read_file")},
+        {"process_restart", "{}", ok(null), refused("process_restart"), window_missing("process_restart")},
+        {"updater_check", "{}", fails(call_errors::updates_unavailable()), refused("updater_check"),
+         window_missing("updater_check")},
+    };
+}
+
+// Runs one call to its end; a dialog it opens is cancelled, as the operator might.
+PageAnswer run(FakeDesktop& desktop, const Row& row, const platform::Caller& caller) {
+    auto reply = start_call(desktop, row.command, row.args, caller);
+    desktop.drain();
+    for (auto& dialog : desktop.save_dialogs) dialog.answer(std::optional<std::filesystem::path>());
+    for (auto& dialog : desktop.open_dialogs) dialog.answer(std::optional<std::vector<std::filesystem::path>>());
+    desktop.save_dialogs.clear();
+    desktop.open_dialogs.clear();
+    desktop.drain();
+    return {reply->value, reply->error, reply->answers};
+}
+
+void check(const PageAnswer& answer, const Expect& expect, const std::string& context) {
+    EXPECT_EQ(answer.answers, 1) << context;
+    if (expect.error) {
+        EXPECT_EQ(answer.error, expect.error) << context;
+        EXPECT_FALSE(answer.value) << context;
+    } else {
+        ASSERT_TRUE(answer.value) << context << " failed with " << answer.error.value_or("");
+        EXPECT_TRUE(std::regex_match(*answer.value, std::regex(*expect.value))) << context << ": " << *answer.value;
+    }
+}
+
+TEST(HostCommandTable, EveryCommandAgainstEveryCaller) {
+    TempFolder folder;
+    const auto source = folder.write("picked/clip.mp4", "video bytes");
+    const struct {
+        const char* name;
+        platform::Caller caller;
+        Expect Row::*expect;
+    } callers[] = {
+        {"operator page", kOperatorPage, &Row::from_operator},
+        {"stage page", kStagePage, &Row::from_stage},
+        {"operator page holding a browser view", kOperatorPageWithBrowser, &Row::from_operator},
+        {"browser view", kBrowserView, &Row::from_browser_view},
+    };
+    for (const auto& row : rows(source.string())) {
+        for (const auto& who : callers) {
+            FakeDesktop desktop;
+            desktop.data_folder = folder.path() / "data";
+            const PageAnswer answer = run(desktop, row, who.caller);
+            check(answer, row.*(who.expect), row.command + " " + row.args + " from the " + who.name);
+            // A refused call touches nothing: no window, no dialog, no restart.
+            if (answer.error) {
+                EXPECT_TRUE(desktop.created.empty()) << row.command;
+                EXPECT_TRUE(desktop.calls.empty()) << row.command;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tarvelo
