@@ -8,6 +8,10 @@ for program in "$build"/bench/tarvelo_bench_*; do
   echo "== $(basename "$program")"
   "$program"
 done
+for script in "$here"/../web/bench/*.bench.mjs; do
+  echo "== $(basename "$script")"
+  node "$script"
+done
 for script in "$here"/*.bench.mjs; do
   echo "== $(basename "$script")"
   TARVELO_BUILD_DIR="$build" xvfb-run -a -s "-screen 0 1920x1080x24" node "$script"

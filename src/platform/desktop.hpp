@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "lib/expected.hpp"
+#include "platform/secret_store.hpp"
 
 namespace tarvelo::platform {
 
@@ -66,6 +67,9 @@ public:
     virtual void run_on_worker(std::function<void()> work) = 0;
     // Safe from any thread: runs `work` on the event-loop thread.
     virtual void run_on_main(std::function<void()> work) = 0;
+
+    // The system's secret store, or null where the desktop offers none.
+    virtual SecretStore* secret_store() { return nullptr; }
 };
 
 }  // namespace tarvelo::platform

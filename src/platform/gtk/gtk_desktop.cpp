@@ -5,6 +5,7 @@
 
 #include "lib/random.hpp"
 #include "platform/gtk/bridge_script.hpp"
+#include "platform/gtk/secret_store.hpp"
 #include "platform/gtk/webkit_quirks.hpp"
 
 namespace tarvelo::platform::gtk {
@@ -122,7 +123,10 @@ struct GtkDesktop::AppWindow {
 };
 
 GtkDesktop::GtkDesktop(AppContext context, CommandHandler on_command, std::vector<SchemeRegistration> schemes)
-    : context_(std::move(context)), on_command_(std::move(on_command)), schemes_(std::move(schemes)) {
+    : context_(std::move(context)),
+      on_command_(std::move(on_command)),
+      schemes_(std::move(schemes)),
+      secrets_(make_libsecret_store()) {
     GObjectPtr<WebKitWebsiteDataManager> data(webkit_website_data_manager_new(
         "base-data-directory", context_.web_storage_dir.c_str(), "base-cache-directory",
         context_.web_cache_dir.c_str(), nullptr));

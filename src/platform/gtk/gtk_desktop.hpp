@@ -37,6 +37,7 @@ public:
     void emit(std::string_view event, std::string_view payload_json) override;
     void run_on_worker(std::function<void()> work) override;
     void run_on_main(std::function<void()> work) override;
+    SecretStore* secret_store() override { return secrets_.get(); }
 
     struct AppWindow;
 
@@ -53,6 +54,7 @@ private:
     GObjectPtr<WebKitWebContext> web_context_;
     std::map<std::string, std::unique_ptr<AppWindow>, std::less<>> windows_;
     SerialWorker worker_;
+    std::unique_ptr<SecretStore> secrets_;
 };
 
 }  // namespace tarvelo::platform::gtk

@@ -62,6 +62,7 @@ public:
     }
     void run_on_worker(std::function<void()> work) override { worker.push_back(std::move(work)); }
     void run_on_main(std::function<void()> work) override { main_loop.push_back(std::move(work)); }
+    platform::SecretStore* secret_store() override { return secrets; }
 
     // Destroys a window as the window manager would, running its destruction handler.
     void destroy_window(const std::string& label) {
@@ -85,6 +86,7 @@ public:
     std::filesystem::path data_folder = "/nonexistent";
     std::optional<std::string> data_dir_error;
     std::optional<std::string> create_error;
+    platform::SecretStore* secrets = nullptr;
     std::map<std::string, std::function<void()>> windows;
     std::vector<platform::WindowSpec> created;
     std::vector<std::string> calls;

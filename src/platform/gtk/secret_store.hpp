@@ -1,0 +1,12 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/secret_store.hpp"
+
+namespace tarvelo::platform::gtk {
+
+// The Secret Service through libsecret; entries are told apart by the application identifier.
+std::unique_ptr<SecretStore> make_libsecret_store();
+
+}  // namespace tarvelo::platform::gtk

@@ -1,0 +1,168 @@
+// Runs the real program under WebKitWebDriver and talks plain WebDriver HTTP to it.
+// Each host gets its own data, cache and config folders.
+import { spawn } from 'node:child_process';
+import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { setTimeout as sleep } from 'node:timers/promises';
+
+const launcher = fileURLToPath(new URL('./launch.sh', import.meta.url));
+
+export const binary =
+  process.env.TARVELO_BINARY ?? fileURLToPath(new URL('../../../build/tarvelo', import.meta.url));
+
+async function freePort() {
+  const server = createServer();
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const { port } = server.address();
+  await new Promise((resolve) => server.close(resolve));
+  return port;
+}
+
+async function waitFor(check, { timeout = 15000, interval = 100, what = 'condition' } = {}) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await sleep(interval);
+  }
+}
+
+export class Host {
+  static async start({ program = binary, env = {}, home, onLaunch = () => {}, page = 'operator' } = {}) {
+    const root = home ?? mkdtempSync(join(tmpdir(), 'tarvelo-e2e-'));
+    const port = await freePort();
+    const exitFile = join(root, 'exit-status');
+    rmSync(exitFile, { force: true });
+    const driver = spawn('WebKitWebDriver', [`--port=${port}`], {
+      env: {
+        ...process.env,
+        TARVELO_AUTOMATION: '1',
+        TARVELO_BINARY: program,
+        TARVELO_EXIT_FILE: exitFile,
+        XDG_DATA_HOME: join(root, 'data'),
+        XDG_CACHE_HOME: join(root, 'cache'),
+        XDG_CONFIG_HOME: join(root, 'config'),
+        ...env,
+      },
+      stdio: ['ignore', 'pipe', 'pipe'],
+    });
+    const host = new Host(driver, `http://127.0.0.1:${port}`, root, exitFile);
+    driver.stdout.on('data', (chunk) => host.output.push(chunk.toString()));
+    driver.stderr.on('data', (chunk) => host.output.push(chunk.toString()));
+    await waitFor(() => host.request('GET', '/status').then(() => true, () => false), { what: 'WebKitWebDriver' });
+    onLaunch();
+    const session = await host.request('POST', '/session', {
+      capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: launcher, args: [] } } },
+    });
+    host.session = session.sessionId;
+    if (page) await host.waitForPage(page);
+    return host;
+  }
+
+  constructor(driver, base, root, exitFile) {
+    this.driver = driver;
+    this.base = base;
+    this.root = root;
+    this.exitFile = exitFile;
+    this.output = [];
+  }
+
+  get dataDir() {
+    return join(this.root, 'data', 'app.tarvelo.desktop');
+  }
+
+  async request(method, path, body) {
+    const response = await fetch(this.base + path, {
+      method,
+      headers: { 'content-type': 'application/json' },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    const json = await response.json();
+    if (!response.ok) {
+      const error = new Error(`${json.value.error}: ${json.value.message}`);
+      error.webdriver = json.value.error;
+      throw error;
+    }
+    return json.value;
+  }
+
+  s(path) {
+    return `/session/${this.session}${path}`;
+  }
+
+  /** Runs a function body in the current page; `arguments` are passed as given. */
+  execute(script, ...args) {
+    return this.request('POST', this.s('/execute/sync'), { script, args });
+  }
+
+  /** Runs an async function body: it must call `arguments[arguments.length - 1]` with the result. */
+  executeAsync(script, ...args) {
+    return this.request('POST', this.s('/execute/async'), { script, args });
+  }
+
+  /** Calls a host command from the current page and gives {value} or {error}. */
+  invoke(command, args = {}) {
+    return this.executeAsync(
+      `const [command, args, done] = arguments;
+       window.__TARVELO_HOST__.invoke(command, args).then((value) => done({ value }), (error) => done({ error }));`,
+      command,
+      args,
+    );
+  }
+
+  async waitForPage(kind = 'operator') {
+    await waitFor(
+      () => this.execute('return window.__TARVELO__ ? window.__TARVELO__.windowKind : null').then((k) => k === kind, () => false),
+      { what: `the ${kind} page` },
+    );
+  }
+
+  /** Resolves once the page has drawn two more frames and the compositor had time to show them. */
+  async settle(ms = 500) {
+    await this.executeAsync('const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done(true)));');
+    await sleep(ms);
+  }
+
+  title() {
+    return this.request('GET', this.s('/title'));
+  }
+  url() {
+    return this.request('GET', this.s('/url'));
+  }
+  rect() {
+    return this.request('GET', this.s('/window/rect'));
+  }
+  handles() {
+    return this.request('GET', this.s('/window/handles'));
+  }
+  currentHandle() {
+    return this.request('GET', this.s('/window'));
+  }
+  switchTo(handle) {
+    return this.request('POST', this.s('/window'), { handle });
+  }
+  closeWindow() {
+    return this.request('DELETE', this.s('/window'));
+  }
+
+  /** The program's exit status once it has ended. */
+  async exitStatus({ timeout = 15000 } = {}) {
+    const read = () => {
+      const text = existsSync(this.exitFile) ? readFileSync(this.exitFile, 'utf8').trim() : '';
+      return text === '' ? null : { status: Number(text) };
+    };
+    return (await waitFor(read, { timeout, what: 'the program to exit' })).status;
+  }
+
+  async stop() {
+    if (this.session) await this.request('DELETE', this.s('')).catch(() => {});
+    this.driver.kill();
+    await new Promise((resolve) => (this.driver.exitCode !== null ? resolve() : this.driver.once('exit', resolve)));
+  }
+}
+
+export { waitFor };

@@ -1,0 +1,33 @@
+// What the window manager side sees of the program's windows, through xdotool.
+import { execFileSync } from 'node:child_process';
+
+export function findWindows(title) {
+  try {
+    return execFileSync('xdotool', ['search', '--name', `^${title}$`], { encoding: 'utf8' }).split('\n').filter(Boolean);
+  } catch {
+    return [];
+  }
+}
+
+export function windowGeometry(id) {
+  const out = execFileSync('xdotool', ['getwindowgeometry', '--shell', id], { encoding: 'utf8' });
+  return Object.fromEntries(out.trim().split('\n').map((line) => line.split('=')).map(([k, v]) => [k, Number(v)]));
+}
+
+// A picture of a window as the X server shows it (the WebDriver snapshot of a WebKitGTK view comes
+// back empty under Xvfb, while the window itself is drawn).
+export function windowScreenshot(id, file) {
+  execFileSync('import', ['-window', id, file]);
+}
+
+// The size limits the program asked the window manager for.
+export function minimumSize(id) {
+  const hints = execFileSync('xprop', ['-id', id, 'WM_NORMAL_HINTS'], { encoding: 'utf8' });
+  const match = /minimum size: (\d+) by (\d+)/.exec(hints);
+  return match ? [Number(match[1]), Number(match[2])] : null;
+}
+
+export function screenSize() {
+  const out = execFileSync('xdotool', ['getdisplaygeometry'], { encoding: 'utf8' }).trim().split(/\s+/);
+  return out.map(Number);
+}

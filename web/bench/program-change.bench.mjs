@@ -1,0 +1,131 @@
+// A 500-block program: the start check and the core of one program change on the operator page,
+// each as a ratio to a plain structuredClone of the same show measured in the same run.
+import { build } from 'esbuild';
+import { fileURLToPath } from 'node:url';
+import { performance } from 'node:perf_hooks';
+
+const BLOCKS = 500;
+const ROUNDS = 15;
+
+async function loadSubjects() {
+  const web = fileURLToPath(new URL('..', import.meta.url));
+  const result = await build({
+    stdin: {
+      contents: [
+        "export { ShowRuntime } from './core/show/runtime';",
+        "export { memoryRepositories, fakeGameHost } from './core/repos/testing/memory-ports';",
+        "export { buildShowLoadedPayload } from './core/bridge/show-sync';",
+      ].join('\n'),
+      resolveDir: web,
+      loader: 'ts',
+    },
+    bundle: true,
+    format: 'esm',
+    platform: 'node',
+    write: false,
+    target: 'node20',
+  });
+  const source = result.outputFiles[0].text;
+  return import(`data:text/javascript;base64,${Buffer.from(source).toString('base64')}`);
+}
+
+function library() {
+  const media = [];
+  for (let n = 1; n <= 60; n += 1) {
+    const kind = ['video', 'audio', 'image'][n % 3];
+    media.push({
+      id: `media-${n}`,
+      title: `Файл ${n}`,
+      path: `/home/operator/.local/share/tarvelo/media/file-${n}`,
+      kind,
+      mime: kind === 'video' ? 'video/mp4' : kind === 'audio' ? 'audio/mpeg' : 'image/png',
+      sizeBytes: 0,
+      folderId: null,
+      importedAt: '2026-03-01T10:00:00.000Z',
+    });
+  }
+  return { media, folders: [] };
+}
+
+function program(media) {
+  const of = (kind, n) => media.filter((item) => item.kind === kind)[n % 20].id;
+  const blocks = [];
+  for (let n = 0; n < BLOCKS; n += 1) {
+    const id = `blk-1700000000${String(n).padStart(3, '0')}-a1b2c3`;
+    const title = `Блок номер ${n}`;
+    switch (n % 8) {
+      case 0: blocks.push({ type: 'splash', id, title, color: '#1e3a8a', imageId: of('image', n) }); break;
+      case 1: blocks.push({ type: 'video', id, title, mediaId: of('video', n), loop: false }); break;
+      case 2: blocks.push({ type: 'music', id, title, mediaId: of('audio', n), loop: true }); break;
+      case 3: blocks.push({ type: 'av', id, title, audioId: of('audio', n), videoId: of('video', n), loop: true }); break;
+      case 4: blocks.push({ type: 'game', id, title, gameId: 'com.example.quiz', config: { rounds: [1, 2, 3], teams: ['A', 'B'] } }); break;
+      case 5: blocks.push({ type: 'pause', id, label: title }); break;
+      case 6: blocks.push({ type: 'chat', id, title, chatSessionId: n, publicCode: `C${n}` }); break;
+      default: blocks.push({ type: 'visualizer', id, title, preset: 'bars', palette: 'violet', sensitivity: 1, smoothing: 0.72, glow: 0.65, randomize: false });
+    }
+  }
+  return { id: 'show-1700000000000', title: 'Большая программа', version: 1, defaults: { transitionDurationMs: 500 }, blocks };
+}
+
+/** Median milliseconds per call over several rounds, each round long enough to time. */
+async function measure(run) {
+  let calls = 1;
+  for (;;) {
+    const start = performance.now();
+    for (let i = 0; i < calls; i += 1) await run();
+    if (performance.now() - start > 20) break;
+    calls *= 2;
+  }
+  const samples = [];
+  for (let round = 0; round < ROUNDS; round += 1) {
+    const start = performance.now();
+    for (let i = 0; i < calls; i += 1) await run();
+    samples.push((performance.now() - start) / calls);
+  }
+  samples.sort((a, b) => a - b);
+  return samples[Math.floor(samples.length / 2)];
+}
+
+const { ShowRuntime, memoryRepositories, fakeGameHost, buildShowLoadedPayload } = await loadSubjects();
+const stored = library();
+const show = program(stored.media);
+const host = fakeGameHost([{ game_id: 'com.example.quiz', package_version: '1.0.0', package_path: '/g/q/1.0.0', title: 'Квиз' }]);
+const repos = memoryRepositories(stored, host);
+const runtime = new ShowRuntime(repos, { headless: true });
+runtime.loadShowData(show);
+const check = await runtime.preflight();
+if (!check.ok) throw new Error(`the benchmark program should pass its check: ${check.errors[0]}`);
+
+const emergencySplash = { mediaId: '', kind: '', loop: true, title: 'Техническая пауза', subtitle: 'Скоро продолжим' };
+const steps = {
+  'JSON copy': () => JSON.parse(JSON.stringify(show)),
+  loadShowData: () => runtime.loadShowData(show),
+  'JSON write of the program': () => JSON.stringify(show),
+  'sync payload': () =>
+    buildShowLoadedPayload({
+      show,
+      index: 3,
+      phase: 'active',
+      media: stored.media,
+      emergencySplash,
+      overlay: 'none',
+      apiBase: 'https://service.example/api/v1',
+      renderProfile: 'auto',
+    }),
+};
+
+const reference = await measure(() => structuredClone(show));
+const rows = [['structuredClone (reference)', reference]];
+rows.push(['preflight', await measure(() => runtime.preflight())]);
+let change = 0;
+for (const [name, run] of Object.entries(steps)) {
+  const ms = await measure(run);
+  change += ms;
+  rows.push([`program change: ${name}`, ms]);
+}
+rows.push(['program change: all four', change]);
+
+console.log(`${BLOCKS}-block show, ${JSON.stringify(show).length} bytes of JSON`);
+for (const [name, ms] of rows) {
+  console.log(`${name.padEnd(42)} ${ms.toFixed(4).padStart(9)} ms  ${(ms / reference).toFixed(2).padStart(6)} x`);
+}

@@ -1,0 +1,138 @@
+import { describe, expect, test, vi } from 'vitest';
+import { ApiClient } from './api-client';
+import { ApiError } from './api-error';
+import { createPageTokenStore, type TokenStore } from './token-store';
+
+const SERVICE = 'https://service.tarvelo.example';
+
+function tokensFor(origin: string | null, token = 't-1'): TokenStore {
+  const values = new Map<string, string>();
+  const storage = { getItem: (k: string) => values.get(k) ?? null, setItem: (k: string, v: string) => void values.set(k, v), removeItem: (k: string) => void values.delete(k) };
+  const store = createPageTokenStore(storage);
+  if (origin) void store.setToken(token, origin);
+  return store;
+}
+
+function client(answer: () => Promise<Response> | Response, options: { baseUrl?: string; tokens?: TokenStore } = {}) {
+  const fetchImpl = vi.fn(async (_url: string, _init?: RequestInit) => answer());
+  const api = new ApiClient({ baseUrl: options.baseUrl ?? `${SERVICE}/api/v1`, fetchImpl: fetchImpl as never, tokenStore: options.tokens ?? tokensFor(SERVICE) });
+  const sent = () => ({ url: fetchImpl.mock.calls[0]![0], init: fetchImpl.mock.calls[0]![1]! });
+  return { api, sent };
+}
+
+const json = (value: unknown, status = 200) => new Response(JSON.stringify(value), { status, headers: { 'Content-Type': 'application/json' } });
+
+describe('ApiClient.request', () => {
+  test('a base with trailing slashes joins a path with exactly one "/"', async () => {
+    const { api, sent } = client(() => json({ data: 1 }), { baseUrl: `${SERVICE}/api/v1///` });
+    await api.get('/games');
+    expect(sent().url).toBe(`${SERVICE}/api/v1/games`);
+  });
+
+  test('a body goes as JSON with its content type', async () => {
+    const { api, sent } = client(() => json({ data: { ok: true } }));
+    await expect(api.post('/auth/login', { email: 'a@b' })).resolves.toEqual({ data: { ok: true } });
+    expect(sent().init).toMatchObject({ method: 'POST', body: '{"email":"a@b"}', headers: { 'Content-Type': 'application/json' } });
+  });
+
+  test.each<[string, { baseUrl?: string; tokens?: TokenStore }, boolean, string | undefined]>([
+    ['the issuing service with auth', {}, true, 'Bearer t-1'],
+    ['the issuing service without auth', {}, false, undefined],
+    ['auth with no stored token', { tokens: tokensFor(null) }, true, undefined],
+    ['a page opened with another server', { baseUrl: 'https://other.example/api/v1' }, true, undefined],
+    ['the same host on another port', { baseUrl: 'https://service.tarvelo.example:8443/api/v1' }, true, undefined],
+  ])('%s: Authorization is %s', async (_, options, auth, header) => {
+    const { api, sent } = client(() => json({}), options);
+    await api.get('/me', { auth });
+    expect((sent().init.headers as Record<string, string>).Authorization).toBe(header);
+  });
+
+  test('a path that would lead to another host carries no token', async () => {
+    const { api, sent } = client(() => json({}), { baseUrl: SERVICE });
+    await api.get('@evil.example/steal', { auth: true });
+    expect(new URL(sent().url).host).toBe('evil.example');
+    expect((sent().init.headers as Record<string, string>).Authorization).toBeUndefined();
+  });
+
+  test('an empty success answer (204) gives null', async () => {
+    const { api } = client(() => new Response(null, { status: 204 }));
+    await expect(api.post('/auth/logout', undefined, { auth: true })).resolves.toBeNull();
+  });
+
+  test('a success answer that is not JSON fails with the parse error', async () => {
+    const { api } = client(() => new Response('<html>', { status: 200 }));
+    await expect(api.get('/x')).rejects.toThrow(SyntaxError);
+  });
+
+  test('a blob answer is given as a blob', async () => {
+    const { api } = client(() => new Response('bytes', { status: 200 }));
+    const blob = await api.get<Blob>('/file', { responseType: 'blob' });
+    expect(await blob.text()).toBe('bytes');
+  });
+
+  test.each<[string, () => Response, string, number]>([
+    ['a JSON message', () => json({ message: 'Неверный пароль' }, 401), 'Неверный пароль', 401],
+    ['an empty JSON message', () => json({ message: '' }, 422), 'Ошибка сервера (422)', 422],
+    ['a body that is not JSON', () => new Response('Bad Gateway', { status: 502 }), 'Ошибка сервера (502)', 502],
+    ['a JSON body without a message', () => json(null, 500), 'Ошибка сервера (500)', 500],
+  ])('a failed answer with %s reports %j', async (_, answer, message, status) => {
+    const { api } = client(answer);
+    const error = await api.get('/x').catch((e: unknown) => e);
+    expect(error).toBeInstanceOf(ApiError);
+    expect(error).toMatchObject({ name: 'ApiError', message, status });
+  });
+
+  test.each<[string, Error, string]>([
+    ['a plain network failure', new TypeError('Failed to fetch'), 'Не удалось связаться с сервером. Проверьте подключение к интернету.'],
+    ['another failure', new DOMException('The operation was aborted.', 'AbortError'), 'Не удалось связаться с сервером (The operation was aborted.). Проверьте подключение к интернету.'],
+  ])('%s without an answer reports status 0', async (_, thrown, message) => {
+    const { api } = client(() => Promise.reject(thrown));
+    await expect(api.get('/x')).rejects.toMatchObject({ message, status: 0 });
+  });
+});
+
+describe('ApiClient.getBlobWithProgress', () => {
+  function streamed(chunks: string[], headers: Record<string, string>) {
+    const bytes = chunks.map((chunk) => new TextEncoder().encode(chunk));
+    const body = new ReadableStream<Uint8Array>({
+      start(controller) {
+        for (const chunk of bytes) controller.enqueue(chunk);
+        controller.close();
+      },
+    });
+    return () => new Response(body, { status: 200, headers });
+  }
+
+  test('reports the bytes so far and the total after every chunk', async () => {
+    const { api, sent } = client(streamed(['abc', 'de'], { 'Content-Length': '5', 'Content-Type': 'application/x-tvpk' }));
+    const progress = vi.fn();
+    const blob = await api.getBlobWithProgress('/games/g/download', { auth: true }, progress);
+    expect(progress.mock.calls).toEqual([[3, 5], [5, 5]]);
+    expect(blob.type).toBe('application/x-tvpk');
+    expect(await blob.text()).toBe('abcde');
+    expect((sent().init.headers as Record<string, string>).Authorization).toBe('Bearer t-1');
+  });
+
+  test('without a length the total is null and the type defaults', async () => {
+    const { api } = client(streamed(['abc'], {}));
+    const progress = vi.fn();
+    const blob = await api.getBlobWithProgress('/d', {}, progress);
+    expect(progress.mock.calls).toEqual([[3, null]]);
+    expect(blob.type).toBe('application/octet-stream');
+  });
+
+  test('an empty body calls the progress callback not at all', async () => {
+    const { api } = client(streamed([], { 'Content-Length': '0' }));
+    const progress = vi.fn();
+    expect((await api.getBlobWithProgress('/d', {}, progress)).size).toBe(0);
+    expect(progress).not.toHaveBeenCalled();
+  });
+
+  test.each<[string, () => Promise<Response> | Response, string, number]>([
+    ['no answer', () => Promise.reject(new TypeError('Failed to fetch')), 'Не удалось скачать пакет игры. Проверьте подключение к интернету.', 0],
+    ['a failed status', () => json({ message: 'Игра не найдена' }, 404), 'Игра не найдена', 404],
+  ])('%s fails with ApiError', async (_, answer, message, status) => {
+    const { api } = client(answer);
+    await expect(api.getBlobWithProgress('/d', {}, vi.fn())).rejects.toMatchObject({ name: 'ApiError', message, status });
+  });
+});

@@ -1,0 +1,122 @@
+import { ApiError } from './api-error';
+import { tokenStore, type TokenStore } from './token-store';
+
+export interface ApiClientOptions {
+  baseUrl: string;
+  fetchImpl?: typeof fetch;
+  tokenStore?: TokenStore;
+}
+
+export interface RequestOptions {
+  body?: unknown;
+  auth?: boolean;
+  responseType?: 'json' | 'blob';
+}
+
+export type ProgressCallback = (received: number, total: number | null) => void;
+
+const NO_CONNECTION = (detail: string) => `Не удалось связаться с сервером${detail}. Проверьте подключение к интернету.`;
+const NO_DOWNLOAD = 'Не удалось скачать пакет игры. Проверьте подключение к интернету.';
+
+/** The origin of an address; an address without one (a custom scheme) stands for itself. */
+export function originOf(address: string): string {
+  try {
+    const origin = new URL(address, globalThis.location?.href).origin;
+    return origin === 'null' ? address : origin;
+  } catch {
+    return address;
+  }
+}
+
+/** A plain network failure is a TypeError whose text says nothing the operator could use. */
+function connectionDetail(error: unknown): string {
+  if (error instanceof TypeError) return '';
+  return ` (${error instanceof Error ? error.message : String(error)})`;
+}
+
+async function failure(answer: Response): Promise<ApiError> {
+  let message = `Ошибка сервера (${answer.status})`;
+  try {
+    const body: unknown = await answer.json();
+    const text = (body as { message?: unknown } | null)?.message;
+    if (typeof text === 'string' && text !== '') message = text;
+  } catch {
+    // A body that is not JSON keeps the plain status message.
+  }
+  return new ApiError(message, answer.status);
+}
+
+/** The one JSON client of the online service. */
+export class ApiClient {
+  readonly baseUrl: string;
+  readonly fetchImpl: typeof fetch;
+  readonly tokens: TokenStore;
+  /** The service origin; a token is stored against it and sent only to it. */
+  readonly origin: string;
+
+  constructor({ baseUrl, fetchImpl, tokenStore: tokens }: ApiClientOptions) {
+    this.baseUrl = baseUrl.replace(/\/+$/, '');
+    this.fetchImpl = fetchImpl ?? ((input, init) => fetch(input, init));
+    this.tokens = tokens ?? tokenStore;
+    this.origin = originOf(this.baseUrl);
+  }
+
+  private async authorization(url: string, auth: boolean | undefined): Promise<Record<string, string>> {
+    if (!auth) return {};
+    // Checked on the address itself: a path can never carry the token to another host.
+    const origin = originOf(url);
+    const token = origin === this.origin ? await this.tokens.getToken(origin) : null;
+    return token ? { Authorization: `Bearer ${token}` } : {};
+  }
+
+  async request<T = unknown>(method: string, path: string, options: RequestOptions = {}): Promise<T> {
+    const url = this.baseUrl + path;
+    const headers: Record<string, string> = await this.authorization(url, options.auth);
+    const hasBody = options.body !== undefined;
+    if (hasBody) headers['Content-Type'] = 'application/json';
+    let answer: Response;
+    try {
+      answer = await this.fetchImpl(url, { method, headers, body: hasBody ? JSON.stringify(options.body) : undefined });
+    } catch (error) {
+      throw new ApiError(NO_CONNECTION(connectionDetail(error)), 0);
+    }
+    if (!answer.ok) throw await failure(answer);
+    if (options.responseType === 'blob') return (await answer.blob()) as T;
+    const text = await answer.text();
+    // An empty success (204 No Content) is no failure: it carries nothing.
+    return (text === '' ? null : JSON.parse(text)) as T;
+  }
+
+  get<T = unknown>(path: string, options: Omit<RequestOptions, 'body'> = {}): Promise<T> {
+    return this.request<T>('GET', path, options);
+  }
+
+  post<T = unknown>(path: string, body?: unknown, options: Omit<RequestOptions, 'body'> = {}): Promise<T> {
+    return this.request<T>('POST', path, { ...options, body });
+  }
+
+  async getBlobWithProgress(path: string, options: { auth?: boolean } = {}, onProgress?: ProgressCallback): Promise<Blob> {
+    const url = this.baseUrl + path;
+    let answer: Response;
+    try {
+      answer = await this.fetchImpl(url, { method: 'GET', headers: await this.authorization(url, options.auth) });
+    } catch {
+      throw new ApiError(NO_DOWNLOAD, 0);
+    }
+    if (!answer.ok) throw await failure(answer);
+    const length = Number(answer.headers.get('Content-Length'));
+    const total = Number.isFinite(length) && length > 0 ? length : null;
+    if (!answer.body || !onProgress) return answer.blob();
+    const chunks: Uint8Array[] = [];
+    let received = 0;
+    const reader = answer.body.getReader();
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      chunks.push(value);
+      received += value.byteLength;
+      onProgress(received, total);
+    }
+    return new Blob(chunks as BlobPart[], { type: answer.headers.get('Content-Type') || 'application/octet-stream' });
+  }
+}

@@ -1,0 +1,23 @@
+import type { HostBridge } from '../host/bridge';
+import { STAGE_COMMAND_EVENT, type BridgeMessage, type BridgeTransport } from './commands';
+
+/** Inside the desktop host: the application event that the host hands to every own page. */
+export function createEventTransport(host: () => HostBridge | undefined): BridgeTransport {
+  return {
+    send(message) {
+      try {
+        void host()
+          ?.emit(STAGE_COMMAND_EVENT, { command: message.command, payload: message.payload })
+          .catch(() => {});
+      } catch {
+        // The bridge reports nothing: a message that cannot be emitted is lost.
+      }
+    },
+    listen(deliver) {
+      // Asynchronous like the host's own facility, so subscribing never waits on the host.
+      void Promise.resolve()
+        .then(() => host()?.listen<BridgeMessage>(STAGE_COMMAND_EVENT, (event) => deliver(event.payload)))
+        .catch(() => {});
+    },
+  };
+}

@@ -1,0 +1,115 @@
+import { commandCaller, isDesktopHost, missingInterface, type CommandFunction } from './host-commands';
+import {
+  AUDIO_DIALOG,
+  MEDIA_DIALOG,
+  OPEN_DIALOG_COMMAND,
+  TVPK_DIALOG,
+  chosenPath,
+  chosenPaths,
+  type DialogAnswer,
+  type DialogFunction,
+  type OpenDialogOptions,
+} from './file-dialog';
+import type { InstallResult, InstalledGame } from './host-records';
+import { forgetGameManifest } from '../games/game-manifest';
+
+export { isDesktopHost } from './host-commands';
+export type { CommandFunction } from './host-commands';
+export type { InstallResult, InstalledGame } from './host-records';
+
+export interface HostApi {
+  verifySha256(path: string, expectedHex: string): Promise<void>;
+  installGame(pkgPath: string): Promise<InstallResult>;
+  installDownloadedPackage(dataB64: string): Promise<InstallResult>;
+  listInstalledGames(): Promise<InstalledGame[]>;
+  uninstallGame(gameId: string): Promise<void>;
+  openStageWindow(): Promise<void>;
+  closeStageWindow(): Promise<void>;
+  isStageOpen(): Promise<boolean>;
+  pickAndInstallTvpk(): Promise<InstallResult | null>;
+  pickMediaFiles(): Promise<string[] | null>;
+  importMedia(sourcePath: string): Promise<string>;
+  pickAudioFiles(): Promise<string[] | null>;
+}
+
+export interface HostApiOptions {
+  /** Tells whether the page runs inside the desktop host; asked once, when the wrapper is made. */
+  isDesktop?: () => boolean;
+  invoke?: CommandFunction;
+  openDialog?: DialogFunction;
+  /** Told the id of every game installed or removed, so no page keeps its old manifest. */
+  onGameChanged?: (gameId: string) => void;
+}
+
+const PLATFORM_NAME = 'Linux';
+const ONLY_IN_DESKTOP = (message: string) => new Error(`${message} (${PLATFORM_NAME})`);
+
+const STAGE_ONLY = 'Окно сцены доступно только в desktop-приложении';
+const INSTALL_ONLY = 'Установка пакета доступна только в desktop-приложении';
+
+const WEB_MODE_MESSAGES: Record<keyof HostApi, string> = {
+  verifySha256: 'Проверка пакета доступна только в desktop-приложении',
+  installGame: INSTALL_ONLY,
+  installDownloadedPackage: INSTALL_ONLY,
+  listInstalledGames: 'Список установленных игр доступен только в desktop-приложении',
+  uninstallGame: 'Удаление пакета доступно только в desktop-приложении',
+  openStageWindow: STAGE_ONLY,
+  closeStageWindow: STAGE_ONLY,
+  isStageOpen: STAGE_ONLY,
+  pickAndInstallTvpk: 'Установка .tvpk доступна только в desktop-приложении',
+  pickMediaFiles: 'Выбор медиафайлов доступен только в desktop-приложении',
+  pickAudioFiles: 'Выбор аудиофайлов доступен только в desktop-приложении',
+  importMedia: 'Импорт медиа доступен только в desktop-приложении',
+};
+
+/** Outside the desktop host every operation fails at once, without reaching for a host. */
+function webModeHostApi(): HostApi {
+  const stub = (method: keyof HostApi) => () => Promise.reject(ONLY_IN_DESKTOP(WEB_MODE_MESSAGES[method]));
+  return Object.fromEntries(Object.keys(WEB_MODE_MESSAGES).map((method) => [method, stub(method as keyof HostApi)])) as unknown as HostApi;
+}
+
+function desktopHostApi(options: HostApiOptions): HostApi {
+  const call = commandCaller(options.invoke, missingInterface('операции с пакетом недоступны'));
+  const dialog = (missing: string, request: OpenDialogOptions): Promise<DialogAnswer> =>
+    options.openDialog ? options.openDialog(request) : commandCaller(options.invoke, missing)<DialogAnswer>(OPEN_DIALOG_COMMAND, { ...request });
+  const gameChanged = options.onGameChanged ?? forgetGameManifest;
+  const install = async (command: string, args: Record<string, unknown>) => {
+    const result = await call<InstallResult>(command, args);
+    gameChanged(result.game_id);
+    return result;
+  };
+  const api: HostApi = {
+    verifySha256: (path, expectedHex) => call<void>('verify_package_sha256', { path, expectedHex }),
+    installGame: (pkgPath) => install('install_game', { pkgPath }),
+    installDownloadedPackage: (dataB64) => install('install_downloaded_package', { dataB64 }),
+    listInstalledGames: () => call<InstalledGame[]>('list_installed_games', {}),
+    async uninstallGame(gameId) {
+      const answer = await call<void>('uninstall_game', { gameId });
+      gameChanged(gameId);
+      return answer;
+    },
+    openStageWindow: () => call<void>('open_stage_window', {}),
+    closeStageWindow: () => call<void>('close_stage_window', {}),
+    isStageOpen: () => call<boolean>('is_stage_open', {}),
+    importMedia: (sourcePath) => call<string>('import_media', { sourcePath }),
+    async pickAndInstallTvpk() {
+      const path = chosenPath(await dialog('Плагин диалога не установлен — выбор .tvpk недоступен', TVPK_DIALOG));
+      return path === null ? null : api.installGame(path);
+    },
+    async pickMediaFiles() {
+      return chosenPaths(await dialog('Плагин диалога не установлен — выбор медиафайлов недоступен', MEDIA_DIALOG));
+    },
+    async pickAudioFiles() {
+      return chosenPaths(await dialog('Плагин диалога не установлен — выбор аудиофайлов недоступен', AUDIO_DIALOG));
+    },
+  };
+  return api;
+}
+
+export function createHostApi(options: HostApiOptions = {}): HostApi {
+  const inside = (options.isDesktop ?? isDesktopHost)();
+  return inside ? desktopHostApi(options) : webModeHostApi();
+}
+
+/** The page's one wrapper, made when the shared core loads. */
+export const hostApi: HostApi = createHostApi();

@@ -1,0 +1,11 @@
+/** The host's answer to both install commands, passed on unchanged. */
+export interface InstallResult {
+  game_id: string;
+  package_version: string;
+  package_path: string;
+}
+
+/** One installed game as the host lists it. */
+export interface InstalledGame extends InstallResult {
+  title: string;
+}
