@@ -7,7 +7,6 @@ function fakeFrame(withWindow = true) {
   const loads = new Set<() => void>();
   const contentWindow = withWindow ? { postMessage: (m: Record<string, unknown>) => posted.push(m) } : null;
   const frame: GameFrame & { load(): void } = {
-    src: '',
     contentWindow,
     addEventListener: (_t, l) => loads.add(l),
     removeEventListener: (_t, l) => loads.delete(l),
@@ -37,7 +36,6 @@ function setup(over: { config?: unknown; volume?: number; withWindow?: boolean }
   const host = createGameHost({
     frame,
     messages: messages as never,
-    address: 'http://games.test/quiz/screen/index.html',
     config: over.config,
     volume: over.volume,
     runtime: () => runtime,
@@ -51,9 +49,8 @@ beforeEach(() => vi.useFakeTimers());
 afterEach(() => vi.useRealTimers());
 
 describe('game host', () => {
-  it('loads the screen page and sends "init" once, 100 ms after the first load', () => {
+  it('sends "init" once, 100 ms after the first load', () => {
     const { frame, posted } = setup({ config: { rounds: 2 } });
-    expect(frame.src).toBe('http://games.test/quiz/screen/index.html');
     frame.load();
     vi.advanceTimersByTime(99);
     expect(posted).toEqual([]);

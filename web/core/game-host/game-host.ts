@@ -4,7 +4,6 @@ import { deliverGameReport, type GameRuntimeLink } from './game-report';
 export const GAME_INIT_DELAY_MS = 100;
 
 export interface GameFrame {
-  src: string;
   readonly contentWindow: { postMessage(message: unknown, targetOrigin: string): void } | null;
   addEventListener(type: 'load', listener: () => void): void;
   removeEventListener(type: 'load', listener: () => void): void;
@@ -14,7 +13,6 @@ export interface GameHostOptions {
   frame: GameFrame;
   /** The page window whose messages carry the game's reports. */
   messages: Pick<Window, 'addEventListener' | 'removeEventListener'>;
-  address: string;
   config: unknown;
   volume: number | undefined;
   runtime: () => GameRuntimeLink;
@@ -23,8 +21,9 @@ export interface GameHostOptions {
 }
 
 /**
- * One game screen in one frame, for one block: the address and the handshake are fixed when the
- * host starts, and later loads of the frame (the game moving between its own pages) send nothing.
+ * One game screen in one frame, for one block: the handshake is fixed when the host starts, and
+ * later loads of the frame (the game moving between its own pages) send nothing. The frame carries
+ * its address from the moment it exists, so no empty first document takes the handshake.
  */
 export function createGameHost(options: GameHostOptions) {
   const { frame } = options;
@@ -52,7 +51,6 @@ export function createGameHost(options: GameHostOptions) {
     start(): void {
       frame.addEventListener('load', onLoad);
       options.messages.addEventListener('message', onMessage as EventListener);
-      frame.src = options.address;
     },
     stop(): void {
       clearTimeout(initTimer);

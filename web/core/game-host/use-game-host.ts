@@ -1,4 +1,4 @@
-import { onBeforeUnmount, onMounted, watch, type Ref } from 'vue';
+import { onBeforeUnmount, onMounted, toRaw, watch, type Ref } from 'vue';
 import { createGameHost, type GameHostController } from './game-host';
 import type { GameRuntimeLink } from './game-report';
 
@@ -18,15 +18,17 @@ export interface UseGameHostOptions {
 
 export function useGameHost({ props, frame, baseUrl }: UseGameHostOptions) {
   let host: GameHostController | null = null;
+  // Fixed for the life of the host: a new game block gets a new host.
+  const gameId = typeof props.block.gameId === 'string' ? props.block.gameId : '';
+  const address = `${baseUrl(gameId)}/screen/index.html`;
 
   onMounted(() => {
     if (!frame.value) return;
-    const gameId = typeof props.block.gameId === 'string' ? props.block.gameId : '';
     host = createGameHost({
       frame: frame.value,
       messages: window,
-      address: `${baseUrl(gameId)}/screen/index.html`,
-      config: props.block.config,
+      // The plain settings: a reactive proxy cannot be posted to another window.
+      config: toRaw(props.block).config,
       volume: props.stageVolume,
       runtime: () => props.runtime,
       loadTag: props.loadTag,
@@ -44,6 +46,7 @@ export function useGameHost({ props, frame, baseUrl }: UseGameHostOptions) {
   onBeforeUnmount(() => host?.stop());
 
   return {
+    address,
     sendCommand: (name: string, args?: unknown) => host?.sendCommand(name, args),
     setVolume: (volume: number) => host?.setVolume(volume),
   };

@@ -1,13 +1,6 @@
-/** The spectrum and track that every visualizer canvas of this page draws from. */
-export interface VisualizerFrame {
-  bins: number[];
-  trackId: string;
-  title: string;
-  artist: string;
-  playing: boolean;
-  path: string;
-  time: number;
-}
+import type { VisualizerFrame } from '../bridge/payloads';
+
+export type { VisualizerFrame };
 
 export const VISUALIZER_BIN_COUNT = 64;
 
