@@ -148,8 +148,30 @@ describe('stage page in web mode', () => {
     assert.equal((await s.nextHeartbeat()).phase, 'fallback', 'a ready from another frame does not count');
     await frame().evaluate(() => window.report({ type: 'ready' }));
     assert.equal((await s.nextHeartbeat()).phase, 'active');
+    await frame().evaluate(() => window.report({ type: 'stateChanged', payload: { state: 'black_screen' } }));
+    await new Promise((r) => setTimeout(r, 300));
+    assert.equal(await s.stage.locator('.stage-black').count(), 0, "a game's own state does not blank the stage");
     await frame().evaluate(() => window.report({ type: 'error', payload: { code: 'crash', message: 'Сбой', fatal: true } }));
     assert.equal((await s.nextHeartbeat()).phase, 'fallback');
+    await s.context.close();
+  });
+
+  test('a sync with an edited block changes the shown one in place, dropping what was removed', async () => {
+    const s = await openStage(browser, server.origin);
+    const withImage = { type: 'splash', id: 'si', title: 'Зал', color: '#111827', imageId: 'img' };
+    await s.sync(showOf([withImage]), 0);
+    const box = s.visibleLayer().locator('.splash');
+    await box.waitFor();
+    await s.stage.waitForFunction(() => getComputedStyle(document.querySelector('.stage-layer.visible .splash')).backgroundImage.includes('url('));
+    await box.evaluate((el) => (el.dataset.marker = 'same'));
+    const { imageId, ...plain } = withImage;
+    await s.sync(showOf([{ ...plain, title: 'Финал', color: '#14532d' }]), 0);
+    await s.stage.waitForFunction(() => document.querySelector('.stage-layer.visible h1')?.textContent === 'Финал');
+    assert.equal(await box.getAttribute('data-marker'), 'same', 'no reload');
+    assert.deepEqual(
+      await box.evaluate((el) => [getComputedStyle(el).backgroundImage, getComputedStyle(el).backgroundColor]),
+      ['none', 'rgb(20, 83, 45)'],
+    );
     await s.context.close();
   });
 
