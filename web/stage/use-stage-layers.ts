@@ -81,7 +81,6 @@ export function useStageLayers(options: StageLayersOptions) {
     visible,
     fading,
     elements,
-    mediaOf,
 
     async load(block: Block, tag: number): Promise<void> {
       const target = hidden();

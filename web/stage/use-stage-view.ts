@@ -78,9 +78,6 @@ export function useStageView(props: StageViewProps) {
     },
   };
 
-  watch(stageVolume, (volume) => {
-    for (const el of [...layers.mediaOf('A'), ...layers.mediaOf('B')]) el.volume = volume;
-  });
   watch(() => props.showTick, () => layers.refresh(props.runtime.getCurrentBlock()));
   watch(
     () => props.emergencySplashCfg,
