@@ -27,6 +27,12 @@ void CommandCall::finish(const CommandOutcome& outcome) {
     }
 }
 
+void CommandCall::resolve_json_text(std::string json) {
+    if (answered_) return;
+    answered_ = true;
+    reply_->resolve(std::move(json));
+}
+
 void CommandCall::reject(std::string message) {
     if (answered_) return;
     answered_ = true;

@@ -31,6 +31,8 @@ public:
     const std::string& webview() const { return caller_.webview_label; }
 
     void finish(const CommandOutcome& outcome);
+    // Answers with JSON text that the body wrote itself, for records with their own number format.
+    void resolve_json_text(std::string json);
     void reject(std::string message);
 
     // Runs one step of a body, turning argument and injection failures into the channel's own

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <stdexcept>
 
+#include "lib/hex.hpp"
+
 namespace tarvelo {
 
 std::string random_bytes(std::size_t count) {
@@ -21,17 +23,7 @@ std::string random_bytes(std::size_t count) {
     return out;
 }
 
-std::string random_hex(std::size_t count) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string bytes = random_bytes(count);
-    std::string out;
-    out.reserve(count * 2);
-    for (unsigned char b : bytes) {
-        out += kDigits[b >> 4];
-        out += kDigits[b & 15];
-    }
-    return out;
-}
+std::string random_hex(std::size_t count) { return hex_lower(random_bytes(count)); }
 
 std::string base64_encode(std::string_view bytes) {
     static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -58,5 +50,14 @@ std::string base64_encode(std::string_view bytes) {
 }
 
 std::string random_base64(std::size_t count) { return base64_encode(random_bytes(count)); }
+
+std::string random_uuid_v4() {
+    std::string bytes = random_bytes(16);
+    bytes[6] = static_cast<char>((bytes[6] & 0x0F) | 0x40);
+    bytes[8] = static_cast<char>((bytes[8] & 0x3F) | 0x80);
+    std::string hex = hex_lower(bytes);
+    for (std::size_t at : {8, 13, 18, 23}) hex.insert(at, 1, '-');
+    return hex;
+}
 
 }  // namespace tarvelo

@@ -14,4 +14,7 @@ std::string random_base64(std::size_t count);
 
 std::string base64_encode(std::string_view bytes);
 
+// A fresh version 4 UUID in its 36-character lower-case form.
+std::string random_uuid_v4();
+
 }  // namespace tarvelo

@@ -5,7 +5,9 @@
 #include <optional>
 
 #include "lib/app_context.hpp"
+#include "lib/data_dir.hpp"
 #include "lib/dispatcher.hpp"
+#include "lib/game_scheme.hpp"
 
 namespace tarvelo {
 
@@ -47,6 +49,9 @@ platform::AppContext build_context_on_own_thread() {
 
 int run() {
     platform::ApplicationBuilder builder;
+    builder.register_scheme("tvpk", [](const platform::HttpRequest& request, platform::SchemeResponder respond) {
+        respond(serve_game_file(request, app_data_dir()));
+    });
     builder.set_command_handler([](platform::Desktop& desktop, platform::Caller caller, std::string name,
                                    std::string args, platform::ReplyPtr reply) {
         dispatch(desktop, std::move(caller), name, args, std::move(reply));

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "lib/expected.hpp"
+#include "platform/browser_views.hpp"
 #include "platform/secret_store.hpp"
 
 namespace tarvelo::platform {
@@ -68,6 +69,8 @@ public:
     // Safe from any thread: runs `work` on the event-loop thread.
     virtual void run_on_main(std::function<void()> work) = 0;
 
+    // The child web views that show web pages inside the app's windows.
+    virtual BrowserViews& browser_views() = 0;
     // The system's secret store, or null where the desktop offers none.
     virtual SecretStore* secret_store() { return nullptr; }
 };

@@ -126,6 +126,11 @@ GtkDesktop::GtkDesktop(AppContext context, CommandHandler on_command, std::vecto
     : context_(std::move(context)),
       on_command_(std::move(on_command)),
       schemes_(std::move(schemes)),
+      browser_views_([this](std::string_view label) -> std::optional<ViewLayer> {
+          auto it = windows_.find(label);
+          if (it == windows_.end()) return std::nullopt;
+          return ViewLayer{GTK_WINDOW(it->second->window), GTK_FIXED(it->second->overlay_layer)};
+      }),
       secrets_(make_libsecret_store()) {
     GObjectPtr<WebKitWebsiteDataManager> data(webkit_website_data_manager_new(
         "base-data-directory", context_.web_storage_dir.c_str(), "base-cache-directory",

@@ -9,6 +9,7 @@
 
 #include "platform/application.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
+#include "platform/gtk/gtk_browser_views.hpp"
 #include "platform/serial_worker.hpp"
 
 namespace tarvelo::platform::gtk {
@@ -37,6 +38,7 @@ public:
     void emit(std::string_view event, std::string_view payload_json) override;
     void run_on_worker(std::function<void()> work) override;
     void run_on_main(std::function<void()> work) override;
+    BrowserViews& browser_views() override { return browser_views_; }
     SecretStore* secret_store() override { return secrets_.get(); }
 
     struct AppWindow;
@@ -54,6 +56,7 @@ private:
     GObjectPtr<WebKitWebContext> web_context_;
     std::map<std::string, std::unique_ptr<AppWindow>, std::less<>> windows_;
     SerialWorker worker_;
+    GtkBrowserViews browser_views_;
     std::unique_ptr<SecretStore> secrets_;
 };
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/desktop.hpp"
+#include "support/fake_browser_views.hpp"
 
 namespace tarvelo::testing {
 
@@ -62,6 +63,7 @@ public:
     }
     void run_on_worker(std::function<void()> work) override { worker.push_back(std::move(work)); }
     void run_on_main(std::function<void()> work) override { main_loop.push_back(std::move(work)); }
+    platform::BrowserViews& browser_views() override { return browser; }
     platform::SecretStore* secret_store() override { return secrets; }
 
     // Destroys a window as the window manager would, running its destruction handler.
@@ -93,6 +95,7 @@ public:
     std::vector<std::pair<std::string, std::string>> events;
     std::deque<std::function<void()>> worker;
     std::deque<std::function<void()>> main_loop;
+    FakeBrowserViews browser;
 };
 
 }  // namespace tarvelo::testing

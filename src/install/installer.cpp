@@ -1,0 +1,127 @@
+#include "install/installer.hpp"
+
+#include <unistd.h>
+
+#include <vector>
+
+#include "install/package_checks.hpp"
+#include "install/package_signature.hpp"
+
+namespace tarvelo::install {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool present(const fs::path& path) {
+    std::error_code ignored;
+    return fs::exists(fs::symlink_status(path, ignored));
+}
+
+// The entry's path components, or none when one is not an ordinary name.
+std::optional<std::vector<std::string_view>> entry_components(std::string_view name) {
+    std::vector<std::string_view> components;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t end = name.find_first_of("/\\", start);
+        components.push_back(name.substr(start, end == std::string_view::npos ? name.npos : end - start));
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+    const std::string_view first = components.front();
+    const bool drive = first.size() >= 2 && first[1] == ':' &&
+                       ((first[0] >= 'A' && first[0] <= 'Z') || (first[0] >= 'a' && first[0] <= 'z'));
+    if (drive || first.empty() || first == ".") return std::nullopt;
+    std::vector<std::string_view> kept;
+    for (std::string_view component : components) {
+        if (component.empty() || component == "..") return std::nullopt;
+        if (component != ".") kept.push_back(component);
+    }
+    return kept;
+}
+
+Expected<TvpkManifest, std::string> check_package(const PackageEntries& entries, std::string_view public_key_pem) {
+    if (auto required = check_required_entries(entries); !required) return unexpected(required.error());
+    if (auto names = check_entry_names(entries); !names) return unexpected(names.error());
+    auto manifest = check_manifest(find_entry(entries, kManifestEntry)->data);
+    if (!manifest) return unexpected(manifest.error());
+    auto header = check_header(find_entry(entries, kHeaderEntry)->data, *manifest);
+    if (!header) return unexpected(header.error());
+    if (auto sizes = check_size_limits(*header, entries); !sizes) return unexpected(sizes.error());
+    if (auto hash = check_content_hash(*header, entries); !hash) return unexpected(hash.error());
+    if (auto signature = verify_package_signature(*header, public_key_pem); !signature) {
+        return unexpected(signature.error());
+    }
+    return header;
+}
+
+PackageCheck swap_in(const fs::path& staging, const fs::path& version, const FolderOps& ops) {
+    fs::path backup = version;
+    backup += ".bak";
+    if (present(version)) {
+        if (present(backup)) {
+            if (auto error = ops.remove_all(backup)) return unexpected("Не удалось очистить backup: " + error.message());
+        }
+        if (auto error = ops.rename(version, backup)) {
+            return unexpected("Не удалось сохранить предыдущую версию: " + error.message());
+        }
+    }
+    if (auto error = ops.rename(staging, version)) {
+        if (present(version)) ops.remove_all(version);
+        if (present(backup)) ops.rename(backup, version);
+        return unexpected("Не удалось установить новую версию: " + error.message());
+    }
+    if (present(backup)) ops.remove_all(backup);
+    return {};
+}
+
+}  // namespace
+
+PackageCheck extract_entries(const PackageEntries& entries, const fs::path& staging, const FolderOps& ops) {
+    for (const auto& entry : entries) {
+        if (entry.name == kHeaderEntry) continue;
+        const auto components = entry_components(entry.name);
+        if (!components) return unexpected("Недопустимый путь: " + entry.name);
+        fs::path destination = staging;
+        for (std::string_view component : *components) destination /= component;
+        if (auto error = ops.create_directories(destination.parent_path())) {
+            return unexpected("Не удалось создать каталог: " + error.message());
+        }
+        if (entry.data.size() > kFileSizeLimit) return unexpected("Файл «" + entry.name + "» слишком большой");
+        if (auto error = ops.write_file(destination, entry.data)) {
+            return unexpected("Не удалось записать файл: " + error.message());
+        }
+    }
+    return {};
+}
+
+Expected<InstallResult, std::string> install_package(const fs::path& package, const fs::path& games,
+                                                     std::string_view public_key_pem, const FolderOps& ops) {
+    auto file = read_whole_file(package);
+    if (!file) return unexpected("Не удалось прочитать пакет: " + file.error());
+    auto read = read_package_entries(file->view());
+    if (!read) return unexpected(read.error());
+    const PackageEntries& entries = *read;
+    auto header = check_package(entries, public_key_pem);
+    if (!header) return unexpected(header.error());
+
+    const fs::path game = games / *header->game_id;
+    const fs::path version = game / *header->version;
+    const fs::path staging = game / (".tmp-" + std::to_string(::getpid()));
+    if (present(staging)) {
+        if (auto error = ops.remove_all(staging)) {
+            return unexpected("Не удалось очистить временную директорию: " + error.message());
+        }
+    }
+    if (auto error = ops.create_directories(staging)) {
+        return unexpected("Не удалось создать директорию: " + error.message());
+    }
+    if (auto extracted = extract_entries(entries, staging, ops); !extracted) {
+        ops.remove_all(staging);
+        return unexpected(extracted.error());
+    }
+    if (auto swapped = swap_in(staging, version, ops); !swapped) return unexpected(swapped.error());
+    return InstallResult{*header->game_id, *header->version, path_text(version)};
+}
+
+}  // namespace tarvelo::install

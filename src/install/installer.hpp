@@ -1,0 +1,30 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "install/folder_ops.hpp"
+#include "install/package_entries.hpp"
+
+namespace tarvelo::install {
+
+struct InstallResult {
+    std::string game_id;
+    std::string package_version;
+    std::string package_path;
+};
+
+// Reads, checks and verifies the package, extracts it beside the game's versions and swaps it in
+// as games/<gameId>/<version>. A folder of that version is only ever replaced by a complete new
+// copy; until the swap succeeds the previous copy survives as the folder or as its backup.
+Expected<InstallResult, std::string> install_package(const std::filesystem::path& package,
+                                                     const std::filesystem::path& games,
+                                                     std::string_view public_key_pem,
+                                                     const FolderOps& ops = real_folder_ops());
+
+// Writes every entry but the header under `staging`, in archive order.
+PackageCheck extract_entries(const PackageEntries& entries, const std::filesystem::path& staging,
+                             const FolderOps& ops = real_folder_ops());
+
+}  // namespace tarvelo::install

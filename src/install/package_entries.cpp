@@ -1,0 +1,93 @@
+#include "install/package_entries.hpp"
+
+#include <cstdint>
+#include <cstring>
+
+#include "lib/unicode_text.hpp"
+
+namespace tarvelo::install {
+
+namespace {
+
+constexpr std::uint64_t kHeaderSize = 30;
+constexpr char kSignature[] = "PK\x03\x04";
+
+std::uint64_t little_endian(std::string_view file, std::uint64_t at, int width) {
+    std::uint64_t value = 0;
+    for (int i = width - 1; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>(file[at + i]);
+    return value;
+}
+
+bool header_at(std::string_view file, std::uint64_t at) {
+    return at + kHeaderSize <= file.size() && std::memcmp(file.data() + at, kSignature, 4) == 0;
+}
+
+bool is_safe_relative_name(std::string_view name) {
+    if (name.empty() || name.front() == '/' || name.front() == '\\') return false;
+    if (name.find('\0') != std::string_view::npos) return false;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t end = name.find_first_of("/\\", start);
+        const std::string_view segment = name.substr(start, end == std::string_view::npos ? name.npos : end - start);
+        if (segment.empty() || segment == "..") return false;
+        if (end == std::string_view::npos) return true;
+        start = end + 1;
+    }
+}
+
+}  // namespace
+
+Expected<PackageEntries, std::string> read_package_entries(std::string_view file) {
+    if (!header_at(file, 0)) return unexpected(std::string("Пакет пуст или имеет неизвестный формат"));
+    PackageEntries entries;
+    std::uint64_t at = 0;
+    do {
+        const std::uint64_t method = little_endian(file, at + 8, 2);
+        const std::uint64_t size = little_endian(file, at + 18, 4);
+        const std::uint64_t name_length = little_endian(file, at + 26, 2);
+        const std::uint64_t extra_length = little_endian(file, at + 28, 2);
+        const std::uint64_t name_start = at + kHeaderSize;
+        if (name_start + name_length > file.size()) {
+            return unexpected(std::string("Пакет повреждён: имя записи выходит за границы архива"));
+        }
+        const std::string_view name = file.substr(name_start, name_length);
+        if (method != 0) {
+            return unexpected("Запись «" + lossy_utf8(name) + "» сжата (method=" + std::to_string(method) +
+                              "), Tarvelo принимает только store-пакеты");
+        }
+        if (!is_valid_utf8(name)) return unexpected(std::string("Имя файла в пакете не является UTF-8"));
+        const std::uint64_t data_start = name_start + name_length + extra_length;
+        const std::uint64_t data_end = data_start + size;
+        if (data_end > file.size()) {
+            return unexpected(std::string("Пакет повреждён: размер записи выходит за границы архива"));
+        }
+        entries.push_back({std::string(name), file.substr(data_start, size)});
+        at = data_end;
+    } while (header_at(file, at));
+    return entries;
+}
+
+const PackageEntry* find_entry(const PackageEntries& entries, std::string_view name) {
+    for (const auto& entry : entries) {
+        if (entry.name == name) return &entry;
+    }
+    return nullptr;
+}
+
+PackageCheck check_required_entries(const PackageEntries& entries) {
+    for (std::string_view required : {kManifestEntry, kScreenEntry, kHeaderEntry}) {
+        if (!find_entry(entries, required)) {
+            return unexpected("Пакет не содержит обязательный файл " + std::string(required));
+        }
+    }
+    return {};
+}
+
+PackageCheck check_entry_names(const PackageEntries& entries) {
+    for (const auto& entry : entries) {
+        if (!is_safe_relative_name(entry.name)) return unexpected("Недопустимый путь в пакете: " + entry.name);
+    }
+    return {};
+}
+
+}  // namespace tarvelo::install

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lib/expected.hpp"
+
+namespace tarvelo::install {
+
+// One archive entry: its name exactly as stored and its stored bytes. The bytes are a view into
+// the package file's bytes, which the reader's caller keeps for as long as it uses the entries:
+// copying half a gigabyte out of the file would double the installation's memory and time.
+struct PackageEntry {
+    std::string name;
+    std::string_view data;
+};
+
+using PackageEntries = std::vector<PackageEntry>;
+using PackageCheck = Expected<void, std::string>;
+
+inline constexpr std::string_view kManifestEntry = "manifest.json";
+inline constexpr std::string_view kScreenEntry = "screen/index.html";
+inline constexpr std::string_view kHeaderEntry = "TVPK.json";
+
+// Walks the local headers from the first byte; the central directory is never read. The entries
+// view `file`, which must outlive them.
+Expected<PackageEntries, std::string> read_package_entries(std::string_view file);
+
+// The first entry of exactly that name, in archive order.
+const PackageEntry* find_entry(const PackageEntries& entries, std::string_view name);
+
+PackageCheck check_required_entries(const PackageEntries& entries);
+PackageCheck check_entry_names(const PackageEntries& entries);
+
+}  // namespace tarvelo::install

@@ -1,0 +1,62 @@
+#include "lib/package_file_check.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+#include "install/sha256.hpp"
+#include "lib/guards.hpp"
+
+namespace tarvelo {
+
+namespace {
+
+constexpr std::size_t kPiece = 8192;
+
+std::string system_text(int code) { return std::error_code(code, std::system_category()).message(); }
+
+bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (fold(a[i]) != fold(b[i])) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+CommandOutcome verify_package_sha256_cmd(std::string_view window, const std::string& path,
+                                         std::string_view expected_hex) {
+    if (auto allowed = require_operator(window); !allowed) return unexpected(allowed.error());
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return command_error("Файл пакета не найден: " + path);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return command_error("Не удалось открыть: " + system_text(errno));
+    install::Sha256 sha;
+    std::string failure;
+    // A folder opens on this system but is no file to hash.
+    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) failure = "Не удалось открыть: " + system_text(EISDIR);
+    char piece[kPiece];
+    while (failure.empty()) {
+        const ssize_t got = ::read(fd, piece, sizeof piece);
+        if (got == 0) break;
+        if (got > 0) {
+            sha.update(std::string_view(piece, static_cast<std::size_t>(got)));
+        } else if (errno != EINTR) {
+            failure = "Не удалось прочитать: " + system_text(errno);
+        }
+    }
+    ::close(fd);
+    if (!failure.empty()) return command_error(failure);
+    const std::string actual = hex_lower(sha.finish());
+    if (!equal_ignoring_ascii_case(expected_hex, actual)) {
+        return command_error("SHA-256 не совпадает: ожидалось " + std::string(expected_hex) + ", получено " + actual);
+    }
+    return Json(nullptr);
+}
+
+}  // namespace tarvelo

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string_view>
+
+#include "lib/command_error.hpp"
+#include "platform/desktop.hpp"
+
+namespace tarvelo {
+
+// Removes an installed game with all its versions.
+CommandOutcome uninstall_game_cmd(std::string_view window, const platform::Desktop& desktop, std::string_view game_id);
+
+}  // namespace tarvelo

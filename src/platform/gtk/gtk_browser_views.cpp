@@ -1,0 +1,307 @@
+#include "platform/gtk/gtk_browser_views.hpp"
+
+#include <webkit2/webkit2.h>
+
+#include <cmath>
+
+namespace tarvelo::platform::gtk {
+
+namespace {
+
+// GTK places widgets in whole pixels and X11 stops at 32767; anything beyond, and anything that
+// is not a number, is bounded here, where the logical values become GTK's.
+int gtk_pixels(double value) {
+    constexpr double kLargest = 32767;
+    if (!(value > 0)) return 0;
+    if (value > kLargest) return static_cast<int>(kLargest);
+    return static_cast<int>(std::lround(value));
+}
+
+DesktopResult not_found(std::string_view label) {
+    return unexpected("веб-представление «" + std::string(label) + "» не найдено");
+}
+
+}  // namespace
+
+struct GtkBrowserViews::View {
+    GtkBrowserViews* owner = nullptr;
+    std::string label;
+    WebKitWebView* widget = nullptr;  // owned by its layer
+    GtkWindow* window = nullptr;
+    GObjectPtr<GtkFixed> layer;
+    GObjectPtr<WebKitUserContentManager> content;
+    std::function<bool(std::string_view)> allow_navigation;
+    std::function<void(std::string_view)> on_new_window;
+    double x = 0, y = 0, width = 1, height = 1;
+    bool follow_window_size = false;
+    double fx = 0, fy = 0, fw = 1, fh = 1;  // fractions of the window, kept while following it
+    int layer_width = 0, layer_height = 0;
+    std::vector<gulong> view_handlers;
+    gulong layer_handler = 0;
+
+    LogicalSize window_size() const {
+        int w = 0, h = 0;
+        gtk_window_get_size(window, &w, &h);
+        return {static_cast<double>(w), static_cast<double>(h)};
+    }
+
+    void take_fractions() {
+        const LogicalSize size = window_size();
+        if (size.width <= 0 || size.height <= 0) return;
+        fx = x / size.width, fy = y / size.height, fw = width / size.width, fh = height / size.height;
+    }
+
+    void place() {
+        gtk_fixed_move(layer.get(), GTK_WIDGET(widget), gtk_pixels(x), gtk_pixels(y));
+        gtk_widget_set_size_request(GTK_WIDGET(widget), std::max(gtk_pixels(width), 1), std::max(gtk_pixels(height), 1));
+    }
+
+    void follow_window() {
+        const LogicalSize size = window_size();
+        x = fx * size.width, y = fy * size.height, width = fw * size.width, height = fh * size.height;
+        place();
+    }
+};
+
+GtkBrowserViews::GtkBrowserViews(ViewLayerLookup lookup) : lookup_(std::move(lookup)) {}
+
+GtkBrowserViews::~GtkBrowserViews() {
+    while (!views_.empty()) forget(views_.begin()->first);
+}
+
+WebKitWebContext* GtkBrowserViews::browser_context() {
+    if (!context_) {
+        GObjectPtr<WebKitWebsiteDataManager> data(webkit_website_data_manager_new_ephemeral());
+        context_.reset(webkit_web_context_new_with_website_data_manager(data.get()));
+        g_signal_connect(context_.get(), "download-started",
+                         G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, gpointer) {
+                             webkit_download_cancel(download);
+                         }),
+                         nullptr);
+    }
+    return context_.get();
+}
+
+GtkBrowserViews::View* GtkBrowserViews::find(std::string_view label) const {
+    auto it = views_.find(label);
+    return it == views_.end() ? nullptr : it->second.get();
+}
+
+bool GtkBrowserViews::exists(std::string_view label) const { return find(label) != nullptr; }
+
+void GtkBrowserViews::forget(const std::string& label) {
+    auto it = views_.find(label);
+    if (it == views_.end()) return;
+    std::unique_ptr<View> view = std::move(it->second);
+    views_.erase(it);
+    for (gulong handler : view->view_handlers) g_signal_handler_disconnect(view->widget, handler);
+    if (view->layer_handler) g_signal_handler_disconnect(view->layer.get(), view->layer_handler);
+}
+
+DesktopResult GtkBrowserViews::create(BrowserViewSpec spec) {
+    if (exists(spec.label)) return unexpected("веб-представление «" + spec.label + "» уже существует");
+    const auto parts = lookup_(spec.window_label);
+    if (!parts) return unexpected("окно «" + spec.window_label + "» не найдено");
+
+    auto view = std::make_unique<View>();
+    View& v = *view;
+    v.owner = this;
+    v.label = spec.label;
+    v.window = parts->window;
+    v.layer = retain(parts->layer);
+    v.allow_navigation = std::move(spec.allow_navigation);
+    v.on_new_window = std::move(spec.on_new_window);
+    v.x = spec.x, v.y = spec.y, v.width = spec.width, v.height = spec.height;
+    v.follow_window_size = spec.follow_window_size;
+
+    v.content.reset(webkit_user_content_manager_new());
+    WebKitUserScript* script =
+        webkit_user_script_new(spec.init_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(v.content.get(), script);
+    webkit_user_script_unref(script);
+    GObjectPtr<WebKitWebsitePolicies> policies(
+        webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr));
+    v.widget = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", browser_context(),
+                                            "user-content-manager", v.content.get(), "website-policies",
+                                            policies.get(), nullptr));
+
+    v.view_handlers.push_back(g_signal_connect(
+        v.widget, "decide-policy",
+        G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) -> gboolean {
+            auto* view = static_cast<View*>(data);
+            if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+                // A response the view cannot show would become a download.
+                if (!webkit_response_policy_decision_is_mime_type_supported(WEBKIT_RESPONSE_POLICY_DECISION(decision))) {
+                    webkit_policy_decision_ignore(decision);
+                    return TRUE;
+                }
+                return FALSE;
+            }
+            WebKitNavigationAction* action =
+                webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+            const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+            const std::string address = uri ? uri : "";
+            if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+                webkit_policy_decision_ignore(decision);
+                if (view->on_new_window) view->on_new_window(address);
+                return TRUE;
+            }
+            if (view->allow_navigation && !view->allow_navigation(address)) {
+                webkit_policy_decision_ignore(decision);
+                return TRUE;
+            }
+            return FALSE;
+        }),
+        &v));
+    v.view_handlers.push_back(g_signal_connect(
+        v.widget, "create",
+        G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction* action, gpointer data) -> GtkWidget* {
+            auto* view = static_cast<View*>(data);
+            const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+            if (view->on_new_window) view->on_new_window(uri ? uri : "");
+            return nullptr;
+        }),
+        &v));
+    v.view_handlers.push_back(g_signal_connect(v.widget, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+                                                   auto* view = static_cast<View*>(data);
+                                                   view->owner->forget(view->label);
+                                               }),
+                                               &v));
+    if (v.follow_window_size) {
+        v.take_fractions();
+        v.layer_handler = g_signal_connect(
+            v.layer.get(), "size-allocate", G_CALLBACK(+[](GtkWidget*, GdkRectangle* allocation, gpointer data) {
+                auto* view = static_cast<View*>(data);
+                if (allocation->width == view->layer_width && allocation->height == view->layer_height) return;
+                view->layer_width = allocation->width;
+                view->layer_height = allocation->height;
+                // Sizes are not changed in the middle of an allocation; the next turn places the view.
+                g_idle_add_full(
+                    G_PRIORITY_HIGH_IDLE,
+                    [](gpointer data) -> gboolean {
+                        auto* owner = static_cast<GtkBrowserViews*>(data);
+                        for (auto& [label, view] : owner->views_) {
+                            if (view->follow_window_size) view->follow_window();
+                        }
+                        return G_SOURCE_REMOVE;
+                    },
+                    view->owner, nullptr);
+            }),
+            &v);
+    }
+
+    gtk_fixed_put(v.layer.get(), GTK_WIDGET(v.widget), gtk_pixels(v.x), gtk_pixels(v.y));
+    v.place();
+    gtk_widget_show(GTK_WIDGET(v.widget));
+    webkit_web_view_load_uri(v.widget, spec.address.c_str());
+    views_.emplace(spec.label, std::move(view));
+    return {};
+}
+
+std::optional<std::string> GtkBrowserViews::address(std::string_view label) const {
+    View* view = find(label);
+    if (!view) return std::nullopt;
+    const char* uri = webkit_web_view_get_uri(view->widget);
+    if (!uri) return std::nullopt;
+    return std::string(uri);
+}
+
+DesktopResult GtkBrowserViews::load(std::string_view label, const std::string& address) {
+    View* view = find(label);
+    if (!view) return not_found(label);
+    webkit_web_view_load_uri(view->widget, address.c_str());
+    return {};
+}
+
+DesktopResult GtkBrowserViews::set_position(std::string_view label, double x, double y) {
+    View* view = find(label);
+    if (!view) return not_found(label);
+    view->x = x, view->y = y;
+    if (view->follow_window_size) view->take_fractions();
+    view->place();
+    return {};
+}
+
+DesktopResult GtkBrowserViews::set_size(std::string_view label, double width, double height) {
+    View* view = find(label);
+    if (!view) return not_found(label);
+    view->width = width, view->height = height;
+    if (view->follow_window_size) view->take_fractions();
+    view->place();
+    return {};
+}
+
+DesktopResult GtkBrowserViews::set_visible(std::string_view label, bool visible) {
+    View* view = find(label);
+    if (!view) return not_found(label);
+    if (visible) {
+        gtk_widget_show(GTK_WIDGET(view->widget));
+    } else {
+        gtk_widget_hide(GTK_WIDGET(view->widget));
+    }
+    return {};
+}
+
+DesktopResult GtkBrowserViews::close(std::string_view label) {
+    View* view = find(label);
+    if (!view) return not_found(label);
+    gtk_widget_destroy(GTK_WIDGET(view->widget));
+    return {};
+}
+
+DesktopResult GtkBrowserViews::evaluate(std::string_view label, std::string_view script) {
+    View* view = find(label);
+    if (!view) return not_found(label);
+    webkit_web_view_evaluate_javascript(view->widget, script.data(), static_cast<gssize>(script.size()), nullptr,
+                                        nullptr, nullptr, nullptr, nullptr);
+    return {};
+}
+
+DesktopResult GtkBrowserViews::evaluate_with_result(std::string_view label, std::string_view script,
+                                                    ScriptResultCallback on_result) {
+    View* view = find(label);
+    if (!view) return not_found(label);
+    auto* callback = new ScriptResultCallback(std::move(on_result));
+    webkit_web_view_evaluate_javascript(
+        view->widget, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<ScriptResultCallback> callback(static_cast<ScriptResultCallback*>(data));
+            GError* error = nullptr;
+            GObjectPtr<JSCValue> value(
+                webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error));
+            if (error) {
+                g_error_free(error);
+                return;
+            }
+            if (!value || jsc_value_is_undefined(value.get())) return;
+            char* json = jsc_value_to_json(value.get(), 0);
+            if (!json) return;
+            std::string text(json);
+            g_free(json);
+            (*callback)(std::move(text));
+        },
+        callback);
+    return {};
+}
+
+Expected<LogicalSize, std::string> GtkBrowserViews::window_inner_size(std::string_view window_label) const {
+    const auto parts = lookup_(window_label);
+    if (!parts) return unexpected("окно «" + std::string(window_label) + "» не найдено");
+    int w = 0, h = 0;
+    gtk_window_get_size(parts->window, &w, &h);
+    return LogicalSize{static_cast<double>(w), static_cast<double>(h)};
+}
+
+void GtkBrowserViews::after(std::chrono::milliseconds delay, std::function<void()> work) {
+    auto* job = new std::function<void()>(std::move(work));
+    g_timeout_add_full(
+        G_PRIORITY_DEFAULT, static_cast<guint>(delay.count()),
+        [](gpointer data) -> gboolean {
+            (*static_cast<std::function<void()>*>(data))();
+            return G_SOURCE_REMOVE;
+        },
+        job, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
+}  // namespace tarvelo::platform::gtk
