@@ -1,0 +1,131 @@
+import { circle, colorWithAlpha, disc, line, type Ctx } from './canvas-paint';
+import { colorAt, levelAt, type Scene } from './canvas-scene';
+
+const TAU = Math.PI * 2;
+
+export function drawRings(ctx: Ctx, s: Scene): void {
+  const r0 = s.m * 0.22;
+  const n = Math.max(24, Math.round(96 * s.density));
+  const inner = r0 * (0.92 + s.k * 0.35);
+  ctx.lineWidth = Math.max(2, ((TAU * inner) / n) * 0.5);
+  for (let j = 0; j < n; j++) {
+    const x = j / n;
+    const v = levelAt(s, x);
+    const angle = x * TAU + s.e * 0.00016;
+    const outer = inner + v * s.m * 0.26;
+    const cos = Math.cos(angle);
+    const sin = Math.sin(angle);
+    const ox = s.cx + cos * outer;
+    const oy = s.cy + sin * outer;
+    const g = ctx.createLinearGradient(s.cx, s.cy, ox, oy);
+    g.addColorStop(0, s.colors[1]);
+    g.addColorStop(1, s.colors[0]);
+    ctx.strokeStyle = g;
+    ctx.globalAlpha = 0.35 + v * 0.65;
+    line(ctx, s.cx + cos * inner, s.cy + sin * inner, ox, oy);
+    ctx.globalAlpha = 1;
+  }
+}
+
+export function drawRadial(ctx: Ctx, s: Scene): void {
+  const r0 = s.m * 0.19;
+  const n = Math.max(32, Math.round(96 * s.density));
+  ctx.lineWidth = Math.max(2, ((TAU * r0) / n) * 0.6);
+  ctx.lineCap = 'round';
+  for (let j = 0; j < n; j++) {
+    const x = j / n;
+    const v = levelAt(s, x);
+    const angle = x * TAU - s.e * 0.00012;
+    const length = 6 + v * s.m * 0.3;
+    const cos = Math.cos(angle);
+    const sin = Math.sin(angle);
+    ctx.strokeStyle = s.colors[j % 2];
+    ctx.globalAlpha = 0.45 + v * 0.55;
+    line(ctx, s.cx + cos * r0, s.cy + sin * r0, s.cx + cos * (r0 + length), s.cy + sin * (r0 + length));
+    ctx.globalAlpha = 1;
+  }
+  ctx.lineCap = 'butt';
+  ctx.strokeStyle = s.colors[2];
+  ctx.lineWidth = 2;
+  ctx.globalAlpha = 0.5;
+  circle(ctx, s.cx, s.cy, r0 * (1 + s.k * 0.08));
+  ctx.globalAlpha = 1;
+}
+
+export function drawOrb(ctx: Ctx, s: Scene, mid: number): void {
+  const r0 = s.m * 0.17;
+  const p = r0 * (1 + s.k * 0.42);
+  const n = Math.max(32, Math.round(72 * s.density));
+  ctx.strokeStyle = s.colors[2];
+  ctx.lineWidth = Math.max(1.5, p * 0.02);
+  for (let j = 0; j < n; j++) {
+    const x = j / n;
+    const angle = x * TAU + s.e * 0.0002;
+    const v = s.levels[Math.floor(x * 63)] ?? 0;
+    const cos = Math.cos(angle);
+    const sin = Math.sin(angle);
+    const outer = p + v * r0 * 0.9;
+    ctx.globalAlpha = 0.25 + v * 0.5;
+    line(ctx, s.cx + cos * p * 0.9, s.cy + sin * p * 0.9, s.cx + cos * outer, s.cy + sin * outer);
+    ctx.globalAlpha = 1;
+  }
+  const g = ctx.createRadialGradient(s.cx - p * 0.3, s.cy - p * 0.35, p * 0.05, s.cx, s.cy, p);
+  g.addColorStop(0, '#ffffff');
+  g.addColorStop(0.35, s.colors[0]);
+  g.addColorStop(0.75, s.colors[1]);
+  g.addColorStop(1, colorWithAlpha(s.colors[2], 0.2));
+  ctx.fillStyle = g;
+  ctx.globalAlpha = 0.92;
+  disc(ctx, s.cx, s.cy, p + mid * r0 * 0.15);
+  ctx.globalAlpha = 1;
+}
+
+export function drawPulse(ctx: Ctx, s: Scene): void {
+  const f = s.m * (0.08 + s.k * 0.06);
+  for (let j = 0; j < 6; j++) {
+    const q = (s.e * 0.00035 + j / 6) % 1;
+    ctx.strokeStyle = colorAt(s, j);
+    ctx.globalAlpha = (1 - q) * (0.4 + s.k * 0.5);
+    ctx.lineWidth = 2 + (1 - q) * 10 * (0.3 + s.k);
+    circle(ctx, s.cx, s.cy, f + q * s.m * 0.6);
+    ctx.globalAlpha = 1;
+  }
+  const g = ctx.createRadialGradient(s.cx, s.cy, 0, s.cx, s.cy, 3 * f);
+  g.addColorStop(0, `rgba(255, 255, 255, ${0.5 + s.k * 0.4})`);
+  g.addColorStop(0.4, colorWithAlpha(s.colors[0], 0.28));
+  g.addColorStop(1, 'rgba(0, 0, 0, 0)');
+  ctx.fillStyle = g;
+  disc(ctx, s.cx, s.cy, 3 * f);
+}
+
+export function drawTunnel(ctx: Ctx, s: Scene): void {
+  ctx.globalCompositeOperation = 'lighter';
+  const n = Math.max(10, Math.round(26 * s.density));
+  const R = Math.sqrt(s.w * s.w + s.h * s.h) * 0.55;
+  for (let j = 0; j < n; j++) {
+    const q = (j / n + s.e * 0.00022) % 1;
+    const v = levelAt(s, q);
+    ctx.strokeStyle = colorAt(s, j);
+    ctx.globalAlpha = (1 - q) * (0.25 + v * 0.6);
+    ctx.lineWidth = 1.5 + v * 7 * (1 - q);
+    circle(ctx, s.cx, s.cy, q * R);
+    ctx.globalAlpha = 1;
+  }
+  ctx.globalCompositeOperation = 'source-over';
+}
+
+export function drawSpiral(ctx: Ctx, s: Scene): void {
+  ctx.globalCompositeOperation = 'lighter';
+  const n = Math.max(120, Math.round(320 * s.density));
+  for (let j = 0; j < n; j++) {
+    const x = j / n;
+    const angle = x * 6 * Math.PI + s.e * 0.0007;
+    const distance = x * s.m * 0.46 * (0.65 + s.k * 0.5);
+    const v = levelAt(s, x);
+    ctx.fillStyle = colorAt(s, j);
+    ctx.globalAlpha = 0.35 + v * 0.65;
+    disc(ctx, s.cx + Math.cos(angle) * distance, s.cy + Math.sin(angle) * distance, 1.5 + v * 5);
+    ctx.globalAlpha = 1;
+  }
+  ctx.globalCompositeOperation = 'source-over';
+}

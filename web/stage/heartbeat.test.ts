@@ -1,0 +1,24 @@
+import { describe, expect, it } from 'vitest';
+import { buildHeartbeat } from './heartbeat';
+
+const runtime = { getPhase: () => 'active' as const, getCurrentIndex: () => 2 };
+const stats = (updatedAt: number) => ({ fps: 48, width: 1920, height: 1080, profileKind: 'balanced', updatedAt });
+
+describe('stage heartbeat', () => {
+  it.each([
+    ['fresh statistics', 10_000, 12_000, { fps: 48, width: 1920, height: 1080, profileKind: 'balanced', ageMs: 2000 }],
+    ['statistics 5 s old', 10_000, 15_000, null],
+    ['no canvas ever drew', 0, 15_000, null],
+  ])('%s', (_, updatedAt, now, render) => {
+    expect(buildHeartbeat(runtime, stats(updatedAt), { visibilityState: 'visible' }, now)).toEqual({
+      phase: 'active',
+      index: 2,
+      visibility: 'visible',
+      render,
+    });
+  });
+
+  it('reads "?" where there is no document', () => {
+    expect(buildHeartbeat({ getPhase: () => 'idle', getCurrentIndex: () => -1 }, stats(0), undefined, 1).visibility).toBe('?');
+  });
+});

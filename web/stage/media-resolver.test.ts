@@ -1,0 +1,57 @@
+import { describe, expect, it, vi } from 'vitest';
+import { createMediaResolver, type MediaResolverDeps } from './media-resolver';
+
+function resolver(over: Partial<MediaResolverDeps> = {}) {
+  const deps: MediaResolverDeps = {
+    mediaPaths: () => ({ m1: '/data/media/m1.mp4' }),
+    loadMediaList: async () => [{ id: 'm2', path: 'media://m2' }, { id: 'm3', path: '' }],
+    resolveFromRuntime: async (id) => (id === 'vid-intro' ? 'vid-intro.mp4' : undefined),
+    toAddress: async (path) => `addr:${path}`,
+    isDesktopHost: false,
+    ...over,
+  };
+  return createMediaResolver(deps);
+}
+
+const settle = () => new Promise((r) => setTimeout(r, 0));
+
+describe('media paths and addresses on the stage', () => {
+  it.each([
+    ['the operator\'s path', 'm1', '/data/media/m1.mp4', 'addr:/data/media/m1.mp4'],
+    ['the shared media list', 'm2', 'media://m2', 'addr:media://m2'],
+    ['the stage\'s own repositories', 'vid-intro', 'vid-intro.mp4', '/media/vid-intro.mp4'],
+    ['nothing at all: the id itself', 'm3', 'm3', '/media/m3'],
+  ])('%s', async (_, id, path, address) => {
+    const r = resolver();
+    expect(r.addressOf(id)).toBeUndefined();
+    expect(await r.resolvePath(id)).toBe(path);
+    r.addressOf(id);
+    await settle();
+    expect(r.addressOf(id)).toBe(address);
+  });
+
+  it.each([
+    ['blob:x', 'blob:x'],
+    ['http://127.0.0.1:9/a.mp4', 'http://127.0.0.1:9/a.mp4'],
+  ])('%s is used unchanged', async (path, address) => {
+    const r = resolver({ mediaPaths: () => ({ m: path }) });
+    await r.resolvePath('m');
+    expect(r.addressOf('m')).toBe(address);
+  });
+
+  it('inside the host a bare name goes through the host too, and a failed database read is passed over', async () => {
+    const r = resolver({ isDesktopHost: true, loadMediaList: () => Promise.reject(new Error('IndexedDB недоступен')) });
+    expect(await r.resolvePath('vid-intro')).toBe('vid-intro.mp4');
+    r.addressOf('vid-intro');
+    await settle();
+    expect(r.addressOf('vid-intro')).toBe('addr:vid-intro.mp4');
+  });
+
+  it('a resolved path is kept: the database is read once', async () => {
+    const loadMediaList = vi.fn(async () => [{ id: 'm2', path: 'media://m2' }]);
+    const r = resolver({ loadMediaList });
+    await r.resolvePath('m2');
+    await r.resolvePath('m2');
+    expect(loadMediaList).toHaveBeenCalledTimes(1);
+  });
+});

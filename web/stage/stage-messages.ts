@@ -1,0 +1,114 @@
+import { GAME_COMMAND_PREFIX, StageCommand, type BridgeMessage } from '../core/bridge/commands';
+import { parseRenderProfileMode, type RenderProfileMode } from '../core/render/render-profile';
+import type { Show } from '../core/show/model';
+import type { RuntimeCommand } from '../core/show/runtime-types';
+import { normalizeEmergencySplash } from './emergency-config';
+import type { StagePageState } from './stage-state';
+
+/** What the stage page uses of its show runtime. */
+export interface StageRuntime {
+  loadShowData(show: Show): unknown;
+  loadShow(id: string): Promise<unknown>;
+  seekTo(index: number): Promise<void>;
+  repeat(): Promise<void>;
+  stop(): Promise<void>;
+  dispatch(command: RuntimeCommand, payload?: unknown): Promise<void>;
+  sendGameCommand(name: string, payload?: unknown): void;
+  emergencySplash(payload?: unknown): Promise<void>;
+  blackScreen(): Promise<void>;
+}
+
+export interface StageMessageDeps {
+  runtime: StageRuntime;
+  state: StagePageState;
+  applyVisualizerFrame: (payload: unknown) => void;
+  /** Stores and resolves a render-profile mode. */
+  applyRenderProfile: (mode: RenderProfileMode) => void;
+}
+
+const DISPATCHED: readonly string[] = ['emergencySplash', 'blackScreen', 'toggleStageMute', 'setStageVolume'];
+
+function record(value: unknown): Record<string, unknown> | null {
+  return typeof value === 'object' && value !== null && !Array.isArray(value) ? (value as Record<string, unknown>) : null;
+}
+
+function validIndex(value: unknown): number | null {
+  return typeof value === 'number' && value >= 0 ? value : null;
+}
+
+const swallow = (p: Promise<unknown>) => void p.catch(() => {});
+
+/** The stage moves only when the operator says so; anything it does not expect is ignored. */
+export function createStageMessageHandler(deps: StageMessageDeps) {
+  const { runtime, state } = deps;
+
+  function toStep(index: number): void {
+    if (state.showLoaded) swallow(runtime.seekTo(index));
+    else state.pendingIndex = index;
+  }
+
+  async function loadProgram(payload: Record<string, unknown>): Promise<void> {
+    const overlay = payload.overlay ?? 'none';
+    const show = record(payload.show);
+    if (show && Array.isArray(show.blocks)) runtime.loadShowData(show as unknown as Show);
+    else if (typeof payload.showId === 'string') await runtime.loadShow(payload.showId);
+    else return;
+    const target = validIndex(payload.index) ?? state.pendingIndex;
+    const covered = overlay === 'emergency' || overlay === 'black';
+    if (target !== null) {
+      if (!covered) swallow(runtime.seekTo(target));
+      state.pendingIndex = null;
+    }
+    state.showTick += 1;
+    if (overlay === 'emergency') await runtime.emergencySplash({ ...state.emergencySplash });
+    else if (overlay === 'black') await runtime.blackScreen();
+  }
+
+  function sync(raw: unknown): Promise<void> {
+    const payload = record(raw) ?? {};
+    state.showLoaded = payload.show != null || payload.showId != null;
+    if (typeof payload.apiBase === 'string' && payload.apiBase !== '') state.apiBase = payload.apiBase;
+    const mode = parseRenderProfileMode(payload.renderProfile);
+    if (mode) deps.applyRenderProfile(mode);
+    if (record(payload.emergencySplash)) state.emergencySplash = normalizeEmergencySplash(payload.emergencySplash);
+    const paths = record(payload.mediaPaths);
+    if (paths) state.mediaPaths = { ...(paths as Record<string, string>) };
+    return loadProgram(payload).catch(() => {});
+  }
+
+  function handle({ command, payload }: BridgeMessage): void {
+    switch (command) {
+      case StageCommand.showLoaded:
+        void sync(payload);
+        return;
+      case StageCommand.renderProfile: {
+        const mode = parseRenderProfileMode(record(payload)?.mode);
+        if (mode) deps.applyRenderProfile(mode);
+        return;
+      }
+      case StageCommand.visualizerFrame:
+        deps.applyVisualizerFrame(payload);
+        return;
+      case StageCommand.stepChanged:
+      case StageCommand.seek: {
+        const index = validIndex(record(payload)?.index);
+        if (index !== null) toStep(index);
+        return;
+      }
+      case 'repeat':
+        if (state.showLoaded) swallow(runtime.repeat());
+        return;
+      case 'stop':
+        // The operator's stop promises a dark stage, so the stage's own runtime stops too.
+        swallow(runtime.stop());
+        return;
+    }
+    if (command.startsWith(GAME_COMMAND_PREFIX)) {
+      runtime.sendGameCommand(command.slice(GAME_COMMAND_PREFIX.length), payload);
+    } else if (DISPATCHED.includes(command)) {
+      swallow(runtime.dispatch(command as RuntimeCommand, payload));
+    }
+  }
+
+  return { handle, sync };
+}

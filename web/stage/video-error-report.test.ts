@@ -1,0 +1,37 @@
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { reportVideoError, type ReportableVideo } from './video-error-report';
+
+function video(src: string | null): ReportableVideo {
+  return { dataset: {}, getAttribute: () => src, error: { code: 4, message: 'MEDIA_ERR_SRC_NOT_SUPPORTED' }, currentSrc: src ?? '' };
+}
+
+afterEach(() => vi.restoreAllMocks());
+
+describe('video error report', () => {
+  it('reports the first error of an element once, with its hint', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    const send = vi.fn();
+    const el = video('/media/broken.mp4');
+    await reportVideoError(el, send);
+    await reportVideoError(el, send);
+    expect(send.mock.calls).toEqual([
+      [
+        'tarvelo:mediaError',
+        {
+          kind: 'video',
+          code: 4,
+          codeLabel: 'формат или кодек не поддерживается',
+          hint: 'Файл «broken.mp4» не удалось воспроизвести. Скорее всего, внутри кодек HEVC/H.265 или ProRes — перекодируйте в MP4 (H.264 + AAC).',
+        },
+      ],
+    ]);
+    expect(el.dataset.errorReported).toBe('1');
+    expect(console.error).toHaveBeenCalledWith('[stage] video error', 4, expect.stringContaining('broken.mp4'), 'MEDIA_ERR_SRC_NOT_SUPPORTED');
+  });
+
+  it.each([[null], ['']])('an element with source %j reports nothing', async (src) => {
+    const send = vi.fn();
+    await reportVideoError(video(src), send);
+    expect(send).not.toHaveBeenCalled();
+  });
+});
