@@ -16,7 +16,7 @@ export type DialogAnswer = string | string[] | null;
 export type DialogFunction = (options: OpenDialogOptions) => Promise<DialogAnswer>;
 
 /** The host command behind the open dialog (granted to the operator window only). */
-export const OPEN_DIALOG_COMMAND = 'open_file_dialog';
+export const OPEN_DIALOG_COMMAND = 'dialog_open';
 
 /** "mp4" → "*.[mM][pP]4": file names such as CLIP.MP4 or Song.Mp3 pass the filter too. */
 export function caseInsensitivePattern(extension: string): string {

@@ -137,7 +137,7 @@ describe('file pickers', () => {
   test('without a dialog of its own the wrapper asks the host command', async () => {
     const invoke = vi.fn().mockResolvedValue('/x.mp3');
     await expect(createHostApi({ isDesktop: () => true, invoke }).pickAudioFiles()).resolves.toEqual(['/x.mp3']);
-    expect(invoke.mock.calls[0]![0]).toBe('open_file_dialog');
+    expect(invoke.mock.calls[0]![0]).toBe('dialog_open');
     expect(invoke.mock.calls[0]![1]).toMatchObject({ multiple: true, filters: [{ name: 'Музыка' }] });
   });
 });
