@@ -12,6 +12,7 @@ namespace {
 using namespace testing;
 
 const std::string kDenied = "Доступ запрещён: операция доступна только окну оператора";
+const std::string kBrowserDenied = "Доступ запрещён: браузером управляет только окно оператора";
 
 // What one caller gets back: a value matching `value` (a regular expression over the reply's
 // JSON), or exactly the error text `error`.
@@ -30,8 +31,8 @@ struct Row {
     Expect from_browser_view;
 };
 
-// Every command of the host's own group and of the pages' facilities, each against every kind of
-// caller: the injected window is taken first, then the arguments in their order, then the guard.
+// Every command of the table and of the pages' facilities, each against every kind of caller:
+// the injected window or web view is taken first, then the arguments in their order, then the guard.
 std::vector<Row> rows(const std::string& source) {
     const std::string import_args = R"({"sourcePath":")" + source + R"("})";
     auto window_missing = [](std::string_view command) { return fails(call_errors::no_window(command)); };
@@ -71,6 +72,50 @@ std::vector<Row> rows(const std::string& source) {
         {"process_restart", "{}", ok(null), refused("process_restart"), window_missing("process_restart")},
         {"updater_check", "{}", fails(call_errors::updates_unavailable()), refused("updater_check"),
          window_missing("updater_check")},
+
+        // Game packages: the calling window first, then the arguments, then the operator guard.
+        {"install_game", "{}", bad("install_game", "pkgPath"), bad("install_game", "pkgPath"),
+         window_missing("install_game")},
+        {"install_game", R"({"pkgPath":")" + source + R"("})", fails("Пакет пуст или имеет неизвестный формат"),
+         fails(kDenied), window_missing("install_game")},
+        {"install_downloaded_package", R"({"dataB64":5})", bad("install_downloaded_package", "dataB64"),
+         bad("install_downloaded_package", "dataB64"), window_missing("install_downloaded_package")},
+        {"list_installed_games", R"({"x":1})", ok(R"(\[\])"), fails(kDenied), window_missing("list_installed_games")},
+        {"uninstall_game", R"({"gameId":"com.example.quiz"})", fails("Игра «com.example.quiz» не установлена"),
+         fails(kDenied), window_missing("uninstall_game")},
+        {"uninstall_game", R"({"gameId":null})", bad("uninstall_game", "gameId"), bad("uninstall_game", "gameId"),
+         window_missing("uninstall_game")},
+        {"verify_package_sha256", R"({"path":"/no/such.tvpk"})", bad("verify_package_sha256", "expectedHex"),
+         bad("verify_package_sha256", "expectedHex"), window_missing("verify_package_sha256")},
+        {"verify_package_sha256", R"({"path":"/no/such.tvpk","expectedHex":"00"})",
+         fails("Файл пакета не найден: /no/such.tvpk"), fails(kDenied), window_missing("verify_package_sha256")},
+
+        // Browser panels: the calling web view is always known, so the browser guard answers a
+        // child view too, after the arguments.
+        {"browser_url", "{}", bad("browser_url", "parent"), bad("browser_url", "parent"), bad("browser_url", "parent")},
+        {"browser_url", R"({"parent":"operator"})", ok(null), fails(kBrowserDenied), fails(kBrowserDenied)},
+        {"browser_url", R"({"parent":"side"})", fails("Неизвестное окно для браузера: side"), fails(kBrowserDenied),
+         fails(kBrowserDenied)},
+        {"browser_probe", R"({"parent":"stage"})", ok(null), fails(kBrowserDenied), fails(kBrowserDenied)},
+        {"browser_open", R"({"parent":"operator","url":"  ","x":0,"y":0,"width":10})", bad("browser_open", "height"),
+         bad("browser_open", "height"), bad("browser_open", "height")},
+        {"browser_open", R"({"parent":"operator","url":"  ","x":0,"y":0,"width":10,"height":10})",
+         fails("Пустой адрес"), fails(kBrowserDenied), fails(kBrowserDenied)},
+        {"browser_navigate", R"({"parent":"operator","url":"ftp://x"})",
+         fails("Схема «ftp» не поддерживается браузером"), fails(kBrowserDenied), fails(kBrowserDenied)},
+        {"browser_action", R"({"parent":"operator","action":"fly"})", fails("Неизвестное действие браузера: fly"),
+         fails(kBrowserDenied), fails(kBrowserDenied)},
+        {"browser_visible", R"({"parent":"operator","visible":1})", bad("browser_visible", "visible"),
+         bad("browser_visible", "visible"), bad("browser_visible", "visible")},
+        {"browser_bounds", R"({"parent":"stage","x":"1","y":0,"width":1,"height":1})", bad("browser_bounds", "x"),
+         bad("browser_bounds", "x"), bad("browser_bounds", "x")},
+        {"browser_bounds", R"({"parent":"stage","x":1,"y":0,"width":1,"height":1})", ok(null), fails(kBrowserDenied),
+         fails(kBrowserDenied)},
+        {"browser_close", R"({"parent":"operator"})", ok(null), fails(kBrowserDenied), fails(kBrowserDenied)},
+        {"browser_audio", R"({"parent":"operator","volume":2,"muted":false})", ok(null), fails(kBrowserDenied),
+         fails(kBrowserDenied)},
+        {"browser_scroll_set", R"({"parent":"operator","rx":0.5})", bad("browser_scroll_set", "ry"),
+         bad("browser_scroll_set", "ry"), bad("browser_scroll_set", "ry")},
     };
 }
 
@@ -97,7 +142,7 @@ void check(const PageAnswer& answer, const Expect& expect, const std::string& co
     }
 }
 
-TEST(HostCommandTable, EveryCommandAgainstEveryCaller) {
+TEST(CommandTable, EveryCommandAgainstEveryCaller) {
     TempFolder folder;
     const auto source = folder.write("picked/clip.mp4", "video bytes");
     const struct {
