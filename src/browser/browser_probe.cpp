@@ -9,6 +9,7 @@
 
 #include "browser/number_text.hpp"
 #include "browser/unicode_text.hpp"
+#include "lib/unicode_text.hpp"
 
 namespace tarvelo::browser {
 

@@ -64,11 +64,4 @@ void append_utf8(std::string& out, char32_t c) {
     }
 }
 
-bool is_valid_utf8(std::string_view text) {
-    // Every ill-formed sequence decodes to U+FFFD, whose encoding differs from the bytes it replaced.
-    std::string again;
-    for (char32_t c : decode_utf8(text)) append_utf8(again, c);
-    return again == text;
-}
-
 }  // namespace tarvelo::browser

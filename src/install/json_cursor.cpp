@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "lib/hex.hpp"
 #include "lib/unicode_text.hpp"
 
 namespace tarvelo::install {
@@ -10,13 +11,6 @@ namespace tarvelo::install {
 namespace {
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
-
-int hex_value(int c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 void append_utf8(std::string& out, std::uint32_t code) {
     if (code < 0x80) {
@@ -67,7 +61,7 @@ std::string JsonCursor::read_string() {
         std::uint32_t value = 0;
         for (int i = 0; i < 4; ++i) {
             if (peek() == kEnd) fail("EOF while parsing a string");
-            const int digit = hex_value(peek());
+            const int digit = hex_digit_value(peek());
             advance();
             if (digit < 0) fail("invalid escape");
             value = (value << 4) | static_cast<std::uint32_t>(digit);

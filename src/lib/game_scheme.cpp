@@ -4,6 +4,7 @@
 
 #include "install/folder_ops.hpp"
 #include "lib/content_types.hpp"
+#include "lib/percent_decode.hpp"
 #include "lib/unicode_text.hpp"
 
 namespace tarvelo {
@@ -12,31 +13,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // Web views always escape spaces and non-ASCII letters, so names are decoded once. A decoded
 // separator, NUL or backslash could change which file a path names: such a path is refused.
 std::optional<std::string> decode_path(std::string_view path) {
     std::string out;
     out.reserve(path.size());
-    for (std::size_t i = 0; i < path.size(); ++i) {
-        if (path[i] != '%') {
-            out += path[i];
-            continue;
-        }
-        if (i + 2 >= path.size()) return std::nullopt;
-        const int high = hex_digit(path[i + 1]);
-        const int low = hex_digit(path[i + 2]);
-        if (high < 0 || low < 0) return std::nullopt;
-        const char decoded = static_cast<char>(high * 16 + low);
-        if (decoded == '/' || decoded == '\\' || decoded == '\0') return std::nullopt;
-        out += decoded;
-        i += 2;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = path.find('/', start);
+        const auto segment = percent_decode(path.substr(start, end - start));
+        if (!segment || segment->find_first_of(std::string_view("/\\\0", 3)) != std::string::npos) return std::nullopt;
+        out += *segment;
+        if (end == std::string_view::npos) break;
+        out += '/';
+        start = end + 1;
     }
     if (!is_valid_utf8(out)) return std::nullopt;
     return out;

@@ -17,4 +17,12 @@ inline std::string hex_lower(std::string_view bytes) {
     return out;
 }
 
+// The value of one hexadecimal digit in either letter case, or -1 for any other character.
+inline int hex_digit_value(int c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
 }  // namespace tarvelo
