@@ -13,11 +13,13 @@ bool same_name(std::string_view a, std::string_view b) {
 }
 }  // namespace
 
-const std::string* HttpRequest::header(std::string_view name) const {
+const std::string* find_header(const std::vector<HttpHeader>& headers, std::string_view name) {
     for (const auto& h : headers) {
         if (same_name(h.name, name)) return &h.value;
     }
     return nullptr;
 }
+
+const std::string* HttpRequest::header(std::string_view name) const { return find_header(headers, name); }
 
 }  // namespace tarvelo::platform

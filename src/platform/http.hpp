@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -10,6 +11,9 @@ struct HttpHeader {
     std::string name;
     std::string value;
 };
+
+// The value of the first header called `name`, whatever its letter case.
+const std::string* find_header(const std::vector<HttpHeader>& headers, std::string_view name);
 
 // A request as a URI scheme handler or a loopback server sees it.
 struct HttpRequest {

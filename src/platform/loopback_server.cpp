@@ -250,7 +250,10 @@ bool LoopbackServer::State::send_answer(int fd, const HttpRequest& request, Loop
     std::vector<HttpHeader> headers;
     if (!answer.content_type.empty()) headers.push_back({"Content-Type", answer.content_type});
     for (auto& header : answer.headers) headers.push_back(std::move(header));
-    if (const std::string* origin = request.header("Origin"); origin && *origin == options.allowed_origin) {
+    // An answer that states its own cross-origin rule keeps it: a second Access-Control-Allow-Origin
+    // makes the browser refuse the answer altogether.
+    const std::string* origin = request.header("Origin");
+    if (origin && *origin == options.allowed_origin && !find_header(headers, "Access-Control-Allow-Origin")) {
         headers.push_back({"Access-Control-Allow-Origin", *origin});
         headers.push_back({"Access-Control-Expose-Headers", "Content-Range, Content-Length, Accept-Ranges"});
     }

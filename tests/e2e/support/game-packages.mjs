@@ -1,0 +1,25 @@
+// Signed game packages for end-to-end tests, made by the build's packaging tool with the key that
+// the build generated for the test program.
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { binary } from './host.mjs';
+
+const buildDir = dirname(binary);
+
+/** The program whose compiled-in package key is the build's test key. */
+export const e2eBinary = join(buildDir, 'tarvelo_e2e');
+
+const fixtureGame = fileURLToPath(new URL('../../fixtures/games/fixture-game', import.meta.url));
+
+const makePackageTool = join(buildDir, 'tests', 'package_kit', 'tarvelo_make_package');
+const testKey = join(buildDir, 'test-keys', 'package-signing.key');
+
+/** Packs and signs the fixture game as `version` and gives the package file's path. */
+export function fixturePackage(version) {
+  const out = join(mkdtempSync(join(tmpdir(), 'tarvelo-package-')), `${version}.tvpk`);
+  execFileSync(makePackageTool, [fixtureGame, testKey, out, version]);
+  return out;
+}
