@@ -89,7 +89,9 @@ TEST(PackageEntries, NamesMustBeSafeRelativePaths) {
     for (const auto& [name, safe] : cases) {
         auto checked = check_entry_names({{"manifest.json", ""}, {name, ""}});
         EXPECT_EQ(bool(checked), safe) << name;
-        if (!safe) EXPECT_EQ(checked.error(), "Недопустимый путь в пакете: " + name);
+        if (!safe) {
+            EXPECT_EQ(checked.error(), "Недопустимый путь в пакете: " + name);
+        }
     }
 }
 

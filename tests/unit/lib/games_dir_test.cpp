@@ -61,7 +61,9 @@ TEST(NewestVersion, OnlyFoldersNamedAsValidVersionsCount) {
         auto newest = newest_version_dir(game.path());
         ASSERT_TRUE(newest) << c.what;
         EXPECT_EQ(newest->has_value() ? (*newest)->name : "", c.chosen) << c.what;
-        if (newest->has_value()) EXPECT_EQ((*newest)->path, game / c.chosen) << c.what;
+        if (newest->has_value()) {
+            EXPECT_EQ((*newest)->path, game / c.chosen) << c.what;
+        }
     }
 }
 
