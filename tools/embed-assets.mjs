@@ -80,9 +80,17 @@ for (const asset of assets) {
   slots[i] = asset;
 }
 
+// Each blob's digest stands in the assembly text, so the text changes whenever a blob does and the
+// build assembles it again (the build does not see the files that .incbin pulls in).
 const asm = [
   '    .section .rodata',
-  ...assets.flatMap((a) => ['    .balign 16', `    .global ${a.symbol}`, `${a.symbol}:`, `    .incbin ${cString(a.blob)}`]),
+  ...assets.flatMap((a) => [
+    `    # ${a.key} sha256 ${createHash('sha256').update(a.packed).digest('hex')}`,
+    '    .balign 16',
+    `    .global ${a.symbol}`,
+    `${a.symbol}:`,
+    `    .incbin ${cString(a.blob)}`,
+  ]),
   '    .section .note.GNU-stack,"",@progbits',
   '',
 ].join('\n');
