@@ -28,11 +28,11 @@ test-web:
 	cd web && npx vue-tsc --noEmit -p tsconfig.json && npx vitest run
 
 test-web-e2e:
-	cd web && node --test --test-concurrency=1 e2e/
+	cd web && node --test --test-concurrency=1 --test-timeout=300000 e2e/
 
 test-e2e:
 	TARVELO_BINARY=$(CURDIR)/$(BUILD)/tarvelo xvfb-run -a -s "-screen 0 1920x1080x24" \
-	  node --test --test-concurrency=1 tests/e2e/
+	  node --test --test-concurrency=1 --test-timeout=300000 tests/e2e/
 
 fuzz: deps
 	@[ -f $(FUZZ_BUILD)/build.ninja ] || CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja \

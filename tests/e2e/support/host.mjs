@@ -80,6 +80,8 @@ export class Host {
       method,
       headers: { 'content-type': 'application/json' },
       body: body === undefined ? undefined : JSON.stringify(body),
+      // A program that never comes up must fail the test, not hold the run.
+      signal: AbortSignal.timeout(60000),
     });
     const json = await response.json();
     if (!response.ok) {
