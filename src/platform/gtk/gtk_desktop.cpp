@@ -273,8 +273,11 @@ void GtkDesktop::forget_window(const std::string& label) {
     if (it == windows_.end()) return;
     std::unique_ptr<AppWindow> window = std::move(it->second);
     windows_.erase(it);
+    // The widgets outlive this record for a moment while GTK tears them down.
     g_signal_handler_disconnect(window->content.get(), window->message_handler);
     window->message_handler = 0;
+    g_signal_handlers_disconnect_by_data(window->view, window.get());
+    g_signal_handlers_disconnect_by_data(window->window, window.get());
     if (window->on_destroyed) window->on_destroyed();
     if (windows_.empty()) gtk_main_quit();
 }
