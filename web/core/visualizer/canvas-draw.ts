@@ -1,4 +1,5 @@
-import { paintBackground, type BackgroundCache } from './canvas-background';
+import { paintBackground } from './canvas-background';
+import { documentLayer, LayerCache, type LayerFactory } from './canvas-layers';
 import { newLevelState, updateLevels, type LevelState } from './canvas-levels';
 import type { Ctx } from './canvas-paint';
 import { drawBars, drawEqualizer, drawMirror, drawWave } from './canvas-presets-bars';
@@ -40,11 +41,12 @@ export interface CanvasState {
   levels: LevelState;
   start: number | null;
   last: number;
-  background: BackgroundCache;
+  /** Pictures that change only with the size or the look: the background's glow among them. */
+  layers: LayerCache;
 }
 
-export function newCanvasState(): CanvasState {
-  return { levels: newLevelState(), start: null, last: 0, background: { key: '', gradient: null } };
+export function newCanvasState(makeLayer: LayerFactory = documentLayer): CanvasState {
+  return { levels: newLevelState(), start: null, last: 0, layers: new LayerCache(makeLayer) };
 }
 
 export interface DrawInput {
@@ -112,8 +114,10 @@ export function drawVisualizerFrame(canvas: PixelCanvas, ctx: Ctx, state: Canvas
     density: bounds.density,
     heavyEffects: bounds.heavyEffects,
     glow: look.glow,
+    pixels: { pw, ph, scale },
+    layers: state.layers,
   };
-  paintBackground(ctx, scene, look.background, state.background);
+  paintBackground(ctx, scene, look.background);
   (PRESETS.get(look.preset) ?? drawBars)(ctx, scene);
   return true;
 }

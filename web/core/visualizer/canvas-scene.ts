@@ -1,3 +1,5 @@
+import type { LayerCache, PixelSize } from './canvas-layers';
+
 /** Everything one preset needs to paint a frame, in CSS pixels. */
 export interface Scene {
   w: number;
@@ -14,6 +16,9 @@ export interface Scene {
   density: number;
   heavyEffects: boolean;
   glow: number;
+  /** The canvas's pixel size and drawing scale, for layers copied pixel for pixel. */
+  pixels: PixelSize;
+  layers: LayerCache;
 }
 
 export function levelAt(scene: Scene, x: number): number {

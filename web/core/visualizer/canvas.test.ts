@@ -25,6 +25,9 @@ function recordingContext() {
   return { ctx: ctx as unknown as CanvasRenderingContext2D, calls };
 }
 
+/** Layers that accept every call too; the page's layers are canvases of the document. */
+const recordingLayers = () => ({ canvas: { width: 0, height: 0 } as HTMLCanvasElement, ctx: recordingContext().ctx });
+
 const eco: DrawBounds = { pixelBudget: 480000, dprCap: 1, minDpr: 0.6, density: 0.5, heavyEffects: false };
 const balanced: DrawBounds = { pixelBudget: 900000, dprCap: 2, minDpr: 1, density: 1, heavyEffects: true };
 const look = { preset: 'bars', colors: ['#8b7bff', '#5b8cff', '#3ee0a1'] as [string, string, string], background: '#06070d', sensitivity: 1, smoothing: 0.72, glow: 0.65 };
@@ -87,7 +90,7 @@ describe('drawing a frame', () => {
   it('a canvas 0 px high draws nothing', () => {
     const { ctx, calls } = recordingContext();
     const canvas = { width: 300, height: 150 };
-    const drew = drawVisualizerFrame(canvas, ctx, newCanvasState(), {
+    const drew = drawVisualizerFrame(canvas, ctx, newCanvasState(recordingLayers), {
       t: 0, w: 800, h: 0, devicePixelRatio: 1, look, frame: emptyVisualizerFrame(), frameAgeMs: 0, bounds: balanced,
     });
     expect(drew).toBe(false);
@@ -97,7 +100,7 @@ describe('drawing a frame', () => {
   it.each([...VISUALIZER_PRESETS.map((p) => p.id), 'nonsense', 'constructor'])('preset %s paints at 640 × 360', (preset) => {
     const { ctx, calls } = recordingContext();
     const canvas = { width: 0, height: 0 };
-    const state = newCanvasState();
+    const state = newCanvasState(recordingLayers);
     for (const t of [0, 16, 32]) {
       drawVisualizerFrame(canvas, ctx, state, {
         t, w: 640, h: 360, devicePixelRatio: 1, look: { ...look, preset }, frame: emptyVisualizerFrame(), frameAgeMs: 0, bounds: eco,
