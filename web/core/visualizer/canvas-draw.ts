@@ -4,7 +4,8 @@ import { newLevelState, updateLevels, type LevelState } from './canvas-levels';
 import type { Ctx } from './canvas-paint';
 import { drawBars, drawEqualizer, drawMirror, drawWave } from './canvas-presets-bars';
 import { drawOrb, drawPulse, drawRadial, drawRings, drawSpiral, drawTunnel } from './canvas-presets-circles';
-import { drawAurora, drawBlob, drawDots, drawGrid, drawStars } from './canvas-presets-fields';
+import { drawAurora } from './canvas-aurora';
+import { drawBlob, drawDots, drawGrid, drawStars } from './canvas-presets-fields';
 import type { Scene } from './canvas-scene';
 import type { VisualizerFrame } from './frames';
 import type { VisualizerLook } from './look';
@@ -119,5 +120,6 @@ export function drawVisualizerFrame(canvas: PixelCanvas, ctx: Ctx, state: Canvas
   };
   paintBackground(ctx, scene, look.background);
   (PRESETS.get(look.preset) ?? drawBars)(ctx, scene);
+  state.layers.endFrame();
   return true;
 }

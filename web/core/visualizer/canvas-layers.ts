@@ -1,6 +1,14 @@
 import type { Ctx } from './canvas-paint';
 
-/** A canvas the size of the visualizer's pixels, for what changes only with the size or the look. */
+/** A rectangle of the canvas's pixels. */
+export interface PixelArea {
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+}
+
+/** A picture of one area of the canvas, kept for what changes only with the size or the look. */
 export interface Layer {
   canvas: CanvasImageSource & { width: number; height: number };
   ctx: Ctx;
@@ -17,47 +25,70 @@ export function documentLayer(): Layer {
 
 interface Entry {
   layer: Layer;
+  area: PixelArea;
   key: string;
+  used: boolean;
 }
 
 /**
- * Keeps one layer per name and repaints it only when its key or the pixel size changes, so a frame
- * copies a finished picture in place of shading every pixel again.
+ * One layer per name, repainted only when its key or its area changes, so a frame copies a finished
+ * picture in place of shading every pixel again. Layers a frame did not ask for are let go.
  */
 export class LayerCache {
   private readonly entries = new Map<string, Entry>();
 
   constructor(private readonly make: LayerFactory) {}
 
-  get(name: string, key: string, size: PixelSize, paint: (ctx: Ctx) => void): Layer {
+  /** `paint` draws in CSS pixels of the whole canvas; the layer keeps only its area. */
+  get(name: string, key: string, area: PixelArea, scale: number, paint: (ctx: Ctx) => void): CachedLayer {
     let entry = this.entries.get(name);
     if (!entry) {
-      entry = { layer: this.make(), key: '' };
+      entry = { layer: this.make(), area, key: '', used: true };
       this.entries.set(name, entry);
     }
-    const { layer } = entry;
-    const fullKey = `${size.pw}x${size.ph}|${key}`;
+    entry.used = true;
+    const fullKey = `${area.x},${area.y},${area.width},${area.height}@${scale}|${key}`;
     if (entry.key !== fullKey) {
-      layer.canvas.width = size.pw;
-      layer.canvas.height = size.ph;
-      layer.ctx.setTransform(size.scale, 0, 0, size.scale, 0, 0);
-      layer.ctx.clearRect(0, 0, size.pw / size.scale, size.ph / size.scale);
-      paint(layer.ctx);
+      const { canvas, ctx } = entry.layer;
+      canvas.width = area.width;
+      canvas.height = area.height;
+      ctx.setTransform(scale, 0, 0, scale, -area.x, -area.y);
+      paint(ctx);
+      entry.area = area;
       entry.key = fullKey;
     }
-    return layer;
+    return entry;
+  }
+
+  /** Lets go of the layers the last frame did not use: another preset's pictures hold memory. */
+  endFrame(): void {
+    for (const [name, entry] of this.entries) {
+      if (entry.used) {
+        entry.used = false;
+        continue;
+      }
+      entry.layer.canvas.width = 0;
+      entry.layer.canvas.height = 0;
+      this.entries.delete(name);
+    }
   }
 }
 
-export interface PixelSize {
-  pw: number;
-  ph: number;
-  scale: number;
+export interface CachedLayer {
+  layer: Layer;
+  area: PixelArea;
 }
 
-/** Copies a layer pixel for pixel onto the canvas, at the current opacity and blending. */
-export function paintLayer(ctx: Ctx, layer: Layer, size: PixelSize): void {
+/** Copies a layer pixel for pixel onto the canvas at the current opacity and blending. */
+export function paintLayer(ctx: Ctx, cached: CachedLayer, scale: number): void {
+  const { x, y, width, height } = cached.area;
   ctx.setTransform(1, 0, 0, 1, 0, 0);
-  ctx.drawImage(layer.canvas, 0, 0);
-  ctx.setTransform(size.scale, 0, 0, size.scale, 0, 0);
+  copyLayerPart(ctx, cached, x, y, width, height);
+  ctx.setTransform(scale, 0, 0, scale, 0, 0);
+}
+
+/** Copies a part of a layer, given in canvas pixels; the drawing transform must be the identity. */
+export function copyLayerPart(ctx: Ctx, cached: CachedLayer, x: number, y: number, width: number, height: number): void {
+  if (width <= 0 || height <= 0) return;
+  ctx.drawImage(cached.layer.canvas, x - cached.area.x, y - cached.area.y, width, height, x, y, width, height);
 }

@@ -47,7 +47,9 @@ export function drawMirror(ctx: Ctx, s: Scene): void {
   g.addColorStop(0.5, 'rgba(255, 255, 255, 0.1)');
   g.addColorStop(1, 'rgba(255, 255, 255, 0)');
   ctx.fillStyle = g;
-  ctx.fillRect(0, 0, s.w, s.h);
+  // Beyond its 280 px the sheen is fully transparent: only its own width changes any pixel.
+  const left = Math.max(0, sheen - 140);
+  ctx.fillRect(left, 0, Math.min(s.w, sheen + 140) - left, s.h);
 }
 
 export function drawEqualizer(ctx: Ctx, s: Scene): void {
