@@ -60,6 +60,18 @@ export class LayerCache {
     return entry;
   }
 
+  /** An empty layer over the given area, for drawing that one frame gathers before copying it once. */
+  scratch(name: string, area: PixelArea, scale: number): CachedLayer {
+    const entry = this.get(name, 'scratch', area, scale, () => {});
+    const { ctx } = entry.layer;
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.globalAlpha = 1;
+    ctx.globalCompositeOperation = 'source-over';
+    ctx.clearRect(0, 0, area.width, area.height);
+    ctx.setTransform(scale, 0, 0, scale, -area.x, -area.y);
+    return entry;
+  }
+
   /** Lets go of the layers the last frame did not use: another preset's pictures hold memory. */
   endFrame(): void {
     for (const [name, entry] of this.entries) {
