@@ -5,6 +5,8 @@ import { colorAt, levelAt, type Scene } from './canvas-scene';
 const BANDS = 7;
 /** Width in canvas pixels of the columns copied from a band's finished gradient. */
 const COLUMN = 24;
+/** Extra pixels a merged copy may leave to shading. */
+const MERGE_SLIVER = 6000;
 
 /**
  * Seven wide bands each shade most of the canvas with a gradient, which software rendering cannot
@@ -59,30 +61,57 @@ export function drawAurora(ctx: Ctx, s: Scene): void {
     for (let i = 0; i < ys.length; i++) ctx.lineTo(i * step, ys[i]);
     ctx.lineTo(w + 20, h);
     ctx.lineTo(stillRight / scale, h);
-    const tops: number[] = [];
-    for (let x0 = 0; x0 < stillRight; x0 += COLUMN) {
-      const x1 = Math.min(stillRight, x0 + COLUMN);
-      const lowest = lowestEdge(ys, step, x0 / scale, x1 / scale);
-      tops.push(Math.max(band.reachTop, Math.min(bottom, Math.ceil(lowest * scale))));
+    const columns = copiedColumns(ys, step, scale, stillRight, band);
+    for (let c = columns.length - 1; c >= 0; c--) {
+      const { x0, x1, top } = columns[c];
+      ctx.lineTo(x1 / scale, top / scale);
+      ctx.lineTo(x0 / scale, top / scale);
     }
-    for (let c = tops.length - 1; c >= 0; c--) {
-      const x0 = c * COLUMN;
-      ctx.lineTo(Math.min(stillRight, x0 + COLUMN) / scale, tops[c] / scale);
-      ctx.lineTo(x0 / scale, tops[c] / scale);
-    }
-    ctx.lineTo(-20, tops.length > 0 ? tops[0] / scale : h);
+    ctx.lineTo(-20, columns.length > 0 ? columns[0].top / scale : h);
     ctx.closePath();
     ctx.fillStyle = bandGradient(ctx, s, l, peakAlpha);
     ctx.fill();
 
     ctx.setTransform(1, 0, 0, 1, 0, 0);
-    for (let c = 0; c < tops.length; c++) {
-      const x0 = c * COLUMN;
-      copyLayerPart(ctx, picture, x0, tops[c], Math.min(stillRight, x0 + COLUMN) - x0, bottom - tops[c]);
-    }
+    for (const { x0, x1, top } of columns) copyLayerPart(ctx, picture, x0, top, x1 - x0, bottom - top);
     ctx.setTransform(scale, 0, 0, scale, 0, 0);
   }
   ctx.globalCompositeOperation = 'source-over';
+}
+
+interface Column {
+  x0: number;
+  x1: number;
+  /** First pixel row wholly under the edge. */
+  top: number;
+}
+
+/**
+ * Pixel columns under the edge, to be copied. Each copy costs about as much as shading a few
+ * thousand pixels, so neighbours merge while the sliver left to shade stays that small.
+ */
+function copiedColumns(ys: Float64Array, step: number, scale: number, right: number, band: Band): Column[] {
+  const columns: Column[] = [];
+  let extra = 0;
+  for (let x0 = 0; x0 < right; x0 += COLUMN) {
+    const x1 = Math.min(right, x0 + COLUMN);
+    const lowest = lowestEdge(ys, step, x0 / scale, x1 / scale);
+    const top = Math.max(band.reachTop, Math.min(band.stillTop, Math.ceil(lowest * scale)));
+    const last = columns[columns.length - 1];
+    if (last) {
+      const merged = Math.max(last.top, top);
+      const added = extra + (merged - last.top) * (last.x1 - last.x0) + (merged - top) * (x1 - x0);
+      if (added <= MERGE_SLIVER) {
+        last.x1 = x1;
+        last.top = merged;
+        extra = added;
+        continue;
+      }
+    }
+    columns.push({ x0, x1, top });
+    extra = 0;
+  }
+  return columns;
 }
 
 interface Band {
