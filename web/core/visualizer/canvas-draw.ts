@@ -1,9 +1,11 @@
-import { paintBackground, type BackgroundCache } from './canvas-background';
+import { paintBackground } from './canvas-background';
+import { documentLayer, LayerCache, type LayerFactory } from './canvas-layers';
 import { newLevelState, updateLevels, type LevelState } from './canvas-levels';
 import type { Ctx } from './canvas-paint';
 import { drawBars, drawEqualizer, drawMirror, drawWave } from './canvas-presets-bars';
 import { drawOrb, drawPulse, drawRadial, drawRings, drawSpiral, drawTunnel } from './canvas-presets-circles';
-import { drawAurora, drawBlob, drawDots, drawGrid, drawStars } from './canvas-presets-fields';
+import { drawAurora } from './canvas-aurora';
+import { drawBlob, drawDots, drawGrid, drawStars } from './canvas-presets-fields';
 import type { Scene } from './canvas-scene';
 import type { VisualizerFrame } from './frames';
 import type { VisualizerLook } from './look';
@@ -40,11 +42,12 @@ export interface CanvasState {
   levels: LevelState;
   start: number | null;
   last: number;
-  background: BackgroundCache;
+  /** Pictures that change only with the size or the look: the background's glow among them. */
+  layers: LayerCache;
 }
 
-export function newCanvasState(): CanvasState {
-  return { levels: newLevelState(), start: null, last: 0, background: { key: '', gradient: null } };
+export function newCanvasState(makeLayer: LayerFactory = documentLayer): CanvasState {
+  return { levels: newLevelState(), start: null, last: 0, layers: new LayerCache(makeLayer) };
 }
 
 export interface DrawInput {
@@ -112,8 +115,11 @@ export function drawVisualizerFrame(canvas: PixelCanvas, ctx: Ctx, state: Canvas
     density: bounds.density,
     heavyEffects: bounds.heavyEffects,
     glow: look.glow,
+    pixels: { pw, ph, scale },
+    layers: state.layers,
   };
-  paintBackground(ctx, scene, look.background, state.background);
+  paintBackground(ctx, scene, look.background);
   (PRESETS.get(look.preset) ?? drawBars)(ctx, scene);
+  state.layers.endFrame();
   return true;
 }

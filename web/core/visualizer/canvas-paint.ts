@@ -24,9 +24,14 @@ export function verticalGradient(ctx: Ctx, colors: readonly string[], y0: number
 
 export function roundedBar(ctx: Ctx, x: number, y: number, w: number, h: number, r: number): void {
   ctx.beginPath();
+  addRoundedBar(ctx, x, y, w, h, r);
+  ctx.fill();
+}
+
+/** Adds a rounded bar to the current path. */
+export function addRoundedBar(ctx: Ctx, x: number, y: number, w: number, h: number, r: number): void {
   if (typeof ctx.roundRect === 'function') ctx.roundRect(x, y, w, h, r);
   else ctx.rect(x, y, w, h);
-  ctx.fill();
 }
 
 export function smoothLine(ctx: Ctx, points: ReadonlyArray<readonly [number, number]>): void {

@@ -1,4 +1,5 @@
-import { colorWithAlpha, roundedBar, smoothLine, verticalGradient, type Ctx } from './canvas-paint';
+import { addRoundedBar, colorWithAlpha, roundedBar, smoothLine, verticalGradient, type Ctx } from './canvas-paint';
+import { paintLayer } from './canvas-layers';
 import { levelAt, type Scene } from './canvas-scene';
 
 function barLayout(w: number, n: number, gapFactor: number) {
@@ -47,7 +48,9 @@ export function drawMirror(ctx: Ctx, s: Scene): void {
   g.addColorStop(0.5, 'rgba(255, 255, 255, 0.1)');
   g.addColorStop(1, 'rgba(255, 255, 255, 0)');
   ctx.fillStyle = g;
-  ctx.fillRect(0, 0, s.w, s.h);
+  // Beyond its 280 px the sheen is fully transparent: only its own width changes any pixel.
+  const left = Math.max(0, sheen - 140);
+  ctx.fillRect(left, 0, Math.min(s.w, sheen + 140) - left, s.h);
 }
 
 export function drawEqualizer(ctx: Ctx, s: Scene): void {
@@ -55,19 +58,27 @@ export function drawEqualizer(ctx: Ctx, s: Scene): void {
   const { gap, b } = barLayout(s.w, n, 0.3);
   const y0 = s.h * 0.5;
   const H = s.h * 0.36;
-  const fill = verticalGradient(ctx, s.colors, y0 - H, y0 + H);
-  for (let j = 0; j < n; j++) {
-    const v = levelAt(s, j / (n - 1)) ** 1.2;
-    const half = Math.max(2, v * H);
-    const x = j * (b + gap);
-    ctx.fillStyle = fill;
-    ctx.globalAlpha = 0.9;
-    roundedBar(ctx, x, y0 - half, b, 2 * half, Math.min(b / 2, 3));
-    ctx.fillStyle = s.colors[2];
-    ctx.globalAlpha = 0.8;
-    ctx.fillRect(x, y0 - half - 4, b, 2);
-    ctx.globalAlpha = 1;
-  }
+  const { scale, pw } = s.pixels;
+  // Shading narrow bars with a gradient is slow in software; every bar shares one gradient, so the
+  // bars are cut as plain shapes from a finished picture of it and laid on the canvas in one copy.
+  const top = Math.max(0, Math.floor((y0 - H) * scale));
+  const area = { x: 0, y: top, width: pw, height: Math.min(s.pixels.ph, Math.ceil((y0 + H) * scale)) - top };
+  const fill = s.layers.get('equalizer', s.colors.join('|'), area, scale, (layer) => {
+    layer.fillStyle = verticalGradient(layer, s.colors, y0 - H, y0 + H);
+    layer.fillRect(0, 0, s.w, s.h);
+  });
+  const half = (j: number) => Math.max(2, levelAt(s, j / (n - 1)) ** 1.2 * H);
+  ctx.save();
+  ctx.beginPath();
+  for (let j = 0; j < n; j++) addRoundedBar(ctx, j * (b + gap), y0 - half(j), b, 2 * half(j), Math.min(b / 2, 3));
+  ctx.clip();
+  ctx.globalAlpha = 0.9;
+  paintLayer(ctx, fill, scale);
+  ctx.restore();
+  ctx.fillStyle = s.colors[2];
+  ctx.globalAlpha = 0.8;
+  for (let j = 0; j < n; j++) ctx.fillRect(j * (b + gap), y0 - half(j) - 4, b, 2);
+  ctx.globalAlpha = 1;
 }
 
 export function drawWave(ctx: Ctx, s: Scene): void {

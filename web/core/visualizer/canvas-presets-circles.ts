@@ -1,5 +1,6 @@
 import { circle, colorWithAlpha, disc, line, type Ctx } from './canvas-paint';
-import { colorAt, levelAt, type Scene } from './canvas-scene';
+import { paintLayer } from './canvas-layers';
+import { colorAt, levelAt, wholeCanvas, type Scene } from './canvas-scene';
 
 const TAU = Math.PI * 2;
 
@@ -99,9 +100,25 @@ export function drawPulse(ctx: Ctx, s: Scene): void {
 }
 
 export function drawTunnel(ctx: Ctx, s: Scene): void {
-  ctx.globalCompositeOperation = 'lighter';
   const n = Math.max(10, Math.round(26 * s.density));
   const R = Math.sqrt(s.w * s.w + s.h * s.h) * 0.55;
+  // Additive strokes are slow in software. Rings further apart than their width never touch, so
+  // drawn plainly onto an empty layer that is then added once, they add up to the same picture.
+  const widest = 1.5 + 7;
+  if (R / n < widest + 2) {
+    ctx.globalCompositeOperation = 'lighter';
+    strokeTunnel(ctx, s, n, R);
+    ctx.globalCompositeOperation = 'source-over';
+    return;
+  }
+  const rings = s.layers.scratch('tunnel', wholeCanvas(s), s.pixels.scale);
+  strokeTunnel(rings.layer.ctx, s, n, R);
+  ctx.globalCompositeOperation = 'lighter';
+  paintLayer(ctx, rings, s.pixels.scale);
+  ctx.globalCompositeOperation = 'source-over';
+}
+
+function strokeTunnel(ctx: Ctx, s: Scene, n: number, R: number): void {
   for (let j = 0; j < n; j++) {
     const q = (j / n + s.e * 0.00022) % 1;
     const v = levelAt(s, q);
@@ -111,7 +128,6 @@ export function drawTunnel(ctx: Ctx, s: Scene): void {
     circle(ctx, s.cx, s.cy, q * R);
     ctx.globalAlpha = 1;
   }
-  ctx.globalCompositeOperation = 'source-over';
 }
 
 export function drawSpiral(ctx: Ctx, s: Scene): void {

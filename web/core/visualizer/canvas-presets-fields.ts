@@ -81,35 +81,6 @@ export function drawBlob(ctx: Ctx, s: Scene): void {
   ctx.globalAlpha = 1;
 }
 
-export function drawAurora(ctx: Ctx, s: Scene): void {
-  ctx.globalCompositeOperation = 'lighter';
-  const step = Math.max(12, Math.round(24 / Math.max(0.35, s.density)));
-  for (let l = 0; l < 7; l++) {
-    const f = l / 7;
-    const g = ctx.createLinearGradient(0, s.h * (0.15 + f * 0.5), s.w, s.h * (0.6 + f * 0.3));
-    g.addColorStop(0, colorWithAlpha(colorAt(s, l), 0));
-    g.addColorStop(0.5, colorWithAlpha(colorAt(s, l), 0.1 + s.k * 0.12));
-    g.addColorStop(1, colorWithAlpha(colorAt(s, l + 1), 0));
-    const base = s.h * (0.3 + f * 0.34);
-    ctx.beginPath();
-    ctx.moveTo(-20, base);
-    for (let x = 0; x <= s.w + 20; x += step) {
-      const y =
-        base +
-        Math.sin((x / s.w) * 6 + s.e * 0.0009 + l) * s.h * 0.06 +
-        Math.sin((x / s.w) * 13 + s.e * 0.0005) * s.h * 0.03 -
-        levelAt(s, x / s.w) * s.h * 0.22;
-      ctx.lineTo(x, y);
-    }
-    ctx.lineTo(s.w + 20, s.h);
-    ctx.lineTo(-20, s.h);
-    ctx.closePath();
-    ctx.fillStyle = g;
-    ctx.fill();
-  }
-  ctx.globalCompositeOperation = 'source-over';
-}
-
 export function drawDots(ctx: Ctx, s: Scene): void {
   const cell = Math.max(24, Math.round(46 / Math.max(0.35, s.density)));
   const cols = Math.max(16, Math.round(s.w / cell));

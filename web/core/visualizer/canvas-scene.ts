@@ -1,3 +1,5 @@
+import type { LayerCache, PixelArea } from './canvas-layers';
+
 /** Everything one preset needs to paint a frame, in CSS pixels. */
 export interface Scene {
   w: number;
@@ -14,6 +16,19 @@ export interface Scene {
   density: number;
   heavyEffects: boolean;
   glow: number;
+  /** The canvas's pixel size and drawing scale, for layers copied pixel for pixel. */
+  pixels: PixelSize;
+  layers: LayerCache;
+}
+
+export interface PixelSize {
+  pw: number;
+  ph: number;
+  scale: number;
+}
+
+export function wholeCanvas(s: Scene): PixelArea {
+  return { x: 0, y: 0, width: s.pixels.pw, height: s.pixels.ph };
 }
 
 export function levelAt(scene: Scene, x: number): number {

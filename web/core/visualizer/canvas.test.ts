@@ -6,8 +6,7 @@ import { emptyVisualizerFrame, type VisualizerFrame } from './frames';
 import { VISUALIZER_PRESETS } from './presets';
 
 /** A 2D context that accepts every call and records the names of the calls made. */
-function recordingContext() {
-  const calls: string[] = [];
+function recordingContext(calls: string[] = []) {
   const gradient = { addColorStop() {} };
   const ctx = new Proxy({} as Record<string, unknown>, {
     get(target, name: string) {
@@ -24,6 +23,12 @@ function recordingContext() {
   });
   return { ctx: ctx as unknown as CanvasRenderingContext2D, calls };
 }
+
+/** Layers that accept every call too and record into the same list; the page's are document canvases. */
+const recordingLayers = (calls: string[] = []) => () => ({
+  canvas: { width: 0, height: 0 } as HTMLCanvasElement,
+  ctx: recordingContext(calls).ctx,
+});
 
 const eco: DrawBounds = { pixelBudget: 480000, dprCap: 1, minDpr: 0.6, density: 0.5, heavyEffects: false };
 const balanced: DrawBounds = { pixelBudget: 900000, dprCap: 2, minDpr: 1, density: 1, heavyEffects: true };
@@ -87,7 +92,7 @@ describe('drawing a frame', () => {
   it('a canvas 0 px high draws nothing', () => {
     const { ctx, calls } = recordingContext();
     const canvas = { width: 300, height: 150 };
-    const drew = drawVisualizerFrame(canvas, ctx, newCanvasState(), {
+    const drew = drawVisualizerFrame(canvas, ctx, newCanvasState(recordingLayers(calls)), {
       t: 0, w: 800, h: 0, devicePixelRatio: 1, look, frame: emptyVisualizerFrame(), frameAgeMs: 0, bounds: balanced,
     });
     expect(drew).toBe(false);
@@ -97,7 +102,7 @@ describe('drawing a frame', () => {
   it.each([...VISUALIZER_PRESETS.map((p) => p.id), 'nonsense', 'constructor'])('preset %s paints at 640 × 360', (preset) => {
     const { ctx, calls } = recordingContext();
     const canvas = { width: 0, height: 0 };
-    const state = newCanvasState();
+    const state = newCanvasState(recordingLayers(calls));
     for (const t of [0, 16, 32]) {
       drawVisualizerFrame(canvas, ctx, state, {
         t, w: 640, h: 360, devicePixelRatio: 1, look: { ...look, preset }, frame: emptyVisualizerFrame(), frameAgeMs: 0, bounds: eco,
@@ -105,5 +110,29 @@ describe('drawing a frame', () => {
     }
     expect(canvas).toEqual({ width: 640, height: 360 });
     expect(calls.filter((c) => c === 'fill' || c === 'stroke' || c === 'fillRect').length).toBeGreaterThan(6);
+  });
+});
+
+describe('background glow', () => {
+  it('is rebuilt only when the size, colours or background change', () => {
+    const { ctx, calls } = recordingContext();
+    const canvas = { width: 0, height: 0 };
+    const state = newCanvasState(recordingLayers(calls));
+    const frames: Array<[number, typeof look]> = [
+      [640, look],
+      [640, look],
+      [640, { ...look, background: '#000000' }],
+      [800, { ...look, background: '#000000' }],
+      [800, { ...look, colors: ['#ffffff', '#5b8cff', '#3ee0a1'] }],
+      [800, { ...look, colors: ['#ffffff', '#5b8cff', '#3ee0a1'] }],
+    ];
+    const built = frames.map(([w, frameLook], i) => {
+      const before = calls.filter((c) => c === 'createRadialGradient').length;
+      drawVisualizerFrame(canvas, ctx, state, {
+        t: i * 16, w, h: 360, devicePixelRatio: 1, look: frameLook, frame: emptyVisualizerFrame(), frameAgeMs: 0, bounds: eco,
+      });
+      return calls.filter((c) => c === 'createRadialGradient').length - before;
+    });
+    expect(built).toEqual([1, 0, 1, 1, 1, 0]);
   });
 });
