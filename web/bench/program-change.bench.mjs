@@ -1,32 +1,19 @@
 // A 500-block program: the start check and the core of one program change on the operator page,
 // each as a ratio to a plain structuredClone of the same show measured in the same run.
-import { build } from 'esbuild';
-import { fileURLToPath } from 'node:url';
+import { importForNode } from '../e2e/support/bundle.mjs';
 import { performance } from 'node:perf_hooks';
 
 const BLOCKS = 500;
 const ROUNDS = 15;
 
-async function loadSubjects() {
-  const web = fileURLToPath(new URL('..', import.meta.url));
-  const result = await build({
-    stdin: {
-      contents: [
-        "export { ShowRuntime } from './core/show/runtime';",
-        "export { memoryRepositories, fakeGameHost } from './core/repos/testing/memory-ports';",
-        "export { buildShowLoadedPayload } from './core/bridge/show-sync';",
-      ].join('\n'),
-      resolveDir: web,
-      loader: 'ts',
-    },
-    bundle: true,
-    format: 'esm',
-    platform: 'node',
-    write: false,
-    target: 'node20',
-  });
-  const source = result.outputFiles[0].text;
-  return import(`data:text/javascript;base64,${Buffer.from(source).toString('base64')}`);
+function loadSubjects() {
+  return importForNode(
+    [
+      "export { ShowRuntime } from './core/show/runtime';",
+      "export { memoryRepositories, fakeGameHost } from './core/repos/testing/memory-ports';",
+      "export { buildShowLoadedPayload } from './core/bridge/show-sync';",
+    ].join('\n'),
+  );
 }
 
 function library() {

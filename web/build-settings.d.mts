@@ -1,0 +1,1 @@
+export declare function buildDefines(): Record<string, string>;

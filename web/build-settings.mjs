@@ -1,0 +1,13 @@
+// The build-time settings every bundle of the web application gets: the release number from the
+// project's VERSION file and the online service's origin (the host's build passes its own).
+import { readFileSync } from 'node:fs';
+import { fileURLToPath } from 'node:url';
+
+const projectFile = (name) => readFileSync(fileURLToPath(new URL(`../${name}`, import.meta.url)), 'utf8').trim();
+
+export function buildDefines() {
+  return {
+    __TARVELO_VERSION__: JSON.stringify(projectFile('VERSION')),
+    __TARVELO_SERVICE_ORIGIN__: JSON.stringify(process.env.TARVELO_SERVICE_ORIGIN || projectFile('config/service-origin')),
+  };
+}
