@@ -90,13 +90,15 @@ describe('the stage window', () => {
   test('the stage page can close its own window, heard once again', async () => {
     await host.invoke('open_stage_window');
     await switchToStage();
-    // The page goes with its window, so its own call cannot be awaited from here.
-    await host.execute("window.__TARVELO_HOST__.invoke('close_stage_window'); return true;");
+    // The page goes with its window, so its own call cannot be awaited from here; it is made a
+    // moment later, once the driver has its answer to this script.
+    await host.execute("setTimeout(() => window.__TARVELO_HOST__.invoke('close_stage_window'), 300); return true;");
     await host.switchTo(operator);
     await expectClosedCount(2);
   });
 
   test('close_stage_window from the operator closes a fresh stage, heard once more', async () => {
+    await host.switchTo(operator);
     await host.invoke('open_stage_window');
     await waitFor(() => findWindows(STAGE_TITLE).length === 1, { what: 'the stage window' });
     assert.deepEqual(await host.invoke('close_stage_window'), { value: null });
