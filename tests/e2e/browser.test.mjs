@@ -174,10 +174,10 @@ describe('browser panels', () => {
 
     before(async () => {
       await host.invoke('open_stage_window');
+      assert.deepEqual(await host.invoke('is_stage_open'), { value: true });
     });
 
-    test('browser_open covers the whole stage window and browser_bounds places it where asked', async (t) => {
-      if ((await host.invoke('is_stage_open')).value !== true) return t.skip('no stage window in this build');
+    test('browser_open covers the whole stage window and browser_bounds places it where asked', async () => {
       assert.deepEqual(await open('stage', `${origin}/long`, { x: 100, y: 50, width: 10, height: 10 }), { value: null });
       await shows('/long', 'stage');
       await waitFor(async () => (await measuredHeight()) === 1080, { what: 'the stage view over the whole window' });
@@ -187,8 +187,7 @@ describe('browser panels', () => {
       await waitFor(async () => (await measuredHeight()) === 1080, { what: 'the stage view over the whole window again' });
     });
 
-    test('the operator scroll position mirrors onto the stage through the probe', async (t) => {
-      if ((await host.invoke('is_stage_open')).value !== true) return t.skip('no stage window in this build');
+    test('the operator scroll position mirrors onto the stage through the probe', async () => {
       await open('operator', `${origin}/long`);
       await shows('/long');
       await host.invoke('browser_scroll_set', { parent: 'operator', rx: 0, ry: 0.3 });
@@ -206,8 +205,7 @@ describe('browser panels', () => {
       assert.notEqual(Math.round(stage.y), Math.round(operator.y));
     });
 
-    test('after the stage window closes, stage commands answer null and opening there fails', async (t) => {
-      if ((await host.invoke('is_stage_open')).value !== true) return t.skip('no stage window in this build');
+    test('after the stage window closes, stage commands answer null and opening there fails', async () => {
       await host.invoke('close_stage_window');
       await waitFor(async () => (await host.invoke('is_stage_open')).value === false, { what: 'the stage to close' });
       assert.equal(await currentUrl('stage'), null);
