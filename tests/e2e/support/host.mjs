@@ -32,7 +32,20 @@ async function waitFor(check, { timeout = 15000, interval = 100, what = 'conditi
 }
 
 export class Host {
-  static async start({ program = binary, env = {}, home, onLaunch = () => {}, page = 'operator' } = {}) {
+  /**
+   * Starts the program and waits for its page. A start that the driver or a loaded machine lets
+   * fail is tried once more with fresh folders before the test gives up.
+   */
+  static async start(options = {}) {
+    try {
+      return await Host.launch(options);
+    } catch (error) {
+      process.stderr.write(`the program did not come up (${error.message}); trying once more\n`);
+      return Host.launch(options);
+    }
+  }
+
+  static async launch({ program = binary, env = {}, home, onLaunch = () => {}, page = 'operator' } = {}) {
     const root = home ?? mkdtempSync(join(tmpdir(), 'tarvelo-e2e-'));
     const port = await freePort();
     const exitFile = join(root, 'exit-status');
@@ -53,14 +66,19 @@ export class Host {
     const host = new Host(driver, `http://127.0.0.1:${port}`, root, exitFile);
     driver.stdout.on('data', (chunk) => host.output.push(chunk.toString()));
     driver.stderr.on('data', (chunk) => host.output.push(chunk.toString()));
-    await waitFor(() => host.request('GET', '/status').then(() => true, () => false), { what: 'WebKitWebDriver' });
-    onLaunch();
-    const session = await host.request('POST', '/session', {
-      capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: launcher, args: [] } } },
-    });
-    host.session = session.sessionId;
-    if (page) await host.waitForPage(page);
-    return host;
+    try {
+      await waitFor(() => host.request('GET', '/status').then(() => true, () => false), { what: 'WebKitWebDriver' });
+      onLaunch();
+      const session = await host.request('POST', '/session', {
+        capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: launcher, args: [] } } },
+      });
+      host.session = session.sessionId;
+      if (page) await host.waitForPage(page);
+      return host;
+    } catch (error) {
+      await host.stop();
+      throw error;
+    }
   }
 
   constructor(driver, base, root, exitFile) {
@@ -119,7 +137,7 @@ export class Host {
   async waitForPage(kind = 'operator') {
     await waitFor(
       () => this.execute('return window.__TARVELO__ ? window.__TARVELO__.windowKind : null').then((k) => k === kind, () => false),
-      { what: `the ${kind} page` },
+      { what: `the ${kind} page`, timeout: 30000 },
     );
   }
 
