@@ -7,6 +7,9 @@ namespace tarvelo {
 
 bool is_valid_utf8(std::string_view bytes);
 
+// Appends one code point in UTF-8.
+void append_utf8(std::string& out, char32_t c);
+
 // Bytes as text: every ill-formed sequence becomes U+FFFD, one per maximal ill-formed part.
 std::string lossy_utf8(std::string_view bytes);
 
