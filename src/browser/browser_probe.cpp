@@ -2,13 +2,13 @@
 
 #include <clocale>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <locale.h>
 #include <optional>
 
 #include "browser/number_text.hpp"
 #include "browser/unicode_text.hpp"
+#include "lib/json_text.hpp"
 #include "lib/unicode_text.hpp"
 
 namespace tarvelo::browser {
@@ -267,30 +267,6 @@ private:
     std::size_t at_ = 0;
 };
 
-void append_escaped(std::string& out, std::string_view text) {
-    out += '"';
-    for (unsigned char c : text) {
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b"; break;
-            case '\t': out += "\\t"; break;
-            case '\n': out += "\\n"; break;
-            case '\f': out += "\\f"; break;
-            case '\r': out += "\\r"; break;
-            default:
-                if (c < 0x20) {
-                    char buffer[8];
-                    std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
-                    out += buffer;
-                } else {
-                    out += static_cast<char>(c);
-                }
-        }
-    }
-    out += '"';
-}
-
 }  // namespace
 
 Expected<BrowserProbe, std::string> read_browser_probe(std::string_view text) {
@@ -305,7 +281,7 @@ Expected<BrowserProbe, std::string> read_browser_probe(std::string_view text) {
 std::string serialize_browser_probe(const BrowserProbe& probe) {
     std::string out = "{\"rx\":" + record_number(probe.rx) + ",\"ry\":" + record_number(probe.ry) +
                       ",\"y\":" + record_number(probe.y) + ",\"debug\":";
-    append_escaped(out, probe.debug);
+    append_json_string(out, probe.debug);
     out += ",\"playing\":";
     out += probe.playing ? "true" : "false";
     return out + "}";

@@ -1,33 +1,26 @@
 #include "platform/gtk/bridge_script.hpp"
 
-#include <cstdio>
+#include "lib/json_text.hpp"
 
 namespace tarvelo::platform::gtk {
 
 std::string js_string_literal(std::string_view text) {
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            case '<': out += "\\u003c"; break;
-            default:
-                if (c < 0x20) {
-                    char buffer[8];
-                    std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
-                    out += buffer;
-                } else {
-                    out += static_cast<char>(c);
-                }
+    // A JSON string is a script string literal; "<" is escaped as well so that no "</script>"
+    // can end an inline script, and U+2028/U+2029 because older script grammars end lines there.
+    std::string json;
+    append_json_string(json, text);
+    std::string out;
+    out.reserve(json.size());
+    for (char c : json) {
+        if (c == '<') {
+            out += "\\u003c";
+        } else {
+            out += c;
         }
     }
-    // U+2028 and U+2029 end lines in older script grammars.
     for (std::size_t at = 0; (at = out.find("\xE2\x80\xA8", at)) != std::string::npos;) out.replace(at, 3, "\\u2028");
     for (std::size_t at = 0; (at = out.find("\xE2\x80\xA9", at)) != std::string::npos;) out.replace(at, 3, "\\u2029");
-    return out + "\"";
+    return out;
 }
 
 std::string bridge_script(std::string_view secret, const std::vector<std::pair<std::string, std::string>>& constants,
