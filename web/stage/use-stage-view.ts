@@ -7,7 +7,7 @@ import { loadMediaMeta } from '../core/media/media-meta';
 import { resolveMediaUrl } from '../core/media/media-url';
 import type { RenderProfile } from '../core/render/render-profile';
 import type { ShowRuntime } from '../core/show/runtime';
-import type { RenderHandle, RuntimeEvent } from '../core/show/runtime-types';
+import type { RenderHandle } from '../core/show/runtime-types';
 import { clampVolume } from '../core/game-host/game-messages';
 import { createMediaResolver } from './media-resolver';
 import { startMedia } from './media-start';
@@ -84,19 +84,17 @@ export function useStageView(props: StageViewProps) {
     (settings) => overlays.updateSettings(settings),
   );
 
-  let previousHook: ((event: RuntimeEvent) => void) | undefined;
+  let unsubscribe: (() => void) | null = null;
   onMounted(() => {
-    previousHook = props.runtime.onEvent;
-    props.runtime.onEvent = (event) => {
+    unsubscribe = props.runtime.on((event) => {
       // Only the runtime's own states move the overlays; a game's report never does.
       if (event.kind === 'stateChanged' && !isGameEvent(event)) overlays.onState(event.state, event.payload);
-      previousHook?.(event);
-    };
+    });
     props.runtime.setRenderHandle(handle);
   });
   onBeforeUnmount(() => {
     props.runtime.setRenderHandle(null);
-    props.runtime.onEvent = previousHook;
+    unsubscribe?.();
   });
 
   return {

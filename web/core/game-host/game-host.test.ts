@@ -26,7 +26,7 @@ function fakeWindow() {
 }
 
 function fakeRuntime() {
-  return { onStepReady: vi.fn(), onStepError: vi.fn(), onEvent: vi.fn() };
+  return { onStepReady: vi.fn(), onStepError: vi.fn(), publish: vi.fn() };
 }
 
 function setup(over: { config?: unknown; volume?: number; withWindow?: boolean } = {}) {
@@ -88,7 +88,7 @@ describe('game host', () => {
     messages.dispatch(frame.contentWindow, { type: 'stateChanged', payload: { state: 'black_screen' } });
     messages.dispatch(frame.contentWindow, { type: 'finished', payload: { score: 3 } });
     expect(runtime.onStepError).toHaveBeenCalledWith('boom', 'Сбой', false, 7);
-    const events = runtime.onEvent.mock.calls.map(([e]) => e);
+    const events = runtime.publish.mock.calls.map(([e]) => e);
     expect(events).toEqual([
       { kind: 'stateChanged', state: 'black_screen' },
       { kind: 'finished', payload: { score: 3 } },

@@ -5,7 +5,7 @@ import type { GameReport } from './game-messages';
 export interface GameRuntimeLink {
   onStepReady(tag: number): void;
   onStepError(code: string, message: string, canSkip: boolean, tag: number): void;
-  onEvent?: ((event: never) => void) | null;
+  publish(event: never): void;
 }
 
 /**
@@ -13,7 +13,7 @@ export interface GameRuntimeLink {
  * left over from an overtaken load cannot change the phase. Acknowledgements are not awaited.
  */
 export function deliverGameReport(runtime: GameRuntimeLink, report: GameReport, tag: number): void {
-  const emit = runtime.onEvent as ((event: object) => void) | null | undefined;
+  const emit = (event: object) => runtime.publish(event as never);
   switch (report.type) {
     case 'ready':
       runtime.onStepReady(tag);
@@ -23,10 +23,10 @@ export function deliverGameReport(runtime: GameRuntimeLink, report: GameReport, 
       runtime.onStepError(report.code as string, report.message as string, report.canSkip, tag);
       return;
     case 'finished':
-      emit?.(markGameEvent({ kind: 'finished', payload: report.payload }));
+      emit(markGameEvent({ kind: 'finished', payload: report.payload }));
       return;
     case 'stateChanged':
-      emit?.(markGameEvent({ kind: 'stateChanged', state: report.state }));
+      emit(markGameEvent({ kind: 'stateChanged', state: report.state }));
       return;
     case 'ack':
       return;

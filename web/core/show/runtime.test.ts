@@ -406,3 +406,35 @@ describe('stage sound and commands', () => {
     expect(render.commands).toEqual([['addScore', { team: 1 }]]);
   });
 });
+
+describe('listeners', () => {
+  test('each listener hears every event until it unsubscribes, in any order', async () => {
+    const { runtime } = setup({ headless: true });
+    const heard = { a: [] as string[], b: [] as string[], c: [] as string[] };
+    const offA = runtime.on((e) => heard.a.push(e.kind));
+    const offB = runtime.on((e) => heard.b.push(e.kind));
+    runtime.on((e) => heard.c.push(e.kind));
+    await runtime.blackScreen();
+    offA();
+    await runtime.stop();
+    offB();
+    offB();
+    await runtime.toggleStageMute();
+    expect(heard).toEqual({
+      a: ['stateChanged'],
+      b: ['stateChanged', 'stateChanged'],
+      c: ['stateChanged', 'stateChanged', 'stateChanged'],
+    });
+  });
+
+  test('the same function subscribed twice is removed one subscription at a time', () => {
+    const { runtime } = setup({ headless: true });
+    const seen: string[] = [];
+    const listener = (e: RuntimeEvent) => seen.push(e.kind);
+    const off = runtime.on(listener);
+    runtime.on(listener);
+    off();
+    runtime.publish({ kind: 'finished' } as RuntimeEvent);
+    expect(seen).toEqual(['finished']);
+  });
+});

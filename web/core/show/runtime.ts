@@ -32,8 +32,7 @@ function clampVolume(volume: number): number {
  * carries a tag, and only the tag of the load that still owns the stage may change the phase.
  */
 export class ShowRuntime {
-  onEvent?: (event: RuntimeEvent) => void;
-
+  private readonly listeners = new Set<(event: RuntimeEvent) => void>();
   private readonly repos: Repositories;
   private readonly loadTimeoutMs: number;
   private readonly headless: boolean;
@@ -53,12 +52,26 @@ export class ShowRuntime {
   constructor(repos: Repositories, options: ShowRuntimeOptions = {}) {
     this.repos = repos;
     this.loadTimeoutMs = options.loadTimeoutMs ?? 15000;
-    this.onEvent = options.onEvent;
+    if (options.onEvent) this.listeners.add(options.onEvent);
     this.headless = options.headless ?? false;
   }
 
   static blockLabel(block: Block): string | undefined {
     return blockLabel(block);
+  }
+
+  /** Adds a listener of the runtime's events; the answer removes it again. */
+  on(listener: (event: RuntimeEvent) => void): () => void {
+    const own = (event: RuntimeEvent) => listener(event);
+    this.listeners.add(own);
+    return () => {
+      this.listeners.delete(own);
+    };
+  }
+
+  /** Passes an event that arose outside the runtime (a game's own report) to its listeners. */
+  publish(event: RuntimeEvent): void {
+    this.emit(event);
   }
 
   getPhase(): ShowPhase {
@@ -258,7 +271,7 @@ export class ShowRuntime {
   }
 
   private emit(event: RuntimeEvent): void {
-    this.onEvent?.(event);
+    for (const listener of [...this.listeners]) listener(event);
   }
 
   private clearTimer(): void {
