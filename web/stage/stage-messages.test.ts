@@ -192,7 +192,7 @@ describe('show sync over the real runtime', () => {
     const state = initialStageState('', resolveRenderProfile('quality'));
     const handler = createStageMessageHandler({ runtime, state, applyVisualizerFrame: () => {}, applyRenderProfile: () => {} });
     const settle = () => new Promise((r) => setTimeout(r, 0));
-    return { runtime, handler, loads, disposals, events, settle };
+    return { runtime, handler, loads, disposals, events, settle, state };
   }
   const program = (ids: string[]): Show => ({ id: 's', title: 'S', version: 1, blocks: ids.map((id) => ({ type: 'pause', id, label: id })) });
   const emergency = { mediaId: 'v1', kind: 'video', loop: true, title: 'Пауза', subtitle: '' };
@@ -228,5 +228,18 @@ describe('show sync over the real runtime', () => {
     await settle();
     expect(disposals).toHaveLength(1);
     expect(runtime.getPhase()).toBe('stopped');
+  });
+
+  it('a block list with entries that are no blocks is taken without failing the sync', async () => {
+    const { handler, loads, settle, state } = live();
+    await handler.sync({ show: program(['a']), index: 0 });
+    await settle();
+    const odd = { id: 's', title: 'S', version: 1, blocks: [null, 7, 'x', { type: 'pause', id: 'b', label: 'b' }] };
+    await handler.sync({ show: odd, index: -1 });
+    expect(state.showTick).toBe(2);
+    await handler.sync({ show: odd, index: 3 });
+    await handler.sync({ show: odd, index: 0 });
+    await settle();
+    expect(loads).toEqual(['a', 'b']);
   });
 });

@@ -43,7 +43,8 @@ function validIndex(value: unknown): number | null {
 
 const swallow = (p: Promise<unknown>) => void p.catch(() => {});
 
-const sameBlock = (a: Block, b: Block) => a.id === b.id && a.type === b.type;
+/** A program file may hold anything in its block list; only a block record can be the same block. */
+const sameBlock = (a: unknown, b: Block) => record(a) !== null && (a as Block).id === b.id && (a as Block).type === b.type;
 
 /** The stage moves only when the operator says so; anything it does not expect is ignored. */
 export function createStageMessageHandler(deps: StageMessageDeps) {
