@@ -37,6 +37,8 @@ function setup() {
     getShow: () => null,
     getCurrentBlock: () => null,
     getOverlay: () => 'none',
+    getPhase: () => 'active',
+    getCurrentIndex: () => -1,
   };
   const state = initialStageState('https://svc.example/api/v1', resolveRenderProfile('quality'));
   const frames: unknown[] = [];
@@ -228,6 +230,21 @@ describe('show sync over the real runtime', () => {
     await settle();
     expect(disposals).toHaveLength(1);
     expect(runtime.getPhase()).toBe('stopped');
+  });
+
+  it('after a stop, a step to the same block lights the stage again; a sync does not', async () => {
+    const { handler, loads, settle, runtime } = live();
+    await handler.sync({ show: program(['a', 'b']), index: 0 });
+    await settle();
+    handler.handle({ command: 'stop' });
+    await settle();
+    await handler.sync({ show: program(['a', 'b', 'c']), index: 0, phase: 'stopped' });
+    await settle();
+    expect([loads, runtime.getPhase()]).toEqual([['a'], 'stopped']);
+    handler.handle({ command: 'start' });
+    handler.handle({ command: 'tarvelo:stepChanged', payload: { index: 0, phase: 'loading' } });
+    await settle();
+    expect([loads, runtime.getPhase()]).toEqual([['a', 'a'], 'active']);
   });
 
   it('a block list with entries that are no blocks is taken without failing the sync', async () => {

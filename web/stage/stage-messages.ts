@@ -3,7 +3,7 @@ import { parseRenderProfileMode, type RenderProfileMode } from '../core/render/r
 import type { RuntimeCommand } from '../core/show/runtime-types';
 import type { EmergencySplashConfig } from '../core/bridge/payloads';
 import type { Block, Show } from '../core/show/model';
-import type { ShowOverlay } from '../core/show/runtime-types';
+import type { ShowOverlay, ShowPhase } from '../core/show/runtime-types';
 import { normalizeEmergencySplash, sameEmergencySplash } from './emergency-config';
 import type { StagePageState } from './stage-state';
 
@@ -20,6 +20,8 @@ export interface StageRuntime {
   blackScreen(): Promise<void>;
   getShow(): Show | null;
   getCurrentBlock(): Block | null;
+  getPhase(): ShowPhase;
+  getCurrentIndex(): number;
   getOverlay(): ShowOverlay;
 }
 
@@ -60,8 +62,11 @@ export function createStageMessageHandler(deps: StageMessageDeps) {
   }
 
   function toStep(index: number): void {
-    if (state.showLoaded) swallow(runtime.seekTo(index));
-    else state.pendingIndex = index;
+    if (!state.showLoaded) state.pendingIndex = index;
+    // After a stop the stage is dark although its index stands: the operator's next step (a new
+    // start on the same block) must light it again, where a seek to that index would change nothing.
+    else if (runtime.getPhase() === 'stopped' && index === runtime.getCurrentIndex()) swallow(runtime.repeat());
+    else swallow(runtime.seekTo(index));
   }
 
   async function loadProgram(payload: Record<string, unknown>): Promise<void> {
