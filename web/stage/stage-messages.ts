@@ -1,9 +1,8 @@
 import { GAME_COMMAND_PREFIX, StageCommand, type BridgeMessage } from '../core/bridge/commands';
-import { parseRenderProfileMode, type RenderProfileMode } from '../core/render/render-profile';
-import type { RuntimeCommand } from '../core/show/runtime-types';
 import type { EmergencySplashConfig } from '../core/bridge/payloads';
+import { parseRenderProfileMode, type RenderProfileMode } from '../core/render/render-profile';
 import type { Block, Show } from '../core/show/model';
-import type { ShowOverlay, ShowPhase } from '../core/show/runtime-types';
+import type { RuntimeCommand, ShowOverlay, ShowPhase } from '../core/show/runtime-types';
 import { normalizeEmergencySplash, sameEmergencySplash } from './emergency-config';
 import type { StagePageState } from './stage-state';
 
