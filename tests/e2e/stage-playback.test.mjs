@@ -158,4 +158,35 @@ describe('media on the stage in the desktop host', () => {
     assert.equal(await host.execute("return document.querySelectorAll('.stage-layer video').length"), 0, 'the video left the stage');
     t.diagnostic(`the removed block was replaced after ${took} ms`);
   });
+
+  test('a long title and a long word keep the side margins on the real stage', async () => {
+    const word = 'Превысокомногорассмотрительствующий'.repeat(3);
+    const title = 'Торжественное вручение дипломов выпускникам факультета международных отношений и мировой экономики';
+    const blocks = [
+      { type: 'splash', id: 'lt', title, color: '#1e3a8a' },
+      { type: 'splash', id: 'lw', title: word, color: '#14532d' },
+    ];
+    for (const [index, block] of blocks.entries()) {
+      await host.switchTo(operator);
+      await host.execute(
+        "window.__TARVELO_HOST__.emit('tarvelo://stage-command', arguments[0]); return true;",
+        showLoaded(demoShow, index, demoWith(blocks)),
+      );
+      await host.switchTo(stage);
+      await waitFor(() => host.execute("return document.querySelector('.stage-layer.visible h1')?.textContent === arguments[0]", block.title), {
+        what: `the heading of ${block.id}`,
+      });
+      await host.settle();
+      const box = await host.execute(
+        `const h = document.querySelector('.stage-layer.visible h1');
+         const range = document.createRange();
+         range.selectNodeContents(h);
+         const r = h.getBoundingClientRect(), t = range.getBoundingClientRect();
+         return { left: Math.min(r.left, t.left), right: Math.max(r.right, t.right), width: innerWidth, overflow: h.scrollWidth - h.clientWidth };`,
+      );
+      windowScreenshot(findWindows(STAGE_TITLE)[0], join(ARTIFACTS, `stage-playback-margins-${block.id}.png`));
+      assert.ok(box.left >= box.width * 0.05 - 0.5 && box.right <= box.width * 0.95 + 0.5, JSON.stringify(box));
+      assert.ok(box.overflow <= 0, JSON.stringify(box));
+    }
+  });
 });
