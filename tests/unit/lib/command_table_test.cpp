@@ -41,10 +41,11 @@ std::vector<Row> rows(const std::string& source) {
     };
     auto refused = [](std::string_view command) { return fails(call_errors::facility_refused(command)); };
     const std::string null = "null";
+    // The release number comes from the project's VERSION file, as the program's own does.
+    const std::string host_info = R"(\{"host_version":")" + std::regex_replace(TARVELO_VERSION, std::regex(R"(\.)"), R"(\.)") +
+                                  R"(","sdk_version":"1\.0"\})";
     return {
-        {"host_info", "{}", ok(R"(\{"host_version":"0\.8\.6","sdk_version":"1\.0"\})"),
-         ok(R"(\{"host_version":"0\.8\.6","sdk_version":"1\.0"\})"),
-         ok(R"(\{"host_version":"0\.8\.6","sdk_version":"1\.0"\})")},
+        {"host_info", "{}", ok(host_info), ok(host_info), ok(host_info)},
         {"system_info", "{}", ok(R"(\{"platform":"linux","arch":"x86_64","version":"linux"\})"),
          ok(R"(\{"platform":"linux","arch":"x86_64","version":"linux"\})"),
          ok(R"(\{"platform":"linux","arch":"x86_64","version":"linux"\})")},
