@@ -1,4 +1,5 @@
 import assert from 'node:assert/strict';
+import { createHmac } from 'node:crypto';
 import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -39,6 +40,7 @@ const runScreen = `
 describe('game packages', () => {
   let host;
   let gameBase;
+  let gameRoot;
   const installed = (version) => ({
     game_id: gameId,
     package_version: version,
@@ -48,6 +50,9 @@ describe('game packages', () => {
   before(async () => {
     host = await Host.start({ program: e2eBinary });
     gameBase = await host.execute('return window.__TARVELO_HOST__.gameBase');
+    const gameKey = await host.execute('return window.__TARVELO_HOST__.gameKey');
+    // Each game lies under a token of its own on the game origin, as the pages build it.
+    gameRoot = `${gameBase}/${createHmac('sha256', gameKey).update(gameId).digest('hex').slice(0, 32)}`;
   });
   after(async () => {
     await host?.stop();
@@ -65,14 +70,14 @@ describe('game packages', () => {
     assert.deepEqual(await host.invoke('install_downloaded_package', { dataB64 }), { value: installed('1.10.0') });
     assert.deepEqual(readdirSync(join(host.dataDir, 'tmp')), []);
     assert.deepEqual(await host.invoke('list_installed_games'), { value: [{ ...installed('1.10.0'), title }] });
-    for (const base of [gameBase, 'tvpk://localhost']) {
+    for (const base of [gameRoot, 'tvpk://localhost']) {
       const { status, body } = await host.executeAsync(fetchJson, `${base}/${gameId}/manifest.json`);
       assert.deepEqual({ status, version: body?.version }, { status: 200, version: '1.10.0' }, base);
     }
   });
 
   test('the screen loads in a frame from the game origin, answers "ready" and plays its sound', async () => {
-    assert.deepEqual(await host.executeAsync(runScreen, `${gameBase}/${gameId}/screen/index.html`), {
+    assert.deepEqual(await host.executeAsync(runScreen, `${gameRoot}/${gameId}/screen/index.html`), {
       origin: new URL(gameBase).origin,
       reports: ['ready', 'ack', 'stateChanged sound-playing', 'stateChanged sound-ended'],
     });
@@ -82,6 +87,6 @@ describe('game packages', () => {
     assert.deepEqual(await host.invoke('uninstall_game', { gameId }), { value: null });
     assert.deepEqual(await host.invoke('list_installed_games'), { value: [] });
     assert.equal(existsSync(join(host.dataDir, 'games', gameId)), false);
-    assert.equal((await host.executeAsync(fetchJson, `${gameBase}/${gameId}/screen/index.html`)).status, 404);
+    assert.equal((await host.executeAsync(fetchJson, `${gameRoot}/${gameId}/screen/index.html`)).status, 404);
   });
 });

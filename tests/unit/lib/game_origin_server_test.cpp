@@ -74,7 +74,8 @@ TEST_F(GameOriginServer, EachGameOpensOnlyWithItsOwnToken) {
     const std::string other = game_token(kKey, "other");
     EXPECT_NE(quiz, other);
     EXPECT_NE(quiz, game_token("another key", "quiz"));
-    EXPECT_EQ(quiz.size(), 32u);
+    // The pages build the same token: HMAC-SHA-256 of the id under the key, its first 16 bytes.
+    EXPECT_EQ(quiz, "111d0678d9f93b957cb5228fa68e76b3");
     const std::pair<std::string, int> cases[] = {
         {"/" + quiz + "/quiz/manifest.json", 200},
         {"/" + other + "/other/manifest.json", 200},
