@@ -1,11 +1,15 @@
 import assert from 'node:assert/strict';
 import { createHmac } from 'node:crypto';
 import { existsSync, readdirSync, readFileSync } from 'node:fs';
+import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { after, before, describe, test } from 'node:test';
-import { Host } from './support/host.mjs';
+import { Host, waitFor } from './support/host.mjs';
+import { findWindows, windowScreenshot } from './support/x11.mjs';
 import { e2eBinary, fixturePackage } from './support/game-packages.mjs';
 
+const ARTIFACTS = fileURLToPath(new URL('../../test-results/', import.meta.url));
 const gameId = 'test.fixture-game';
 const title = 'Проверочная игра';
 
@@ -81,6 +85,35 @@ describe('game packages', () => {
       origin: new URL(gameBase).origin,
       reports: ['ready', 'ack', 'stateChanged sound-playing', 'stateChanged sound-ended'],
     });
+  });
+
+  test('the stage shows an installed game in its frame, under the game\'s own address', async () => {
+    const show = { id: 'show-game', title: 'Игра', version: 1, blocks: [{ type: 'game', id: 'g1', title, gameId }] };
+    const sync = {
+      command: 'tarvelo:showLoaded',
+      payload: { showId: show.id, title: show.title, show, index: 0, phase: 'active', mediaPaths: {}, overlay: 'none' },
+    };
+    const operator = await host.currentHandle();
+    await host.execute(
+      `const bridge = window.__TARVELO_HOST__;
+       bridge.listen('tarvelo://stage-command', ({ payload: message }) => {
+         if (message.command === 'tarvelo:syncRequest') bridge.emit('tarvelo://stage-command', arguments[0]);
+       });`,
+      sync,
+    );
+    assert.deepEqual(await host.invoke('open_stage_window'), { value: null });
+    const stage = await waitFor(async () => (await host.handles()).find((handle) => handle !== operator), { what: 'the stage' });
+    await host.switchTo(stage);
+    const src = await waitFor(
+      () => host.execute("return document.querySelector('.stage-layer.visible iframe')?.src ?? null").catch(() => null),
+      { what: 'the game frame' },
+    );
+    assert.equal(src, `${gameRoot}/${gameId}/screen/index.html`);
+    await new Promise((resolve) => setTimeout(resolve, 1500));
+    mkdirSync(ARTIFACTS, { recursive: true });
+    windowScreenshot(findWindows('Tarvelo — Сцена')[0], join(ARTIFACTS, 'stage-game.png'));
+    await host.switchTo(operator);
+    assert.deepEqual(await host.invoke('close_stage_window'), { value: null });
   });
 
   test('an uninstalled game leaves the list, the games folder and its addresses', async () => {
