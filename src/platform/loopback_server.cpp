@@ -183,7 +183,8 @@ void LoopbackServer::State::accept_loop() {
         if (fd < 0) continue;
         std::lock_guard lock(mutex);
         if (!make_room()) {
-            const std::string busy = response_head(503, {{"Content-Length", "0"}, {"Connection", "close"}});
+            const std::string busy = response_head(
+                503, {{"X-Content-Type-Options", "nosniff"}, {"Content-Length", "0"}, {"Connection", "close"}});
             [[maybe_unused]] auto sent = ::send(fd, busy.data(), busy.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
             ::close(fd);
             continue;

@@ -155,6 +155,33 @@ TEST_F(LoopbackServerTest, TricklingClientsGiveWayToANewOne) {
     EXPECT_EQ(parse_response(raw).body, "A");
 }
 
+// A connection busy sending a body (a paused video) is never cut for a newcomer; with every slot
+// busy so, the newcomer is told to come back.
+TEST_F(LoopbackServerTest, BusyConnectionsKeepTheirSlots) {
+    std::vector<UniqueFd> readers;
+    const std::string text = request("/" + kSecret + "/large.bin");
+    for (int i = 0; i < 64; ++i) {
+        readers.emplace_back(connect_to(server_.port()));
+        ::send(readers.back().get(), text.data(), text.size(), MSG_NOSIGNAL);
+    }
+    // Every reader has its answer under way once its first bytes are here.
+    for (auto& reader : readers) {
+        pollfd wait{reader.get(), POLLIN, 0};
+        ASSERT_EQ(::poll(&wait, 1, 20000), 1);
+    }
+    const int late = connect_to(server_.port());
+    ::send(late, text.data(), text.size(), MSG_NOSIGNAL);
+    std::string raw = read_until_closed(late, std::chrono::seconds(20));
+    ::close(late);
+    const RawResponse answer = parse_response(raw);
+    EXPECT_EQ(answer.status, 503);
+    EXPECT_EQ(answer.header("x-content-type-options"), "nosniff");
+    for (auto& reader : readers) {
+        char byte;
+        EXPECT_EQ(::recv(reader.get(), &byte, 1, MSG_DONTWAIT), 1) << "a busy answer was cut";
+    }
+}
+
 TEST_F(LoopbackServerTest, AHeadNotWholeInTimeEndsItsConnection) {
     UniqueFd slow(connect_to(server_.port()));
     const auto started = std::chrono::steady_clock::now();
