@@ -2,13 +2,17 @@
 
 #include <pthread.h>
 
+#include <memory>
 #include <optional>
 
+#include "app_config.hpp"
 #include "lib/app_context.hpp"
 #include "lib/asset_table.hpp"
 #include "lib/data_dir.hpp"
 #include "lib/dispatcher.hpp"
 #include "lib/game_scheme.hpp"
+#include "platform/answer_plan.hpp"
+#include "platform/serial_worker.hpp"
 
 namespace tarvelo {
 
@@ -51,8 +55,15 @@ platform::AppContext build_context_on_own_thread(const LoopbackServices& loopbac
 
 int run() {
     platform::ApplicationBuilder builder;
-    builder.register_scheme("tvpk", [](const platform::HttpRequest& request, platform::SchemeResponder respond) {
-        respond(serve_game_file(request, app_data_dir()));
+    // Game files are found and opened off the event loop, and their bodies read on GIO's threads as
+    // the web view takes them: a large game file never holds up the windows.
+    auto game_requests = std::make_shared<platform::SerialWorker>();
+    builder.register_scheme("tvpk", [game_requests](const platform::HttpRequest& request,
+                                                    platform::SchemeResponder respond) {
+        game_requests->post([request, respond = std::move(respond)] {
+            respond(platform::planned_response(request, serve_game_file(request, app_data_dir()),
+                                               {std::string(config::kAppPageOrigin)}));
+        });
     });
     builder.set_command_handler([](platform::Desktop& desktop, platform::Caller caller, std::string name,
                                    std::string args, platform::ReplyPtr reply) {

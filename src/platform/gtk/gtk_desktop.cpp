@@ -4,6 +4,7 @@
 #include <libsoup/soup.h>
 
 #include "lib/random.hpp"
+#include "platform/gtk/body_stream.hpp"
 #include "platform/gtk/bridge_script.hpp"
 #include "platform/gtk/secret_store.hpp"
 #include "platform/gtk/webkit_quirks.hpp"
@@ -62,11 +63,16 @@ std::string string_property(JSCValue* object, const char* name) {
 }
 
 void respond(WebKitURISchemeRequest* request, HttpResponse response) {
-    GBytes* bytes = g_bytes_new(response.body.data(), response.body.size());
-    GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
-    g_bytes_unref(bytes);
+    GObjectPtr<GInputStream> stream;
+    if (response.source) {
+        stream.reset(body_stream_new(response.source));
+    } else {
+        GBytes* bytes = g_bytes_new(response.body.data(), response.body.size());
+        stream.reset(g_memory_input_stream_new_from_bytes(bytes));
+        g_bytes_unref(bytes);
+    }
     GObjectPtr<WebKitURISchemeResponse> answer(
-        webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(response.body.size())));
+        webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(response.body_size())));
     webkit_uri_scheme_response_set_status(answer.get(), response.status, nullptr);
     if (!response.content_type.empty()) {
         webkit_uri_scheme_response_set_content_type(answer.get(), response.content_type.c_str());
