@@ -18,9 +18,15 @@ struct FolderOps {
     std::function<std::error_code(const std::filesystem::path&)> create_directories;
     std::function<std::error_code(const std::filesystem::path&, std::string_view)> write_file;
     std::function<std::error_code(const std::filesystem::path&, const std::filesystem::path&)> rename;
+    // Flushes a whole tree to the disk, every file and every folder, so that a power cut after
+    // the swap cannot leave empty files in the version in use.
+    std::function<std::error_code(const std::filesystem::path&)> flush;
 };
 
 const FolderOps& real_folder_ops();
+
+// Flushes one folder's own entries (names added, renamed or removed in it), not what they hold.
+std::error_code flush_folder(const std::filesystem::path& folder);
 
 // A whole file's bytes in one block that is never zero-filled first, since a package can be half a
 // gigabyte.
@@ -35,8 +41,13 @@ private:
     std::size_t size_ = 0;
 };
 
-// The whole file, or the system's description of why it could not be read.
-Expected<FileBytes, std::string> read_whole_file(const std::filesystem::path& path);
+// The description of a path or name that holds a NUL, which no file of the system can have.
+inline constexpr std::string_view kMalformedName = "недопустимое имя файла";
+
+// The whole of a regular file of at most `limit` bytes, or a description of why it was not read:
+// a name holding NUL, anything but a regular file (a folder, a device, a pipe) and a file over the
+// limit are refused before any read; a file that grows while it is read is refused too.
+Expected<FileBytes, std::string> read_whole_file(const std::filesystem::path& path, std::size_t limit);
 
 // The path as text, every part that is not valid UTF-8 shown as U+FFFD.
 std::string path_text(const std::filesystem::path& path);

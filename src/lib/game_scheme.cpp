@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "install/folder_ops.hpp"
+#include "install/package_checks.hpp"
 #include "lib/content_types.hpp"
 #include "lib/percent_decode.hpp"
 #include "lib/unicode_text.hpp"
@@ -104,7 +105,7 @@ platform::HttpResponse serve_game_file(const platform::HttpRequest& request, con
     if (!decoded) return not_found();
     auto file = resolve_game_file(*games, game_id, relative);
     if (!file) return not_found();
-    auto content = install::read_whole_file(*file);
+    auto content = install::read_whole_file(*file, install::kFileSizeLimit);
     if (!content) return server_error();
     platform::HttpResponse response;
     response.status = 200;

@@ -2,7 +2,6 @@
 
 #include "lib/base64_decode.hpp"
 #include "lib/games_dir.hpp"
-#include "lib/guards.hpp"
 #include "lib/random.hpp"
 #include "lib/unicode_text.hpp"
 
@@ -23,17 +22,15 @@ Json serialize_install_result(const install::InstallResult& result) {
                 {"package_path", result.package_path}};
 }
 
-CommandOutcome install_game_cmd(std::string_view window, const platform::Desktop& desktop,
+CommandOutcome install_game_cmd(const platform::Desktop& desktop,
                                 const std::string& pkg_path, std::string_view public_key_pem) {
-    if (auto allowed = require_operator(window); !allowed) return unexpected(allowed.error());
     auto games = games_dir(desktop.data_dir());
     if (!games) return command_error(games.error());
     return install_outcome(install::install_package(pkg_path, *games, public_key_pem));
 }
 
-CommandOutcome install_downloaded_package_cmd(std::string_view window, const platform::Desktop& desktop,
+CommandOutcome install_downloaded_package_cmd(const platform::Desktop& desktop,
                                               std::string data_b64, std::string_view public_key_pem) {
-    if (auto allowed = require_operator(window); !allowed) return unexpected(allowed.error());
     auto games = games_dir(desktop.data_dir());
     if (!games) return command_error(games.error());
     std::filesystem::path file;

@@ -14,12 +14,12 @@ inline constexpr std::size_t kDownloadedPackageLimit = 536870912;
 Json serialize_install_result(const install::InstallResult& result);
 
 // Installs the package file the operator chose.
-CommandOutcome install_game_cmd(std::string_view window, const platform::Desktop& desktop,
+CommandOutcome install_game_cmd(const platform::Desktop& desktop,
                                 const std::string& pkg_path, std::string_view public_key_pem);
 
 // Installs a package the page downloaded, handed over as Base64 and kept in `tmp` only while it
 // is being installed.
-CommandOutcome install_downloaded_package_cmd(std::string_view window, const platform::Desktop& desktop,
+CommandOutcome install_downloaded_package_cmd(const platform::Desktop& desktop,
                                               std::string data_b64, std::string_view public_key_pem);
 
 }  // namespace tarvelo
