@@ -5,11 +5,16 @@
 
 #include "install/installer.hpp"
 #include "lib/command_error.hpp"
+#include "lib/games_dir.hpp"
 #include "platform/desktop.hpp"
 
 namespace tarvelo {
 
 inline constexpr std::size_t kDownloadedPackageLimit = 536870912;
+
+// What installations and downloads killed part-way left in the data folder, completed or undone
+// and cleared; run once at start-up, before any page can ask for a game.
+void recover_interrupted_work(const PathResult& data_dir);
 
 Json serialize_install_result(const install::InstallResult& result);
 

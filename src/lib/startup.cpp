@@ -9,6 +9,7 @@
 #include "lib/data_dir.hpp"
 #include "lib/dispatcher.hpp"
 #include "lib/game_scheme.hpp"
+#include "lib/install_commands.hpp"
 
 namespace tarvelo {
 
@@ -50,6 +51,9 @@ platform::AppContext build_context_on_own_thread(const LoopbackServices& loopbac
 }  // namespace
 
 int run() {
+    // Before any page can list, serve or install a game: the state a killed installation left
+    // is completed or undone, and its leftovers cleared.
+    recover_interrupted_work(app_data_dir());
     platform::ApplicationBuilder builder;
     builder.register_scheme("tvpk", [](const platform::HttpRequest& request, platform::SchemeResponder respond) {
         respond(serve_game_file(request, app_data_dir()));
