@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <system_error>
 
 #include "lib/atomic_file.hpp"
 #include "lib/random.hpp"
@@ -15,8 +14,6 @@ namespace tarvelo {
 namespace {
 
 constexpr std::string_view kExtension = ".tvpk";
-
-std::string system_text(int code) { return std::error_code(code, std::system_category()).message(); }
 
 }  // namespace
 
@@ -28,11 +25,11 @@ Expected<DownloadedPackage, std::string> save_downloaded_package(const std::file
                                                                  std::string_view bytes) {
     const std::filesystem::path path = tmp / (random_uuid_v4() + std::string(kExtension));
     platform::UniqueFd file(::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644));
-    if (!file) return unexpected(system_text(errno));
+    if (!file) return unexpected(system_error_text(errno));
     // Held from before the first byte, so no clean-up can take the file while it grows.
     DownloadedPackage package(path, std::move(file));
     if (::flock(package.fd(), LOCK_EX) != 0 || !write_all(package.fd(), bytes)) {
-        return unexpected(system_text(errno));
+        return unexpected(system_error_text(errno));
     }
     return package;
 }
