@@ -1,5 +1,6 @@
 #include "install/folder_ops.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -146,6 +147,37 @@ Expected<FileBytes, std::string> read_whole_file(const std::filesystem::path& pa
     }
     if (filled == capacity) return unexpected(std::string("файл изменился во время чтения"));
     return FileBytes(std::move(data), filled);
+}
+
+std::vector<std::string> read_folder_names(const std::function<FolderStep()>& next) {
+    constexpr int kFailuresInARow = 8;
+    std::vector<std::string> names;
+    for (int failures = 0; failures < kFailuresInARow;) {
+        FolderStep step = next();
+        if (step.kind == FolderStep::Kind::end) break;
+        if (step.kind == FolderStep::Kind::failed) {
+            ++failures;
+            continue;
+        }
+        failures = 0;
+        if (step.name != "." && step.name != "..") names.push_back(std::move(step.name));
+    }
+    return names;
+}
+
+Expected<std::vector<std::filesystem::path>, std::string> list_folder(const std::filesystem::path& folder) {
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
+    if (!dir) return unexpected(last_error().message());
+    const auto names = read_folder_names([&] {
+        errno = 0;
+        const dirent* entry = ::readdir(dir.get());
+        if (entry) return FolderStep{FolderStep::Kind::entry, entry->d_name};
+        return FolderStep{errno == 0 ? FolderStep::Kind::end : FolderStep::Kind::failed, {}};
+    });
+    std::vector<std::filesystem::path> paths;
+    paths.reserve(names.size());
+    for (const std::string& name : names) paths.push_back(folder / name);
+    return paths;
 }
 
 std::string path_text(const std::filesystem::path& path) { return lossy_utf8(path.native()); }

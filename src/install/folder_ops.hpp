@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "lib/expected.hpp"
 
@@ -48,6 +49,22 @@ inline constexpr std::string_view kMalformedName = "недопустимое и�
 // a name holding NUL, anything but a regular file (a folder, a device, a pipe) and a file over the
 // limit are refused before any read; a file that grows while it is read is refused too.
 Expected<FileBytes, std::string> read_whole_file(const std::filesystem::path& path, std::size_t limit);
+
+// One step of reading a folder: an entry's name, the end, or a failure to read one entry.
+struct FolderStep {
+    enum class Kind { entry, end, failed };
+    Kind kind;
+    std::string name;
+};
+
+// The names that `next` reads, "." and ".." aside, in the order read. An entry that fails to read
+// is skipped and the reading goes on; a folder that fails again and again is given up after a few
+// failures in a row, with what was read by then.
+std::vector<std::string> read_folder_names(const std::function<FolderStep()>& next);
+
+// The paths of a folder's entries, each one that the system fails to read skipped; the error is
+// the system's description when the folder cannot be opened at all.
+Expected<std::vector<std::filesystem::path>, std::string> list_folder(const std::filesystem::path& folder);
 
 // The path as text, every part that is not valid UTF-8 shown as U+FFFD.
 std::string path_text(const std::filesystem::path& path);

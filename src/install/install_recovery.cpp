@@ -28,12 +28,8 @@ bool process_alive(long pid) {
 }
 
 std::vector<fs::path> entries_of(const fs::path& folder) {
-    std::vector<fs::path> found;
-    std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        found.push_back(it->path());
-    }
-    return found;
+    auto entries = list_folder(folder);
+    return entries ? std::move(*entries) : std::vector<fs::path>{};
 }
 
 void recover_game(const fs::path& game, const FolderOps& ops) {

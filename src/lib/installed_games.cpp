@@ -43,16 +43,14 @@ bool compare_game_titles(std::string_view a, std::string_view b) { return to_low
 CommandOutcome list_installed_games_cmd(const platform::Desktop& desktop) {
     auto games = games_dir(desktop.data_dir());
     if (!games) return command_error(games.error());
-    std::error_code error;
-    fs::directory_iterator listing(*games, error);
-    if (error) return command_error("Не удалось прочитать библиотеку игр: " + error.message());
+    auto entries = install::list_folder(*games);
+    if (!entries) return command_error("Не удалось прочитать библиотеку игр: " + entries.error());
     std::vector<InstalledGame> found;
-    for (; listing != fs::directory_iterator(); listing.increment(error)) {
-        if (error) break;
+    for (const fs::path& entry : *entries) {
         std::error_code ignored;
-        if (!fs::is_directory(listing->path(), ignored)) continue;
-        const std::string game_id = install::path_text(listing->path().filename());
-        auto newest = newest_version_dir(listing->path());
+        if (!fs::is_directory(entry, ignored)) continue;
+        const std::string game_id = install::path_text(entry.filename());
+        auto newest = newest_version_dir(entry);
         if (!newest) return command_error("Не удалось прочитать версии «" + game_id + "»: " + newest.error());
         if (!newest->has_value()) continue;
         const VersionDir& version = **newest;
