@@ -96,24 +96,36 @@ void run(const Command& command, const CallPtr& call) {
     });
 }
 
+// Reads the arguments' text and runs the call. A command that runs on the worker has its text read
+// there too: a package sent as base64 is hundreds of megabytes of JSON, too much to read on the
+// event loop while the stage draws.
 void start(const Command& command, platform::Desktop& desktop, platform::Caller caller, std::string_view name,
-           std::string_view args_json, platform::ReplyPtr reply) {
-    Json args = Json::parse(args_json.begin(), args_json.end(), nullptr, false);
-    if (args.is_discarded()) return reply->reject(call_errors::malformed_call());
-    auto call = std::make_shared<CommandCall>(desktop, std::move(caller), std::string(name), std::move(args),
-                                              std::move(reply));
-    if (command.runs == Runs::event_loop) return run(command, call);
-    call->attempt([&] {
-        if (command.runs == Runs::worker) return desktop.run_on_worker([call, command] { run(command, call); });
+           std::string args_json, platform::ReplyPtr reply) {
+    auto begin = [command, &desktop, caller = std::move(caller), name = std::string(name),
+                  args_json = std::move(args_json), reply]() mutable {
+        CallPtr call;
+        try {
+            Json args = Json::parse(args_json.begin(), args_json.end(), nullptr, false);
+            std::string().swap(args_json);
+            if (args.is_discarded()) return reply->reject(call_errors::malformed_call());
+            call = std::make_shared<CommandCall>(desktop, std::move(caller), name, std::move(args), reply);
+        } catch (const std::bad_alloc&) {
+            return reply->reject(call_errors::out_of_memory(name));
+        }
+        run(command, call);
+    };
+    switch (command.runs) {
+        case Runs::event_loop: return begin();
+        case Runs::worker: return desktop.run_on_worker(std::move(begin));
         // Started from the event loop's next turn, so the dispatcher itself never waits.
-        desktop.run_on_main([call, command] { run(command, call); });
-    });
+        case Runs::later: return desktop.run_on_main(std::move(begin));
+    }
 }
 
 }  // namespace
 
 void dispatch(std::span<const Command> table, platform::Desktop& desktop, platform::Caller caller,
-              std::string_view name, std::string_view args_json, platform::ReplyPtr reply) {
+              std::string_view name, std::string args_json, platform::ReplyPtr reply) {
     const Command* command = nullptr;
     for (const Command& candidate : table) {
         if (candidate.name == name) {
@@ -122,10 +134,9 @@ void dispatch(std::span<const Command> table, platform::Desktop& desktop, platfo
         }
     }
     if (!command) return reply->reject(call_errors::unknown_command(name));
-    // Until the call holds the reply, a failure here (the arguments' text too large to parse) is
-    // answered directly.
+    // Until a call holds the reply, a failure here (no room to queue the job) is answered directly.
     try {
-        start(*command, desktop, std::move(caller), name, args_json, reply);
+        start(*command, desktop, std::move(caller), name, std::move(args_json), reply);
     } catch (const std::bad_alloc&) {
         reply->reject(call_errors::out_of_memory(name));
     } catch (const std::exception& e) {
@@ -133,9 +144,9 @@ void dispatch(std::span<const Command> table, platform::Desktop& desktop, platfo
     }
 }
 
-void dispatch(platform::Desktop& desktop, platform::Caller caller, std::string_view name,
-              std::string_view args_json, platform::ReplyPtr reply) {
-    dispatch(command_table(), desktop, std::move(caller), name, args_json, std::move(reply));
+void dispatch(platform::Desktop& desktop, platform::Caller caller, std::string_view name, std::string args_json,
+              platform::ReplyPtr reply) {
+    dispatch(command_table(), desktop, std::move(caller), name, std::move(args_json), std::move(reply));
 }
 
 }  // namespace tarvelo

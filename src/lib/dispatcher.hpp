@@ -97,9 +97,9 @@ std::span<const Command> command_table();
 // The one entrance of page calls into the host's own code. Every call is answered: an unknown
 // name, malformed arguments, a refused caller, a failed or throwing body all reject the page's
 // promise with a text.
-void dispatch(platform::Desktop& desktop, platform::Caller caller, std::string_view name,
-              std::string_view args_json, platform::ReplyPtr reply);
+void dispatch(platform::Desktop& desktop, platform::Caller caller, std::string_view name, std::string args_json,
+              platform::ReplyPtr reply);
 void dispatch(std::span<const Command> table, platform::Desktop& desktop, platform::Caller caller,
-              std::string_view name, std::string_view args_json, platform::ReplyPtr reply);
+              std::string_view name, std::string args_json, platform::ReplyPtr reply);
 
 }  // namespace tarvelo

@@ -60,7 +60,7 @@ int run() {
     });
     builder.set_command_handler([](platform::Desktop& desktop, platform::Caller caller, std::string name,
                                    std::string args, platform::ReplyPtr reply) {
-        dispatch(desktop, std::move(caller), name, args, std::move(reply));
+        dispatch(desktop, std::move(caller), name, std::move(args), std::move(reply));
     });
     // The loopback servers start first: the pages' policy and bridge name their origins.
     const LoopbackServices loopback = start_loopback_services(embedded_app_assets());

@@ -95,6 +95,21 @@ TEST(CallAnswers, ACallDroppedWithoutAnAnswerIsRejectedOnceItsLastHolderLetsGo) 
     EXPECT_EQ(twice->answers, 1);
 }
 
+TEST(CallAnswers, TheArgumentsOfAWorkerCommandAreReadOnTheWorker) {
+    const auto table = throwing_table([] {});
+    FakeDesktop desktop;
+    for (std::string_view args : {"{not json", "{}"}) {
+        auto on_worker = std::make_shared<RecordingReply>();
+        auto on_loop = std::make_shared<RecordingReply>();
+        dispatch(table, desktop, testing::kOperatorPage, "next", std::string(args), on_worker);
+        dispatch(table, desktop, testing::kOperatorPage, "on_loop", std::string(args), on_loop);
+        EXPECT_EQ(on_worker->answers, 0) << args;
+        EXPECT_EQ(on_loop->answers, 1) << args;
+        desktop.drain();
+        EXPECT_EQ(on_worker->answers, 1) << args;
+    }
+}
+
 TEST(CallAnswers, TheRealWorkerRunsTheNextJobAfterOneThatThrows) {
     platform::SerialWorker worker;
     std::promise<int> done;

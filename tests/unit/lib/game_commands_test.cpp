@@ -203,7 +203,7 @@ TEST_F(GameCommands, TheFixtureGameFolderPacksIntoAnInstallablePackage) {
 TEST_F(GameCommands, TheTableRowsReadTheirArgumentsAndRunOnTheWorker) {
     auto call = [&](std::string_view name, std::string_view args, platform::Caller caller = {"operator", "operator"}) {
         auto reply = std::make_shared<RecordingReply>();
-        dispatch(desktop, std::move(caller), name, args, reply);
+        dispatch(desktop, std::move(caller), name, std::string(args), reply);
         EXPECT_EQ(reply->answers, 0) << name << ": answered before the worker ran";
         desktop.drain();
         EXPECT_EQ(reply->answers, 1) << name;
