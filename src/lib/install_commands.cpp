@@ -1,14 +1,17 @@
 #include "lib/install_commands.hpp"
 
-#include "lib/base64_decode.hpp"
-#include "lib/games_dir.hpp"
 #include "install/install_recovery.hpp"
+#include "lib/base64_decode.hpp"
 #include "lib/downloaded_package.hpp"
+#include "lib/games_dir.hpp"
 #include "lib/unicode_text.hpp"
 
 namespace tarvelo {
 
 namespace {
+
+// Downloaded packages wait in `tmp` of the data folder, beside `games`.
+constexpr std::string_view kDownloads = "tmp";
 
 CommandOutcome install_outcome(const Expected<install::InstallResult, std::string>& installed) {
     if (!installed) return command_error(installed.error());
@@ -26,13 +29,14 @@ Json serialize_install_result(const install::InstallResult& result) {
 void recover_interrupted_work(const PathResult& data_dir) {
     if (!data_dir) return;
     install::recover_interrupted_installs(*data_dir / "games");
-    remove_stale_downloads(*data_dir / "tmp");
+    remove_stale_downloads(*data_dir / kDownloads);
 }
 
 CommandOutcome install_game_cmd(const platform::Desktop& desktop,
                                 const std::string& pkg_path, std::string_view public_key_pem) {
     auto games = games_dir(desktop.data_dir());
     if (!games) return command_error(games.error());
+    remove_stale_downloads(games->parent_path() / kDownloads);
     return install_outcome(install::install_package(pkg_path, *games, public_key_pem));
 }
 
@@ -46,7 +50,7 @@ CommandOutcome install_downloaded_package_cmd(const platform::Desktop& desktop,
     if (package->size() > kDownloadedPackageLimit) return command_error("Пакет слишком большой");
     auto data_dir = desktop.data_dir();
     if (!data_dir) return command_error(data_dir.error());
-    const std::filesystem::path tmp = *data_dir / "tmp";
+    const std::filesystem::path tmp = *data_dir / kDownloads;
     std::error_code error;
     std::filesystem::create_directories(tmp, error);
     if (error) return command_error(error.message());
