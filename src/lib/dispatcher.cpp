@@ -77,22 +77,20 @@ CommandCheck check_guard(Guard guard, const CommandCall& call) {
 void run(const Command& command, const CallPtr& call) {
     call->attempt([&] {
         if (command.guard == Guard::operator_window) call->window();
-        const bool guard_first = command.guard == Guard::facility_grant;
-        if (guard_first) {
-            if (auto allowed = check_guard(command.guard, *call); !allowed) return call->finish(unexpected(allowed.error()));
-        }
-        Body body;
-        LaterBody later;
+        const auto passes = [&] {
+            auto allowed = check_guard(command.guard, *call);
+            if (!allowed) call->finish(unexpected(allowed.error()));
+            return static_cast<bool>(allowed);
+        };
+        const bool grant_first = command.guard == Guard::facility_grant;
+        if (grant_first && !passes()) return;
         if (command.runs == Runs::later) {
-            later = command.read_later(*call);
-        } else {
-            body = command.read(*call);
+            LaterBody body = command.read_later(*call);
+            if (grant_first || passes()) body(call);
+            return;
         }
-        if (!guard_first) {
-            if (auto allowed = check_guard(command.guard, *call); !allowed) return call->finish(unexpected(allowed.error()));
-        }
-        if (later) return later(call);
-        call->finish(body());
+        Body body = command.read(*call);
+        if (grant_first || passes()) call->finish(body());
     });
 }
 
@@ -111,6 +109,8 @@ void start(const Command& command, platform::Desktop& desktop, platform::Caller 
             call = std::make_shared<CommandCall>(desktop, std::move(caller), name, std::move(args), reply);
         } catch (const std::bad_alloc&) {
             return reply->reject(call_errors::out_of_memory(name));
+        } catch (const std::exception& e) {
+            return reply->reject(call_errors::internal_failure(name, e.what()));
         }
         run(command, call);
     };
