@@ -22,6 +22,12 @@ bool present(const fs::path& path) {
     return fs::exists(fs::symlink_status(path, ignored));
 }
 
+// Only a folder the installer moved aside is ever put back; a link is no backup of ours.
+bool real_folder(const fs::path& path) {
+    std::error_code ignored;
+    return fs::is_directory(fs::symlink_status(path, ignored));
+}
+
 bool process_alive(long pid) {
     if (pid == ::getpid()) return false;  // ours are leftovers: installations here run one at a time
     return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
@@ -41,7 +47,7 @@ void recover_game(const fs::path& game, const FolderOps& ops) {
             const fs::path version = game / name.substr(0, name.size() - kBackupSuffix.size());
             if (present(version)) {
                 ops.remove_all(entry);
-            } else {
+            } else if (real_folder(entry)) {
                 ops.rename(entry, version);
             }
         }

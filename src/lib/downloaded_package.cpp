@@ -24,7 +24,7 @@ DownloadedPackage::~DownloadedPackage() {
 Expected<DownloadedPackage, std::string> save_downloaded_package(const std::filesystem::path& tmp,
                                                                  std::string_view bytes) {
     const std::filesystem::path path = tmp / (random_uuid_v4() + std::string(kExtension));
-    platform::UniqueFd file(::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644));
+    platform::UniqueFd file(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644));
     if (!file) return unexpected(system_error_text(errno));
     // Held from before the first byte, so no clean-up can take the file while it grows.
     DownloadedPackage package(path, std::move(file));

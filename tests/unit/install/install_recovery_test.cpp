@@ -184,6 +184,14 @@ TEST_F(InstallRecovery, LeftoversAreSortedOutAndOnlyAnotherRunningInstallationsS
                                         {"quiz/.tmp-1/x", "a running process's"},
                                         {"quiz/.tmp-x", "/"},
                                         {"quiz/.tmp-x/x", "no pid"}}));
+
+    // A link named like a backup leads elsewhere; it is never made a version.
+    write_file(temp / "elsewhere" / "secret.txt", "not a game");
+    std::filesystem::create_directories(games / "linked");
+    std::filesystem::create_directory_symlink(temp / "elsewhere", games / "linked" / "1.0.0.bak");
+    recover_interrupted_installs(games);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(games / "linked" / "1.0.0")));
+    EXPECT_TRUE(std::filesystem::is_symlink(games / "linked" / "1.0.0.bak"));
 }
 
 TEST(StagingOwner, ReadsTheProcessIdOfAStagingFolderOnly) {
