@@ -6,6 +6,7 @@ import { execFileSync } from 'node:child_process';
 import { cpSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { Host, waitFor } from '../tests/e2e/support/host.mjs';
 
 const build = resolve(process.env.TARVELO_BUILD_DIR ?? 'build');
@@ -74,7 +75,7 @@ const framesBetween = 'const [a, b] = arguments; return window.__frames.filter((
 
 const folder = mkdtempSync(join(tmpdir(), 'tarvelo-bench-'));
 const game = join(folder, 'game');
-cpSync(resolve('tests/fixtures/games/fixture-game'), game, { recursive: true });
+cpSync(fileURLToPath(new URL('../tests/fixtures/games/fixture-game', import.meta.url)), game, { recursive: true });
 mkdirSync(join(game, 'media'));
 PACKAGE_FILES.forEach((size, i) => writeFileSync(join(game, 'media', `part-${i}.bin`), filler(size, i)));
 const pkgPath = join(folder, 'big.tvpk');
