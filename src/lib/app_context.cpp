@@ -15,8 +15,7 @@ namespace tarvelo {
 platform::AppContext build_app_context(const LoopbackServices& loopback) {
     platform::AppContext context;
     context.identity = {std::string(config::kProductName), std::string(config::kPackageName),
-                        std::string(config::kVersion), std::string(config::kDescription),
-                        std::string(config::kIdentifier)};
+                        std::string(config::kVersion), std::string(config::kIdentifier)};
     context.main_window = config::operator_window();
     AppPageServer pages{embedded_app_assets(), config::content_security_policy(loopback.origins()),
                         [] { return random_base64(18); },

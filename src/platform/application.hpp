@@ -27,13 +27,12 @@ using SchemeResponder = std::function<void(HttpResponse)>;
 using SchemeHandler = std::function<void(const HttpRequest& request, SchemeResponder respond)>;
 
 // Who the application is, as the desktop shows it: the application's name (dialog titles, the
-// window class), the program's name, the version and a line of description, and the identifier
-// that tells its entries apart in shared stores.
+// window class), the program's name, the version, and the identifier that tells its entries apart
+// in shared stores.
 struct AppIdentity {
     std::string name;
     std::string program_name;
     std::string version;
-    std::string description;
     std::string identifier;
 };
 
