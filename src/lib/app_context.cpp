@@ -1,5 +1,7 @@
 #include "lib/app_context.hpp"
 
+#include <cstdio>
+
 #include "app_config.hpp"
 #include "lib/app_pages.hpp"
 #include "lib/call_errors.hpp"
@@ -12,8 +14,12 @@ namespace tarvelo {
 
 platform::AppContext build_app_context(const LoopbackServices& loopback) {
     platform::AppContext context;
+    context.identity = {std::string(config::kProductName), std::string(config::kPackageName),
+                        std::string(config::kVersion), std::string(config::kIdentifier)};
     context.main_window = config::operator_window();
-    AppPageServer pages{embedded_app_assets(), config::content_security_policy(loopback.origins()), [] { return random_base64(18); }};
+    AppPageServer pages{embedded_app_assets(), config::content_security_policy(loopback.origins()),
+                        [] { return random_base64(18); },
+                        [](std::string_view line) { std::fprintf(stderr, "tarvelo: %.*s\n", int(line.size()), line.data()); }};
     context.serve_page = [pages = std::move(pages)](std::string_view path) { return pages.serve(path); };
     context.icon_pngs = config::window_icon_pngs();
     context.bridge_constants = loopback.bridge_constants();
@@ -23,6 +29,10 @@ platform::AppContext build_app_context(const LoopbackServices& loopback) {
     const WebStorageDirs storage = web_storage_dirs();
     context.web_storage_dir = storage.data;
     context.web_cache_dir = storage.cache;
+    if (auto data_dir = app_data_dir()) {
+        context.browser_storage_dir = *data_dir / "browser";
+        context.browser_cache_dir = storage.cache / "browser";
+    }
     return context;
 }
 

@@ -14,8 +14,10 @@ namespace tarvelo {
 inline constexpr std::string_view kStyleNoncePlaceholder = "__TARVELO_STYLE_NONCE__";
 
 // The asset key a request path resolves to: query and fragment dropped, then the path itself,
-// the path + ".html", the path + "/index.html", and "/index.html" when nothing matches.
-std::string resolve_asset_key(const AssetTable& table, std::string_view request_path);
+// the path + ".html", the path + "/index.html", and "/index.html" when nothing matches, which
+// `on_miss` is told of with the path asked for.
+std::string resolve_asset_key(const AssetTable& table, std::string_view request_path,
+                              const std::function<void(std::string_view)>& on_miss = {});
 
 std::optional<std::string> brotli_decompress(std::string_view stream);
 
@@ -31,6 +33,8 @@ struct AppPageServer {
     const AssetTable& table;
     std::string policy;
     std::function<std::string()> make_nonce;
+    // Where a request that names no asset is logged; it is answered with the page all the same.
+    std::function<void(std::string_view)> log = {};
 
     platform::HttpResponse serve(std::string_view request_path) const;
 };

@@ -13,6 +13,7 @@
 #include "lib/game_scheme.hpp"
 #include "platform/answer_plan.hpp"
 #include "platform/serial_worker.hpp"
+#include "lib/install_commands.hpp"
 
 namespace tarvelo {
 
@@ -54,6 +55,9 @@ platform::AppContext build_context_on_own_thread(const LoopbackServices& loopbac
 }  // namespace
 
 int run() {
+    // Before any page can list, serve or install a game: the state a killed installation left
+    // is completed or undone, and its leftovers cleared.
+    recover_interrupted_work(app_data_dir());
     platform::ApplicationBuilder builder;
     // Game files are found and opened off the event loop, and their bodies read on GIO's threads as
     // the web view takes them: a large game file never holds up the windows.
@@ -67,7 +71,7 @@ int run() {
     });
     builder.set_command_handler([](platform::Desktop& desktop, platform::Caller caller, std::string name,
                                    std::string args, platform::ReplyPtr reply) {
-        dispatch(desktop, std::move(caller), name, args, std::move(reply));
+        dispatch(desktop, std::move(caller), name, std::move(args), std::move(reply));
     });
     // The loopback servers start first: the pages' policy and bridge name their origins.
     const LoopbackServices loopback = start_loopback_services(embedded_app_assets());

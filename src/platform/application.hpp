@@ -26,8 +26,19 @@ using CommandHandler =
 using SchemeResponder = std::function<void(HttpResponse)>;
 using SchemeHandler = std::function<void(const HttpRequest& request, SchemeResponder respond)>;
 
+// Who the application is, as the desktop shows it: the application's name (dialog titles, the
+// window class), the program's name, the version, and the identifier that tells its entries apart
+// in shared stores.
+struct AppIdentity {
+    std::string name;
+    std::string program_name;
+    std::string version;
+    std::string identifier;
+};
+
 // Everything the application needs before its first window opens; built once, then read only.
 struct AppContext {
+    AppIdentity identity;
     WindowSpec main_window;
     // Serves the app's own pages at "tarvelo://localhost/<path>".
     std::function<HttpResponse(std::string_view path)> serve_page;
@@ -44,6 +55,10 @@ struct AppContext {
     // Where the pages' storage and the web cache live.
     std::filesystem::path web_storage_dir;
     std::filesystem::path web_cache_dir;
+    // Where the browser panels keep their sites' data (cookies, storage) across restarts, in a web
+    // context of their own; empty when there is no such folder, and then nothing is kept.
+    std::filesystem::path browser_storage_dir;
+    std::filesystem::path browser_cache_dir;
 };
 
 class ApplicationBuilder {

@@ -3,9 +3,12 @@
 #include <gtk/gtk.h>
 #include <libsoup/soup.h>
 
+#include <cstdio>
+
 #include "lib/random.hpp"
 #include "platform/gtk/body_stream.hpp"
 #include "platform/gtk/bridge_script.hpp"
+#include "platform/gtk/js_strings.hpp"
 #include "platform/gtk/secret_store.hpp"
 #include "platform/gtk/webkit_quirks.hpp"
 
@@ -40,7 +43,7 @@ private:
         post_to_main([reply, context, ok, text = std::move(text)] {
             GObjectPtr<JSCValue> envelope(jsc_value_new_object(context, nullptr, nullptr));
             GObjectPtr<JSCValue> flag(jsc_value_new_boolean(context, ok));
-            GObjectPtr<JSCValue> body(jsc_value_new_string(context, text.c_str()));
+            GObjectPtr<JSCValue> body(js_string(context, text));
             jsc_value_object_set_property(envelope.get(), "ok", flag.get());
             jsc_value_object_set_property(envelope.get(), ok ? "value" : "error", body.get());
             webkit_script_message_reply_return_value(reply, envelope.get());
@@ -56,10 +59,7 @@ private:
 std::string string_property(JSCValue* object, const char* name) {
     GObjectPtr<JSCValue> value(jsc_value_object_get_property(object, name));
     if (!value || !jsc_value_is_string(value.get())) return {};
-    char* text = jsc_value_to_string(value.get());
-    std::string out = text ? text : "";
-    g_free(text);
-    return out;
+    return js_string_bytes(value.get());
 }
 
 void respond(WebKitURISchemeRequest* request, HttpResponse response) {
@@ -83,6 +83,15 @@ void respond(WebKitURISchemeRequest* request, HttpResponse response) {
     }
     webkit_uri_scheme_response_set_http_headers(answer.get(), headers);
     webkit_uri_scheme_request_finish_with_response(request, answer.get());
+}
+
+WebKitApplicationInfo* application_info(const AppIdentity& identity) {
+    WebKitApplicationInfo* info = webkit_application_info_new();
+    webkit_application_info_set_name(info, identity.name.c_str());
+    unsigned major = 0, minor = 0, micro = 0;
+    std::sscanf(identity.version.c_str(), "%u.%u.%u", &major, &minor, &micro);
+    webkit_application_info_set_version(info, major, minor, micro);
+    return info;
 }
 
 HttpRequest read_request(WebKitURISchemeRequest* request) {
@@ -132,12 +141,14 @@ GtkDesktop::GtkDesktop(AppContext context, CommandHandler on_command, std::vecto
     : context_(std::move(context)),
       on_command_(std::move(on_command)),
       schemes_(std::move(schemes)),
-      browser_views_([this](std::string_view label) -> std::optional<ViewLayer> {
-          auto it = windows_.find(label);
-          if (it == windows_.end()) return std::nullopt;
-          return ViewLayer{GTK_WINDOW(it->second->window), GTK_FIXED(it->second->overlay_layer)};
-      }),
-      secrets_(make_libsecret_store()) {
+      browser_views_(
+          [this](std::string_view label) -> std::optional<ViewLayer> {
+              auto it = windows_.find(label);
+              if (it == windows_.end()) return std::nullopt;
+              return ViewLayer{GTK_WINDOW(it->second->window), GTK_FIXED(it->second->overlay_layer)};
+          },
+          BrowserStorage{context_.browser_storage_dir, context_.browser_cache_dir}),
+      secrets_(make_libsecret_store(context_.identity.identifier)) {
     GObjectPtr<WebKitWebsiteDataManager> data(webkit_website_data_manager_new(
         "base-data-directory", context_.web_storage_dir.c_str(), "base-cache-directory",
         context_.web_cache_dir.c_str(), nullptr));
@@ -182,8 +193,7 @@ void GtkDesktop::start_automation_support() {
     webkit_web_context_set_automation_allowed(web_context_.get(), TRUE);
     g_signal_connect(web_context_.get(), "automation-started",
                      G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
-                         WebKitApplicationInfo* info = webkit_application_info_new();
-                         webkit_application_info_set_name(info, "Tarvelo");
+                         WebKitApplicationInfo* info = application_info(static_cast<GtkDesktop*>(data)->context_.identity);
                          webkit_automation_session_set_application_info(session, info);
                          webkit_application_info_unref(info);
                          g_signal_connect(session, "create-web-view",

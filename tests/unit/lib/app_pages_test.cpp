@@ -27,19 +27,31 @@ TEST(AppPages, ResolvesKeysInLookupOrder) {
     struct Case {
         const char* request;
         const char* key;
+        std::vector<std::string> missed;  // what the miss is reported with
     };
     const Case cases[] = {
-        {"", "/index.html"},
-        {"/", "/index.html"},
-        {"/index.html?stage=1", "/index.html"},
-        {"/index.html#stage", "/index.html"},
-        {"/about", "/about.html"},
-        {"/docs", "/docs/index.html"},
-        {"/assets/app-1.js", "/assets/app-1.js"},
-        {"/assets/missing.js", "/index.html"},
-        {"/no/such/page?x=1", "/index.html"},
+        {"", "/index.html", {}},
+        {"/", "/index.html", {}},
+        {"/index.html?stage=1", "/index.html", {}},
+        {"/index.html#stage", "/index.html", {}},
+        {"/about", "/about.html", {}},
+        {"/docs", "/docs/index.html", {}},
+        {"/assets/app-1.js", "/assets/app-1.js", {}},
+        {"/assets/missing.js", "/index.html", {"assets/missing.js"}},
+        {"/no/such/page?x=1", "/index.html", {"no/such/page"}},
     };
-    for (const auto& c : cases) EXPECT_EQ(resolve_asset_key(a.table, c.request), c.key) << c.request;
+    for (const auto& c : cases) {
+        std::vector<std::string> missed;
+        EXPECT_EQ(resolve_asset_key(a.table, c.request, [&](std::string_view path) { missed.emplace_back(path); }),
+                  c.key)
+            << c.request;
+        EXPECT_EQ(missed, c.missed) << c.request;
+    }
+    std::vector<std::string> log;
+    AppPageServer server{a.table, "default-src 'self'", [] { return std::string("n"); },
+                         [&](std::string_view line) { log.emplace_back(line); }};
+    EXPECT_EQ(server.serve("/gone.js").status, 200);
+    EXPECT_EQ(log, (std::vector<std::string>{"no asset «gone.js», serving /index.html"}));
 }
 
 TEST(AppPages, ServesTheSameBytesWhateverTheQuery) {

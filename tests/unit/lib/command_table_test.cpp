@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <set>
 
 #include "lib/call_errors.hpp"
 #include "support/page_call.hpp"
@@ -168,6 +169,18 @@ TEST(CommandTable, EveryCommandAgainstEveryCaller) {
                 EXPECT_TRUE(desktop.calls.empty()) << row.command;
             }
         }
+    }
+}
+
+// A row's reader matches how it runs: a row that answers later hands back a body that keeps the
+// call, the others a body that gives its outcome back. A mismatch would only show when a page calls.
+TEST(CommandTable, EveryRowHasTheReaderOfItsKindAndAUniqueName) {
+    std::set<std::string_view> names;
+    for (const Command& command : command_table()) {
+        EXPECT_TRUE(names.insert(command.name).second) << command.name;
+        const bool later = command.runs == Runs::later;
+        EXPECT_EQ(static_cast<bool>(command.read_later), later) << command.name;
+        EXPECT_EQ(static_cast<bool>(command.read), !later) << command.name;
     }
 }
 
