@@ -2,7 +2,6 @@
 
 #include <openssl/crypto.h>
 
-#include "lib/json.hpp"
 #include "platform/app_navigation.hpp"
 #include "platform/bridge_script.hpp"
 
@@ -36,8 +35,7 @@ void PageChannel::receive(std::string_view page_address, const PageMessage& mess
     std::string payload = message.text("payload").value_or("");
     if (kind == "invoke") {
         targets.invoke(std::move(name), std::move(payload), reply);
-    } else if (kind == "emit" && Json::accept(payload)) {
-        targets.emit(name, payload);
+    } else if (kind == "emit" && targets.emit(name, payload)) {
         reply->resolve("null");
     } else {
         reply->reject(settings_.refused_call_text);

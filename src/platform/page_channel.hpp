@@ -35,7 +35,8 @@ struct BridgeSettings {
 // Where an accepted message goes.
 struct ChannelTargets {
     std::function<void(std::string name, std::string args_json, ReplyPtr reply)> invoke;
-    std::function<void(std::string_view event, std::string_view payload_json)> emit;
+    // False when the payload is no JSON text, which leaves the event undelivered.
+    std::function<bool(std::string_view event, std::string_view payload_json)> emit;
 };
 
 // The command channel of one app window. Game frames see the channel too, so each load of an app

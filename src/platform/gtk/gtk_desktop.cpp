@@ -365,7 +365,17 @@ void GtkDesktop::on_page_message(AppWindow& window, JSCValue* message, WebKitScr
         [this, &window](std::string name, std::string args, ReplyPtr reply) {
             on_command_(*this, Caller{window.label, window.label}, std::move(name), std::move(args), std::move(reply));
         },
-        [this](std::string_view event, std::string_view payload) { emit(event, payload); },
+        [this, context = jsc_value_get_context(message)](std::string_view event, std::string_view payload) {
+            // The page's own parser decides what is JSON, so every text a page can send as an event
+            // is judged as the receiving pages will read it.
+            GObjectPtr<JSCValue> parsed(jsc_value_new_from_json(context, std::string(payload).c_str()));
+            if (!parsed || jsc_context_get_exception(context)) {
+                jsc_context_clear_exception(context);
+                return false;
+            }
+            emit(event, payload);
+            return true;
+        },
     };
     window.channel.receive(window.page_address(), JscMessage(message), answer, targets);
 }

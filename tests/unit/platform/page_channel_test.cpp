@@ -42,7 +42,9 @@ struct Received {
                     reply->resolve("true");
                 },
                 [this](std::string_view event, std::string_view payload) {
+                    if (payload == "{") return false;
                     emitted.push_back(std::string(event) + " " + std::string(payload));
+                    return true;
                 }};
     }
 };
