@@ -6,15 +6,18 @@ import { existsSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync } from 
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { after, before, describe, test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { Host, waitFor } from './support/host.mjs';
 import { e2eBinary, gamePackage } from './support/game-packages.mjs';
 import { showLoaded } from './support/show-sync.mjs';
+import { findWindows, windowScreenshot } from './support/x11.mjs';
 
 const hostileId = 'test.hostile-game';
 const OPERATOR_PAGE = 'tarvelo://localhost/index.html';
 const STAGE_PAGE = 'tarvelo://localhost/index.html?stage=1';
+const ARTIFACTS = fileURLToPath(new URL('../../test-results/', import.meta.url));
 
 /** A web site on loopback that records every request it gets. */
 async function startSite() {
@@ -97,8 +100,10 @@ describe('the app windows stay on the app pages', () => {
     await sleep(1500);
     assert.equal(await host.url(), STAGE_PAGE);
     assert.equal(await bridgeAnswers(), true);
-    // The game did try: it wrote what each attempt gave into its page.
+    // The game did try: it wrote what each attempt gave into its page, which the stage still shows.
     assert.match(await gameStatus(), /^top: .*; open: .*; alert: /);
+    mkdirSync(ARTIFACTS, { recursive: true });
+    windowScreenshot(findWindows('Tarvelo — Сцена')[0], join(ARTIFACTS, 'stage-hostile-game.png'));
     assert.equal((await host.handles()).length, 2, 'no window was opened');
     assert.deepEqual(site.requests, []);
   });
