@@ -97,11 +97,16 @@ describe('the app windows stay on the app pages', () => {
   test("a game that turns on the stage after a click stays in its frame", async () => {
     await waitFor(() => gameStatus().then((text) => text === 'Готово', () => false), { what: 'the game to be ready' });
     await host.click(await host.element('.stage-layer.visible iframe.game-frame'));
-    await sleep(1500);
+    // Until the game has written what each attempt gave, or the stage has left its page.
+    const outcome = await waitFor(
+      async () =>
+        (await host.url()) !== STAGE_PAGE ? 'left' : gameStatus().then((text) => (text.includes('alert') ? text : null), () => null),
+      { what: 'the game to make its attempts' },
+    );
+    assert.match(outcome, /^top: .*; open: .*; alert: /);
+    await sleep(500);
     assert.equal(await host.url(), STAGE_PAGE);
     assert.equal(await bridgeAnswers(), true);
-    // The game did try: it wrote what each attempt gave into its page, which the stage still shows.
-    assert.match(await gameStatus(), /^top: .*; open: .*; alert: /);
     mkdirSync(ARTIFACTS, { recursive: true });
     windowScreenshot(findWindows('Tarvelo — Сцена')[0], join(ARTIFACTS, 'stage-hostile-game.png'));
     assert.equal((await host.handles()).length, 2, 'no window was opened');
@@ -125,14 +130,19 @@ describe('the app windows stay on the app pages', () => {
     assert.deepEqual(site.requests, []);
   });
 
-  test("the stage's own reload still works and its new page is heard", async () => {
-    await host.switchTo(stage);
-    await host.execute('window.__beforeReload = true; return true;');
-    await host.refresh();
-    await host.waitForPage('stage');
-    assert.equal(await host.execute('return window.__beforeReload ?? null'), null);
-    assert.equal(await host.url(), STAGE_PAGE);
-    assert.equal(await bridgeAnswers(), true);
+  test("each window's own reload still works and its new page is heard", async () => {
+    for (const [handle, kind, page] of [
+      [stage, 'stage', STAGE_PAGE],
+      [operator, 'operator', OPERATOR_PAGE],
+    ]) {
+      await host.switchTo(handle);
+      await host.execute('window.__beforeReload = true; return true;');
+      await host.refresh();
+      await host.waitForPage(kind);
+      assert.equal(await host.execute('return window.__beforeReload ?? null'), null, kind);
+      assert.equal(await host.url(), page);
+      assert.equal(await bridgeAnswers(), true, kind);
+    }
   });
 
   test("a download of the operator page's own data still reaches the downloads folder", async () => {
