@@ -362,8 +362,8 @@ void GtkDesktop::run_on_main(std::function<void()> work) { post_to_main(std::mov
 void GtkDesktop::on_page_message(AppWindow& window, JSCValue* message, WebKitScriptMessageReply* reply) {
     const ReplyPtr answer = std::make_shared<PageReply>(reply, jsc_value_get_context(message));
     const ChannelTargets targets{
-        [this, &window](std::string name, std::string args, ReplyPtr reply) {
-            on_command_(*this, Caller{window.label, window.label}, std::move(name), std::move(args), std::move(reply));
+        [this, &window](std::string name, std::string args, ReplyPtr call_reply) {
+            on_command_(*this, Caller{window.label, window.label}, std::move(name), std::move(args), std::move(call_reply));
         },
         [this, context = jsc_value_get_context(message)](std::string_view event, std::string_view payload) {
             // The page's own parser decides what is JSON, so every text a page can send as an event
