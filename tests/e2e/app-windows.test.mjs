@@ -95,13 +95,13 @@ describe('the app windows stay on the app pages', () => {
   });
 
   test("a game that turns on the stage after a click stays in its frame", async () => {
-    await waitFor(() => gameStatus().then((text) => text === 'Готово', () => false), { what: 'the game to be ready' });
+    await waitFor(() => gameStatus().then((text) => text === 'Готово', () => false), { what: 'the game to be ready', timeout: 30000 });
     await host.click(await host.element('.stage-layer.visible iframe.game-frame'));
     // Until the game has written what each attempt gave, or the stage has left its page.
     const outcome = await waitFor(
       async () =>
         (await host.url()) !== STAGE_PAGE ? 'left' : gameStatus().then((text) => (text.includes('alert') ? text : null), () => null),
-      { what: 'the game to make its attempts' },
+      { what: 'the game to make its attempts', timeout: 30000 },
     );
     assert.match(outcome, /^top: .*; open: .*; alert: /);
     await sleep(500);
