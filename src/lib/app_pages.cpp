@@ -109,22 +109,23 @@ platform::HttpResponse AppPageServer::serve(std::string_view request_path) const
     });
     const EmbeddedAsset* asset = table.find(key);
     std::optional<std::string> bytes = asset ? brotli_decompress(asset->brotli) : std::nullopt;
+    std::string nonce;
     if (!bytes) {
         response.status = 500;
         response.content_type = "text/plain; charset=utf-8";
-        return response;
-    }
-    response.content_type = std::string(asset_content_type(key, *bytes));
-    if (response.content_type == "text/html") {
-        std::string nonce;
-        auto at = bytes->find(kStyleNoncePlaceholder);
+    } else {
+        response.content_type = std::string(asset_content_type(key, *bytes));
+        auto at = response.content_type == "text/html" ? bytes->find(kStyleNoncePlaceholder) : std::string::npos;
         if (at != std::string::npos) {
             nonce = make_nonce();
             bytes->replace(at, kStyleNoncePlaceholder.size(), nonce);
         }
-        response.headers.push_back({"Content-Security-Policy", served_page_policy(table, key, policy, nonce)});
+        response.body = std::move(*bytes);
     }
-    response.body = std::move(*bytes);
+    // Every answer, not pages alone: a script, style sheet or picture opened as a document is held
+    // to the same policy, and none is read as a type other than its own.
+    response.headers.push_back({"Content-Security-Policy", served_page_policy(table, key, policy, nonce)});
+    response.headers.push_back({"X-Content-Type-Options", "nosniff"});
     return response;
 }
 

@@ -24,11 +24,12 @@ std::optional<std::string> brotli_decompress(std::string_view stream);
 // By extension for the kinds named there, by the bytes for media and fonts.
 std::string_view asset_content_type(std::string_view key, std::string_view bytes);
 
-// The served policy of an HTML page: the configured one with a script directive of "'self'" and
+// The served policy of an answer: the configured one with a script directive of "'self'" and
 // every compiled-in hash, and the style directive extended by the page's style nonce.
 std::string served_page_policy(const AssetTable& table, std::string_view page_key, std::string_view policy,
                                std::string_view style_nonce);
 
+// Serves the embedded assets; every answer carries the served policy and "nosniff".
 struct AppPageServer {
     const AssetTable& table;
     std::string policy;

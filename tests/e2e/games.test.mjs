@@ -24,6 +24,8 @@ const runScreen = `
   const [url, done] = arguments;
   const frame = document.createElement('iframe');
   frame.allow = 'autoplay';
+  // Sandboxed as the stage's game host sandboxes every game frame.
+  frame.sandbox = 'allow-scripts allow-same-origin allow-forms allow-pointer-lock';
   const reports = [];
   let origin = null;
   const finish = () => { window.removeEventListener('message', listen); frame.remove(); done({ origin, reports }); };

@@ -5,6 +5,7 @@ import { setTimeout as sleep } from 'node:timers/promises';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { Host, waitFor } from './support/host.mjs';
+import { showLoaded } from './support/show-sync.mjs';
 import { findWindows, windowScreenshot } from './support/x11.mjs';
 
 const STAGE_TITLE = 'Tarvelo — Сцена';
@@ -25,25 +26,8 @@ const musicShow = {
   blocks: [{ type: 'music', id: 'm1', title: 'Фон', mediaId: 'aud-bg' }],
 };
 
-/**
- * The program sync as the operator builds it, with the operator's demo media library. Without a
- * program the stage loads the one with that id from its own repositories, which hold the demo show.
- */
-const showLoaded = ({ id, title }, index, show = null) => ({
-  command: 'tarvelo:showLoaded',
-  payload: {
-    showId: id,
-    title,
-    show,
-    index,
-    phase: 'active',
-    mediaPaths: { 'vid-intro': 'vid-intro.mp4', 'aud-bg': 'aud-bg.mp3' },
-    emergencySplash: { mediaId: '', kind: '', loop: true, title: 'Техническая пауза', subtitle: 'Скоро продолжим' },
-    overlay: 'none',
-    apiBase: 'https://service.example/api/v1',
-    renderProfile: 'auto',
-  },
-});
+/** The operator's demo media library, which every sync carries. */
+const demoMedia = { 'vid-intro': 'vid-intro.mp4', 'aud-bg': 'aud-bg.mp3' };
 
 describe('media on the stage in the desktop host', () => {
   let host;
@@ -91,7 +75,7 @@ describe('media on the stage in the desktop host', () => {
          if (message.command === 'tarvelo:syncRequest') bridge.emit('tarvelo://stage-command', sync);
          if (message.command === 'tarvelo:mediaError') window.__mediaErrors.push(message.payload);
        });`,
-      showLoaded(demoShow, 1),
+      showLoaded(demoShow, 1, null, demoMedia),
     );
     assert.deepEqual(await host.invoke('open_stage_window'), { value: null });
     stage = await waitFor(findStage, { what: 'the stage page' });
@@ -114,7 +98,7 @@ describe('media on the stage in the desktop host', () => {
     await host.switchTo(operator);
     await host.execute(
       "window.__TARVELO_HOST__.emit('tarvelo://stage-command', arguments[0]); return true;",
-      showLoaded(musicShow, 0, musicShow),
+      showLoaded(musicShow, 0, musicShow, demoMedia),
     );
     const { first, second, error, src } = await playback('audio');
     assert.ok(second > first, `the music's time stood at ${first}`);

@@ -6,9 +6,11 @@
 #include <cstdio>
 
 #include "lib/random.hpp"
+#include "platform/app_navigation.hpp"
+#include "platform/bridge_script.hpp"
 #include "platform/gtk/body_stream.hpp"
-#include "platform/gtk/bridge_script.hpp"
 #include "platform/gtk/js_strings.hpp"
+#include "platform/gtk/navigation_guard.hpp"
 #include "platform/gtk/secret_store.hpp"
 #include "platform/gtk/webkit_quirks.hpp"
 
@@ -17,7 +19,6 @@ namespace tarvelo::platform::gtk {
 namespace {
 
 constexpr const char* kAppScheme = "tarvelo";
-constexpr const char* kAppOrigin = "tarvelo://localhost/";
 
 // Answers a page call through WebKit's reply object. WebKit may only be touched on the main
 // thread, so answers from the worker are carried there first.
@@ -56,11 +57,21 @@ private:
     GObjectPtr<JSCContext> context_;
 };
 
-std::string string_property(JSCValue* object, const char* name) {
-    GObjectPtr<JSCValue> value(jsc_value_object_get_property(object, name));
-    if (!value || !jsc_value_is_string(value.get())) return {};
-    return js_string_bytes(value.get());
-}
+// A bridge message as WebKit hands it over.
+class JscMessage final : public PageMessage {
+public:
+    explicit JscMessage(JSCValue* value) : value_(value) {}
+
+    std::optional<std::string> text(std::string_view name) const override {
+        if (!jsc_value_is_object(value_)) return std::nullopt;
+        GObjectPtr<JSCValue> property(jsc_value_object_get_property(value_, std::string(name).c_str()));
+        if (!property || !jsc_value_is_string(property.get())) return std::nullopt;
+        return js_string_bytes(property.get());
+    }
+
+private:
+    JSCValue* value_;
+};
 
 void respond(WebKitURISchemeRequest* request, HttpResponse response) {
     GObjectPtr<GInputStream> stream;
@@ -78,6 +89,11 @@ void respond(WebKitURISchemeRequest* request, HttpResponse response) {
         webkit_uri_scheme_response_set_content_type(answer.get(), response.content_type.c_str());
     }
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    // Once an answer has headers WebKit reads its type from them alone; without it there, a
+    // "nosniff" answer would have no type at all.
+    if (!response.content_type.empty()) {
+        soup_message_headers_replace(headers, "Content-Type", response.content_type.c_str());
+    }
     for (const auto& header : response.headers) {
         soup_message_headers_append(headers, header.name.c_str(), header.value.c_str());
     }
@@ -114,26 +130,40 @@ HttpRequest read_request(WebKitURISchemeRequest* request) {
 }  // namespace
 
 struct GtkDesktop::AppWindow {
-    GtkDesktop* desktop = nullptr;
+    AppWindow(GtkDesktop& owner, std::string name)
+        : desktop(&owner),
+          label(std::move(name)),
+          channel({owner.context_.bridge_constants, owner.context_.file_url_base, owner.context_.refused_call_text},
+                  [] { return random_hex(32); }) {}
+
+    GtkDesktop* desktop;
     std::string label;
     GtkWidget* window = nullptr;  // owned by GTK's toplevel list until destroyed
     WebKitWebView* view = nullptr;
     GtkWidget* overlay_layer = nullptr;  // pass-through layer for child web views
     GObjectPtr<WebKitUserContentManager> content;
-    std::string secret;
+    PageChannel channel;
     std::function<void()> on_destroyed;
     gulong message_handler = 0;
 
-    // A fresh secret for every load: a page only ever knows the one injected into it.
-    void install_bridge() {
-        secret = random_hex(32);
+    // Every load of an app page gets its own secret; any other document gets no bridge at all.
+    void prepare_load(std::string_view address) {
         webkit_user_content_manager_remove_all_scripts(content.get());
-        const std::string source = bridge_script(secret, desktop->context_.bridge_constants, desktop->context_.file_url_base);
+        std::optional<UserScript> bridge = channel.begin_load(address);
+        if (!bridge) return;
+        std::vector<const char*> allow;
+        for (const std::string& pattern : bridge->allow_list) allow.push_back(pattern.c_str());
+        allow.push_back(nullptr);
         WebKitUserScript* script =
-            webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+            webkit_user_script_new(bridge->source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow.data(), nullptr);
         webkit_user_content_manager_add_script(content.get(), script);
         webkit_user_script_unref(script);
+    }
+
+    std::string page_address() const {
+        const char* uri = webkit_web_view_get_uri(view);
+        return uri ? uri : "";
     }
 };
 
@@ -141,6 +171,7 @@ GtkDesktop::GtkDesktop(AppContext context, CommandHandler on_command, std::vecto
     : context_(std::move(context)),
       on_command_(std::move(on_command)),
       schemes_(std::move(schemes)),
+      navigation_(context_.frame_origins),
       browser_views_(
           [this](std::string_view label) -> std::optional<ViewLayer> {
               auto it = windows_.find(label);
@@ -160,6 +191,7 @@ GtkDesktop::GtkDesktop(AppContext context, CommandHandler on_command, std::vecto
 GtkDesktop::~GtkDesktop() {
     for (auto& [label, window] : windows_) {
         if (window->message_handler) g_signal_handler_disconnect(window->content.get(), window->message_handler);
+        g_signal_handlers_disconnect_by_data(window->view, &navigation_);
     }
 }
 
@@ -216,10 +248,8 @@ bool GtkDesktop::window_exists(std::string_view label) const { return windows_.f
 
 DesktopResult GtkDesktop::create_window(const WindowSpec& spec, std::function<void()> on_destroyed) {
     if (window_exists(spec.label)) return unexpected("окно «" + spec.label + "» уже существует");
-    auto entry = std::make_unique<AppWindow>();
+    auto entry = std::make_unique<AppWindow>(*this, spec.label);
     AppWindow& w = *entry;
-    w.desktop = this;
-    w.label = spec.label;
     w.on_destroyed = std::move(on_destroyed);
     w.content.reset(webkit_user_content_manager_new());
     webkit_user_content_manager_register_script_message_handler_with_reply(w.content.get(), kChannelName, nullptr);
@@ -231,7 +261,8 @@ DesktopResult GtkDesktop::create_window(const WindowSpec& spec, std::function<vo
             return TRUE;
         }),
         &w);
-    w.install_bridge();
+    const std::string address = std::string(kAppPagesBase) + spec.page;
+    w.prepare_load(address);
 
     GObjectPtr<WebKitSettings> settings(webkit_settings_new());
     disable_background_throttling(settings.get());
@@ -245,9 +276,11 @@ DesktopResult GtkDesktop::create_window(const WindowSpec& spec, std::function<vo
     GdkRGBA black{0.04, 0.047, 0.067, 1.0};
     webkit_web_view_set_background_color(w.view, &black);
     g_signal_connect(w.view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-                         if (event == WEBKIT_LOAD_STARTED) static_cast<AppWindow*>(data)->install_bridge();
+                         auto* window = static_cast<AppWindow*>(data);
+                         if (event == WEBKIT_LOAD_STARTED) window->prepare_load(window->page_address());
                      }),
                      &w);
+    keep_on_app_pages(w.view, navigation_);
     g_signal_connect(w.view, "close", G_CALLBACK(+[](WebKitWebView*, gpointer data) {
                          gtk_widget_destroy(static_cast<AppWindow*>(data)->window);
                      }),
@@ -278,7 +311,7 @@ DesktopResult GtkDesktop::create_window(const WindowSpec& spec, std::function<vo
                      }),
                      &w);
 
-    webkit_web_view_load_uri(w.view, (std::string(kAppOrigin) + spec.page).c_str());
+    webkit_web_view_load_uri(w.view, address.c_str());
     gtk_widget_show_all(overlay);
     windows_.emplace(spec.label, std::move(entry));
     return {};
@@ -293,6 +326,7 @@ void GtkDesktop::forget_window(const std::string& label) {
     g_signal_handler_disconnect(window->content.get(), window->message_handler);
     window->message_handler = 0;
     g_signal_handlers_disconnect_by_data(window->view, window.get());
+    g_signal_handlers_disconnect_by_data(window->view, &navigation_);
     g_signal_handlers_disconnect_by_data(window->window, window.get());
     if (window->on_destroyed) window->on_destroyed();
     if (windows_.empty()) gtk_main_quit();
@@ -342,28 +376,24 @@ void GtkDesktop::run_on_worker(std::function<void()> work) { worker_.post(std::m
 void GtkDesktop::run_on_main(std::function<void()> work) { post_to_main(std::move(work)); }
 
 void GtkDesktop::on_page_message(AppWindow& window, JSCValue* message, WebKitScriptMessageReply* reply) {
-    auto answer = std::make_shared<PageReply>(reply, jsc_value_get_context(message));
-    if (!jsc_value_is_object(message) || string_property(message, "secret") != window.secret) {
-        answer->reject(context_.refused_call_text);
-        return;
-    }
-    const std::string kind = string_property(message, "kind");
-    std::string name = string_property(message, "name");
-    std::string payload = string_property(message, "payload");
-    if (kind == "invoke") {
-        on_command_(*this, Caller{window.label, window.label}, std::move(name), std::move(payload), answer);
-    } else if (kind == "emit") {
-        GObjectPtr<JSCValue> parsed(jsc_value_new_from_json(jsc_value_get_context(message), payload.c_str()));
-        if (!parsed || jsc_context_get_exception(jsc_value_get_context(message))) {
-            jsc_context_clear_exception(jsc_value_get_context(message));
-            answer->reject(context_.refused_call_text);
-            return;
-        }
-        emit(name, payload);
-        answer->resolve("null");
-    } else {
-        answer->reject(context_.refused_call_text);
-    }
+    const ReplyPtr answer = std::make_shared<PageReply>(reply, jsc_value_get_context(message));
+    const ChannelTargets targets{
+        [this, &window](std::string name, std::string args, ReplyPtr call_reply) {
+            on_command_(*this, Caller{window.label, window.label}, std::move(name), std::move(args), std::move(call_reply));
+        },
+        [this, context = jsc_value_get_context(message)](std::string_view event, std::string_view payload) {
+            // The page's own parser decides what is JSON, so every text a page can send as an event
+            // is judged as the receiving pages will read it.
+            GObjectPtr<JSCValue> parsed(jsc_value_new_from_json(context, std::string(payload).c_str()));
+            if (!parsed || jsc_context_get_exception(context)) {
+                jsc_context_clear_exception(context);
+                return false;
+            }
+            emit(event, payload);
+            return true;
+        },
+    };
+    window.channel.receive(window.page_address(), JscMessage(message), answer, targets);
 }
 
 int GtkDesktop::run() {

@@ -71,9 +71,8 @@ TEST(AppPages, PagesCarryTheExtendedPolicyAndTheirStyleNonce) {
                          [&] { return "nonce" + std::to_string(++nonces); }};
     auto first = server.serve("/");
     auto second = server.serve("/");
-    ASSERT_EQ(first.headers.size(), 1u);
-    EXPECT_EQ(first.headers[0].name, "Content-Security-Policy");
-    EXPECT_EQ(first.headers[0].value,
+    ASSERT_NE(platform::find_header(first.headers, "Content-Security-Policy"), nullptr);
+    EXPECT_EQ(*platform::find_header(first.headers, "Content-Security-Policy"),
               "default-src 'self'; style-src 'self' 'unsafe-inline' 'nonce-nonce1'; img-src 'self'; "
               "script-src 'self' 'sha256-AAA=' 'sha256-BBB=' 'sha256-PAGE='");
     EXPECT_NE(first.body.find("nonce=\"nonce1\""), std::string::npos);
@@ -82,14 +81,31 @@ TEST(AppPages, PagesCarryTheExtendedPolicyAndTheirStyleNonce) {
     EXPECT_EQ(first.content_type, "text/html");
 }
 
-TEST(AppPages, NonPagesCarryNoPolicyAndTheirOwnType) {
+TEST(AppPages, EveryAnswerCarriesThePolicyAndNosniff) {
     auto a = assets();
     AppPageServer server{a.table, "default-src 'self'", [] { return std::string("n"); }};
-    auto script = server.serve("/assets/app-1.js");
-    EXPECT_TRUE(script.headers.empty());
-    EXPECT_EQ(script.content_type, "text/javascript");
-    EXPECT_EQ(script.body, "console.log(1)");
-    EXPECT_EQ(server.serve("/media/clip.mp4").content_type, "video/mp4");
+    struct Case {
+        const char* path;
+        int status;
+        const char* type;
+    };
+    const Case cases[] = {
+        {"/", 200, "text/html"},
+        {"/assets/app-1.js", 200, "text/javascript"},
+        {"/media/clip.mp4", 200, "video/mp4"},
+    };
+    for (const auto& c : cases) {
+        auto answer = server.serve(c.path);
+        EXPECT_EQ(answer.status, c.status) << c.path;
+        EXPECT_EQ(answer.content_type, c.type) << c.path;
+        const std::string* policy = platform::find_header(answer.headers, "Content-Security-Policy");
+        ASSERT_NE(policy, nullptr) << c.path;
+        EXPECT_TRUE(policy->starts_with("default-src 'self'; script-src 'self' 'sha256-AAA='")) << *policy;
+        const std::string* sniff = platform::find_header(answer.headers, "X-Content-Type-Options");
+        ASSERT_NE(sniff, nullptr) << c.path;
+        EXPECT_EQ(*sniff, "nosniff");
+    }
+    EXPECT_EQ(server.serve("/assets/app-1.js").body, "console.log(1)");
 }
 
 TEST(AppPages, ContentTypesByExtensionOrByBytes) {
