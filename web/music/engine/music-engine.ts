@@ -586,15 +586,17 @@ export function createMusicEngine(options: MusicEngineOptions = {}): MusicEngine
       const at = current ? after.indexOf(current) + 1 : after.length;
       after.splice(at, 0, track);
     };
+    // A set keeps appending a long list linear; only moves need a position.
+    const queued = new Set(after.map((entry) => entry.id));
     for (const track of list) {
-      const at = after.findIndex((entry) => entry.id === track.id);
-      if (at < 0) {
+      if (!queued.has(track.id)) {
+        queued.add(track.id);
         if (putNext) placeAfterCurrent(track);
         else after.push(track);
-      } else if (putNext && current && after[at] !== current) {
-        const [moved] = after.splice(at, 1);
-        placeAfterCurrent(moved);
+        continue;
       }
+      const at = putNext && current ? after.findIndex((entry) => entry.id === track.id) : -1;
+      if (at >= 0 && after[at] !== current) placeAfterCurrent(after.splice(at, 1)[0]);
     }
     repoint(before, after);
   }
