@@ -4,6 +4,7 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { launchBrowser } from './support/browser.mjs';
 import { serveModules } from './support/module-server.mjs';
+import { assertEnergyMoved, runToneCrossfade } from './support/tone-crossfade.mjs';
 import { wavPage } from './support/tones.mjs';
 
 const HARNESS = `<!doctype html><meta charset="utf-8"><title>music</title>
@@ -129,34 +130,8 @@ describe('music sound path in Chromium', () => {
   });
 
   test('a 2 s crossfade from 440 Hz to 1 kHz moves the analyser’s energy from one bin to the other', async () => {
-    const run = await page.evaluate(async (queue) => {
-      const engine = window.music.createMusicEngine({ resolveUrl: async (path) => path, releaseUrl: () => {}, storage: null });
-      const wait = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-      engine.setQueue(queue);
-      engine.setCrossfade(2);
-      await engine.playIndex(0);
-      await wait(800);
-      const rate = engine.getAnalyser().context.sampleRate;
-      const bin = (hz) => Math.round((hz * 1024) / rate);
-      const samples = [];
-      const sample = () => {
-        const spectrum = engine.getSpectrum();
-        samples.push({ index: engine.currentIndex, low: spectrum[bin(440)], high: spectrum[bin(1000)] });
-      };
-      for (let i = 0; i < 5; i += 1, await wait(100)) sample();
-      engine.seek(6 - 2.6);
-      for (let i = 0; i < 45; i += 1, await wait(100)) sample();
-      const state = { index: engine.currentIndex, playing: engine.isPlaying };
-      engine.dispose();
-      return { samples, state };
-    }, [track('a', '/tone-440.wav'), track('b', '/tone-1000.wav')]);
-    const { samples } = run;
-    const first = samples.slice(0, 5);
-    const last = samples.slice(-5);
-    first.forEach((s) => assert.ok(s.low > 150 && s.high < s.low - 60, `before: ${JSON.stringify(s)}`));
-    last.forEach((s) => assert.ok(s.high > 150 && s.low < s.high - 60, `after: ${JSON.stringify(s)}`));
-    assert.ok(samples.some((s) => s.low > 120 && s.high > 120), `no moment with both tones: ${JSON.stringify(samples)}`);
-    assert.deepEqual(run.state, { index: 1, playing: true });
+    const tracks = [track('a', '/tone-440.wav'), track('b', '/tone-1000.wav')];
+    assertEnergyMoved(await page.evaluate(runToneCrossfade, { moduleGlobal: 'music', tracks }));
   });
 
   test('"Бас-буст" raises a 62 Hz tone by the chain’s 62 Hz response, a lone +8 dB band by 8 dB', async () => {
