@@ -140,9 +140,12 @@ describe('music sound path in Chromium', () => {
       const wait = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
       engine.setQueue([{ id: 'low', title: 'low', path: '/tone-62.wav', ext: 'wav', addedAt: 0 }]);
       await engine.playIndex(0);
-      await wait(500);
       const analyser = engine.getAnalyser();
       const buffer = new Float32Array(analyser.fftSize);
+      for (let waited = 0; waited < 10000; waited += 100, await wait(100)) {
+        analyser.getFloatTimeDomainData(buffer);
+        if (Math.max(...buffer) > 0.2) break;
+      }
       async function level() {
         await wait(250);
         let sum = 0;
@@ -188,7 +191,7 @@ describe('music sound path in Chromium', () => {
       const silent = meters.meterMusic;
       engine.setQueue([{ id: 'a', title: 'a', path: '/tone-440.wav', ext: 'wav', addedAt: 0 }]);
       await engine.playIndex(0);
-      await wait(700);
+      for (let waited = 0; waited < 10000 && meters.meterMusic < 0.75; waited += 100) await wait(100);
       const playing = meters.meterMusic;
       engine.pause();
       await wait(1500);

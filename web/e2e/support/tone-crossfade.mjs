@@ -12,9 +12,11 @@ export async function runToneCrossfade({ moduleGlobal, tracks }) {
   engine.setQueue(tracks);
   engine.setCrossfade(2);
   await engine.playIndex(0);
-  await wait(800);
   const rate = engine.getAnalyser().context.sampleRate;
   const bin = (hz) => Math.round((hz * 1024) / rate);
+  // A loaded machine may take a while to get sound going; the check starts once the tone shows.
+  for (let waited = 0; waited < 10000 && !(engine.getSpectrum()[bin(440)] > 150); waited += 100) await wait(100);
+  await wait(300);
   const samples = [];
   const sample = () => {
     const spectrum = engine.getSpectrum();

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import { createMixer, defaultMixerState, effectiveGain, parseMixerState, type MixChannelId, type MixerState } from './mixer';
+import { createMixer, defaultMixerState, effectiveGain, levelPercent, parseMixerState, type MixChannelId, type MixerState } from './mixer';
 import { MemoryStorage } from './testing/memory-storage';
 
 function state(edit: (s: MixerState) => void): MixerState {
@@ -23,6 +23,18 @@ describe('mixer: a channel’s effective gain', () => {
     ['music 0.5 under master 0.5', (s) => ((s.channels.music.volume = 0.5), (s.master.volume = 0.5)), [0.5, 0.25, 0.5]],
   ])('%s', (_, edit, expected) => {
     expect(gains(state(edit))).toEqual(expected);
+  });
+});
+
+describe('mixer: a level in percent', () => {
+  it.each([
+    [0.456, 46],
+    [1.4, 100],
+    [-0.2, 0],
+    [Number.NaN, 0],
+    [0.005, 1],
+  ])('%s shows %s %%', (level, percent) => {
+    expect(levelPercent(level)).toBe(percent);
   });
 });
 

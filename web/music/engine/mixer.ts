@@ -69,6 +69,11 @@ export function effectiveGain(state: MixerState, id: MixChannelId): number {
   return held(channel.volume * master.volume, 0, 1, 0);
 }
 
+/** A level as the mixer shows it: held to 0..1, in whole percent. */
+export function levelPercent(level: number): number {
+  return Math.round(held(level, 0, 1, 0) * 100);
+}
+
 /** What the mixer needs of the operator's browser client. */
 export interface MixerBrowserClient {
   setAudio(parent: BrowserParent, volume: number, muted: boolean): Promise<unknown>;

@@ -64,6 +64,16 @@ describe('waveform peaks', () => {
     expect(peaks.fetch).toHaveBeenCalledTimes(fetched ? 1 : 0);
   });
 
+  it.each([
+    [1e9, 4096],
+    [0, 180],
+    [-5, 1],
+    [Number.NaN, 180],
+    [2.7, 2],
+  ])('a bucket count of %s gives %s buckets', async (asked, count) => {
+    expect(await createPeakCache(source()).getPeaks(track(1), asked)).toHaveLength(count);
+  });
+
   it('a body is refused as soon as it grows past the bound', async () => {
     let pulled = 0;
     const body = new ReadableStream<Uint8Array>({

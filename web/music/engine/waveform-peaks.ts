@@ -1,6 +1,8 @@
 import type { PlayerTrack } from './player-track';
 
 export const DEFAULT_PEAK_BUCKETS = 180;
+/** More bars than any waveform draws; a larger count would only cost memory. */
+export const MAX_PEAK_BUCKETS = 4096;
 /** Past either bound the waveform shows the stand-in shape: decoding would hold the whole file as samples. */
 export const PEAK_MAX_BYTES = 100 * 1024 * 1024;
 export const PEAK_MAX_SECONDS = 20 * 60;
@@ -100,7 +102,7 @@ export function createPeakCache(source: PeakSource) {
       if (cached) return Promise.resolve(cached);
       let pending = running.get(track.id);
       if (!pending) {
-        pending = compute(track, Math.max(1, Math.floor(count))).then((peaks) => {
+        pending = compute(track, Math.min(MAX_PEAK_BUCKETS, Math.max(1, Math.floor(count) || DEFAULT_PEAK_BUCKETS))).then((peaks) => {
           done.set(track.id, peaks);
           running.delete(track.id);
           return peaks;
