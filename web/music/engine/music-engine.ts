@@ -11,61 +11,19 @@ import {
 } from './audio-graph';
 import { runCrossfadeFade } from './crossfade-fade';
 import { createDeck, emptyDeck, loadDeck, messageOf, type DeckElement, type LoadOutcome } from './deck';
-import { CUSTOM_EQ_PRESET, findEqPreset, heldEqGain, isEqBand } from './equaliser';
 import { nextEntry } from './next-entry';
 import { browserPage, type PageEnvironment } from './page-environment';
 import { readPlayHistory, withPlayed, writePlayHistory } from './play-history';
-import { MAX_CROSSFADE_S, readPlayerPrefs, roundedRate, writePlayerPrefs, type PlayerPrefs } from './player-prefs';
-import type { Playlist, PlayerTrack, RepeatMode } from './player-track';
-import { editPlaylist, newPlaylist, readPlaylists, renamed, withoutTrack, withTrack, writePlaylists } from './playlists';
+import type { MusicEngine, MusicEngineState } from './music-engine-types';
+import { playerSettingsMembers } from './player-settings';
+import { readPlayerPrefs } from './player-prefs';
+import type { PlayerTrack } from './player-track';
+import { playlistMembers } from './playlists';
+import { enqueued, moved, type EnqueueInput } from './queue-edits';
 import { held, pageStorage, type KeyValueStorage } from './stored-json';
 import { browserPeakSource, createPeakCache, DEFAULT_PEAK_BUCKETS, type PeakSource } from './waveform-peaks';
 
-export interface MusicEngineState extends PlayerPrefs {
-  queue: PlayerTrack[];
-  currentIndex: number;
-  isPlaying: boolean;
-  error: string | null;
-  currentTime: number;
-  duration: number;
-  playlists: Playlist[];
-  history: string[];
-}
-
-export interface MusicEngine extends MusicEngineState {
-  setQueue(tracks: readonly PlayerTrack[]): void;
-  playTracks(tracks: readonly PlayerTrack[], startId?: string): Promise<void>;
-  playIndex(index: number): Promise<void>;
-  play(): Promise<void>;
-  pause(): void;
-  togglePlay(): Promise<void>;
-  next(): Promise<void>;
-  prev(): Promise<void>;
-  seek(seconds: number): void;
-  setVolume(volume: number): void;
-  setMuted(muted: boolean): void;
-  cycleRepeat(): void;
-  toggleShuffle(): void;
-  setCrossfade(seconds: number): void;
-  setRate(rate: number): void;
-  setEqEnabled(enabled: boolean): void;
-  setEqGain(band: number, db: number): void;
-  applyEqPreset(name: string): void;
-  enqueue(tracks: PlayerTrack | readonly (PlayerTrack | null | undefined)[] | null | undefined, next?: boolean): void;
-  removeFromQueue(index: number): void;
-  moveInQueue(from: number, to: number): void;
-  getSpectrum(): Uint8Array | null;
-  getAnalyser(): AnalyserNode | null;
-  getPeaks(track: PlayerTrack, buckets?: number): Promise<number[]>;
-  setLibrary(tracks: readonly PlayerTrack[]): void;
-  loadPlaylists(): void;
-  createPlaylist(name: string): Playlist;
-  renamePlaylist(id: string, name: string): void;
-  deletePlaylist(id: string): void;
-  addTrackToPlaylist(id: string, trackId: string): void;
-  removeTrackFromPlaylist(id: string, trackId: string): void;
-  dispose(): void;
-}
+export type { MusicEngine, MusicEngineState } from './music-engine-types';
 
 export interface MusicEngineOptions {
   createAudio?: () => DeckElement;
@@ -134,39 +92,7 @@ export function createMusicEngine(options: MusicEngineOptions = {}): MusicEngine
     duration: 0,
     playlists: [],
     history: readPlayHistory(storage),
-    setQueue,
-    playTracks,
-    playIndex,
-    play,
-    pause,
-    togglePlay,
-    next,
-    prev,
-    seek,
-    setVolume,
-    setMuted,
-    cycleRepeat,
-    toggleShuffle,
-    setCrossfade,
-    setRate,
-    setEqEnabled,
-    setEqGain,
-    applyEqPreset,
-    enqueue,
-    removeFromQueue,
-    moveInQueue,
-    getSpectrum,
-    getAnalyser,
-    getPeaks,
-    setLibrary,
-    loadPlaylists,
-    createPlaylist,
-    renamePlaylist,
-    deletePlaylist,
-    addTrackToPlaylist,
-    removeTrackFromPlaylist,
-    dispose,
-  } satisfies MusicEngine) as MusicEngine;
+  } satisfies MusicEngineState) as MusicEngine;
 
   const decks = [createDeck(createAudio()), createDeck(createAudio())];
   let activeDeck = 0;
@@ -185,6 +111,36 @@ export function createMusicEngine(options: MusicEngineOptions = {}): MusicEngine
     error: () => onError(d),
   }));
   decks.forEach((deck, d) => DECK_EVENTS.forEach((type) => deck.el.addEventListener(type, handlers[d][type])));
+
+  const members: Omit<MusicEngine, keyof MusicEngineState> = {
+    setQueue,
+    playTracks,
+    playIndex,
+    play,
+    pause,
+    togglePlay,
+    next,
+    prev,
+    seek,
+    enqueue,
+    removeFromQueue,
+    moveInQueue,
+    getSpectrum,
+    getAnalyser,
+    getPeaks,
+    setLibrary,
+    dispose,
+    ...playerSettingsMembers(s, {
+      storage,
+      output: () => applyOutput(),
+      filters: () => {
+        if (graph) applyFilterGains(graph, s.eqEnabled, s.eqGains);
+      },
+      rate: (rate) => decks.forEach((deck) => (deck.el.playbackRate = rate)),
+    }),
+    ...playlistMembers(s, storage, { now, random }),
+  };
+  Object.assign(s, members);
   applyOutput();
 
   // ---- output level and graph ----
@@ -478,82 +434,6 @@ export function createMusicEngine(options: MusicEngineOptions = {}): MusicEngine
     s.error = `Не удалось прочитать трек: ${s.queue[decks[d].index]?.title ?? ''}`;
   }
 
-  // ---- settings ----
-
-  function storePrefs(): void {
-    writePlayerPrefs(storage, {
-      volume: s.volume,
-      muted: s.muted,
-      repeat: s.repeat,
-      shuffle: s.shuffle,
-      crossfade: s.crossfade,
-      rate: s.rate,
-      eqEnabled: s.eqEnabled,
-      eqGains: s.eqGains,
-      eqPreset: s.eqPreset,
-    });
-  }
-
-  function setVolume(volume: number): void {
-    s.volume = held(volume, 0, 1, s.volume);
-    applyOutput();
-    storePrefs();
-  }
-
-  function setMuted(muted: boolean): void {
-    s.muted = muted === true;
-    applyOutput();
-    storePrefs();
-  }
-
-  function cycleRepeat(): void {
-    const order: Record<RepeatMode, RepeatMode> = { off: 'all', all: 'one', one: 'off' };
-    s.repeat = order[s.repeat];
-    storePrefs();
-  }
-
-  function toggleShuffle(): void {
-    s.shuffle = !s.shuffle;
-    storePrefs();
-  }
-
-  function setCrossfade(seconds: number): void {
-    s.crossfade = held(seconds, 0, MAX_CROSSFADE_S, s.crossfade);
-    storePrefs();
-  }
-
-  function setRate(rate: number): void {
-    s.rate = roundedRate(rate, s.rate);
-    decks.forEach((deck) => (deck.el.playbackRate = s.rate));
-    storePrefs();
-  }
-
-  function applyFilters(): void {
-    if (graph) applyFilterGains(graph, s.eqEnabled, s.eqGains);
-    storePrefs();
-  }
-
-  function setEqEnabled(enabled: boolean): void {
-    s.eqEnabled = enabled === true;
-    applyFilters();
-  }
-
-  function setEqGain(band: number, db: number): void {
-    const gain = heldEqGain(db, Number.NaN);
-    if (!isEqBand(band) || Number.isNaN(gain)) return;
-    s.eqGains = s.eqGains.map((old, i) => (i === band ? gain : old));
-    s.eqPreset = CUSTOM_EQ_PRESET;
-    applyFilters();
-  }
-
-  function applyEqPreset(name: string): void {
-    const preset = findEqPreset(name);
-    if (!preset) return;
-    s.eqPreset = preset.name;
-    s.eqGains = [...preset.gains];
-    applyFilters();
-  }
-
   // ---- queue ----
 
   /** Installs `after` as the queue; the current entry and each deck's entry keep their place by identity. */
@@ -577,28 +457,9 @@ export function createMusicEngine(options: MusicEngineOptions = {}): MusicEngine
     for (const deck of decks) deck.index = index;
   }
 
-  function enqueue(tracks: PlayerTrack | readonly (PlayerTrack | null | undefined)[] | null | undefined, putNext = false): void {
-    const list = (Array.isArray(tracks) ? tracks : [tracks]).filter((track): track is PlayerTrack => !!track);
+  function enqueue(tracks: EnqueueInput, putNext = false): void {
     const before = s.queue;
-    const after = [...before];
-    const current = before[s.currentIndex];
-    const placeAfterCurrent = (track: PlayerTrack) => {
-      const at = current ? after.indexOf(current) + 1 : after.length;
-      after.splice(at, 0, track);
-    };
-    // A set keeps appending a long list linear; only moves need a position.
-    const queued = new Set(after.map((entry) => entry.id));
-    for (const track of list) {
-      if (!queued.has(track.id)) {
-        queued.add(track.id);
-        if (putNext) placeAfterCurrent(track);
-        else after.push(track);
-        continue;
-      }
-      const at = putNext && current ? after.findIndex((entry) => entry.id === track.id) : -1;
-      if (at >= 0 && after[at] !== current) placeAfterCurrent(after.splice(at, 1)[0]);
-    }
-    repoint(before, after);
+    repoint(before, enqueued(before, before[s.currentIndex], tracks, putNext));
   }
 
   function removeFromQueue(i: number): void {
@@ -618,10 +479,7 @@ export function createMusicEngine(options: MusicEngineOptions = {}): MusicEngine
   function moveInQueue(from: number, to: number): void {
     if (from === to || !inQueue(from) || !inQueue(to)) return;
     const before = s.queue;
-    const after = [...before];
-    const [moved] = after.splice(from, 1);
-    after.splice(to, 0, moved);
-    repoint(before, after);
+    repoint(before, moved(before, from, to));
   }
 
   function setLibrary(tracks: readonly PlayerTrack[]): void {
@@ -645,43 +503,6 @@ export function createMusicEngine(options: MusicEngineOptions = {}): MusicEngine
 
   function getPeaks(track: PlayerTrack, buckets = DEFAULT_PEAK_BUCKETS): Promise<number[]> {
     return peaks.getPeaks(track, buckets);
-  }
-
-  // ---- playlists ----
-
-  function storePlaylists(playlists: Playlist[]): void {
-    s.playlists = playlists;
-    writePlaylists(storage, playlists);
-  }
-
-  function loadPlaylists(): void {
-    const stored = readPlaylists(storage);
-    if (stored) s.playlists = stored;
-  }
-
-  function createPlaylist(name: string): Playlist {
-    const playlist = newPlaylist(typeof name === 'string' ? name : '', { now, random });
-    storePlaylists([...s.playlists, playlist]);
-    return playlist;
-  }
-
-  function renamePlaylist(id: string, name: string): void {
-    storePlaylists(editPlaylist(s.playlists, id, renamed(typeof name === 'string' ? name : '')));
-  }
-
-  function deletePlaylist(id: string): void {
-    if (!s.playlists.some((playlist) => playlist.id === id)) return;
-    storePlaylists(s.playlists.filter((playlist) => playlist.id !== id));
-  }
-
-  function addTrackToPlaylist(id: string, trackId: string): void {
-    const playlist = s.playlists.find((entry) => entry.id === id);
-    if (!playlist || playlist.trackIds.includes(trackId)) return;
-    storePlaylists(editPlaylist(s.playlists, id, withTrack(trackId)));
-  }
-
-  function removeTrackFromPlaylist(id: string, trackId: string): void {
-    storePlaylists(editPlaylist(s.playlists, id, withoutTrack(trackId)));
   }
 
   // ---- teardown ----

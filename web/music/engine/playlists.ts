@@ -45,3 +45,38 @@ export const withoutTrack = (trackId: string) => (playlist: Playlist): Playlist 
   ...playlist,
   trackIds: playlist.trackIds.filter((id) => id !== trackId),
 });
+
+/** The engine's playlist operations over its `playlists` member; every change stores the whole list. */
+export function playlistMembers(s: { playlists: Playlist[] }, storage: KeyValueStorage | null, ids: PlaylistIds) {
+  function store(playlists: Playlist[]): void {
+    s.playlists = playlists;
+    writePlaylists(storage, playlists);
+  }
+
+  return {
+    loadPlaylists(): void {
+      const stored = readPlaylists(storage);
+      if (stored) s.playlists = stored;
+    },
+    createPlaylist(name: string): Playlist {
+      const playlist = newPlaylist(typeof name === 'string' ? name : '', ids);
+      store([...s.playlists, playlist]);
+      return playlist;
+    },
+    renamePlaylist(id: string, name: string): void {
+      store(editPlaylist(s.playlists, id, renamed(typeof name === 'string' ? name : '')));
+    },
+    deletePlaylist(id: string): void {
+      if (!s.playlists.some((playlist) => playlist.id === id)) return;
+      store(s.playlists.filter((playlist) => playlist.id !== id));
+    },
+    addTrackToPlaylist(id: string, trackId: string): void {
+      const playlist = s.playlists.find((entry) => entry.id === id);
+      if (!playlist || playlist.trackIds.includes(trackId)) return;
+      store(editPlaylist(s.playlists, id, withTrack(trackId)));
+    },
+    removeTrackFromPlaylist(id: string, trackId: string): void {
+      store(editPlaylist(s.playlists, id, withoutTrack(trackId)));
+    },
+  };
+}
