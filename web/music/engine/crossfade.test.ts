@@ -194,6 +194,7 @@ describe('direct operations during a crossfade finish it first', () => {
     ['play', (e) => e.play(), 1, true],
     ['next', (e) => e.next(), 2, true],
     ['playIndex', (e) => e.playIndex(0), 0, true],
+    ['setQueue', (e) => e.setQueue([...e.queue].reverse()), 1, true],
   ])('%s', async (_, operate, index, playing) => {
     const { engine, audios, page, deckGain } = await playingEngine(3);
     audios[1].duration = 100;
@@ -229,6 +230,21 @@ describe('direct operations during a crossfade finish it first', () => {
     await flush();
     expect(engine.isPlaying).toBe(false);
   });
+});
+
+it('disposing during a crossfade stops its timer and its load', async () => {
+  const { engine, audios, page, url } = await crossfadeStillLoading(2);
+  engine.dispose();
+  url.resolve(addressOf('/music/2.mp3'));
+  await flush();
+  expect(audios[1].src).toBe('');
+  expect(page.pendingTimers + page.pendingFrames + page.visibilityListenerCount).toBe(0);
+  const fading = await playingEngine(2, { graph: false });
+  fading.audios[0].reach(97);
+  await flush();
+  expect(fading.page.pendingTimers + fading.page.pendingFrames).toBe(2);
+  fading.engine.dispose();
+  expect(fading.page.pendingTimers + fading.page.pendingFrames + fading.page.visibilityListenerCount).toBe(0);
 });
 
 describe('the path without an audio graph', () => {
