@@ -11,7 +11,7 @@ const splash = (id: string) => ({ type: 'splash' as const, id, title: `Заст�
 const fiveBlocks: Show = { id: 'show-5', title: 'Пять', version: 1, blocks: ['a', 'b', 'c', 'd', 'e'].map(splash) };
 
 function consoleWith(stored?: unknown, options: Parameters<typeof fakeConsole>[0] = {}) {
-  const storage = stored === undefined ? {} : { [PROGRAM_KEY]: typeof stored === 'string' ? stored : JSON.stringify(stored) };
+  const storage: Record<string, string> = stored === undefined ? {} : { [PROGRAM_KEY]: typeof stored === 'string' ? stored : JSON.stringify(stored) };
   const fake = fakeConsole({ ...options, storage });
   return { ...fake, program: useProgramStore(), logged: () => useLogStore().lines.map((line) => line.body) };
 }
