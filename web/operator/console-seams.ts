@@ -21,6 +21,7 @@ export interface ConsoleSeams {
   gpuRenderer(): string;
   offerEconomyMode(): Promise<void>;
   emergencySplash(): EmergencySplashConfig;
+  resumeAfterEmergency(): void;
   removePlayerKeys(): void;
   disposeStageHealth(): void;
   disposeMeters(): void;
@@ -50,6 +51,7 @@ export function idleSeams(): ConsoleSeams {
     gpuRenderer: () => 'недоступно',
     offerEconomyMode: async () => {},
     emergencySplash: defaultEmergencySplash,
+    resumeAfterEmergency: nothing,
     removePlayerKeys: nothing,
     disposeStageHealth: nothing,
     disposeMeters: nothing,
