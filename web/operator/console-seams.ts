@@ -20,6 +20,7 @@ export interface ConsoleSeams {
   registerPlayerKeys(): void;
   gpuRenderer(): string;
   offerEconomyMode(): Promise<void>;
+  logDiagnostics(): Promise<void>;
   emergencySplash(): EmergencySplashConfig;
   resumeAfterEmergency(): void;
   removePlayerKeys(): void;
@@ -50,6 +51,7 @@ export function idleSeams(): ConsoleSeams {
     registerPlayerKeys: nothing,
     gpuRenderer: () => 'недоступно',
     offerEconomyMode: async () => {},
+    logDiagnostics: async () => {},
     emergencySplash: defaultEmergencySplash,
     resumeAfterEmergency: nothing,
     removePlayerKeys: nothing,

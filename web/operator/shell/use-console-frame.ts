@@ -40,5 +40,6 @@ export function useConsoleFrame() {
     lowFps: LOW_FPS,
     serverEnabled: env.onlineServiceBase !== '',
     offerEconomy: () => void env.seams.offerEconomyMode().catch(() => {}),
+    logDiagnostics: () => void env.seams.logDiagnostics().catch(() => {}),
   };
 }

@@ -136,6 +136,22 @@ describe('commands', () => {
     expect([program.overlay, program.phase, program.phaseLabel]).toEqual(['none', 'stopped', 'Не запущено']);
   });
 
+  test('lighting the stage after the black screen re-shows the block that was on, or starts from the first', async () => {
+    const { program, bridge } = await started();
+    await program.dispatchCommand('blackScreen');
+    await program.resumeAfterBlack();
+    expect(bridge.sent.map((m) => m.command)).toEqual(['blackScreen', 'start', 'tarvelo:stepChanged']);
+    await program.goToStep(2);
+    await program.dispatchCommand('blackScreen');
+    bridge.sent.length = 0;
+    await program.resumeAfterBlack();
+    expect(bridge.sent).toEqual([
+      { command: 'tarvelo:seek', payload: { index: 2 } },
+      { command: 'tarvelo:stepChanged', payload: { index: 2, phase: 'active' } },
+    ]);
+    expect(program.overlay).toBe('none');
+  });
+
   test('a "start" whose check fails reaches nobody and shows the errors', async () => {
     const broken: Show = { id: 'b', title: 'Битая', version: 1, blocks: [{ type: 'video', id: 'v', title: 'Клип', mediaId: 'nope' }] };
     const { program, bridge, logged } = await started(broken);
