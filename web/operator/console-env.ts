@@ -1,3 +1,4 @@
+import { ApiClient } from '../core/api/api-client';
 import { BUILT_IN_API_BASE } from '../core/api/service-origin';
 import { stageBridge, type StageBridge } from '../core/bridge/stage-bridge';
 import { hostBridge } from '../core/host/bridge';
@@ -21,6 +22,8 @@ export interface ConsoleEnv {
   now(): number;
   /** The online service's base; empty in local mode. */
   onlineServiceBase: string;
+  /** The online service's client; none in local mode. */
+  serviceClient: ApiClient | null;
   /** Where the stage page is served in a plain browser, named in the hint of the stage button. */
   stagePageAddress: string;
   seams: ConsoleSeams;
@@ -45,8 +48,9 @@ export function createConsoleRuntime(repos: Repositories): ShowRuntime {
   return new ShowRuntime(repos, { loadTimeoutMs: 15000, headless: true });
 }
 
-export function pageConsoleEnv(): ConsoleEnv {
+export function pageConsoleEnv(search: string = window.location.search): ConsoleEnv {
   const repos = createLocalRepositories();
+  const onlineServiceBase = onlineServiceBaseOf(search);
   return {
     runtime: createConsoleRuntime(repos),
     bridge: stageBridge,
@@ -60,7 +64,8 @@ export function pageConsoleEnv(): ConsoleEnv {
     repos,
     storage: pageStorage(),
     now: () => Date.now(),
-    onlineServiceBase: onlineServiceBaseOf(window.location.search),
+    onlineServiceBase,
+    serviceClient: onlineServiceBase === '' ? null : new ApiClient({ baseUrl: onlineServiceBase }),
     stagePageAddress: `${window.location.origin}${window.location.pathname}?stage=1`,
     seams: { ...idleSeams(), setVisualizerSending: setVisualizerFeedEnabled, stopVisualizerFeed },
   };

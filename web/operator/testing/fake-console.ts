@@ -117,6 +117,7 @@ export function fakeConsole(options: FakeConsoleOptions = {}): FakeConsole {
     storage,
     now: () => Date.now(),
     onlineServiceBase: options.onlineServiceBase ?? 'https://service.example/api/v1',
+    serviceClient: null,
     stagePageAddress: 'http://127.0.0.1:5173/?stage=1',
     seams,
   };
