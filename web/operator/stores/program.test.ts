@@ -110,6 +110,9 @@ describe('commands', () => {
     ]);
     expect([program.previewIndex, program.phaseLabel]).toEqual([0, 'Live']);
     expect(logged().at(-1)).toBe('Команда: start');
+    bridge.sent.length = 0;
+    await program.dispatchCommand('start');
+    expect(bridge.sent.map((m) => m.command)).toEqual(['start', 'tarvelo:stepChanged']);
   });
 
   test('"next" on the last block is sent without a step; "repeat" always sends one', async () => {
