@@ -29,6 +29,9 @@ export interface PanelLayout {
 
 const pending = defineAsyncComponent(() => import('./pending/PendingPanel.vue'));
 
+/** Shown in the chat panel's place while no account is logged in. */
+export const ChatLoginPrompt = defineAsyncComponent(() => import('./chat-login/ChatLoginPrompt.vue'));
+
 /** Where each panel plugs into the frame; the show panel is the first screen and loads at once. */
 export const panelLayouts: Record<Exclude<PanelId, 'show'>, PanelLayout> = {
   games: { component: pending },
