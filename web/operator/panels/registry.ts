@@ -39,7 +39,3 @@ export const panelLayouts: Record<Exclude<PanelId, 'show'>, PanelLayout> = {
   chat: { sidebar: 'wide', component: pending },
   browser: { component: pending },
 };
-
-export function isPanelId(value: unknown): value is PanelId {
-  return (PANEL_IDS as readonly unknown[]).includes(value);
-}
