@@ -1,0 +1,72 @@
+import { ApiClient } from '../core/api/api-client';
+import { BUILT_IN_API_BASE } from '../core/api/service-origin';
+import { stageBridge, type StageBridge } from '../core/bridge/stage-bridge';
+import { hostBridge } from '../core/host/bridge';
+import { hostApi, isDesktopHost, type HostApi } from '../core/host/host-api';
+import { createLocalRepositories } from '../core/repos/local-repositories';
+import type { Repositories } from '../core/repos/types';
+import { ShowRuntime } from '../core/show/runtime';
+import { setVisualizerFeedEnabled, stopVisualizerFeed } from '../core/visualizer/visualizer-feed';
+import { idleSeams, type ConsoleSeams } from './console-seams';
+
+/** Everything the console reaches outside itself; tests hand in fakes of each part. */
+export interface ConsoleEnv {
+  runtime: ShowRuntime;
+  bridge: StageBridge;
+  host: Pick<HostApi, 'openStageWindow' | 'isStageOpen'>;
+  /** Listens to an application event of the desktop host; the answer stops listening. */
+  listenHost(event: string, callback: () => void): () => void;
+  isDesktop: boolean;
+  repos: Repositories;
+  storage: Pick<Storage, 'getItem' | 'setItem'> | undefined;
+  now(): number;
+  /** The online service's base; empty in local mode. */
+  onlineServiceBase: string;
+  /** The online service's client; none in local mode. */
+  serviceClient: ApiClient | null;
+  /** Where the stage page is served in a plain browser, named in the hint of the stage button. */
+  stagePageAddress: string;
+  seams: ConsoleSeams;
+}
+
+/** The `server` query overrides the built-in base; present but empty, it asks for local mode. */
+export function onlineServiceBaseOf(search: string, builtIn: string = BUILT_IN_API_BASE): string {
+  const query = new URLSearchParams(search);
+  return query.has('server') ? query.get('server')! : builtIn;
+}
+
+function pageStorage(): Storage | undefined {
+  try {
+    return window.localStorage;
+  } catch {
+    return undefined;
+  }
+}
+
+/** The headless runtime marks a block active at once; the stage's own runtime draws it. */
+export function createConsoleRuntime(repos: Repositories): ShowRuntime {
+  return new ShowRuntime(repos, { loadTimeoutMs: 15000, headless: true });
+}
+
+export function pageConsoleEnv(search: string = window.location.search): ConsoleEnv {
+  const repos = createLocalRepositories();
+  const onlineServiceBase = onlineServiceBaseOf(search);
+  return {
+    runtime: createConsoleRuntime(repos),
+    bridge: stageBridge,
+    host: hostApi,
+    listenHost(event, callback) {
+      const bridge = hostBridge();
+      if (!bridge) throw new Error('Нет связи с приложением');
+      return bridge.listen(event, () => callback());
+    },
+    isDesktop: isDesktopHost(),
+    repos,
+    storage: pageStorage(),
+    now: () => Date.now(),
+    onlineServiceBase,
+    serviceClient: onlineServiceBase === '' ? null : new ApiClient({ baseUrl: onlineServiceBase }),
+    stagePageAddress: `${window.location.origin}${window.location.pathname}?stage=1`,
+    seams: { ...idleSeams(), setVisualizerSending: setVisualizerFeedEnabled, stopVisualizerFeed },
+  };
+}

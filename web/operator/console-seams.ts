@@ -1,0 +1,67 @@
+import type { EmergencySplashConfig } from '../core/bridge/payloads';
+import { defaultEmergencySplash } from '../stage/emergency-config';
+
+/**
+ * What the console's start-up and shut-down ask of features that plug in later (music, updates,
+ * the online store, the stage diagnostics, the emergency splash). Each does nothing until its
+ * feature fills it in, so the order of the console's steps is fixed here once.
+ */
+export interface ConsoleSeams {
+  loadTrackLibrary(): void;
+  loadEmergencySettings(): void;
+  loadMixerSettings(): void;
+  applyMixerSettings(): void;
+  giveUpdaterLog(log: (text: string) => void): void;
+  startUpdateSchedule(): void;
+  startVisualizerFeed(): void;
+  setVisualizerSending(enabled: boolean): void;
+  refreshStore(): Promise<void>;
+  startStageHealth(): void;
+  registerPlayerKeys(): void;
+  gpuRenderer(): string;
+  offerEconomyMode(): Promise<void>;
+  logDiagnostics(): Promise<void>;
+  emergencySplash(): EmergencySplashConfig;
+  resumeAfterEmergency(): void;
+  removePlayerKeys(): void;
+  disposeStageHealth(): void;
+  disposeMeters(): void;
+  disposeAppearance(): void;
+  stopUpdateSchedule(): void;
+  stopVisualizerFeed(): void;
+  disposeMusicEngine(): void;
+  browserOnStage(): boolean;
+  stopBrowserMirror(): void;
+}
+
+const nothing = () => {};
+
+export function idleSeams(): ConsoleSeams {
+  return {
+    loadTrackLibrary: nothing,
+    loadEmergencySettings: nothing,
+    loadMixerSettings: nothing,
+    applyMixerSettings: nothing,
+    giveUpdaterLog: nothing,
+    startUpdateSchedule: nothing,
+    startVisualizerFeed: nothing,
+    setVisualizerSending: nothing,
+    refreshStore: async () => {},
+    startStageHealth: nothing,
+    registerPlayerKeys: nothing,
+    gpuRenderer: () => 'недоступно',
+    offerEconomyMode: async () => {},
+    logDiagnostics: async () => {},
+    emergencySplash: defaultEmergencySplash,
+    resumeAfterEmergency: nothing,
+    removePlayerKeys: nothing,
+    disposeStageHealth: nothing,
+    disposeMeters: nothing,
+    disposeAppearance: nothing,
+    stopUpdateSchedule: nothing,
+    stopVisualizerFeed: nothing,
+    disposeMusicEngine: nothing,
+    browserOnStage: () => false,
+    stopBrowserMirror: nothing,
+  };
+}

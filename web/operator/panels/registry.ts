@@ -1,0 +1,41 @@
+import { defineAsyncComponent, type Component } from 'vue';
+import type { IconName } from '../shell/icons';
+
+export const PANEL_IDS = ['show', 'games', 'player', 'chat', 'browser'] as const;
+export type PanelId = (typeof PANEL_IDS)[number];
+
+export const panelLabel: Record<PanelId, string> = {
+  show: 'Шоу',
+  games: 'Игры',
+  player: 'DJ',
+  chat: 'Чаты',
+  browser: 'Браузер',
+};
+
+export const panelIcon: Record<PanelId, IconName> = {
+  show: 'show',
+  games: 'games',
+  player: 'player',
+  chat: 'chat',
+  browser: 'browser',
+};
+
+export interface PanelLayout {
+  /** The sidebar: narrow (344 px) beside a main area, or wide, filling the row. */
+  sidebar?: 'narrow' | 'wide';
+  /** The panel's own component; panels not on the first screen load when first opened. */
+  component: Component;
+}
+
+const pending = defineAsyncComponent(() => import('./pending/PendingPanel.vue'));
+
+/** Shown in the chat panel's place while no account is logged in. */
+export const ChatLoginPrompt = defineAsyncComponent(() => import('./chat-login/ChatLoginPrompt.vue'));
+
+/** Where each panel plugs into the frame; the show panel is the first screen and loads at once. */
+export const panelLayouts: Record<Exclude<PanelId, 'show'>, PanelLayout> = {
+  games: { component: pending },
+  player: { sidebar: 'wide', component: pending },
+  chat: { sidebar: 'wide', component: pending },
+  browser: { component: pending },
+};

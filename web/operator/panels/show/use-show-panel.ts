@@ -1,0 +1,40 @@
+import { computed } from 'vue';
+import { useEnvStore } from '../../stores/env';
+import { useProgramStore } from '../../stores/program';
+import { useStageLinkStore } from '../../stores/stage-link';
+import { primaryActionOf } from './primary-action';
+
+/** What the show panel shows and does; the component only draws it. */
+export function useShowPanel() {
+  const { seams } = useEnvStore().get();
+  const program = useProgramStore();
+  const link = useStageLinkStore();
+
+  const primary = computed(() => primaryActionOf({ overlay: program.overlay, showRunning: program.showRunning }));
+  const overlayActive = computed(() => program.overlay !== 'none');
+  const blackScreenOn = computed(() => program.overlay === 'black');
+
+  function runPrimary(): Promise<void> | void {
+    switch (primary.value.kind) {
+      case 'resumeEmergency':
+        return seams.resumeAfterEmergency();
+      case 'resumeBlack':
+        return program.resumeAfterBlack();
+      case 'stop':
+        return program.dispatchCommand('stop');
+      case 'start':
+        return program.dispatchCommand('start');
+    }
+  }
+
+  return {
+    program,
+    link,
+    primary,
+    overlayActive,
+    blackScreenOn,
+    runPrimary,
+    blackScreen: () => program.dispatchCommand('blackScreen'),
+    reconnect: () => link.reconnectStage(),
+  };
+}

@@ -1,0 +1,38 @@
+import { shallowRef } from 'vue';
+import type { AskConfirm, ConfirmOptions } from '../../core/console-keys';
+
+export interface ConfirmRequest {
+  message: string;
+  okLabel: string;
+  cancelLabel: string;
+  danger: boolean;
+  answer(yes: boolean): void;
+}
+
+/** One question at a time: a new one answers the open one with no before it takes the slot. */
+export function createConfirmSlot() {
+  const pending = shallowRef<ConfirmRequest | null>(null);
+
+  const ask: AskConfirm = (message: string, options: ConfirmOptions = {}) => {
+    pending.value?.answer(false);
+    return new Promise<boolean>((resolve) => {
+      const request: ConfirmRequest = {
+        message,
+        okLabel: options.okLabel ?? 'Продолжить',
+        cancelLabel: options.cancelLabel ?? 'Отмена',
+        danger: options.danger ?? false,
+        answer(yes) {
+          if (pending.value === request) pending.value = null;
+          resolve(yes);
+        },
+      };
+      pending.value = request;
+    });
+  };
+
+  return { pending, askConfirm: ask };
+}
+
+/** The page's one slot; panels of other features import `askConfirm` from here or inject it. */
+export const confirmSlot = createConfirmSlot();
+export const askConfirm: AskConfirm = confirmSlot.askConfirm;

@@ -1,0 +1,154 @@
+// @vitest-environment happy-dom
+import { mount } from '@vue/test-utils';
+import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
+import { defineComponent, h } from 'vue';
+import type { ConsoleSeams } from '../console-seams';
+import { idleSeams } from '../console-seams';
+import { useLogStore } from '../stores/log';
+import { useStageLinkStore } from '../stores/stage-link';
+import { fakeConsole, type FakeConsoleOptions } from '../testing/fake-console';
+import { createHotKeys } from './hot-keys';
+import { useConsole } from './use-console';
+
+/** Seams that write their name into `calls` when used. */
+function recordingSeams(calls: string[], overrides: Partial<ConsoleSeams> = {}): Partial<ConsoleSeams> {
+  const seams: Partial<ConsoleSeams> = {};
+  for (const [name, idle] of Object.entries(idleSeams()) as [keyof ConsoleSeams, (...args: unknown[]) => unknown][]) {
+    (seams as Record<string, unknown>)[name] = (...args: unknown[]) => {
+      calls.push(name);
+      return (overrides[name] as ((...a: unknown[]) => unknown) | undefined)?.(...args) ?? idle(...args);
+    };
+  }
+  return seams;
+}
+
+function mountConsole(calls: string[], options: FakeConsoleOptions = {}) {
+  const fake = fakeConsole({ ...options, seams: recordingSeams(calls, options.seams) });
+  const bridgeListen = fake.bridge.onCommand.bind(fake.bridge);
+  fake.bridge.onCommand = (listener) => {
+    calls.push('bridge listener');
+    return bridgeListen(listener);
+  };
+  const ask = fake.host.isStageOpen.bind(fake.host);
+  fake.host.isStageOpen = () => {
+    calls.push('ask stage open');
+    return ask();
+  };
+  const listenHost = fake.env.listenHost;
+  fake.env.listenHost = (event, callback) => {
+    calls.push(event);
+    return listenHost(event, callback);
+  };
+  const keys = createHotKeys();
+  let ready = { value: false };
+  const wrapper = mount(
+    defineComponent(() => {
+      ready = useConsole({ hotKeys: keys }).ready;
+      return () => h('div');
+    }),
+    { global: { plugins: [fake.pinia] } },
+  );
+  return { ...fake, wrapper, ready: () => ready.value, logged: () => useLogStore().lines.map((line) => line.body) };
+}
+
+beforeEach(() => {
+  vi.useFakeTimers();
+});
+afterEach(() => {
+  vi.useRealTimers();
+});
+
+describe('start-up', () => {
+  test('runs its steps in order and ends ready', async () => {
+    const calls: string[] = [];
+    const { ready, logged, bridge } = mountConsole(calls, { isDesktop: true, seams: { gpuRenderer: () => 'llvmpipe' } });
+    await vi.runOnlyPendingTimersAsync();
+    expect(calls).toEqual([
+      'setVisualizerSending',
+      'bridge listener',
+      'loadTrackLibrary',
+      'loadEmergencySettings',
+      'loadMixerSettings',
+      'giveUpdaterLog',
+      'startUpdateSchedule',
+      'startVisualizerFeed',
+      'setVisualizerSending',
+      'emergencySplash',
+      'refreshStore',
+      'ask stage open',
+      'stage-closed',
+      'startStageHealth',
+      'registerPlayerKeys',
+      'gpuRenderer',
+      'applyMixerSettings',
+    ]);
+    expect(ready()).toBe(true);
+    expect(logged()).toEqual(['Загружено шоу: Демонстрационное шоу', 'Оператор готов', 'GPU: llvmpipe']);
+    expect(bridge.sent.map((m) => m.command)).toEqual(['tarvelo:showLoaded']);
+  });
+
+  test('applies the mixer settings 500 ms after start-up', async () => {
+    const calls: string[] = [];
+    mountConsole(calls);
+    await vi.advanceTimersByTimeAsync(499);
+    expect(calls).not.toContain('applyMixerSettings');
+    await vi.advanceTimersByTimeAsync(1);
+    expect(calls).toContain('applyMixerSettings');
+  });
+
+  test('an online service that never answers holds nothing up', async () => {
+    const calls: string[] = [];
+    const { ready } = mountConsole(calls, { seams: { refreshStore: () => new Promise<void>(() => {}) } });
+    await vi.advanceTimersByTimeAsync(10);
+    expect(ready()).toBe(true);
+    expect(useStageLinkStore().stageStatus.label).toBe('Сцена подключается…');
+  });
+
+  test('a failing question about the stage window counts as closed', async () => {
+    const calls: string[] = [];
+    const fake = mountConsole(calls, { isDesktop: true });
+    fake.host.askFails = true;
+    fake.host.open = true;
+    await vi.advanceTimersByTimeAsync(10);
+    expect(useStageLinkStore().stageStatus.label).toBe('Сцена закрыта');
+  });
+
+  test('local mode needs no service: the sync carries the empty base', async () => {
+    const { bridge } = mountConsole([], { onlineServiceBase: '' });
+    await vi.advanceTimersByTimeAsync(10);
+    expect(bridge.sent[0]).toMatchObject({ command: 'tarvelo:showLoaded', payload: { apiBase: '' } });
+  });
+});
+
+describe('shut-down', () => {
+  test('takes back every listener and timer, in order', async () => {
+    const calls: string[] = [];
+    const { wrapper, bridge, host } = mountConsole(calls, { isDesktop: true });
+    await vi.advanceTimersByTimeAsync(10);
+    calls.length = 0;
+    wrapper.unmount();
+    expect(calls).toEqual([
+      'removePlayerKeys',
+      'disposeStageHealth',
+      'disposeMeters',
+      'disposeAppearance',
+      'stopUpdateSchedule',
+      'stopVisualizerFeed',
+      'disposeMusicEngine',
+    ]);
+    expect([bridge.listeners, host.closedListeners.size]).toEqual([0, 0]);
+    await vi.advanceTimersByTimeAsync(60000);
+    expect(calls).not.toContain('applyMixerSettings');
+    expect(vi.getTimerCount()).toBe(0);
+  });
+
+  test('during start-up leaves nothing running behind it', async () => {
+    const calls: string[] = [];
+    const { wrapper, bridge, host } = mountConsole(calls, { isDesktop: true });
+    wrapper.unmount();
+    await vi.advanceTimersByTimeAsync(60000);
+    expect(calls).not.toContain('stage-closed');
+    expect(calls).not.toContain('startStageHealth');
+    expect([bridge.listeners, host.closedListeners.size, vi.getTimerCount()]).toEqual([0, 0, 0]);
+  });
+});

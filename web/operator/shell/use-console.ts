@@ -1,0 +1,80 @@
+import { useTimeoutFn } from '@vueuse/core';
+import { onBeforeUnmount, onMounted, ref } from 'vue';
+import { useEnvStore } from '../stores/env';
+import { useLogStore } from '../stores/log';
+import { useProgramStore } from '../stores/program';
+import { useStageLinkStore } from '../stores/stage-link';
+import { hotKeys as pageHotKeys } from './hot-keys';
+
+export const MIXER_APPLY_DELAY_MS = 500;
+
+const messageOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
+
+/**
+ * The console's start-up and shut-down, in their fixed order. Shut-down takes back everything
+ * start-up began, and a start-up overtaken by shut-down starts nothing more.
+ */
+export function useConsole(options: { hotKeys?: typeof pageHotKeys } = {}) {
+  const hotKeys = options.hotKeys ?? pageHotKeys;
+  const env = useEnvStore().get();
+  const { seams } = env;
+  const { log } = useLogStore();
+  const program = useProgramStore();
+  const link = useStageLinkStore();
+  const ready = ref(false);
+  let unmounted = false;
+
+  const mixerApply = useTimeoutFn(() => seams.applyMixerSettings(), MIXER_APPLY_DELAY_MS, { immediate: false });
+
+  async function start(): Promise<void> {
+    link.listenStageBridge();
+    seams.loadTrackLibrary();
+    seams.loadEmergencySettings();
+    seams.loadMixerSettings();
+    mixerApply.start();
+    seams.giveUpdaterLog((text) => log(text));
+    seams.startUpdateSchedule();
+    seams.startVisualizerFeed();
+    try {
+      await program.refreshOperatorData();
+    } catch (error) {
+      program.lastError = messageOf(error);
+      log(`Ошибка: ${program.lastError}`);
+    }
+    if (unmounted) return;
+    // The online service has no time-out of its own, so the console never waits for it.
+    void seams.refreshStore().catch(() => {});
+    await link.askStageOpen();
+    if (unmounted) return;
+    link.listenStageClosed();
+    link.startWatchdog();
+    seams.startStageHealth();
+    seams.registerPlayerKeys();
+    hotKeys.install();
+    program.copyFromRuntime();
+    ready.value = true;
+    log('Оператор готов');
+    log(`GPU: ${seams.gpuRenderer()}`);
+  }
+
+  function stop(): void {
+    unmounted = true;
+    hotKeys.uninstall();
+    seams.removePlayerKeys();
+    link.stopWatchdog();
+    seams.disposeStageHealth();
+    link.stopListeningBridge();
+    seams.disposeMeters();
+    seams.disposeAppearance();
+    seams.stopUpdateSchedule();
+    seams.stopVisualizerFeed();
+    seams.disposeMusicEngine();
+    link.stopListeningClosed();
+    mixerApply.stop();
+  }
+
+  onMounted(() => void start());
+  onBeforeUnmount(stop);
+
+  return { ready };
+}

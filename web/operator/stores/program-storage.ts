@@ -1,0 +1,62 @@
+import type { Block, Show } from '../../core/show/model';
+import { DEMO_GAME_ID } from '../game-ids';
+
+export const PROGRAM_KEY = 'tarvelo:program';
+export const UNTITLED_PROGRAM = 'Моя программа';
+/** Page storage holds a few megabytes at most; anything longer is not ours. */
+export const MAX_STORED_PROGRAM_CHARS = 8 * 1024 * 1024;
+
+type Storage = Pick<globalThis.Storage, 'getItem' | 'setItem'>;
+
+export function isDemoGameBlock(block: Block): boolean {
+  return block.type === 'game' && block.gameId === DEMO_GAME_ID;
+}
+
+/** Writes the program whole as compact JSON; a full or blocked storage loses only this copy. */
+export function writeStoredProgram(storage: Storage | undefined, show: Show): void {
+  try {
+    storage?.setItem(PROGRAM_KEY, JSON.stringify(show));
+  } catch {
+    // The program stays in memory and in the show repository.
+  }
+}
+
+export interface RestoreOptions {
+  now: () => number;
+  /** Told of every stored block that had to be dropped. */
+  onDropped: (position: number) => void;
+}
+
+function record(value: unknown): Record<string, unknown> | null {
+  return typeof value === 'object' && value !== null && !Array.isArray(value) ? (value as Record<string, unknown>) : null;
+}
+
+/**
+ * The stored program, or null when none is stored or it is not a program. A damaged block is
+ * dropped rather than the whole program refused, so a broken entry never lets another program
+ * take the operator's place and then overwrite it.
+ */
+export function readStoredProgram(storage: Storage | undefined, options: RestoreOptions): Show | null {
+  let text: string | null;
+  let value: Record<string, unknown> | null;
+  try {
+    text = storage?.getItem(PROGRAM_KEY) ?? null;
+    if (text === null || text.length > MAX_STORED_PROGRAM_CHARS) return null;
+    value = record(JSON.parse(text));
+  } catch {
+    return null;
+  }
+  if (!value || !Array.isArray(value.blocks)) return null;
+  const blocks: Block[] = [];
+  value.blocks.forEach((candidate: unknown, at: number) => {
+    const block = record(candidate);
+    if (!block || typeof block.type !== 'string') options.onDropped(at + 1);
+    else if (!isDemoGameBlock(block as unknown as Block)) blocks.push(block as unknown as Block);
+  });
+  return {
+    ...(value as unknown as Show),
+    id: typeof value.id === 'string' && value.id !== '' ? value.id : `show-${options.now()}`,
+    title: typeof value.title === 'string' ? value.title : UNTITLED_PROGRAM,
+    blocks,
+  };
+}

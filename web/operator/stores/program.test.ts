@@ -1,0 +1,256 @@
+import { afterEach, describe, expect, test, vi } from 'vitest';
+import { nextTick } from 'vue';
+import type { Show } from '../../core/show/model';
+import { DEMO_GAME_ID } from '../game-ids';
+import { confirmSlot } from '../shell/ask-confirm';
+import { fakeConsole } from '../testing/fake-console';
+import { useLogStore } from './log';
+import { useProgramStore } from './program';
+import { PROGRAM_KEY } from './program-storage';
+
+const splash = (id: string) => ({ type: 'splash' as const, id, title: `Заставка ${id}`, color: '#000' });
+const fiveBlocks: Show = { id: 'show-5', title: 'Пять', version: 1, blocks: ['a', 'b', 'c', 'd', 'e'].map(splash) };
+
+function consoleWith(stored?: unknown, options: Parameters<typeof fakeConsole>[0] = {}) {
+  const storage: Record<string, string> = stored === undefined ? {} : { [PROGRAM_KEY]: typeof stored === 'string' ? stored : JSON.stringify(stored) };
+  const fake = fakeConsole({ ...options, storage });
+  return { ...fake, program: useProgramStore(), logged: () => useLogStore().lines.map((line) => line.body) };
+}
+
+async function started(stored: unknown = fiveBlocks) {
+  const fake = consoleWith(stored);
+  await fake.program.refreshOperatorData();
+  fake.bridge.sent.length = 0;
+  return fake;
+}
+
+afterEach(() => {
+  confirmSlot.pending.value?.answer(false);
+});
+
+describe('the refresh', () => {
+  test('a fresh page loads the demo show and sends it with the base and render mode', async () => {
+    const { program, logged, bridge } = consoleWith();
+    await program.refreshOperatorData();
+    expect(logged()).toEqual(['Загружено шоу: Демонстрационное шоу']);
+    expect(program.programTitle).toBe('Демонстрационное шоу');
+    expect(program.mediaItems.map((item) => item.id)).toEqual(['vid-intro', 'aud-bg']);
+    expect(bridge.sent).toHaveLength(1);
+    expect(bridge.sent[0]).toMatchObject({
+      command: 'tarvelo:showLoaded',
+      payload: {
+        showId: 'show-demo',
+        index: -1,
+        phase: 'idle',
+        overlay: 'none',
+        apiBase: 'https://service.example/api/v1',
+        renderProfile: 'auto',
+        mediaPaths: { 'vid-intro': 'vid-intro.mp4', 'aud-bg': 'aud-bg.mp3' },
+      },
+    });
+  });
+
+  test('a refresh keeps the program in memory and its index, whatever storage holds', async () => {
+    const { program, storage, logged } = await started();
+    await program.dispatchCommand('start');
+    await program.dispatchCommand('next');
+    storage.items.set(PROGRAM_KEY, JSON.stringify({ ...fiveBlocks, title: 'Старая копия', blocks: [splash('x')] }));
+    await program.refreshOperatorData();
+    expect(program.show?.title).toBe('Пять');
+    expect([program.currentIndex, program.phase]).toEqual([1, 'active']);
+    expect(logged().filter((line) => line.startsWith('Программа восстановлена'))).toHaveLength(1);
+  });
+
+  test('a stored program comes back without its demo-game blocks, and is not written to the repository', async () => {
+    const stored = { ...fiveBlocks, blocks: [splash('a'), { type: 'game', id: 'g', title: 'Демо', gameId: DEMO_GAME_ID }, { type: 'pause', label: 'Без id' }] };
+    const { program, logged, env } = consoleWith(stored);
+    await program.refreshOperatorData();
+    expect(program.show?.blocks).toEqual([splash('a'), { type: 'pause', label: 'Без id' }]);
+    expect(logged()).toEqual(['Программа восстановлена: «Пять» (2 блоков)']);
+    expect(await env.repos.shows.getShow('show-5')).toBeUndefined();
+  });
+
+  test.each([
+    ['not JSON', '{"blocks": ['],
+    ['no blocks array', { title: 'x', blocks: 'none' }],
+    ['an array', [1, 2]],
+    ['longer than page storage holds', `{"blocks":[],"title":"${'x'.repeat(9 * 1024 * 1024)}"}`],
+  ])('a stored value that is %s gives the demo show', async (_name, stored) => {
+    const { program, logged } = consoleWith(stored);
+    await program.refreshOperatorData();
+    expect(program.show?.id).toBe('show-demo');
+    expect(logged()).toEqual(['Загружено шоу: Демонстрационное шоу']);
+  });
+
+  test('damaged blocks are dropped one by one, a missing title and id are filled in', async () => {
+    vi.useFakeTimers({ now: 1_765_000_000_000 });
+    try {
+      const { program, logged } = consoleWith({ blocks: [null, splash('a'), { type: 7 }, 'text', splash('b')] });
+      await program.refreshOperatorData();
+      expect(program.show).toMatchObject({ id: 'show-1765000000000', title: 'Моя программа', blocks: [splash('a'), splash('b')] });
+      expect(logged()).toEqual([
+        'Программа: блок 1 повреждён и пропущен',
+        'Программа: блок 3 повреждён и пропущен',
+        'Программа: блок 4 повреждён и пропущен',
+        'Программа восстановлена: «Моя программа» (2 блоков)',
+      ]);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+});
+
+describe('commands', () => {
+  test('"start" goes to the stage with the step; the preview follows', async () => {
+    const { program, bridge, logged } = await started();
+    program.previewStep(3);
+    await program.dispatchCommand('start');
+    expect(bridge.sent).toEqual([
+      { command: 'start' },
+      { command: 'tarvelo:stepChanged', payload: { index: 0, phase: 'active' } },
+    ]);
+    expect([program.previewIndex, program.phaseLabel]).toEqual([0, 'Live']);
+    expect(logged().at(-1)).toBe('Команда: start');
+    bridge.sent.length = 0;
+    await program.dispatchCommand('start');
+    expect(bridge.sent.map((m) => m.command)).toEqual(['start', 'tarvelo:stepChanged']);
+  });
+
+  test('"next" on the last block is sent without a step; "repeat" always sends one', async () => {
+    const { program, bridge } = await started({ ...fiveBlocks, blocks: [splash('a')] });
+    await program.dispatchCommand('start');
+    bridge.sent.length = 0;
+    await program.dispatchCommand('next');
+    await program.dispatchCommand('repeat');
+    expect(bridge.sent).toEqual([
+      { command: 'next' },
+      { command: 'repeat' },
+      { command: 'tarvelo:stepChanged', payload: { index: 0, phase: 'active' } },
+    ]);
+  });
+
+  test('a stop and the black screen carry no step', async () => {
+    const { program, bridge } = await started();
+    await program.dispatchCommand('start');
+    bridge.sent.length = 0;
+    await program.dispatchCommand('blackScreen');
+    expect(program.overlay).toBe('black');
+    await program.dispatchCommand('stop');
+    expect(bridge.sent.map((m) => m.command)).toEqual(['blackScreen', 'stop']);
+    expect([program.overlay, program.phase, program.phaseLabel]).toEqual(['none', 'stopped', 'Не запущено']);
+  });
+
+  test('lighting the stage after the black screen re-shows the block that was on, or starts from the first', async () => {
+    const { program, bridge } = await started();
+    await program.dispatchCommand('blackScreen');
+    await program.resumeAfterBlack();
+    expect(bridge.sent.map((m) => m.command)).toEqual(['blackScreen', 'start', 'tarvelo:stepChanged']);
+    await program.goToStep(2);
+    await program.dispatchCommand('blackScreen');
+    bridge.sent.length = 0;
+    await program.resumeAfterBlack();
+    expect(bridge.sent).toEqual([
+      { command: 'tarvelo:seek', payload: { index: 2 } },
+      { command: 'tarvelo:stepChanged', payload: { index: 2, phase: 'active' } },
+    ]);
+    expect(program.overlay).toBe('none');
+  });
+
+  test('a "start" whose check fails reaches nobody and shows the errors', async () => {
+    const broken: Show = { id: 'b', title: 'Битая', version: 1, blocks: [{ type: 'video', id: 'v', title: 'Клип', mediaId: 'nope' }] };
+    const { program, bridge, logged } = await started(broken);
+    await program.dispatchCommand('start');
+    expect(bridge.sent).toEqual([]);
+    expect(program.phase).toBe('fallback');
+    expect(program.phaseLabel).toBe('Ошибка');
+    expect(program.lastError).toBe('Блок «Клип»: видео не найдено в медиатеке (nope)');
+    expect(logged().at(-1)).toBe(`Ошибка: ${program.lastError}`);
+  });
+
+  test('a jump sends "tarvelo:seek" before "tarvelo:stepChanged"', async () => {
+    const { program, bridge, logged } = await started();
+    await program.goToStep(2);
+    expect(bridge.sent).toEqual([
+      { command: 'tarvelo:seek', payload: { index: 2 } },
+      { command: 'tarvelo:stepChanged', payload: { index: 2, phase: 'active' } },
+    ]);
+    expect(logged().at(-1)).toBe('Перескок на блок 3: Заставка c');
+    await program.goToStep(5);
+    await program.goToStep(-1);
+    expect(bridge.sent).toHaveLength(2);
+  });
+
+  test('back and next move only the preview while stopped, wrapping at both ends', async () => {
+    const { program, bridge } = await started();
+    program.next();
+    expect(program.previewIndex).toBe(1);
+    program.previewStep(0);
+    program.back();
+    expect(program.previewIndex).toBe(4);
+    program.next();
+    expect(program.previewIndex).toBe(0);
+    expect(bridge.sent).toEqual([]);
+    await program.dispatchCommand('start');
+    await program.next();
+    expect(program.currentIndex).toBe(1);
+  });
+});
+
+describe('the visualizer feed', () => {
+  test('sends exactly while the program holds a visualizer block', async () => {
+    const sending: boolean[] = [];
+    const withVisualizer = { ...fiveBlocks, blocks: [splash('a'), { type: 'visualizer', id: 'v', title: 'Огни' }] };
+    const fake = fakeConsole({ storage: { [PROGRAM_KEY]: JSON.stringify(withVisualizer) }, seams: { setVisualizerSending: (on) => sending.push(on) } });
+    const program = useProgramStore();
+    await program.refreshOperatorData();
+    await nextTick();
+    const accepted = program.removeStep(1);
+    confirmSlot.pending.value!.answer(true);
+    await accepted;
+    await nextTick();
+    expect(sending).toEqual([false, true, false]);
+    expect(fake.bridge.sent.at(-1)?.command).toBe('tarvelo:showLoaded');
+  });
+});
+
+describe('list changes', () => {
+  test('moving a block keeps the current one current, persists the copy and syncs it', async () => {
+    const { program, bridge, storage } = await started();
+    await program.goToStep(1);
+    const before = program.show;
+    await program.moveStep(1, 3);
+    expect(program.currentIndex).toBe(3);
+    expect(program.show).not.toBe(before);
+    expect(before!.blocks.map((b) => b.id)).toEqual(['a', 'b', 'c', 'd', 'e']);
+    expect(program.show!.blocks.map((b) => b.id)).toEqual(['a', 'c', 'd', 'b', 'e']);
+    expect(JSON.parse(storage.items.get(PROGRAM_KEY)!).blocks.map((b: { id: string }) => b.id)).toEqual(['a', 'c', 'd', 'b', 'e']);
+    expect(bridge.sent.at(-1)).toMatchObject({ command: 'tarvelo:showLoaded', payload: { index: 3 } });
+  });
+
+  test('removing a block asks first; no keeps it, yes removes it and moves the index', async () => {
+    const { program, logged } = await started();
+    await program.goToStep(3);
+    const declined = program.removeStep(1);
+    expect(confirmSlot.pending.value).toMatchObject({ message: 'Удалить блок «Заставка b» из программы?', okLabel: 'Удалить', danger: true });
+    confirmSlot.pending.value!.answer(false);
+    await declined;
+    expect(program.show!.blocks).toHaveLength(5);
+    const accepted = program.removeStep(1);
+    confirmSlot.pending.value!.answer(true);
+    await accepted;
+    expect(program.show!.blocks.map((b) => b.id)).toEqual(['a', 'c', 'd', 'e']);
+    expect(program.currentIndex).toBe(2);
+    expect(logged().at(-1)).toBe('Блок удалён: 2');
+  });
+
+  test('a change edits a copy, never the program the console holds', async () => {
+    const { program, env } = await started();
+    const before = program.show!;
+    await program.changeProgram((copy) => {
+      copy.title = 'Новая';
+    });
+    expect(before.title).toBe('Пять');
+    expect(program.programTitle).toBe('Новая');
+    expect((await env.repos.shows.getShow('show-5'))?.title).toBe('Новая');
+  });
+});

@@ -1,0 +1,315 @@
+import { defineStore } from 'pinia';
+import { computed, onScopeDispose, ref, shallowRef, watch } from 'vue';
+import { StageCommand } from '../../core/bridge/commands';
+import { buildShowLoadedPayload as buildPayload, emptyShowLoadedPayload } from '../../core/bridge/show-sync';
+import type { Show } from '../../core/show/model';
+import { ShowRuntime } from '../../core/show/runtime';
+import type { PreflightResult, RuntimeEvent, ShowOverlay, ShowPhase } from '../../core/show/runtime-types';
+import { askConfirm } from '../shell/ask-confirm';
+import { blockTypeLabel } from '../panels/show/block-type-label';
+import { stopAllPreviews } from '../panels/show/preview-stoppers';
+import { useEnvStore } from './env';
+import { useLogStore } from './log';
+import { phaseLabelOf } from './phase-label';
+import { readStoredProgram, writeStoredProgram } from './program-storage';
+import { useSettingsStore } from './settings';
+
+export interface InstalledGameEntry {
+  gameId: string;
+  title: string;
+  packageVersion: string;
+}
+
+export interface MediaEntry {
+  id: string;
+  title: string;
+  kind: string;
+  path: string;
+}
+
+const STEP_COMMANDS = ['start', 'next', 'previous', 'repeat'];
+const OVERLAY_OF_STATE: Record<string, ShowOverlay> = {
+  emergency_splash: 'emergency',
+  black_screen: 'black',
+  overlay_cleared: 'none',
+};
+
+const messageOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
+
+/**
+ * The program and the show running on it. The headless runtime mirrors the stage's: every command
+ * runs here first, and only what succeeded here goes to the stage.
+ */
+export const useProgramStore = defineStore('program', () => {
+  const env = useEnvStore().get();
+  const { runtime, bridge, repos } = env;
+  const { log } = useLogStore();
+  const settings = useSettingsStore();
+
+  const show = shallowRef<Show | null>(null);
+  const programTitle = ref('');
+  const currentIndex = ref(-1);
+  const previewIndex = ref(-1);
+  const phase = ref<ShowPhase>('idle');
+  const lastError = ref('');
+  const overlay = ref<ShowOverlay>('none');
+  const installedGames = ref<InstalledGameEntry[]>([]);
+  const mediaItems = ref<MediaEntry[]>([]);
+  const preflightResult = ref<PreflightResult | null>(null);
+
+  function onRuntimeEvent(event: RuntimeEvent): void {
+    if (event.kind === 'error') lastError.value = event.message;
+    else if (event.kind === 'stateChanged' && Object.hasOwn(OVERLAY_OF_STATE, event.state)) {
+      overlay.value = OVERLAY_OF_STATE[event.state]!;
+    }
+  }
+  onScopeDispose(runtime.on(onRuntimeEvent));
+
+  watch(show, (program) => env.seams.setVisualizerSending(!!program?.blocks.some((block) => block.type === 'visualizer')), {
+    immediate: true,
+  });
+
+  const blockAt = (index: number) => show.value?.blocks[index];
+  const currentStep = computed(() => (currentIndex.value >= 0 ? blockAt(currentIndex.value) ?? null : null));
+  const currentStepLabel = computed(() => (currentStep.value ? ShowRuntime.blockLabel(currentStep.value) ?? '—' : '—'));
+  const currentStepTypeLabel = computed(() => (currentStep.value ? blockTypeLabel(currentStep.value.type) : ''));
+  const phaseLabel = computed(() => phaseLabelOf(phase.value));
+  const showRunning = computed(() => phase.value === 'active' || phase.value === 'loading');
+  const isShowRunning = computed(() => showRunning.value || phase.value === 'fallback');
+
+  function copyFromRuntime(): void {
+    phase.value = runtime.getPhase();
+    currentIndex.value = runtime.getCurrentIndex();
+  }
+
+  function buildShowLoadedPayload() {
+    if (!show.value) return emptyShowLoadedPayload(runtime.getCurrentIndex(), runtime.getPhase());
+    return buildPayload({
+      show: show.value,
+      index: runtime.getCurrentIndex(),
+      phase: runtime.getPhase(),
+      media: mediaItems.value,
+      emergencySplash: env.seams.emergencySplash(),
+      overlay: overlay.value,
+      apiBase: env.onlineServiceBase,
+      renderProfile: settings.renderMode,
+    });
+  }
+
+  /** The full sync with a program, the short form without one. */
+  function sendSync(): void {
+    bridge.sendCommand(StageCommand.showLoaded, buildShowLoadedPayload());
+  }
+
+  function syncShowToStage(): void {
+    if (show.value) sendSync();
+  }
+
+  function sendStepChanged(): void {
+    bridge.sendCommand(StageCommand.stepChanged, { index: runtime.getCurrentIndex(), phase: runtime.getPhase() });
+  }
+
+  function persistProgramToLocal(): void {
+    if (show.value) writeStoredProgram(env.storage, show.value);
+  }
+
+  function install(program: Show): void {
+    runtime.loadShowData(program);
+    show.value = program;
+    programTitle.value = program.title;
+  }
+
+  function restoreProgramFromLocal(): boolean {
+    const stored = readStoredProgram(env.storage, {
+      now: env.now,
+      onDropped: (position) => log(`Программа: блок ${position} повреждён и пропущен`),
+    });
+    if (!stored) return false;
+    try {
+      install(stored);
+    } catch {
+      return false;
+    }
+    log(`Программа восстановлена: «${stored.title}» (${stored.blocks.length} блоков)`);
+    return true;
+  }
+
+  async function loadFirstRepositoryShow(): Promise<void> {
+    const [first] = await repos.shows.listShows();
+    if (!first) return;
+    const loaded = await runtime.loadShow(first.id);
+    show.value = structuredClone(loaded);
+    log(`Загружено шоу: ${loaded.title}`);
+  }
+
+  /**
+   * Reloads what the console lists. A program already in memory is kept: the stored copy may be
+   * older than it (a persist that failed) or missing, and either would replace the operator's work.
+   */
+  async function refreshOperatorData(): Promise<void> {
+    if (!show.value && !restoreProgramFromLocal()) await loadFirstRepositoryShow();
+    if (show.value) programTitle.value = show.value.title;
+    installedGames.value = (await repos.games.listInstalled()).map(({ gameId, title, packageVersion }) => ({
+      gameId,
+      title,
+      packageVersion,
+    }));
+    mediaItems.value = (await repos.media.listMedia()).map(({ id, title, kind, path }) => ({ id, title, kind, path }));
+    syncShowToStage();
+  }
+
+  /** A program change: copy, edit the copy, load it, store it, make it current, persist, sync. */
+  async function changeProgram(edit: (copy: Show) => void): Promise<void> {
+    if (!show.value) return;
+    const copy = structuredClone(show.value);
+    edit(copy);
+    runtime.loadShowData(copy);
+    await repos.shows.saveShow(copy);
+    show.value = copy;
+    programTitle.value = copy.title;
+    persistProgramToLocal();
+    syncShowToStage();
+  }
+
+  async function dispatchCommand(command: string, payload?: unknown): Promise<void> {
+    lastError.value = '';
+    const before = runtime.getCurrentIndex();
+    try {
+      await runtime.dispatch(command, payload);
+    } catch (error) {
+      copyFromRuntime();
+      lastError.value = messageOf(error);
+      log(`Ошибка: ${lastError.value}`);
+      return;
+    }
+    copyFromRuntime();
+    log(`Команда: ${command}`);
+    const stepping = STEP_COMMANDS.includes(command);
+    if (stepping) previewIndex.value = currentIndex.value;
+    bridge.sendCommand(command, payload);
+    if (stepping && (runtime.getCurrentIndex() !== before || command === 'start' || command === 'repeat')) sendStepChanged();
+  }
+
+  const inRange = (index: number) => Number.isInteger(index) && index >= 0 && index < (show.value?.blocks.length ?? 0);
+
+  function previewStep(index: number): void {
+    if (!show.value || !inRange(index)) return;
+    stopAllPreviews();
+    previewIndex.value = index;
+    log(`Предпросмотр блока ${index + 1}: ${ShowRuntime.blockLabel(show.value.blocks[index]!) ?? '—'}`);
+  }
+
+  async function goToStep(index: number): Promise<void> {
+    if (!show.value || !inRange(index)) return;
+    lastError.value = '';
+    stopAllPreviews();
+    previewIndex.value = index;
+    try {
+      await runtime.seekTo(index);
+    } catch (error) {
+      lastError.value = messageOf(error);
+      log(`Ошибка перескока: ${lastError.value}`);
+      return;
+    }
+    copyFromRuntime();
+    log(`Перескок на блок ${index + 1}: ${currentStepLabel.value}`);
+    bridge.sendCommand(StageCommand.seek, { index });
+    sendStepChanged();
+  }
+
+  function stepPreview(delta: number): void {
+    const count = show.value?.blocks.length ?? 0;
+    if (count === 0) return;
+    const base = previewIndex.value >= 0 ? previewIndex.value : Math.max(currentIndex.value, 0);
+    previewStep((((base + delta) % count) + count) % count);
+  }
+
+  function back(): Promise<void> | void {
+    return showRunning.value ? dispatchCommand('previous') : stepPreview(-1);
+  }
+
+  function next(): Promise<void> | void {
+    return showRunning.value ? dispatchCommand('next') : stepPreview(1);
+  }
+
+  /** Lights the stage again after the black screen: the block that was on, else the first. */
+  async function resumeAfterBlack(): Promise<void> {
+    if (!show.value?.blocks.length) return;
+    if (currentIndex.value >= 0) await goToStep(currentIndex.value);
+    else await dispatchCommand('start');
+  }
+
+  /** After the runtime changed the list itself, the repository's stored copy becomes the program. */
+  async function takeStoredProgram(): Promise<void> {
+    const id = show.value?.id;
+    const stored = id ? await repos.shows.getShow(id) : undefined;
+    if (stored) show.value = stored;
+    currentIndex.value = runtime.getCurrentIndex();
+    persistProgramToLocal();
+  }
+
+  async function moveStep(from: number, to: number): Promise<void> {
+    if (!show.value) return;
+    await runtime.moveStep(from, to);
+    await takeStoredProgram();
+    log(`Блок перемещён: ${from + 1} → ${to + 1}`);
+    syncShowToStage();
+  }
+
+  async function removeStep(index: number): Promise<void> {
+    const block = blockAt(index);
+    if (!show.value || !block) return;
+    const yes = await askConfirm(`Удалить блок «${ShowRuntime.blockLabel(block) ?? ''}» из программы?`, {
+      okLabel: 'Удалить',
+      danger: true,
+    });
+    if (!yes) return;
+    await runtime.removeStep(index);
+    await takeStoredProgram();
+    log(`Блок удалён: ${index + 1}`);
+    syncShowToStage();
+  }
+
+  async function runPreflight(): Promise<void> {
+    preflightResult.value = await runtime.preflight();
+    log(`Preflight: ${preflightResult.value.ok ? 'OK' : 'ЕСТЬ ОШИБКИ'}`);
+  }
+
+  return {
+    show,
+    programTitle,
+    currentIndex,
+    previewIndex,
+    phase,
+    lastError,
+    overlay,
+    installedGames,
+    mediaItems,
+    preflightResult,
+    currentStep,
+    currentStepLabel,
+    currentStepTypeLabel,
+    phaseLabel,
+    showRunning,
+    isShowRunning,
+    copyFromRuntime,
+    buildShowLoadedPayload,
+    sendSync,
+    sendStepChanged,
+    syncShowToStage,
+    persistProgramToLocal,
+    restoreProgramFromLocal,
+    refreshOperatorData,
+    changeProgram,
+    dispatchCommand,
+    previewStep,
+    goToStep,
+    stepPreview,
+    back,
+    next,
+    resumeAfterBlack,
+    moveStep,
+    removeStep,
+    runPreflight,
+  };
+});

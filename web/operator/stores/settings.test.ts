@@ -1,0 +1,29 @@
+import { afterEach, describe, expect, test, vi } from 'vitest';
+import { fakeConsole } from '../testing/fake-console';
+import { useLogStore } from './log';
+import { useSettingsStore } from './settings';
+
+afterEach(() => {
+  vi.unstubAllGlobals();
+});
+
+describe('the render mode', () => {
+  test('is read from storage, and a choice is stored, sent at once and logged, even when repeated', () => {
+    const stored = new Map([['tarvelo.renderProfile', 'quality']]);
+    vi.stubGlobal('localStorage', { getItem: (k: string) => stored.get(k) ?? null, setItem: (k: string, v: string) => stored.set(k, v) });
+    vi.stubGlobal('navigator', { hardwareConcurrency: 8, deviceMemory: 8 });
+    const { bridge } = fakeConsole();
+    const settings = useSettingsStore();
+    expect(settings.renderMode).toBe('quality');
+    settings.setRenderMode('auto');
+    settings.setRenderMode('auto');
+    expect(stored.get('tarvelo.renderProfile')).toBe('auto');
+    expect(bridge.sent).toEqual([
+      { command: 'tarvelo:renderProfile', payload: { mode: 'auto' } },
+      { command: 'tarvelo:renderProfile', payload: { mode: 'auto' } },
+    ]);
+    expect(useLogStore().lines.map((line) => [line.body, line.repeat])).toEqual([
+      ['Отрисовка сцены: авто (стандарт, буфер 900K пикселей)', 2],
+    ]);
+  });
+});

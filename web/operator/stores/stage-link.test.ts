@@ -1,0 +1,241 @@
+import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
+import { fakeConsole } from '../testing/fake-console';
+import { useLogStore } from './log';
+import { useProgramStore } from './program';
+import { useSettingsStore } from './settings';
+import { useStageLinkStore } from './stage-link';
+
+const beat = (fps?: number, profileKind = 'balanced') => ({
+  phase: 'active',
+  index: 0,
+  visibility: 'visible',
+  render: fps === undefined ? null : { fps, width: 1920, height: 1080, profileKind, ageMs: 10 },
+});
+
+function linked(options: Parameters<typeof fakeConsole>[0] = {}) {
+  const fake = fakeConsole(options);
+  const link = useStageLinkStore();
+  link.listenStageBridge();
+  return { ...fake, link, program: useProgramStore(), logged: () => useLogStore().lines.map((line) => line.body) };
+}
+
+beforeEach(() => {
+  vi.useFakeTimers({ now: 1_000_000 });
+});
+afterEach(() => {
+  vi.useRealTimers();
+});
+
+describe('the stage status', () => {
+  test.each([
+    ['desktop, window closed', { isDesktop: true, open: false, beats: 0, silent: false }, 'off', 'Сцена закрыта'],
+    ['web page, no beat yet', { isDesktop: false, open: false, beats: 0, silent: false }, 'warn', 'Сцена подключается…'],
+    ['desktop, open, no beat yet', { isDesktop: true, open: true, beats: 0, silent: false }, 'warn', 'Сцена подключается…'],
+    ['beating', { isDesktop: true, open: true, beats: 1, silent: false }, 'on', 'Сцена на связи'],
+    ['silent after beats', { isDesktop: false, open: false, beats: 1, silent: true }, 'warn', 'Сцена не отвечает'],
+  ])('%s', async (_name, setup, tone, label) => {
+    const { link, bridge } = linked({ isDesktop: setup.isDesktop });
+    link.stageOpen = setup.open;
+    link.startWatchdog();
+    for (let n = 0; n < setup.beats; n += 1) bridge.deliver('tarvelo:stageHeartbeat', beat(60));
+    if (setup.silent) vi.advanceTimersByTime(12000);
+    expect(link.stageStatus).toMatchObject({ tone, label });
+  });
+});
+
+describe('the watchdog', () => {
+  test.each([
+    ['just after a watchdog tick goes silent 12 s later', 3000, 12000],
+    ['just before a watchdog tick goes silent 9 s later', 5999, 9001],
+  ])('a beat %s', (_name, beatAt, silentAfter) => {
+    const { link, bridge } = linked();
+    link.startWatchdog();
+    vi.advanceTimersByTime(beatAt);
+    bridge.deliver('tarvelo:stageHeartbeat', beat());
+    vi.advanceTimersByTime(silentAfter - 1);
+    expect(link.stageOnline).toBe(true);
+    vi.advanceTimersByTime(1);
+    expect(link.stageOnline).toBe(false);
+  });
+
+  test('logs the silence once, and a beat brings the link back', () => {
+    const { link, bridge, logged } = linked();
+    link.startWatchdog();
+    link.startWatchdog();
+    bridge.deliver('tarvelo:stageHeartbeat', beat());
+    vi.advanceTimersByTime(60000);
+    expect(logged()).toEqual(['Сцена: связь установлена', 'Сцена: нет ответа — проверьте окно на проекторе']);
+    bridge.deliver('tarvelo:stageHeartbeat', beat());
+    expect(link.stageStatus.label).toBe('Сцена на связи');
+    expect(logged().at(-1)).toBe('Сцена: связь установлена');
+  });
+
+  test('inside the desktop host a closed window turns the link off without the silence line', async () => {
+    const { link, bridge, logged, host } = linked({ isDesktop: true });
+    host.open = true;
+    await link.askStageOpen();
+    link.startWatchdog();
+    bridge.deliver('tarvelo:stageHeartbeat', beat());
+    link.stageOpen = false;
+    vi.advanceTimersByTime(3000);
+    expect(link.stageOnline).toBe(false);
+    expect(logged()).toEqual(['Сцена: связь установлена']);
+  });
+
+  test('stops with the store', () => {
+    const { link, bridge, logged } = linked();
+    link.startWatchdog();
+    bridge.deliver('tarvelo:stageHeartbeat', beat());
+    link.stopWatchdog();
+    vi.advanceTimersByTime(60000);
+    expect(link.stageOnline).toBe(true);
+    expect(logged()).toHaveLength(1);
+  });
+});
+
+describe('heartbeats', () => {
+  test('three low beats after the grace time make the stage slow and log the advice once', () => {
+    const offer = vi.fn(async () => {});
+    const { link, bridge, logged } = linked({ seams: { offerEconomyMode: offer } });
+    bridge.deliver('tarvelo:stageHeartbeat', beat(60));
+    vi.advanceTimersByTime(6000);
+    bridge.deliver('tarvelo:stageHeartbeat', beat(20));
+    bridge.deliver('tarvelo:stageHeartbeat', beat(20));
+    expect(link.stageSlow).toBe(false);
+    bridge.deliver('tarvelo:stageHeartbeat', beat(30));
+    expect(link.stageSlow).toBe(false);
+    for (const fps of [20, 20, 19.6, 21]) bridge.deliver('tarvelo:stageHeartbeat', beat(fps));
+    expect(link.stageSlow).toBe(true);
+    expect(link.stageRenderStats).toEqual({ fps: 21, width: 1920, height: 1080, profileKind: 'balanced', ageMs: 10 });
+    expect(logged().filter((line) => line.startsWith('Сцена: низкий FPS'))).toEqual([
+      'Сцена: низкий FPS (20) — включите «Экономный» в Настройки → Сцена',
+    ]);
+    expect(offer).toHaveBeenCalledTimes(1);
+    const warnings = () =>
+      useLogStore()
+        .lines.filter((line) => line.body.startsWith('Сцена: низкий FPS'))
+        .reduce((sum, line) => sum + line.repeat, 0);
+    vi.advanceTimersByTime(590000);
+    bridge.deliver('tarvelo:stageHeartbeat', beat(20));
+    expect(warnings()).toBe(1);
+    vi.advanceTimersByTime(10001);
+    bridge.deliver('tarvelo:stageHeartbeat', beat(20));
+    expect(warnings()).toBe(2);
+  });
+
+  test('an "eco" stage gets the advice to close windows and no offer; a beat without figures clears them', () => {
+    const offer = vi.fn(async () => {});
+    const { link, bridge, logged } = linked({ seams: { offerEconomyMode: offer } });
+    useSettingsStore().renderMode = 'eco';
+    bridge.deliver('tarvelo:stageHeartbeat', beat(60));
+    vi.advanceTimersByTime(6000);
+    for (let n = 0; n < 3; n += 1) bridge.deliver('tarvelo:stageHeartbeat', beat(12, 'eco'));
+    expect(logged().at(-1)).toBe('Сцена: низкий FPS (12) — закройте лишние окна/вкладки — нагрузка на видеокарту');
+    expect(offer).not.toHaveBeenCalled();
+    bridge.deliver('tarvelo:stageHeartbeat', beat());
+    expect([link.stageRenderStats, link.stageSlow]).toEqual([null, true]);
+  });
+
+  test('low beats within 5 s of the link coming up do not make the stage slow', () => {
+    const { link, bridge } = linked();
+    for (let n = 0; n < 4; n += 1) bridge.deliver('tarvelo:stageHeartbeat', beat(10));
+    expect(link.stageSlow).toBe(false);
+  });
+
+  test.each([{ fps: 'fast' }, { fps: 0 }, { fps: -3 }, { fps: Number.NaN }, 'junk', null])('a render of %j counts as no figures', (render) => {
+    const { link, bridge } = linked();
+    bridge.deliver('tarvelo:stageHeartbeat', { render });
+    expect([link.stageOnline, link.stageRenderStats]).toEqual([true, null]);
+  });
+});
+
+describe('what the stage sends', () => {
+  test('a sync request is answered with the full program, or the short form without one', async () => {
+    const { bridge, program } = linked();
+    bridge.deliver('tarvelo:syncRequest');
+    expect(bridge.sent).toEqual([
+      { command: 'tarvelo:showLoaded', payload: { showId: null, title: null, show: null, index: -1, phase: 'idle', mediaPaths: {} } },
+    ]);
+    await program.refreshOperatorData();
+    bridge.sent.length = 0;
+    bridge.deliver('tarvelo:syncRequest');
+    expect(bridge.sent).toMatchObject([{ command: 'tarvelo:showLoaded', payload: { showId: 'show-demo', overlay: 'none' } }]);
+  });
+
+  test.each([
+    [{ kind: 'video', code: 4, hint: 'Формат не поддерживается' }, 'Сцена: Формат не поддерживается'],
+    [{ kind: 'video' }, 'Сцена: Не удалось воспроизвести видео.'],
+    [undefined, 'Сцена: Не удалось воспроизвести видео.'],
+  ])('a media error %j is logged and marked', (payload, line) => {
+    const { bridge, program, logged } = linked();
+    bridge.deliver('tarvelo:mediaError', payload);
+    expect(logged()).toEqual([line]);
+    expect(program.lastError).toBe('Видео не воспроизводится — см. журнал');
+  });
+
+  test('its own commands and unknown ones are ignored; a second listen replaces the first', () => {
+    const { bridge, link, logged } = linked();
+    link.listenStageBridge();
+    expect(bridge.listeners).toBe(1);
+    bridge.deliver('next');
+    bridge.deliver('tarvelo:stepChanged', { index: 1 });
+    expect([bridge.sent, logged()]).toEqual([[], []]);
+  });
+});
+
+describe('the stage window', () => {
+  test('reconnecting inside the host opens it and sends the program and the step', async () => {
+    const { link, bridge, program, logged } = linked({ isDesktop: true });
+    await program.refreshOperatorData();
+    bridge.sent.length = 0;
+    await link.reconnectStage();
+    expect(link.stageOpen).toBe(true);
+    expect(bridge.sent.map((m) => m.command)).toEqual(['tarvelo:showLoaded', 'tarvelo:stepChanged']);
+    expect(logged().at(-1)).toBe('Сцена: переподключение…');
+  });
+
+  test('reconnecting in a plain browser asks for the state', async () => {
+    const { link, bridge, logged } = linked();
+    bridge.deliver('tarvelo:stageHeartbeat', beat());
+    await link.reconnectStage();
+    expect([link.stageOnline, link.lastHeartbeatAt, link.stageStatus.label]).toEqual([false, 0, 'Сцена подключается…']);
+    expect(bridge.sent).toEqual([{ command: 'tarvelo:syncRequest' }]);
+    expect(logged().at(-1)).toBe('Сцена: запрошено актуальное состояние');
+  });
+
+  test.each([
+    ['openStage', 'Ошибка сцены: нет дисплея'],
+    ['reconnectStage', 'Сцена: не удалось открыть окно — нет дисплея'],
+  ] as const)('a failing %s sets the error and logs it', async (operation, line) => {
+    const { link, host, program, logged, bridge } = linked({ isDesktop: true });
+    host.openFails = 'нет дисплея';
+    await link[operation]();
+    expect([link.stageOpen, program.lastError, logged().at(-1), bridge.sent]).toEqual([false, 'нет дисплея', line, []]);
+  });
+
+  test('opening it sends nothing; "stage-closed" closes the link from any state', async () => {
+    const { link, host, bridge, logged } = linked({ isDesktop: true });
+    link.listenStageClosed();
+    await link.openStage();
+    bridge.deliver('tarvelo:stageHeartbeat', beat());
+    expect(bridge.sent).toEqual([]);
+    host.closeStage();
+    expect([link.stageOpen, link.stageOnline, link.lastHeartbeatAt, link.stageStatus.label]).toEqual([false, false, 0, 'Сцена закрыта']);
+    expect(logged()).toEqual(['Сцена открыта', 'Сцена: связь установлена', 'Сцена закрыта (вручную)']);
+  });
+
+  test('closing it while the browser is mirrored stops the mirror and logs both lines', () => {
+    const stopBrowserMirror = vi.fn();
+    const { link, host, logged } = linked({ isDesktop: true, seams: { browserOnStage: () => true, stopBrowserMirror } });
+    link.listenStageClosed();
+    host.closeStage();
+    expect(stopBrowserMirror).toHaveBeenCalledTimes(1);
+    expect(logged()).toEqual(['Сцена закрыта (вручную)', 'Браузер: вывод на сцену отключён (сцена закрыта)']);
+  });
+
+  test('in a plain browser the stage button only names the stage page', async () => {
+    const { link, logged } = linked();
+    await link.openStage();
+    expect(logged()).toEqual(['Сцена: откройте страницу сцены отдельно — http://127.0.0.1:5173/?stage=1']);
+  });
+});

@@ -1,0 +1,237 @@
+import { useIntervalFn } from '@vueuse/core';
+import { defineStore } from 'pinia';
+import { computed, onScopeDispose, ref } from 'vue';
+import { StageCommand, type BridgeMessage } from '../../core/bridge/commands';
+import { useEnvStore } from './env';
+import {
+  CONNECT_GRACE_MS,
+  LOW_BEATS,
+  LOW_FPS,
+  LOW_FPS_WARN_GAP_MS,
+  renderOfBeat,
+  SILENCE_MS,
+  WATCHDOG_PERIOD_MS,
+  type StageRenderStats,
+} from './heartbeat';
+import { useLogStore } from './log';
+import { useProgramStore } from './program';
+import { useSettingsStore } from './settings';
+import { stageStatusOf } from './stage-status';
+
+const messageOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
+
+/** The link to the stage window: whether it is open, whether it answers, how well it draws. */
+export const useStageLinkStore = defineStore('stage-link', () => {
+  const env = useEnvStore().get();
+  const { log } = useLogStore();
+  const program = useProgramStore();
+  const settings = useSettingsStore();
+
+  const stageOpen = ref(false);
+  const stageOnline = ref(false);
+  const lastHeartbeatAt = ref(0);
+  const stageConnectedAt = ref(0);
+  const stageRenderStats = ref<StageRenderStats | null>(null);
+  const lowFpsBeats = ref(0);
+  const stageSlow = ref(false);
+  const lastLowFpsWarnAt = ref(0);
+
+  const stageStatus = computed(() =>
+    stageStatusOf({
+      isDesktop: env.isDesktop,
+      stageOpen: stageOpen.value,
+      stageOnline: stageOnline.value,
+      lastHeartbeatAt: lastHeartbeatAt.value,
+    }),
+  );
+
+  function judgeRender(payload: unknown, now: number): void {
+    const render = renderOfBeat(payload);
+    if (!render) {
+      stageRenderStats.value = null;
+      return;
+    }
+    stageRenderStats.value = render.stats;
+    if (render.rawFps < LOW_FPS) lowFpsBeats.value += 1;
+    else {
+      lowFpsBeats.value = 0;
+      stageSlow.value = false;
+    }
+    if (lowFpsBeats.value < LOW_BEATS || now - stageConnectedAt.value <= CONNECT_GRACE_MS) return;
+    stageSlow.value = true;
+    if (now - lastLowFpsWarnAt.value <= LOW_FPS_WARN_GAP_MS) return;
+    lastLowFpsWarnAt.value = now;
+    const advice =
+      render.stats.profileKind === 'eco'
+        ? 'закройте лишние окна/вкладки — нагрузка на видеокарту'
+        : 'включите «Экономный» в Настройки → Сцена';
+    log(`Сцена: низкий FPS (${render.stats.fps}) — ${advice}`);
+    if (settings.renderMode !== 'eco') void env.seams.offerEconomyMode().catch(() => {});
+  }
+
+  /** One heartbeat; the first after a silence is judged with the previous connection's counters. */
+  function onHeartbeat(payload: unknown): void {
+    const wasOnline = stageOnline.value;
+    const now = env.now();
+    stageOnline.value = true;
+    lastHeartbeatAt.value = now;
+    judgeRender(payload, now);
+    if (wasOnline) return;
+    stageConnectedAt.value = now;
+    lowFpsBeats.value = 0;
+    stageSlow.value = false;
+    log('Сцена: связь установлена');
+  }
+
+  function watchdogTick(): void {
+    if (env.isDesktop && !stageOpen.value) {
+      stageOnline.value = false;
+      return;
+    }
+    if (stageOnline.value && env.now() - lastHeartbeatAt.value > SILENCE_MS) {
+      stageOnline.value = false;
+      log('Сцена: нет ответа — проверьте окно на проекторе');
+    }
+  }
+
+  const watchdog = useIntervalFn(watchdogTick, WATCHDOG_PERIOD_MS, { immediate: false });
+  let watchdogStarted = false;
+  function startWatchdog(): void {
+    if (watchdogStarted) return;
+    watchdogStarted = true;
+    watchdog.resume();
+  }
+  function stopWatchdog(): void {
+    watchdog.pause();
+  }
+
+  function onStageMessage(message: BridgeMessage): void {
+    switch (message.command) {
+      case StageCommand.mediaError: {
+        const hint = (message.payload as { hint?: unknown } | null | undefined)?.hint;
+        log(`Сцена: ${hint === undefined || hint === null ? 'Не удалось воспроизвести видео.' : String(hint)}`);
+        program.lastError = 'Видео не воспроизводится — см. журнал';
+        return;
+      }
+      case StageCommand.stageHeartbeat:
+        onHeartbeat(message.payload);
+        return;
+      case StageCommand.syncRequest:
+        program.sendSync();
+        return;
+      default:
+        // The page may hear what it sent itself; nothing else is for the console.
+        return;
+    }
+  }
+
+  let stopBridge: (() => void) | undefined;
+  function listenStageBridge(): void {
+    stopBridge?.();
+    stopBridge = env.bridge.onCommand(onStageMessage);
+  }
+  function stopListeningBridge(): void {
+    stopBridge?.();
+    stopBridge = undefined;
+  }
+
+  function markClosed(): void {
+    stageOpen.value = false;
+    stageOnline.value = false;
+    lastHeartbeatAt.value = 0;
+  }
+
+  let stopClosed: (() => void) | undefined;
+  function listenStageClosed(): void {
+    if (!env.isDesktop || stopClosed) return;
+    try {
+      stopClosed = env.listenHost('stage-closed', () => {
+        markClosed();
+        log('Сцена закрыта (вручную)');
+        if (!env.seams.browserOnStage()) return;
+        env.seams.stopBrowserMirror();
+        log('Браузер: вывод на сцену отключён (сцена закрыта)');
+      });
+    } catch {
+      // Without the event the watchdog still notices the closed window.
+    }
+  }
+  function stopListeningClosed(): void {
+    stopClosed?.();
+    stopClosed = undefined;
+  }
+
+  async function askStageOpen(): Promise<void> {
+    if (!env.isDesktop) return;
+    try {
+      stageOpen.value = (await env.host.isStageOpen()) === true;
+    } catch {
+      stageOpen.value = false;
+    }
+  }
+
+  async function openStage(): Promise<void> {
+    if (!env.isDesktop) {
+      log(`Сцена: откройте страницу сцены отдельно — ${env.stagePageAddress}`);
+      return;
+    }
+    try {
+      await env.host.openStageWindow();
+      stageOpen.value = true;
+      log('Сцена открыта');
+    } catch (error) {
+      program.lastError = messageOf(error);
+      log(`Ошибка сцены: ${program.lastError}`);
+    }
+  }
+
+  async function reconnectStage(): Promise<void> {
+    program.preflightResult = null;
+    stageOnline.value = false;
+    lastHeartbeatAt.value = 0;
+    if (!env.isDesktop) {
+      env.bridge.sendCommand(StageCommand.syncRequest);
+      log('Сцена: запрошено актуальное состояние');
+      return;
+    }
+    try {
+      await env.host.openStageWindow();
+    } catch (error) {
+      program.lastError = messageOf(error);
+      log(`Сцена: не удалось открыть окно — ${program.lastError}`);
+      return;
+    }
+    stageOpen.value = true;
+    program.sendSync();
+    program.sendStepChanged();
+    log('Сцена: переподключение…');
+  }
+
+  onScopeDispose(() => {
+    stopWatchdog();
+    stopListeningBridge();
+    stopListeningClosed();
+  });
+
+  return {
+    stageOpen,
+    stageOnline,
+    lastHeartbeatAt,
+    stageConnectedAt,
+    stageRenderStats,
+    lowFpsBeats,
+    stageSlow,
+    stageStatus,
+    onHeartbeat,
+    watchdogTick,
+    startWatchdog,
+    stopWatchdog,
+    listenStageBridge,
+    stopListeningBridge,
+    listenStageClosed,
+    stopListeningClosed,
+    askStageOpen,
+    openStage,
+    reconnectStage,
+  };
+});

@@ -1,0 +1,127 @@
+import { createPinia, setActivePinia, type Pinia } from 'pinia';
+import type { BridgeMessage } from '../../core/bridge/commands';
+import type { StageBridge } from '../../core/bridge/stage-bridge';
+import { memoryRepositories } from '../../core/repos/testing/memory-ports';
+import type { Repositories } from '../../core/repos/types';
+import { createConsoleRuntime, type ConsoleEnv } from '../console-env';
+import { idleSeams, type ConsoleSeams } from '../console-seams';
+import { useEnvStore } from '../stores/env';
+
+export interface FakeBridge extends StageBridge {
+  sent: BridgeMessage[];
+  listeners: number;
+  deliver(command: string, payload?: unknown): void;
+}
+
+export function fakeBridge(): FakeBridge {
+  const listeners = new Set<(message: BridgeMessage) => void>();
+  const bridge: FakeBridge = {
+    sent: [],
+    get listeners() {
+      return listeners.size;
+    },
+    sendCommand(command, payload) {
+      bridge.sent.push(payload === undefined ? { command } : { command, payload });
+    },
+    onCommand(listener) {
+      listeners.add(listener);
+      return () => listeners.delete(listener);
+    },
+    deliver(command, payload) {
+      for (const listener of [...listeners]) listener({ command, payload });
+    },
+  };
+  return bridge;
+}
+
+export function memoryStorage(initial: Record<string, string> = {}) {
+  const items = new Map(Object.entries(initial));
+  return {
+    items,
+    getItem: (key: string) => items.get(key) ?? null,
+    setItem: (key: string, value: string) => void items.set(key, value),
+  };
+}
+
+export interface FakeHost {
+  open: boolean;
+  openFails: string | null;
+  askFails: boolean;
+  closedListeners: Set<() => void>;
+  openStageWindow(): Promise<void>;
+  isStageOpen(): Promise<boolean>;
+  closeStage(): void;
+}
+
+export function fakeHost(): FakeHost {
+  const host: FakeHost = {
+    open: false,
+    openFails: null,
+    askFails: false,
+    closedListeners: new Set(),
+    async openStageWindow() {
+      if (host.openFails) throw new Error(host.openFails);
+      host.open = true;
+    },
+    async isStageOpen() {
+      if (host.askFails) throw new Error('host gone');
+      return host.open;
+    },
+    closeStage() {
+      host.open = false;
+      for (const listener of [...host.closedListeners]) listener();
+    },
+  };
+  return host;
+}
+
+export interface FakeConsole {
+  pinia: Pinia;
+  env: ConsoleEnv;
+  bridge: FakeBridge;
+  host: FakeHost;
+  storage: ReturnType<typeof memoryStorage>;
+  seams: ConsoleSeams;
+  /** The named bridge commands sent so far, plain commands included. */
+  commands(): string[];
+}
+
+export interface FakeConsoleOptions {
+  isDesktop?: boolean;
+  storage?: Record<string, string>;
+  onlineServiceBase?: string;
+  repos?: Repositories;
+  seams?: Partial<ConsoleSeams>;
+  serviceClient?: ConsoleEnv['serviceClient'];
+}
+
+/** A console on fakes of the bridge, the host and page storage, with its stores' environment set. */
+export function fakeConsole(options: FakeConsoleOptions = {}): FakeConsole {
+  const pinia = createPinia();
+  setActivePinia(pinia);
+  const bridge = fakeBridge();
+  const host = fakeHost();
+  const storage = memoryStorage(options.storage);
+  const repos = options.repos ?? memoryRepositories();
+  const seams = { ...idleSeams(), ...options.seams };
+  const env: ConsoleEnv = {
+    runtime: createConsoleRuntime(repos),
+    bridge,
+    host,
+    listenHost(event, callback) {
+      if (event !== 'stage-closed') throw new Error(`unexpected event ${event}`);
+      host.closedListeners.add(callback);
+      return () => host.closedListeners.delete(callback);
+    },
+    isDesktop: options.isDesktop ?? false,
+    repos,
+    storage,
+    now: () => Date.now(),
+    onlineServiceBase: options.onlineServiceBase ?? 'https://service.example/api/v1',
+    serviceClient: options.serviceClient ?? null,
+    stagePageAddress: 'http://127.0.0.1:5173/?stage=1',
+    seams,
+  };
+  useEnvStore().set(env);
+  return { pinia, env, bridge, host, storage, seams, commands: () => bridge.sent.map((message) => message.command) };
+}
