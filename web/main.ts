@@ -1,5 +1,6 @@
 // The composition root: picks the operator or the stage page and wires the shared core's parts
 // together, so that the core itself knows no page and no feature.
+import { createPinia } from 'pinia';
 import { createApp, type Component } from 'vue';
 import './core/styles.css';
 import { forgetGameManifest } from './core/games/game-manifest';
@@ -38,7 +39,7 @@ async function boot(): Promise<void> {
   applyStartTheme(kind);
   // If the page code cannot load, the boot splash simply stays up.
   const root = await loadRoot(kind);
-  createApp(root).mount('#app');
+  createApp(root).use(createPinia()).mount('#app');
   window.__TARVELO__ = { windowKind: kind };
 }
 
