@@ -40,7 +40,7 @@ describe('the operator console runs the stage window', () => {
   }
   const stageShows = (title) =>
     onStage(
-      `return document.querySelector('.stage-layer.visible .splash-title')?.textContent === ${JSON.stringify(title)}
+      `return document.querySelector('.stage-layer.visible .splash .stage-heading')?.textContent === ${JSON.stringify(title)}
         && !document.querySelector('.stage-black, .stage-overlay');`,
       `the stage showing "${title}"`,
     );

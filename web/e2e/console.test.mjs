@@ -43,7 +43,7 @@ describe('the operator console in web mode', () => {
   }
 
   const stageTitle = (stage, title) =>
-    stage.locator('.stage-layer.visible .splash-title', { hasText: title }).waitFor({ timeout: 8000 });
+    stage.locator('.stage-layer.visible .splash .stage-heading', { hasText: title }).waitFor({ timeout: 8000 });
 
   test('start, step, jump, black screen and stop reach the stage in order', async () => {
     const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
@@ -79,7 +79,7 @@ describe('the operator console in web mode', () => {
       'tarvelo:stepChanged',
       'stop',
     ]);
-    assert.equal(await stage.locator('.stage-layer.visible .splash-title').count(), 0, 'the stage went dark on stop');
+    assert.equal(await stage.locator('.stage-layer.visible .splash .stage-heading').count(), 0, 'the stage went dark on stop');
     await context.close();
   });
 
