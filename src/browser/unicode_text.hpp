@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "lib/unicode_text.hpp"
+#include "base/unicode_text.hpp"
 
 namespace tarvelo::browser {
 

@@ -8,7 +8,7 @@
 #include "lib/app_pages.hpp"
 #include "lib/call_errors.hpp"
 #include "lib/data_dir.hpp"
-#include "lib/random.hpp"
+#include "base/random.hpp"
 #include "security.hpp"
 #include "window_icons.hpp"
 

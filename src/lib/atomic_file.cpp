@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "lib/random.hpp"
+#include "base/random.hpp"
 
 namespace tarvelo {
 

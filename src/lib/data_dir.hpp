@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "lib/expected.hpp"
+#include "base/expected.hpp"
 
 namespace tarvelo {
 

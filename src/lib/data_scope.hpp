@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <string_view>
 
-#include "lib/expected.hpp"
-#include "platform/unique_fd.hpp"
+#include "base/expected.hpp"
+#include "base/unique_fd.hpp"
 
 namespace tarvelo {
 
@@ -19,7 +19,7 @@ enum class ScopeRefusal {
 };
 
 struct ScopedFile {
-    platform::UniqueFd fd;
+    UniqueFd fd;
     std::uint64_t size = 0;
 };
 

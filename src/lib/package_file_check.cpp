@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "base/unique_fd.hpp"
 #include "install/sha256.hpp"
 
 namespace tarvelo {
@@ -36,7 +37,8 @@ CommandOutcome verify_package_sha256_cmd(const std::string& path,
         return command_error("Файл пакета не найден: " + path);
     }
     // Opened without waiting, so a pipe with no writer cannot hold the worker.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    const int fd = file.get();
     if (fd < 0) return command_error("Не удалось открыть: " + system_text(errno));
     install::Sha256 sha;
     std::string failure;
@@ -59,7 +61,6 @@ CommandOutcome verify_package_sha256_cmd(const std::string& path,
             failure = "Не удалось прочитать: " + system_text(errno);
         }
     }
-    ::close(fd);
     if (!failure.empty()) return command_error(failure);
     const std::string actual = hex_lower(sha.finish());
     if (!equal_ignoring_ascii_case(expected_hex, actual)) {

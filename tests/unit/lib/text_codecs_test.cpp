@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
-#include "lib/base64_decode.hpp"
-#include "lib/random.hpp"
-#include "lib/unicode_text.hpp"
+#include "base/base64.hpp"
+#include "base/random.hpp"
+#include "base/unicode_text.hpp"
 
 namespace tarvelo {
 namespace {
 
 TEST(Base64Strict, DecodesCanonicalTextOnly) {
     const std::pair<std::string, std::string> good[] = {{"", ""}, {"QQ==", "A"}, {"QUI=", "AB"}, {"QUJD", "ABC"}};
-    for (const auto& [text, bytes] : good) EXPECT_EQ(decode_base64_strict(text).value(), bytes) << text;
+    for (const auto& [text, bytes] : good) EXPECT_EQ(base64_decode(text).value(), bytes) << text;
     const std::pair<std::string, std::string> bad[] = {
         {"QQ", "недопустимая длина"},
         {"QQ=", "недопустимая длина"},
@@ -22,9 +22,9 @@ TEST(Base64Strict, DecodesCanonicalTextOnly) {
         {"QQ=Q", "недопустимое дополнение"},
         {"QQ==QUJD", "недопустимое дополнение"},
     };
-    for (const auto& [text, error] : bad) EXPECT_EQ(decode_base64_strict(text).error(), error) << text;
+    for (const auto& [text, error] : bad) EXPECT_EQ(base64_decode(text).error(), error) << text;
     const std::string bytes = random_bytes(1000);
-    EXPECT_EQ(decode_base64_strict(base64_encode(bytes)).value(), bytes);
+    EXPECT_EQ(base64_decode(base64_encode(bytes)).value(), bytes);
 }
 
 TEST(UnicodeText, TrimsWhiteSpaceAndLowerCasesFully) {

@@ -1,4 +1,4 @@
-#include "lib/unicode_text.hpp"
+#include "base/unicode_text.hpp"
 
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
