@@ -13,7 +13,7 @@ namespace tarvelo {
 enum class ScopeRefusal {
     Malformed,     // not an absolute path, or a NUL inside
     Climbing,      // a ".." segment
-    OutsideScope,  // not below the data folder, also when a link leads out of it
+    OutsideScope,  // not below the data folder, or in the browser panels' folder; also through a link
     Missing,       // no such file, or not a regular file
     Unreadable,
 };
@@ -23,7 +23,7 @@ struct ScopedFile {
     std::uint64_t size = 0;
 };
 
-// Opens a file for reading only when it lies below `data_dir`. The scope is checked on the path
+// Opens a file for reading only when it lies below `data_dir`, and not in the browser panels' folder. The scope is checked on the path
 // as given and again on the path of the file actually opened, with every link resolved.
 Expected<ScopedFile, ScopeRefusal> open_in_data_scope(const std::filesystem::path& data_dir,
                                                       std::string_view absolute_path);
