@@ -1,6 +1,6 @@
 #include "browser/url_text.hpp"
 
-#include "browser/unicode_text.hpp"
+#include "base/unicode_text.hpp"
 #include "base/hex.hpp"
 
 namespace tarvelo::browser {

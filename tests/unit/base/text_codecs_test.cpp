@@ -41,5 +41,18 @@ TEST(UnicodeText, IllFormedBytesBecomeReplacementCharacters) {
     EXPECT_EQ(lossy_utf8("a\xFF" "b\xE2\x82" "c"), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD" "c");
 }
 
+// Code points with one U+FFFD per maximal ill-formed part, as web addresses decode their bytes.
+TEST(UnicodeText, DecodesCodePointsReplacingEachIllFormedPart) {
+    const std::pair<std::string_view, std::u32string> cases[] = {
+        {"a\xD0\xB6\xF0\x9F\x98\x80", U"a\u0436\U0001F600"},
+        {"\xE0\x80\x80", U"\uFFFD\uFFFD\uFFFD"},
+        {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},
+        {"\xF0\x9F\x98" "x", U"\uFFFDx"},
+        {"\xF4\x90\x80\x80", U"\uFFFD\uFFFD\uFFFD\uFFFD"},
+        {std::string_view("\0\xC3", 2), std::u32string(U"\0\uFFFD", 2)},
+    };
+    for (const auto& [bytes, points] : cases) EXPECT_EQ(decode_utf8(bytes), points);
+}
+
 }  // namespace
 }  // namespace tarvelo
