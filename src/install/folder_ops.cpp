@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/system_io.hpp"
 #include "base/unicode_text.hpp"
 #include "base/unique_fd.hpp"
 
@@ -31,15 +32,7 @@ std::error_code last_error() { return {errno, std::system_category()}; }
 
 std::error_code write_whole_file(const std::filesystem::path& path, std::string_view data) {
     UniqueFd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-    if (file.get() < 0) return last_error();
-    while (!data.empty()) {
-        const ssize_t written = ::write(file.get(), data.data(), data.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return last_error();
-        }
-        data.remove_prefix(static_cast<std::size_t>(written));
-    }
+    if (file.get() < 0 || !write_all(file.get(), data)) return last_error();
     return {};
 }
 
