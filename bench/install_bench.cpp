@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "install/installer.hpp"
-#include "lib/random.hpp"
+#include "base/random.hpp"
 #include "package_kit.hpp"
 
 extern char** environ;

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "platform/desktop.hpp"
+#include "platform/window_labels.hpp"
 
 #ifndef TARVELO_VERSION
 #error "TARVELO_VERSION comes from the build (the project's VERSION file)"
@@ -30,7 +31,7 @@ inline constexpr std::string_view kAppPageOrigin = "tarvelo://localhost";
 // The one window created at start-up.
 inline platform::WindowSpec operator_window() {
     platform::WindowSpec spec;
-    spec.label = "operator";
+    spec.label = std::string(kOperatorLabel);
     spec.page = "index.html";
     spec.title = "Tarvelo — Оператор";
     spec.width = 1280;

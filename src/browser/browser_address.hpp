@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "browser/url_parser.hpp"
-#include "lib/expected.hpp"
+#include "base/expected.hpp"
 
 namespace tarvelo::browser {
 

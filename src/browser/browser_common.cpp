@@ -1,6 +1,6 @@
 #include "browser/browser_common.hpp"
 
-#include "lib/guards.hpp"
+#include "platform/window_labels.hpp"
 
 namespace tarvelo::browser {
 

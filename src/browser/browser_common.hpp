@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "lib/command_error.hpp"
-#include "lib/expected.hpp"
+#include "base/command_error.hpp"
+#include "base/expected.hpp"
 
 namespace tarvelo::browser {
 

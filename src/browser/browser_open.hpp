@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "lib/command_error.hpp"
+#include "base/command_error.hpp"
 #include "platform/desktop.hpp"
 
 namespace tarvelo::browser {

@@ -7,9 +7,8 @@
 #include <optional>
 
 #include "browser/number_text.hpp"
-#include "browser/unicode_text.hpp"
-#include "lib/json_text.hpp"
-#include "lib/unicode_text.hpp"
+#include "base/unicode_text.hpp"
+#include "base/json_text.hpp"
 
 namespace tarvelo::browser {
 

@@ -5,7 +5,7 @@
 #include "browser/browser_common.hpp"
 #include "browser/browser_probe.hpp"
 #include "browser/browser_scripts.hpp"
-#include "lib/json.hpp"
+#include "base/json.hpp"
 
 namespace tarvelo::browser {
 

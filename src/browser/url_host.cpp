@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "browser/unicode_text.hpp"
+#include "base/unicode_text.hpp"
 #include "browser/url_text.hpp"
 
 namespace tarvelo::browser {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "browser/url_host.hpp"
-#include "browser/unicode_text.hpp"
+#include "base/unicode_text.hpp"
 #include "browser/url_text.hpp"
 
 namespace tarvelo::browser {

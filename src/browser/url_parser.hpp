@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "lib/expected.hpp"
+#include "base/expected.hpp"
 
 namespace tarvelo::browser {
 

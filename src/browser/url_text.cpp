@@ -1,7 +1,7 @@
 #include "browser/url_text.hpp"
 
-#include "browser/unicode_text.hpp"
-#include "lib/hex.hpp"
+#include "base/unicode_text.hpp"
+#include "base/hex.hpp"
 
 namespace tarvelo::browser {
 

@@ -11,25 +11,13 @@
 #include <cstring>
 #include <vector>
 
-#include "lib/unicode_text.hpp"
+#include "base/system_io.hpp"
+#include "base/unicode_text.hpp"
+#include "base/unique_fd.hpp"
 
 namespace tarvelo::install {
 
 namespace {
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 // A package of hundreds of megabytes is read into fresh memory; with huge pages the kernel maps it
 // in 2 MiB steps instead of 4 KiB ones, which takes most of the cost out of the first touch.
@@ -43,21 +31,13 @@ void prefer_huge_pages(char* data, std::size_t size) {
 std::error_code last_error() { return {errno, std::system_category()}; }
 
 std::error_code write_whole_file(const std::filesystem::path& path, std::string_view data) {
-    FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-    if (file.get() < 0) return last_error();
-    while (!data.empty()) {
-        const ssize_t written = ::write(file.get(), data.data(), data.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return last_error();
-        }
-        data.remove_prefix(static_cast<std::size_t>(written));
-    }
+    UniqueFd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (file.get() < 0 || !write_all(file.get(), data)) return last_error();
     return {};
 }
 
 std::error_code flush_one(const std::filesystem::path& path, bool folder) {
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | (folder ? O_DIRECTORY : 0)));
+    UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | (folder ? O_DIRECTORY : 0)));
     if (file.get() < 0) return last_error();
     if (::fsync(file.get()) != 0) return last_error();
     return {};
@@ -123,7 +103,7 @@ Expected<FileBytes, std::string> read_whole_file(const std::filesystem::path& pa
     if (path.native().find('\0') != std::string::npos) return unexpected(std::string(kMalformedName));
     // Opened without waiting, so a pipe with no writer cannot hold the caller; what it is and how
     // large is known before a single byte is read or allocated.
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (file.get() < 0) return unexpected(last_error().message());
     struct stat info {};
     if (::fstat(file.get(), &info) != 0) return unexpected(last_error().message());

@@ -8,7 +8,7 @@
 #include <system_error>
 #include <vector>
 
-#include "lib/expected.hpp"
+#include "base/expected.hpp"
 
 namespace tarvelo::install {
 

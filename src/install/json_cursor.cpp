@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "lib/hex.hpp"
-#include "lib/unicode_text.hpp"
+#include "base/hex.hpp"
+#include "base/unicode_text.hpp"
 
 namespace tarvelo::install {
 

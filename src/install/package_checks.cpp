@@ -1,6 +1,6 @@
 #include "install/package_checks.hpp"
 
-#include "lib/strict_json.hpp"
+#include "base/strict_json.hpp"
 
 namespace tarvelo::install {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "lib/unicode_text.hpp"
+#include "base/unicode_text.hpp"
 
 namespace tarvelo::install {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/expected.hpp"
+#include "base/expected.hpp"
 
 namespace tarvelo::install {
 

@@ -11,8 +11,8 @@
 
 #include "install/openssl_handles.hpp"
 #include "install/sha256.hpp"
-#include "lib/base64_decode.hpp"
-#include "lib/unicode_text.hpp"
+#include "base/base64.hpp"
+#include "base/unicode_text.hpp"
 
 namespace tarvelo::install {
 
@@ -88,7 +88,7 @@ PackageCheck verify_package_signature(const TvpkManifest& header, std::string_vi
     }
     if (algorithm != "rsa-sha256") return unexpected("Неизвестный алгоритм подписи: " + algorithm);
     if (!header.signature->value) return unexpected(std::string("TVPK.json: подпись rsa-sha256 не содержит value"));
-    auto signature = decode_base64_strict(*header.signature->value);
+    auto signature = base64_decode(*header.signature->value);
     if (!signature) return unexpected("Подпись не в base64: " + signature.error());
     auto key = parse_rsa_public_key(public_key_pem);
     if (!key) return unexpected("Некорректный публичный ключ: " + key.error());

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "lib/hex.hpp"
+#include "base/hex.hpp"
 
 namespace tarvelo::install {
 

@@ -8,7 +8,7 @@
 #include "lib/app_pages.hpp"
 #include "lib/call_errors.hpp"
 #include "lib/data_dir.hpp"
-#include "lib/random.hpp"
+#include "base/random.hpp"
 #include "security.hpp"
 #include "window_icons.hpp"
 
@@ -50,8 +50,8 @@ platform::AppContext build_app_context(const LoopbackServices& loopback) {
     context.web_storage_dir = storage.data;
     context.web_cache_dir = storage.cache;
     if (auto data_dir = app_data_dir()) {
-        context.browser_storage_dir = *data_dir / "browser";
-        context.browser_cache_dir = storage.cache / "browser";
+        context.browser_storage_dir = *data_dir / kBrowserDataFolder;
+        context.browser_cache_dir = storage.cache / kBrowserDataFolder;
     }
     return context;
 }

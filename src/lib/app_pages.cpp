@@ -2,6 +2,8 @@
 
 #include <brotli/decode.h>
 
+#include "base/content_types.hpp"
+
 namespace tarvelo {
 
 namespace {
@@ -9,10 +11,6 @@ namespace {
 std::string_view strip_query_and_fragment(std::string_view path) {
     auto cut = path.find_first_of("?#");
     return cut == std::string_view::npos ? path : path.substr(0, cut);
-}
-
-bool ends_with(std::string_view text, std::string_view suffix) {
-    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
 
 bool starts_with(std::string_view text, std::string_view prefix) {
@@ -54,10 +52,9 @@ std::optional<std::string> brotli_decompress(std::string_view stream) {
 }
 
 std::string_view asset_content_type(std::string_view key, std::string_view bytes) {
-    if (ends_with(key, ".html")) return "text/html";
-    if (ends_with(key, ".css")) return "text/css";
-    if (ends_with(key, ".js") || ends_with(key, ".mjs")) return "text/javascript";
-    if (ends_with(key, ".svg")) return "image/svg+xml";
+    // The app's own files are known by name; media and fonts, whose names the build may change,
+    // by their first bytes.
+    if (auto named = content_type_in(ContentSet::app_pages, key); named != kUnknownType) return named;
     if (bytes.size() >= 12 && bytes.substr(4, 4) == "ftyp") return "video/mp4";
     if (starts_with(bytes, "ID3") ||
         (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
@@ -68,8 +65,7 @@ std::string_view asset_content_type(std::string_view key, std::string_view bytes
     if (starts_with(bytes, "OTTO")) return "font/otf";
     if (starts_with(bytes, "wOF2")) return "font/woff2";
     if (starts_with(bytes, "\x89PNG")) return "image/png";
-    if (ends_with(key, ".json")) return "application/json";
-    return "application/octet-stream";
+    return kUnknownType;
 }
 
 std::string served_page_policy(const AssetTable& table, std::string_view page_key, std::string_view policy,

@@ -4,28 +4,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <system_error>
 
-#include "lib/random.hpp"
+#include "base/random.hpp"
 
 namespace tarvelo {
 
-std::string system_error_text(int error_number) { return std::generic_category().message(error_number); }
-
 std::filesystem::path temporary_sibling(const std::filesystem::path& target) {
     return target.parent_path() / ("." + target.filename().string() + "." + random_hex(6) + ".part");
-}
-
-bool write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
 }
 
 Expected<void, std::string> write_file_atomically(const std::filesystem::path& target, std::string_view bytes) {

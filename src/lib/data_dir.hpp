@@ -2,10 +2,15 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
-#include "lib/expected.hpp"
+#include "base/expected.hpp"
 
 namespace tarvelo {
+
+// The folder below the data folder where the browser panels keep their sites' data (cookies,
+// storage) across restarts; the sites' logins there are no page's to read.
+inline constexpr std::string_view kBrowserDataFolder = "browser";
 
 // `$XDG_DATA_HOME/<identifier>`, or `~/.local/share/<identifier>` when that is unset or not an
 // absolute path. Resolving never creates anything.

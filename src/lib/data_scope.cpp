@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "lib/data_dir.hpp"
 #include "lib/open_file_path.hpp"
 
 namespace tarvelo {
@@ -31,6 +32,11 @@ bool strictly_below(const fs::path& path, const fs::path& folder) {
     return folder_done && path_at != inner.end();
 }
 
+// Below the data folder but outside the browser panels' folder, whose cookies no page may read.
+bool in_scope(const fs::path& path, const fs::path& folder) {
+    return strictly_below(path, folder) && !strictly_below(path, folder / kBrowserDataFolder);
+}
+
 }  // namespace
 
 Expected<ScopedFile, ScopeRefusal> open_in_data_scope(const fs::path& data_dir, std::string_view absolute_path) {
@@ -39,7 +45,7 @@ Expected<ScopedFile, ScopeRefusal> open_in_data_scope(const fs::path& data_dir, 
     }
     if (has_climbing_segment(absolute_path)) return unexpected(ScopeRefusal::Climbing);
     const fs::path requested{std::string(absolute_path)};
-    if (!strictly_below(requested, data_dir)) return unexpected(ScopeRefusal::OutsideScope);
+    if (!in_scope(requested, data_dir)) return unexpected(ScopeRefusal::OutsideScope);
 
     ScopedFile file;
     file.fd.reset(::open(requested.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
@@ -50,7 +56,7 @@ Expected<ScopedFile, ScopeRefusal> open_in_data_scope(const fs::path& data_dir, 
     std::error_code folder_error;
     const auto opened = path_of_open_file(file.fd.get());
     const fs::path real_folder = fs::canonical(data_dir, folder_error);
-    if (!opened || folder_error || !strictly_below(*opened, real_folder)) {
+    if (!opened || folder_error || !in_scope(*opened, real_folder)) {
         return unexpected(ScopeRefusal::OutsideScope);
     }
     struct stat info {};

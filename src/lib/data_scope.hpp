@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <string_view>
 
-#include "lib/expected.hpp"
-#include "platform/unique_fd.hpp"
+#include "base/expected.hpp"
+#include "base/unique_fd.hpp"
 
 namespace tarvelo {
 
@@ -13,17 +13,17 @@ namespace tarvelo {
 enum class ScopeRefusal {
     Malformed,     // not an absolute path, or a NUL inside
     Climbing,      // a ".." segment
-    OutsideScope,  // not below the data folder, also when a link leads out of it
+    OutsideScope,  // not below the data folder, or in the browser panels' folder; also through a link
     Missing,       // no such file, or not a regular file
     Unreadable,
 };
 
 struct ScopedFile {
-    platform::UniqueFd fd;
+    UniqueFd fd;
     std::uint64_t size = 0;
 };
 
-// Opens a file for reading only when it lies below `data_dir`. The scope is checked on the path
+// Opens a file for reading only when it lies below `data_dir`, and not in the browser panels' folder. The scope is checked on the path
 // as given and again on the path of the file actually opened, with every link resolved.
 Expected<ScopedFile, ScopeRefusal> open_in_data_scope(const std::filesystem::path& data_dir,
                                                       std::string_view absolute_path);

@@ -5,7 +5,7 @@
 
 #include "install/folder_ops.hpp"
 #include "lib/atomic_file.hpp"
-#include "lib/random.hpp"
+#include "base/random.hpp"
 
 namespace tarvelo {
 

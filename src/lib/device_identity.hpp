@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "lib/command_error.hpp"
+#include "base/command_error.hpp"
 #include "platform/desktop.hpp"
 
 namespace tarvelo {

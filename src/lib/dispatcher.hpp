@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "lib/command_args.hpp"
-#include "lib/command_error.hpp"
+#include "base/command_error.hpp"
 #include "platform/desktop.hpp"
 
 namespace tarvelo {

@@ -7,7 +7,7 @@
 #include <cerrno>
 
 #include "lib/atomic_file.hpp"
-#include "lib/random.hpp"
+#include "base/random.hpp"
 
 namespace tarvelo {
 
@@ -24,7 +24,7 @@ DownloadedPackage::~DownloadedPackage() {
 Expected<DownloadedPackage, std::string> save_downloaded_package(const std::filesystem::path& tmp,
                                                                  std::string_view bytes) {
     const std::filesystem::path path = tmp / (random_uuid_v4() + std::string(kExtension));
-    platform::UniqueFd file(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644));
+    UniqueFd file(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644));
     if (!file) return unexpected(system_error_text(errno));
     // Held from before the first byte, so no clean-up can take the file while it grows.
     DownloadedPackage package(path, std::move(file));
@@ -39,7 +39,7 @@ void remove_stale_downloads(const std::filesystem::path& tmp) {
     for (std::filesystem::directory_iterator it(tmp, error), end; !error && it != end; it.increment(error)) {
         const std::filesystem::path& path = it->path();
         if (path.extension() != kExtension) continue;
-        platform::UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+        UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
         if (!file) {
             // A link or anything else that does not open as a file is no package of ours to keep.
             if (errno == ELOOP) ::unlink(path.c_str());

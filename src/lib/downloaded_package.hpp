@@ -5,8 +5,8 @@
 #include <string_view>
 #include <utility>
 
-#include "lib/expected.hpp"
-#include "platform/unique_fd.hpp"
+#include "base/expected.hpp"
+#include "base/unique_fd.hpp"
 
 namespace tarvelo {
 
@@ -15,7 +15,7 @@ namespace tarvelo {
 // and it is removed when the holder lets go.
 class DownloadedPackage {
 public:
-    DownloadedPackage(std::filesystem::path path, platform::UniqueFd lock)
+    DownloadedPackage(std::filesystem::path path, UniqueFd lock)
         : path_(std::move(path)), lock_(std::move(lock)) {}
     DownloadedPackage(DownloadedPackage&& other) noexcept
         : path_(std::exchange(other.path_, {})), lock_(std::move(other.lock_)) {}
@@ -28,7 +28,7 @@ public:
 
 private:
     std::filesystem::path path_;
-    platform::UniqueFd lock_;
+    UniqueFd lock_;
 };
 
 // Writes `bytes` to a new file `<random UUID>.tvpk` in `tmp`. A write that fails (a full disk)

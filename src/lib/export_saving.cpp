@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "lib/atomic_file.hpp"
-#include "lib/base64.hpp"
+#include "base/base64.hpp"
 
 namespace tarvelo {
 

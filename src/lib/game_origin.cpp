@@ -4,7 +4,7 @@
 #include <openssl/hmac.h>
 
 #include "lib/game_scheme.hpp"
-#include "lib/hex.hpp"
+#include "base/hex.hpp"
 #include "platform/same_secret.hpp"
 
 namespace tarvelo {

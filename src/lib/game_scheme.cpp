@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "lib/content_types.hpp"
+#include "base/content_types.hpp"
 #include "lib/open_file_path.hpp"
 #include "lib/percent_decode.hpp"
-#include "lib/unicode_text.hpp"
+#include "base/unicode_text.hpp"
 
 namespace tarvelo {
 

@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <string_view>
 
-#include "lib/expected.hpp"
+#include "base/expected.hpp"
 #include "lib/games_dir.hpp"
 #include "platform/http.hpp"
-#include "platform/unique_fd.hpp"
+#include "base/unique_fd.hpp"
 
 namespace tarvelo {
 
@@ -21,7 +21,7 @@ platform::HttpResponse serve_game_file(const platform::HttpRequest& request, con
 platform::HttpResponse game_not_found();
 
 struct GameFile {
-    platform::UniqueFd fd;
+    UniqueFd fd;
     std::uint64_t size = 0;
     std::filesystem::path path;  // the file actually opened, links resolved
 };

@@ -2,12 +2,10 @@
 
 #include <string_view>
 
-#include "lib/command_error.hpp"
+#include "base/command_error.hpp"
+#include "platform/window_labels.hpp"
 
 namespace tarvelo {
-
-inline constexpr std::string_view kOperatorLabel = "operator";
-inline constexpr std::string_view kStageLabel = "stage";
 
 // The first step of every guarded body: only the operator window may change data or read the
 // device identity, and only its page may drive the browser panels.

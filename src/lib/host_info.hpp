@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lib/json.hpp"
+#include "base/json.hpp"
 
 namespace tarvelo {
 

@@ -1,10 +1,10 @@
 #include "lib/install_commands.hpp"
 
 #include "install/install_recovery.hpp"
-#include "lib/base64_decode.hpp"
+#include "base/base64.hpp"
 #include "lib/downloaded_package.hpp"
 #include "lib/games_dir.hpp"
-#include "lib/unicode_text.hpp"
+#include "base/unicode_text.hpp"
 
 namespace tarvelo {
 
@@ -44,7 +44,7 @@ CommandOutcome install_downloaded_package_cmd(const platform::Desktop& desktop,
                                               std::string data_b64, std::string_view public_key_pem) {
     auto games = games_dir(desktop.data_dir());
     if (!games) return command_error(games.error());
-    auto package = decode_base64_strict(trim_white_space(data_b64));
+    auto package = base64_decode(trim_white_space(data_b64));
     std::string().swap(data_b64);
     if (!package) return command_error("Пакет повреждён (base64): " + package.error());
     if (package->size() > kDownloadedPackageLimit) return command_error("Пакет слишком большой");

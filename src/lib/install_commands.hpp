@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "install/installer.hpp"
-#include "lib/command_error.hpp"
+#include "base/command_error.hpp"
 #include "lib/games_dir.hpp"
 #include "platform/desktop.hpp"
 

@@ -5,8 +5,8 @@
 #include "install/folder_ops.hpp"
 #include "install/package_checks.hpp"
 #include "lib/games_dir.hpp"
-#include "lib/strict_json.hpp"
-#include "lib/unicode_text.hpp"
+#include "base/strict_json.hpp"
+#include "base/unicode_text.hpp"
 
 namespace tarvelo {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/command_error.hpp"
+#include "base/command_error.hpp"
 #include "platform/desktop.hpp"
 
 namespace tarvelo {

@@ -1,9 +1,8 @@
 #include "lib/local_files.hpp"
 
-#include <algorithm>
-#include <cctype>
 #include <cstdio>
 
+#include "base/content_types.hpp"
 #include "lib/app_pages.hpp"
 #include "lib/percent_decode.hpp"
 #include "lib/printable_for_log.hpp"
@@ -11,35 +10,6 @@
 namespace tarvelo {
 
 namespace {
-
-std::string lower_extension(const std::filesystem::path& path) {
-    std::string extension = path.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension;
-}
-
-// The kinds of file the pages show from the data folder.
-std::string media_type(const std::filesystem::path& path) {
-    static constexpr std::pair<std::string_view, std::string_view> kTypes[] = {
-        {".mp4", "video/mp4"},         {".m4v", "video/mp4"},
-        {".webm", "video/webm"},       {".mov", "video/quicktime"},
-        {".mkv", "video/x-matroska"},  {".avi", "video/x-msvideo"},
-        {".mp3", "audio/mpeg"},        {".wav", "audio/wav"},
-        {".ogg", "audio/ogg"},         {".oga", "audio/ogg"},
-        {".m4a", "audio/mp4"},         {".flac", "audio/flac"},
-        {".aac", "audio/aac"},         {".png", "image/png"},
-        {".jpg", "image/jpeg"},        {".jpeg", "image/jpeg"},
-        {".gif", "image/gif"},         {".webp", "image/webp"},
-        {".bmp", "image/bmp"},         {".svg", "image/svg+xml"},
-        {".json", "application/json"}, {".txt", "text/plain; charset=utf-8"},
-    };
-    const std::string extension = lower_extension(path);
-    for (const auto& [known, type] : kTypes) {
-        if (extension == known) return std::string(type);
-    }
-    return "application/octet-stream";
-}
 
 platform::HttpResponse refused(ScopeRefusal refusal, std::string_view path) {
     const int status = refusal_status(refusal);
@@ -64,7 +34,7 @@ platform::HttpResponse serve_data_file(const std::function<Expected<std::filesys
     auto file = open_in_data_scope(*folder, *path);
     if (!file) return refused(file.error(), *path);
     platform::HttpResponse answer;
-    answer.content_type = media_type(*path);
+    answer.content_type = std::string(content_type_in(ContentSet::data_files, *path));
     answer.source = platform::file_body(std::move(file->fd), file->size);
     return answer;
 }

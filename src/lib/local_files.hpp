@@ -6,7 +6,7 @@
 
 #include "lib/asset_table.hpp"
 #include "lib/data_scope.hpp"
-#include "lib/expected.hpp"
+#include "base/expected.hpp"
 #include "platform/loopback_server.hpp"
 
 namespace tarvelo {

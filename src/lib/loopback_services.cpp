@@ -4,7 +4,7 @@
 #include "lib/data_dir.hpp"
 #include "lib/game_origin.hpp"
 #include "lib/local_files.hpp"
-#include "lib/random.hpp"
+#include "base/random.hpp"
 
 namespace tarvelo {
 

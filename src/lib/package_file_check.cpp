@@ -5,8 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <system_error>
 
+#include "base/system_io.hpp"
+#include "base/unique_fd.hpp"
 #include "install/sha256.hpp"
 
 namespace tarvelo {
@@ -14,8 +15,6 @@ namespace tarvelo {
 namespace {
 
 constexpr std::size_t kPiece = 8192;
-
-std::string system_text(int code) { return std::error_code(code, std::system_category()).message(); }
 
 bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -36,16 +35,17 @@ CommandOutcome verify_package_sha256_cmd(const std::string& path,
         return command_error("Файл пакета не найден: " + path);
     }
     // Opened without waiting, so a pipe with no writer cannot hold the worker.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) return command_error("Не удалось открыть: " + system_text(errno));
+    const UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    const int fd = file.get();
+    if (fd < 0) return command_error("Не удалось открыть: " + system_error_text(errno));
     install::Sha256 sha;
     std::string failure;
     // A folder opens on this system but is no file to hash; a device or a pipe could be read for
     // ever.
     if (::fstat(fd, &info) != 0) {
-        failure = "Не удалось открыть: " + system_text(errno);
+        failure = "Не удалось открыть: " + system_error_text(errno);
     } else if (S_ISDIR(info.st_mode)) {
-        failure = "Не удалось открыть: " + system_text(EISDIR);
+        failure = "Не удалось открыть: " + system_error_text(EISDIR);
     } else if (!S_ISREG(info.st_mode)) {
         failure = "Не удалось открыть: это не обычный файл";
     }
@@ -56,10 +56,9 @@ CommandOutcome verify_package_sha256_cmd(const std::string& path,
         if (got > 0) {
             sha.update(std::string_view(piece, static_cast<std::size_t>(got)));
         } else if (errno != EINTR) {
-            failure = "Не удалось прочитать: " + system_text(errno);
+            failure = "Не удалось прочитать: " + system_error_text(errno);
         }
     }
-    ::close(fd);
     if (!failure.empty()) return command_error(failure);
     const std::string actual = hex_lower(sha.finish());
     if (!equal_ignoring_ascii_case(expected_hex, actual)) {

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "lib/command_error.hpp"
+#include "base/command_error.hpp"
 
 namespace tarvelo {
 

@@ -1,6 +1,6 @@
 #include "lib/percent_decode.hpp"
 
-#include "lib/hex.hpp"
+#include "base/hex.hpp"
 
 namespace tarvelo {
 

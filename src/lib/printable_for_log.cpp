@@ -1,6 +1,6 @@
 #include "lib/printable_for_log.hpp"
 
-#include "lib/hex.hpp"
+#include "base/hex.hpp"
 
 namespace tarvelo {
 

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "lib/base64.hpp"
+#include "base/base64.hpp"
 #include "lib/data_scope.hpp"
 
 namespace tarvelo {

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "lib/command_error.hpp"
+#include "base/command_error.hpp"
 
 namespace tarvelo {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lib/command_error.hpp"
+#include "base/command_error.hpp"
 #include "platform/desktop.hpp"
 
 namespace tarvelo {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "lib/command_error.hpp"
+#include "base/command_error.hpp"
 #include "platform/secret_store.hpp"
 
 namespace tarvelo {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/unique_fd.hpp"
+#include "base/unique_fd.hpp"
 
 namespace tarvelo::platform {
 

@@ -1,6 +1,6 @@
 #include "platform/bridge_script.hpp"
 
-#include "lib/json_text.hpp"
+#include "base/json_text.hpp"
 
 namespace tarvelo::platform {
 

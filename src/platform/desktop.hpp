@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/expected.hpp"
+#include "base/expected.hpp"
 #include "platform/browser_views.hpp"
 #include "platform/secret_store.hpp"
 

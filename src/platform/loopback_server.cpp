@@ -18,7 +18,7 @@
 #include "platform/answer_plan.hpp"
 #include "platform/http_wire.hpp"
 #include "platform/same_secret.hpp"
-#include "platform/unique_fd.hpp"
+#include "base/unique_fd.hpp"
 
 namespace tarvelo::platform {
 

@@ -113,8 +113,9 @@ describe('browser panels', () => {
 
   test('scroll setting and the probe agree on the ratio', async () => {
     await open('operator', `${origin}/long`);
-    await urlBecomes(`${origin}/long`);
-    await waitFor(async () => (await probe())?.debug.startsWith('se='), { what: 'the probe' });
+    // Set once the page is laid out: on a busy machine the probe can answer before the long page
+    // has its height, and a ratio of no height scrolls nowhere.
+    await shows('/long');
     await host.invoke('browser_scroll_set', { parent: 'operator', rx: 0, ry: 0.5 });
     const half = await waitFor(async () => {
       const answer = await probe();

@@ -7,7 +7,7 @@
 #include <iostream>
 #include <sstream>
 
-#include "lib/json.hpp"
+#include "base/json.hpp"
 #include "package_kit.hpp"
 
 namespace fs = std::filesystem;

@@ -11,8 +11,8 @@
 #include "install/openssl_handles.hpp"
 #include "install/package_entries.hpp"
 #include "install/package_signature.hpp"
-#include "lib/json.hpp"
-#include "lib/random.hpp"
+#include "base/json.hpp"
+#include "base/random.hpp"
 
 namespace tarvelo::testing {
 

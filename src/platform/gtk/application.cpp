@@ -55,6 +55,7 @@ int ApplicationBuilder::run(AppContext context) {
     // The program reads no arguments, so GTK is given none either.
     if (!gtk_init_check(nullptr, nullptr)) throw StartError("cannot open the display");
     set_default_icons(context.icon_pngs);
+    const std::string program_name = context.identity.program_name;
     int status = 0;
     bool again = false;
     {
@@ -65,7 +66,7 @@ int ApplicationBuilder::run(AppContext context) {
     }
     if (again) {
         // The program reads no arguments, so starting its own image anew is the whole restart.
-        ::execl("/proc/self/exe", "tarvelo", static_cast<char*>(nullptr));
+        ::execl("/proc/self/exe", program_name.c_str(), static_cast<char*>(nullptr));
         throw StartError("cannot restart: " + std::string(std::strerror(errno)));
     }
     return status;

@@ -24,7 +24,7 @@ GObjectPtr<T> retain(T* object) {
     return GObjectPtr<T>(object);
 }
 
-// Runs `work` on the thread of the default main context; safe from any thread.
-void post_to_main(std::function<void()> work);
+// Runs `work` on the thread of the default main context at `priority`; safe from any thread.
+void post_to_main(std::function<void()> work, int priority = G_PRIORITY_DEFAULT);
 
 }  // namespace tarvelo::platform::gtk

@@ -189,16 +189,13 @@ DesktopResult GtkBrowserViews::create(BrowserViewSpec spec) {
                 view->layer_width = allocation->width;
                 view->layer_height = allocation->height;
                 // Sizes are not changed in the middle of an allocation; the next turn places the view.
-                g_idle_add_full(
-                    G_PRIORITY_HIGH_IDLE,
-                    [](gpointer data) -> gboolean {
-                        auto* owner = static_cast<GtkBrowserViews*>(data);
+                post_to_main(
+                    [owner = view->owner] {
                         for (auto& [label, view] : owner->views_) {
                             if (view->follow_window_size) view->follow_window();
                         }
-                        return G_SOURCE_REMOVE;
                     },
-                    view->owner, nullptr);
+                    G_PRIORITY_HIGH_IDLE);
             }),
             &v);
     }

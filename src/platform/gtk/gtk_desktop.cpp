@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "lib/random.hpp"
+#include "base/random.hpp"
 #include "platform/app_navigation.hpp"
 #include "platform/bridge_script.hpp"
 #include "platform/gtk/body_stream.hpp"

@@ -7,10 +7,10 @@
 
 namespace tarvelo::platform::gtk {
 
-void post_to_main(std::function<void()> work) {
+void post_to_main(std::function<void()> work, int priority) {
     auto* job = new std::function<void()>(std::move(work));
     g_idle_add_full(
-        G_PRIORITY_DEFAULT,
+        priority,
         [](gpointer data) -> gboolean {
             // A throwing job must not unwind through GLib's C frames; it is logged and the loop goes on.
             try {

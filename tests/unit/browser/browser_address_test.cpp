@@ -6,7 +6,7 @@
 #include <fstream>
 #include <memory>
 
-#include "lib/json.hpp"
+#include "base/json.hpp"
 
 namespace tarvelo::browser {
 namespace {

@@ -33,7 +33,7 @@ TEST(DownloadedPackages, AreGoneWhenTheirHolderLetsGoAndLeftoversAtTheNextStart)
     write_file(tmp / "killed.tvpk", "half");
     write_file(tmp / "notes.txt", "not a package");
     write_file(tmp / "held.tvpk", "in use");
-    platform::UniqueFd other(::open((tmp / "held.tvpk").c_str(), O_RDONLY));
+    UniqueFd other(::open((tmp / "held.tvpk").c_str(), O_RDONLY));
     ASSERT_EQ(::flock(other.get(), LOCK_EX), 0);
     write_file(temp / "data" / "games" / "quiz" / "1.0.0.bak" / "marker.txt", "backup");
     recover_interrupted_work(temp / "data");

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "lib/base64.hpp"
+#include "base/base64.hpp"
 #include "support/page_call.hpp"
 #include "support/temp_folder.hpp"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "lib/base64.hpp"
+#include "base/base64.hpp"
 #include "support/page_call.hpp"
 #include "support/temp_folder.hpp"
 
@@ -39,6 +39,8 @@ TEST(Facilities, FilesAreReadOnlyFromTheDataFolder) {
     EXPECT_EQ(read(outside).error, "Доступ к файлу запрещён: " + outside.string());
     EXPECT_EQ(read(desktop.data_folder / ".." / "Documents" / "notes.txt").error,
               "Доступ к файлу запрещён: " + (desktop.data_folder / ".." / "Documents" / "notes.txt").string());
+    const auto cookies = folder.write("data/browser/Cookies", "session=1");
+    EXPECT_EQ(read(cookies).error, "Доступ к файлу запрещён: " + cookies.string());
     EXPECT_EQ(read(desktop.data_folder / "media" / "gone.png").error,
               "Файл не найден: " + (desktop.data_folder / "media" / "gone.png").string());
 }

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <random>
 
-#include "lib/base64.hpp"
+#include "base/base64.hpp"
 #include "lib/install_commands.hpp"
 #include "support/folder_tree.hpp"
 #include "support/game_packages.hpp"

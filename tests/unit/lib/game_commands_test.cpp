@@ -5,7 +5,7 @@
 #include "lib/install_commands.hpp"
 #include "lib/installed_games.hpp"
 #include "lib/package_file_check.hpp"
-#include "lib/random.hpp"
+#include "base/random.hpp"
 #include "lib/uninstall_game.hpp"
 #include "support/fake_desktop.hpp"
 #include "support/folder_tree.hpp"

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <thread>
 
-#include "lib/content_types.hpp"
+#include "base/content_types.hpp"
 #include "support/response_body.hpp"
 #include "support/temp_folder.hpp"
 

@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "lib/json.hpp"
+#include "base/json.hpp"
 #include "support/page_call.hpp"
 #include "support/temp_folder.hpp"
 

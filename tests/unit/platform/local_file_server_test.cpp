@@ -109,6 +109,10 @@ TEST_F(LocalFileServer, RefusesEverythingOutsideItsScope) {
     std::filesystem::create_symlink(data_ / "media", data_ / "inside-link");
     folder_.write("elsewhere/secret.txt", "secret");
     std::filesystem::create_symlink(folder_.path() / "elsewhere", data_ / "folder-link");
+    // The browser panels' sites' cookies lie inside the data folder but are no page's to read.
+    const auto cookies = folder_.write("data/browser/cookies.sqlite", "session=1");
+    std::filesystem::create_symlink(cookies, data_ / "media" / "cookie-link");
+    folder_.write("data/browser-covers/a.png", "png");
     const std::string data = encode(data_.string());
     struct Case {
         std::string target;
@@ -121,6 +125,11 @@ TEST_F(LocalFileServer, RefusesEverythingOutsideItsScope) {
         {file_address(data + "/media/outside-link"), 403},
         {file_address(data + "/folder-link/secret.txt"), 403},
         {file_address(data + "-other/media/x.mp4"), 403},
+        {file_address(data + "/browser/cookies.sqlite"), 403},
+        {file_address(data + "/media/../browser/cookies.sqlite"), 403},
+        {file_address(data + "/./browser//cookies.sqlite"), 403},
+        {file_address(data + "/media/cookie-link"), 403},
+        {file_address(data + "/browser-covers/a.png"), 200},
         {file_address(data), 403},
         {file_address(data + "/media/missing.mp4"), 404},
         {file_address(data + "/media"), 404},

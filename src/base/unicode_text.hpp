@@ -13,6 +13,9 @@ void append_utf8(std::string& out, char32_t c);
 // Bytes as text: every ill-formed sequence becomes U+FFFD, one per maximal ill-formed part.
 std::string lossy_utf8(std::string_view bytes);
 
+// Code points of UTF-8 text; each ill-formed sequence reads as U+FFFD, like `lossy_utf8`.
+std::u32string decode_utf8(std::string_view bytes);
+
 // Strips characters with the Unicode White_Space property from both ends of UTF-8 text.
 std::string_view trim_white_space(std::string_view text);
 

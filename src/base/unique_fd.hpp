@@ -4,7 +4,7 @@
 
 #include <utility>
 
-namespace tarvelo::platform {
+namespace tarvelo {
 
 // Owns one file descriptor and closes it.
 class UniqueFd {
@@ -31,4 +31,4 @@ private:
     int fd_ = -1;
 };
 
-}  // namespace tarvelo::platform
+}  // namespace tarvelo

@@ -1,4 +1,4 @@
-#include "lib/unicode_text.hpp"
+#include "base/unicode_text.hpp"
 
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
@@ -72,19 +72,26 @@ bool is_valid_utf8(std::string_view bytes) {
     return true;
 }
 
-std::string lossy_utf8(std::string_view bytes) {
-    std::string out;
+std::u32string decode_utf8(std::string_view bytes) {
+    std::u32string out;
     out.reserve(bytes.size());
     for (std::size_t at = 0; at < bytes.size();) {
         const int length = sequence_length(bytes, at);
         if (length > 0) {
-            out.append(bytes.substr(at, static_cast<std::size_t>(length)));
+            out += static_cast<char32_t>(decode(bytes.substr(at, static_cast<std::size_t>(length))));
             at += static_cast<std::size_t>(length);
         } else {
-            out.append("\xEF\xBF\xBD");
+            out += U'\uFFFD';
             at += static_cast<std::size_t>(-length);
         }
     }
+    return out;
+}
+
+std::string lossy_utf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (char32_t c : decode_utf8(bytes)) append_utf8(out, c);
     return out;
 }
 

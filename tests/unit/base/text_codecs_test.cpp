@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
-#include "lib/base64_decode.hpp"
-#include "lib/random.hpp"
-#include "lib/unicode_text.hpp"
+#include "base/base64.hpp"
+#include "base/random.hpp"
+#include "base/unicode_text.hpp"
 
 namespace tarvelo {
 namespace {
 
 TEST(Base64Strict, DecodesCanonicalTextOnly) {
     const std::pair<std::string, std::string> good[] = {{"", ""}, {"QQ==", "A"}, {"QUI=", "AB"}, {"QUJD", "ABC"}};
-    for (const auto& [text, bytes] : good) EXPECT_EQ(decode_base64_strict(text).value(), bytes) << text;
+    for (const auto& [text, bytes] : good) EXPECT_EQ(base64_decode(text).value(), bytes) << text;
     const std::pair<std::string, std::string> bad[] = {
         {"QQ", "недопустимая длина"},
         {"QQ=", "недопустимая длина"},
@@ -22,9 +22,9 @@ TEST(Base64Strict, DecodesCanonicalTextOnly) {
         {"QQ=Q", "недопустимое дополнение"},
         {"QQ==QUJD", "недопустимое дополнение"},
     };
-    for (const auto& [text, error] : bad) EXPECT_EQ(decode_base64_strict(text).error(), error) << text;
+    for (const auto& [text, error] : bad) EXPECT_EQ(base64_decode(text).error(), error) << text;
     const std::string bytes = random_bytes(1000);
-    EXPECT_EQ(decode_base64_strict(base64_encode(bytes)).value(), bytes);
+    EXPECT_EQ(base64_decode(base64_encode(bytes)).value(), bytes);
 }
 
 TEST(UnicodeText, TrimsWhiteSpaceAndLowerCasesFully) {
@@ -39,6 +39,19 @@ TEST(UnicodeText, IllFormedBytesBecomeReplacementCharacters) {
         EXPECT_FALSE(is_valid_utf8(bad));
     }
     EXPECT_EQ(lossy_utf8("a\xFF" "b\xE2\x82" "c"), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD" "c");
+}
+
+// Code points with one U+FFFD per maximal ill-formed part, as web addresses decode their bytes.
+TEST(UnicodeText, DecodesCodePointsReplacingEachIllFormedPart) {
+    const std::pair<std::string_view, std::u32string> cases[] = {
+        {"a\xD0\xB6\xF0\x9F\x98\x80", U"a\u0436\U0001F600"},
+        {"\xE0\x80\x80", U"\uFFFD\uFFFD\uFFFD"},
+        {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},
+        {"\xF0\x9F\x98" "x", U"\uFFFDx"},
+        {"\xF4\x90\x80\x80", U"\uFFFD\uFFFD\uFFFD\uFFFD"},
+        {std::string_view("\0\xC3", 2), std::u32string(U"\0\uFFFD", 2)},
+    };
+    for (const auto& [bytes, points] : cases) EXPECT_EQ(decode_utf8(bytes), points);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "lib/json_text.hpp"
+#include "base/json_text.hpp"
 
 #include <cstdio>
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "lib/expected.hpp"
-#include "lib/json.hpp"
+#include "base/expected.hpp"
+#include "base/json.hpp"
 
 namespace tarvelo {
 

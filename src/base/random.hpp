@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-#include "lib/base64.hpp"
+#include "base/base64.hpp"
 
 namespace tarvelo {
 

@@ -1,11 +1,11 @@
-#include "lib/random.hpp"
+#include "base/random.hpp"
 
 #include <sys/random.h>
 
 #include <cerrno>
 #include <stdexcept>
 
-#include "lib/hex.hpp"
+#include "base/hex.hpp"
 
 namespace tarvelo {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "lib/expected.hpp"
-#include "lib/json.hpp"
+#include "base/expected.hpp"
+#include "base/json.hpp"
 
 namespace tarvelo {
 
