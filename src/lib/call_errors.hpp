@@ -28,8 +28,6 @@ inline std::string facility_refused(std::string_view command) {
     return "Команда «" + std::string(command) + "» недоступна этому окну";
 }
 
-inline std::string updates_unavailable() { return "Обновление приложения в этой сборке не поддерживается"; }
-
 inline std::string refused_caller() { return "Вызов отклонён: источник не подтверждён"; }
 
 }  // namespace tarvelo::call_errors

@@ -2,6 +2,7 @@
 #include "lib/command_groups.hpp"
 #include "lib/guards.hpp"
 #include "lib/read_data_file.hpp"
+#include "lib/updater.hpp"
 
 namespace tarvelo {
 
@@ -67,14 +68,39 @@ CommandOutcome restart(CommandCall& call) {
     return Json(nullptr);
 }
 
-// This build has no self-update; the operator page is told so in plain words.
-CommandOutcome update_check(CommandCall&) { return command_error(call_errors::updates_unavailable()); }
+// Answers null when no newer release is offered, else what the page shows of the offer.
+void update_check(CallPtr call) {
+    if (auto grant = require_facility_grant(call->window(), call->name()); !grant) {
+        return call->finish(unexpected(grant.error()));
+    }
+    const UpdaterSettings settings = app_updater_settings();
+    check_for_update(call->desktop(), settings, [call, settings](auto offer) {
+        if (!offer) return call->finish(command_error(offer.error()));
+        call->finish(offer->has_value() ? update_offer_json(**offer, settings.running_version) : Json(nullptr));
+    });
+}
+
+// `version` names the offer the operator agreed to; a manifest that offers another by now fails.
+void update_download_and_install(CallPtr call) {
+    if (auto grant = require_facility_grant(call->window(), call->name()); !grant) {
+        return call->finish(unexpected(grant.error()));
+    }
+    download_and_install_update(call->desktop(), app_updater_settings(), call->args().string("version"),
+                                [call](Expected<void, std::string> done) {
+                                    call->finish(done ? CommandOutcome(Json(nullptr)) : command_error(done.error()));
+                                });
+}
+
+// Nothing is held between a check and an installation, so there is nothing to let go.
+CommandOutcome update_release(CommandCall&) { return Json(nullptr); }
 
 const Command kFacilityCommands[] = {
     {"dialog_open", {}, open_dialog},
     {"fs_read_file", granted<read_file>, {}, true},
     {"process_restart", granted<restart>, {}},
-    {"updater_check", granted<update_check>, {}},
+    {"updater_check", {}, update_check},
+    {"updater_download_and_install", {}, update_download_and_install},
+    {"updater_release", granted<update_release>, {}},
 };
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include "lib/data_dir.hpp"
 #include "lib/dispatcher.hpp"
 #include "lib/game_scheme.hpp"
+#include "platform/running_program.hpp"
+#include "update/update_files.hpp"
 
 namespace tarvelo {
 
@@ -50,6 +52,10 @@ platform::AppContext build_context_on_own_thread(const LoopbackServices& loopbac
 }  // namespace
 
 int run() {
+    // An update cut short by a kill or a power cut is undone before anything else runs.
+    if (const auto program = platform::running_program_file(); !program.empty()) {
+        update::recover_update(program.parent_path());
+    }
     platform::ApplicationBuilder builder;
     builder.register_scheme("tvpk", [](const platform::HttpRequest& request, platform::SchemeResponder respond) {
         respond(serve_game_file(request, app_data_dir()));

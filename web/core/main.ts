@@ -1,13 +1,14 @@
 import { createApp, type Component } from 'vue';
 import './styles.css';
 import { applyTheme, loadThemePreference, watchSystemTheme } from './theme';
+import { APP_VERSION } from './version';
 import { windowKindOf, type WindowKind } from './window-kind';
 
 export { applyTheme, loadThemePreference, saveThemePreference, watchSystemTheme } from './theme';
 
 declare global {
   interface Window {
-    __TARVELO__?: { windowKind: WindowKind };
+    __TARVELO__?: { windowKind: WindowKind; version: string };
   }
 }
 
@@ -32,7 +33,7 @@ async function boot(): Promise<void> {
   // If the page code cannot load, the boot splash simply stays up.
   const root = await loadRoot(kind);
   createApp(root).mount('#app');
-  window.__TARVELO__ = { windowKind: kind };
+  window.__TARVELO__ = { windowKind: kind, version: APP_VERSION };
 }
 
 void boot().catch(() => {});

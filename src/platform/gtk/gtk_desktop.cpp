@@ -7,6 +7,7 @@
 #include "platform/gtk/bridge_script.hpp"
 #include "platform/gtk/secret_store.hpp"
 #include "platform/gtk/webkit_quirks.hpp"
+#include "platform/running_program.hpp"
 
 namespace tarvelo::platform::gtk {
 
@@ -131,7 +132,8 @@ GtkDesktop::GtkDesktop(AppContext context, CommandHandler on_command, std::vecto
           if (it == windows_.end()) return std::nullopt;
           return ViewLayer{GTK_WINDOW(it->second->window), GTK_FIXED(it->second->overlay_layer)};
       }),
-      secrets_(make_libsecret_store()) {
+      secrets_(make_libsecret_store()),
+      installed_program_(running_program_file()) {
     GObjectPtr<WebKitWebsiteDataManager> data(webkit_website_data_manager_new(
         "base-data-directory", context_.web_storage_dir.c_str(), "base-cache-directory",
         context_.web_cache_dir.c_str(), nullptr));

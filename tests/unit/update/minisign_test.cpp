@@ -2,10 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "lib/base64.hpp"
-#include "support/temp_folder.hpp"
+#include "support/update_fixtures.hpp"
 
 namespace tarvelo::update {
 namespace {
@@ -16,26 +14,18 @@ using namespace tarvelo::testing;
 class Minisign : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        keys = new TempFolder;
-        for (const char* name : {"ours", "theirs"}) {
-            const std::string command = "minisign -G -W -p " + (*keys / (std::string(name) + ".pub")).string() + " -s " +
-                                        (*keys / (std::string(name) + ".key")).string() + " >/dev/null";
-            ASSERT_EQ(std::system(command.c_str()), 0) << "minisign is needed (tools/apt-packages.txt)";
-        }
+        keys = new MinisignKeys;
+        keys->make("ours");
+        keys->make("theirs");
     }
     static void TearDownTestSuite() { delete keys; }
 
     static std::string sign(const std::filesystem::path& file, const std::string& key, bool legacy) {
-        const auto signature = file.string() + ".minisig";
-        const std::string command = "minisign -S " + std::string(legacy ? "-l " : "") + "-s " +
-                                    (*keys / (key + ".key")).string() + " -t 'release 0.9.0' -m " + file.string() +
-                                    " -x " + signature + " >/dev/null";
-        EXPECT_EQ(std::system(command.c_str()), 0);
-        return read_file(signature);
+        return keys->sign(file, key, legacy, "release 0.9.0");
     }
 
     static MinisignKey key(const std::string& name) {
-        auto key = read_minisign_key(read_file(*keys / (name + ".pub")));
+        auto key = read_minisign_key(keys->public_text(name));
         EXPECT_TRUE(key) << key.error();
         return *key;
     }
@@ -47,11 +37,11 @@ protected:
         return verify_minisign_file(file, *signature, key(key_name), legacy_limit);
     }
 
-    static TempFolder* keys;
+    static MinisignKeys* keys;
     TempFolder temp;
     std::filesystem::path file = temp.write("tarvelo-0.9.0.tar.gz", std::string(100000, 'x') + "tail");
 };
-TempFolder* Minisign::keys = nullptr;
+MinisignKeys* Minisign::keys = nullptr;
 
 TEST_F(Minisign, BothFormsVerifyWithTheirKey) {
     for (bool legacy : {false, true}) {
@@ -123,7 +113,7 @@ TEST_F(Minisign, MalformedSignatureTextsAreRefused) {
 }
 
 TEST_F(Minisign, TheConfiguredKeyIsBase64OfThePublicKeyText) {
-    const std::string configured = base64_encode(read_file(*keys / "ours.pub"));
+    const std::string configured = keys->configured("ours");
     EXPECT_EQ(configured.size(), 152u);
     auto key = read_configured_minisign_key(configured);
     ASSERT_TRUE(key) << key.error();

@@ -1,47 +1,18 @@
 #include "update/update_files.hpp"
 
-#include <archive.h>
-#include <archive_entry.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 
 #include <stdexcept>
 
 #include "support/folder_tree.hpp"
+#include "support/update_fixtures.hpp"
 
 namespace tarvelo::update {
 namespace {
 
 using namespace tarvelo::testing;
 using Tree = std::map<std::string, std::string>;
-
-struct Entry {
-    std::string name;
-    std::string content;
-    mode_t type = AE_IFREG;
-    mode_t permissions = 0755;
-};
-
-// Writes a gzip-compressed tar as a release build would.
-void write_archive(const std::filesystem::path& path, const std::vector<Entry>& entries) {
-    archive* writer = archive_write_new();
-    archive_write_set_format_pax_restricted(writer);
-    archive_write_add_filter_gzip(writer);
-    ASSERT_EQ(archive_write_open_filename(writer, path.c_str()), ARCHIVE_OK);
-    for (const Entry& item : entries) {
-        archive_entry* entry = archive_entry_new();
-        archive_entry_set_pathname(entry, item.name.c_str());
-        archive_entry_set_filetype(entry, item.type);
-        archive_entry_set_perm(entry, item.permissions);
-        if (item.type == AE_IFLNK) archive_entry_set_symlink(entry, item.content.c_str());
-        archive_entry_set_size(entry, item.type == AE_IFREG ? static_cast<la_int64_t>(item.content.size()) : 0);
-        archive_write_header(writer, entry);
-        if (item.type == AE_IFREG) archive_write_data(writer, item.content.data(), item.content.size());
-        archive_entry_free(entry);
-    }
-    archive_write_close(writer);
-    archive_write_free(writer);
-}
 
 struct Killed : std::runtime_error {
     Killed() : std::runtime_error("killed") {}
@@ -52,7 +23,7 @@ protected:
     void SetUp() override {
         write_file(installed / "tarvelo", "old program");
         write_file(installed / "tarvelo-helper", "old helper");
-        write_archive(archive, {{"./", "", AE_IFDIR}, {"./tarvelo", "new program"}, {"./tarvelo-helper", "new helper", AE_IFREG, 0644}});
+        write_update_archive(archive, {{"./", "", AE_IFDIR}, {"./tarvelo", "new program"}, {"./tarvelo-helper", "new helper", AE_IFREG, 0644}});
     }
 
     const Tree kOld{{"tarvelo", "old program"}, {"tarvelo-helper", "old helper"}};
@@ -74,7 +45,7 @@ TEST_F(UpdateFiles, SwapsTheProgramInAndLeavesNothingBehind) {
 
 TEST_F(UpdateFiles, HostileOrBrokenArchivesChangeNothing) {
     struct Case {
-        std::vector<Entry> entries;
+        std::vector<ArchiveItem> entries;
         std::string error;
     };
     const std::vector<Case> cases{
@@ -89,7 +60,7 @@ TEST_F(UpdateFiles, HostileOrBrokenArchivesChangeNothing) {
         {{{"./", "", AE_IFDIR}}, "Архив обновления пуст"},
     };
     for (const Case& c : cases) {
-        write_archive(archive, c.entries);
+        write_update_archive(archive, c.entries);
         auto refused = install_update(archive, installed);
         ASSERT_FALSE(refused) << c.error;
         EXPECT_EQ(refused.error(), c.error);
