@@ -1,13 +1,14 @@
 # The host's layers and which of them each may include. A file's layer is its folder; an included
 # header's layer is the folder its path begins with, and a bare name is the app's (configuration
 # and generated headers).
-set(TARVELO_LAYER_FOLDERS base platform/gtk platform install browser lib)
+set(TARVELO_LAYER_FOLDERS base platform/gtk platform install update browser lib)
 set(TARVELO_LAYER_MAY_base base)
 set(TARVELO_LAYER_MAY_platform base platform)
 set(TARVELO_LAYER_MAY_platform/gtk base platform platform/gtk)
 set(TARVELO_LAYER_MAY_install base install)
+set(TARVELO_LAYER_MAY_update base update)
 set(TARVELO_LAYER_MAY_browser base platform browser)
-set(TARVELO_LAYER_MAY_lib base platform install browser lib)
+set(TARVELO_LAYER_MAY_lib base platform install update browser lib)
 
 # The layer of a header named as an #include names it.
 function(tarvelo_included_layer header out)
@@ -45,7 +46,7 @@ function(tarvelo_include_violations root out)
     foreach(line IN LISTS lines)
       string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]*)[\">].*$" "\\1" header "${line}")
       # System and library headers in angle brackets are nobody's layer.
-      if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*<" AND NOT header MATCHES "^(base|platform|install|browser|lib)/")
+      if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*<" AND NOT header MATCHES "^(base|platform|install|update|browser|lib)/")
         continue()
       endif()
       tarvelo_included_layer("${header}" included)

@@ -17,16 +17,23 @@ std::string_view package_signing_key() {
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${pem}")
 endfunction()
 
-# A throw-away key pair for the end-to-end build, made once per build folder and never committed:
-# the tests sign their packages with its private half.
+# Throw-away key pairs for the end-to-end build, made once per build folder and never committed:
+# the tests sign their game packages (RSA) and their updates (minisign) with the secret halves.
 function(tarvelo_make_test_key_pair dir)
-  if(EXISTS "${dir}/package-signing.pub.pem")
-    return()
-  endif()
-  find_program(OPENSSL_PROGRAM openssl REQUIRED)
   file(MAKE_DIRECTORY "${dir}")
-  execute_process(COMMAND "${OPENSSL_PROGRAM}" genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:2048
-                          -out "${dir}/package-signing.key" COMMAND_ERROR_IS_FATAL ANY OUTPUT_QUIET ERROR_QUIET)
-  execute_process(COMMAND "${OPENSSL_PROGRAM}" pkey -in "${dir}/package-signing.key" -pubout
-                          -out "${dir}/package-signing.pub.pem" COMMAND_ERROR_IS_FATAL ANY)
+  if(NOT EXISTS "${dir}/package-signing.pub.pem")
+    find_program(OPENSSL_PROGRAM openssl REQUIRED)
+    execute_process(COMMAND "${OPENSSL_PROGRAM}" genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:2048
+                            -out "${dir}/package-signing.key" COMMAND_ERROR_IS_FATAL ANY OUTPUT_QUIET ERROR_QUIET)
+    execute_process(COMMAND "${OPENSSL_PROGRAM}" pkey -in "${dir}/package-signing.key" -pubout
+                            -out "${dir}/package-signing.pub.pem" COMMAND_ERROR_IS_FATAL ANY)
+  endif()
+  if(NOT EXISTS "${dir}/update-signing.pubkey")
+    find_program(MINISIGN_PROGRAM minisign REQUIRED)
+    find_program(BASE64_PROGRAM base64 REQUIRED)
+    execute_process(COMMAND "${MINISIGN_PROGRAM}" -G -W -f -p "${dir}/update-signing.pub" -s "${dir}/update-signing.key"
+                    COMMAND_ERROR_IS_FATAL ANY OUTPUT_QUIET)
+    execute_process(COMMAND "${BASE64_PROGRAM}" -w0 "${dir}/update-signing.pub"
+                    OUTPUT_FILE "${dir}/update-signing.pubkey" COMMAND_ERROR_IS_FATAL ANY)
+  endif()
 endfunction()

@@ -5,9 +5,6 @@
 #include "platform/desktop.hpp"
 #include "platform/window_labels.hpp"
 
-#ifndef TARVELO_VERSION
-#error "TARVELO_VERSION comes from the build (the project's VERSION file)"
-#endif
 #ifndef TARVELO_SERVICE_ORIGIN
 #error "TARVELO_SERVICE_ORIGIN comes from the build"
 #endif
@@ -15,7 +12,6 @@
 namespace tarvelo::config {
 
 inline constexpr std::string_view kProductName = "Tarvelo";
-inline constexpr std::string_view kVersion = TARVELO_VERSION;
 inline constexpr std::string_view kDescription = "Tarvelo desktop";
 inline constexpr std::string_view kPackageName = "tarvelo";
 // Names the data folder: changing it moves games, media and the device identity elsewhere.

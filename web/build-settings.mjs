@@ -7,7 +7,7 @@ const projectFile = (name) => readFileSync(fileURLToPath(new URL(`../${name}`, i
 
 export function buildDefines() {
   return {
-    __TARVELO_VERSION__: JSON.stringify(projectFile('VERSION')),
+    __TARVELO_VERSION__: JSON.stringify(process.env.TARVELO_VERSION || projectFile('VERSION')),
     __TARVELO_SERVICE_ORIGIN__: JSON.stringify(process.env.TARVELO_SERVICE_ORIGIN || projectFile('config/service-origin')),
   };
 }

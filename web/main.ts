@@ -7,6 +7,7 @@ import { forgetGameManifest } from './core/games/game-manifest';
 import { onInstalledGamesChanged } from './core/host/host-api';
 import { applyTheme, loadThemePreference, watchSystemTheme } from './core/theme';
 import { windowKindOf, type WindowKind } from './core/window-kind';
+import { APP_VERSION } from './core/version';
 
 export { applyTheme, loadThemePreference, saveThemePreference, watchSystemTheme } from './core/theme';
 
@@ -15,7 +16,7 @@ onInstalledGamesChanged(forgetGameManifest);
 
 declare global {
   interface Window {
-    __TARVELO__?: { windowKind: WindowKind };
+    __TARVELO__?: { windowKind: WindowKind; version: string };
   }
 }
 
@@ -40,7 +41,7 @@ async function boot(): Promise<void> {
   // If the page code cannot load, the boot splash simply stays up.
   const root = await loadRoot(kind);
   createApp(root).use(createPinia()).mount('#app');
-  window.__TARVELO__ = { windowKind: kind };
+  window.__TARVELO__ = { windowKind: kind, version: APP_VERSION };
 }
 
 void boot().catch(() => {});

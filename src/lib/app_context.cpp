@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "app_config.hpp"
+#include "program_build.hpp"
 #include "lib/app_pages.hpp"
 #include "lib/call_errors.hpp"
 #include "lib/data_dir.hpp"
@@ -33,7 +34,7 @@ config::TestOrigins test_origins() {
 platform::AppContext build_app_context(const LoopbackServices& loopback) {
     platform::AppContext context;
     context.identity = {std::string(config::kProductName), std::string(config::kPackageName),
-                        std::string(config::kVersion), std::string(config::kIdentifier)};
+                        std::string(config::program_build().version), std::string(config::kIdentifier)};
     context.main_window = config::operator_window();
     const config::LoopbackOrigins origins = loopback.origins();
     AppPageServer pages{embedded_app_assets(), config::content_security_policy(origins, test_origins()),

@@ -28,8 +28,6 @@ inline std::string facility_refused(std::string_view command) {
     return "Команда «" + std::string(command) + "» недоступна этому окну";
 }
 
-inline std::string updates_unavailable() { return "Обновление приложения в этой сборке не поддерживается"; }
-
 // A body that failed in a way it did not foresee; the program goes on with the next call.
 inline std::string internal_failure(std::string_view command, std::string_view what) {
     std::string text = "Внутренняя ошибка команды «" + std::string(command) + "»";

@@ -1,6 +1,7 @@
 #include "lib/call_errors.hpp"
 #include "lib/command_groups.hpp"
 #include "lib/read_data_file.hpp"
+#include "lib/updater.hpp"
 
 namespace tarvelo {
 
@@ -46,6 +47,25 @@ CommandOutcome read_file(platform::Desktop& desktop, const std::string& path) {
     return read_data_file(*data_dir, path);
 }
 
+// Answers null when no newer release is offered, else what the page shows of the offer.
+void update_check(const CallPtr& call) {
+    const UpdaterSettings settings = app_updater_settings();
+    check_for_update(call->desktop(), settings,
+                     answering(call, [call, settings](Expected<std::optional<update::UpdateOffer>, std::string> offer) {
+                         if (!offer) return call->finish(command_error(offer.error()));
+                         call->finish(offer->has_value() ? update_offer_json(**offer, settings.running_version)
+                                                         : Json(nullptr));
+                     }));
+}
+
+// `version` names the offer the operator agreed to; a manifest that offers another by now fails.
+void update_download_and_install(const CallPtr& call, std::string version) {
+    download_and_install_update(call->desktop(), app_updater_settings(), std::move(version),
+                                answering(call, [call](Expected<void, std::string> done) {
+                                    call->finish(done ? CommandOutcome(Json(nullptr)) : command_error(done.error()));
+                                }));
+}
+
 const Command kFacilityCommands[] = {
     {"dialog_open", Runs::later, Guard::facility_grant, {},
      [](CommandCall& call) -> LaterBody {
@@ -66,9 +86,15 @@ const Command kFacilityCommands[] = {
              return CommandOutcome(Json(nullptr));
          };
      }},
-    // This build has no self-update; the operator page is told so in plain words.
-    {"updater_check", Runs::event_loop, Guard::facility_grant,
-     [](CommandCall&) -> Body { return [] { return CommandOutcome(command_error(call_errors::updates_unavailable())); }; }},
+    {"updater_check", Runs::later, Guard::facility_grant, {},
+     [](CommandCall&) -> LaterBody { return [](CallPtr later) { update_check(later); }; }},
+    {"updater_download_and_install", Runs::later, Guard::facility_grant, {},
+     [](CommandCall& call) -> LaterBody {
+         return [version = call.args().string("version")](CallPtr later) { update_download_and_install(later, version); };
+     }},
+    // Nothing is held between a check and an installation, so there is nothing to let go.
+    {"updater_release", Runs::event_loop, Guard::facility_grant,
+     [](CommandCall&) -> Body { return [] { return CommandOutcome(Json(nullptr)); }; }},
 };
 
 }  // namespace

@@ -1,11 +1,12 @@
 #include "lib/host_info.hpp"
 
 #include "app_config.hpp"
+#include "program_build.hpp"
 
 namespace tarvelo {
 
 Json host_info_cmd() {
-    return Json{{"host_version", config::kVersion}, {"sdk_version", config::kSdkVersion}};
+    return Json{{"host_version", config::program_build().version}, {"sdk_version", config::kSdkVersion}};
 }
 
 // Fixed when the program is built: this host is only ever built for 64-bit x86 Linux.

@@ -14,6 +14,8 @@
 #include "platform/answer_plan.hpp"
 #include "platform/serial_worker.hpp"
 #include "lib/install_commands.hpp"
+#include "platform/running_program.hpp"
+#include "update/update_files.hpp"
 
 namespace tarvelo {
 
@@ -58,6 +60,10 @@ int run() {
     // Before any page can list, serve or install a game: the state a killed installation left
     // is completed or undone, and its leftovers cleared.
     recover_interrupted_work(app_data_dir());
+    // An update cut short by a kill or a power cut is undone before anything else runs.
+    if (const auto program = platform::running_program_file(); !program.empty()) {
+        update::recover_update(program.parent_path());
+    }
     platform::ApplicationBuilder builder;
     // Game files are found and opened off the event loop, and their bodies read on GIO's threads as
     // the web view takes them: a large game file never holds up the windows.

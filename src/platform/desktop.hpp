@@ -10,6 +10,7 @@
 
 #include "base/expected.hpp"
 #include "platform/browser_views.hpp"
+#include "platform/http_client.hpp"
 #include "platform/secret_store.hpp"
 
 namespace tarvelo::platform {
@@ -104,6 +105,11 @@ public:
     virtual BrowserViews& browser_views() = 0;
     // The system's secret store, or null where the desktop offers none.
     virtual SecretStore* secret_store() { return nullptr; }
+    // Requests to the online service on the host's behalf, or null where the desktop has none.
+    virtual HttpClient* http_client() { return nullptr; }
+    // The program's own file as it was found at start-up: what an update replaces and a restart
+    // starts (the running image may be an older file by then).
+    virtual std::filesystem::path installed_program() const = 0;
 };
 
 }  // namespace tarvelo::platform

@@ -58,15 +58,18 @@ int ApplicationBuilder::run(AppContext context) {
     const std::string program_name = context.identity.program_name;
     int status = 0;
     bool again = false;
+    std::filesystem::path program;
     {
         gtk::GtkDesktop desktop(std::move(context), std::move(registrations_->on_command),
                                 std::move(registrations_->schemes));
         status = desktop.run();
         again = desktop.restart_requested();
+        program = desktop.installed_program();
     }
     if (again) {
-        // The program reads no arguments, so starting its own image anew is the whole restart.
-        ::execl("/proc/self/exe", program_name.c_str(), static_cast<char*>(nullptr));
+        // The program reads no arguments, so starting its file anew is the whole restart. The file,
+        // not the running image: after an update the path holds the new program.
+        ::execl(program.c_str(), program_name.c_str(), static_cast<char*>(nullptr));
         throw StartError("cannot restart: " + std::string(std::strerror(errno)));
     }
     return status;

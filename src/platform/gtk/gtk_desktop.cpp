@@ -13,6 +13,7 @@
 #include "platform/gtk/navigation_guard.hpp"
 #include "platform/gtk/secret_store.hpp"
 #include "platform/gtk/webkit_quirks.hpp"
+#include "platform/running_program.hpp"
 
 namespace tarvelo::platform::gtk {
 
@@ -179,7 +180,8 @@ GtkDesktop::GtkDesktop(AppContext context, CommandHandler on_command, std::vecto
               return ViewLayer{GTK_WINDOW(it->second->window), GTK_FIXED(it->second->overlay_layer)};
           },
           BrowserStorage{context_.browser_storage_dir, context_.browser_cache_dir}),
-      secrets_(make_libsecret_store(context_.identity.identifier)) {
+      secrets_(make_libsecret_store(context_.identity.identifier)),
+      installed_program_(running_program_file()) {
     GObjectPtr<WebKitWebsiteDataManager> data(webkit_website_data_manager_new(
         "base-data-directory", context_.web_storage_dir.c_str(), "base-cache-directory",
         context_.web_cache_dir.c_str(), nullptr));

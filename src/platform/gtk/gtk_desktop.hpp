@@ -12,6 +12,7 @@
 #include "platform/gtk/gobject_ptr.hpp"
 #include "platform/gtk/gtk_browser_views.hpp"
 #include "platform/page_channel.hpp"
+#include "platform/gtk/soup_http_client.hpp"
 #include "platform/serial_worker.hpp"
 
 namespace tarvelo::platform::gtk {
@@ -48,6 +49,8 @@ public:
     void run_on_main(std::function<void()> work) override;
     BrowserViews& browser_views() override { return browser_views_; }
     SecretStore* secret_store() override { return secrets_.get(); }
+    HttpClient* http_client() override { return &http_; }
+    std::filesystem::path installed_program() const override { return installed_program_; }
 
     struct AppWindow;
 
@@ -67,6 +70,8 @@ private:
     SerialWorker worker_;
     GtkBrowserViews browser_views_;
     std::unique_ptr<SecretStore> secrets_;
+    SoupHttpClient http_;
+    std::filesystem::path installed_program_;
     bool restart_requested_ = false;
 };
 

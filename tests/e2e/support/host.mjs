@@ -215,7 +215,9 @@ export class Host {
   async stop() {
     if (this.session) await this.request('DELETE', this.s('')).catch(() => {});
     this.driver.kill();
-    await new Promise((resolve) => (this.driver.exitCode !== null ? resolve() : this.driver.once('exit', resolve)));
+    // A driver ended by a signal has no exit code, only its signal.
+    const ended = () => this.driver.exitCode !== null || this.driver.signalCode !== null;
+    await new Promise((resolve) => (ended() ? resolve() : this.driver.once('exit', resolve)));
   }
 }
 

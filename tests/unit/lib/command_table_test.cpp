@@ -72,8 +72,13 @@ std::vector<Row> rows(const std::string& source) {
          refused("dialog_open"), window_missing("dialog_open")},
         {"fs_read_file", "{}", bad("fs_read_file", "path"), refused("fs_read_file"), window_missing("fs_read_file")},
         {"process_restart", "{}", ok(null), refused("process_restart"), window_missing("process_restart")},
-        {"updater_check", "{}", fails(call_errors::updates_unavailable()), refused("updater_check"),
+        {"updater_check", "{}", fails("Обновление недоступно: нет сетевого клиента"), refused("updater_check"),
          window_missing("updater_check")},
+        {"updater_download_and_install", "{}", bad("updater_download_and_install", "version"),
+         refused("updater_download_and_install"), window_missing("updater_download_and_install")},
+        {"updater_download_and_install", R"({"version":"0.9.0"})", fails("Обновление недоступно: нет сетевого клиента"),
+         refused("updater_download_and_install"), window_missing("updater_download_and_install")},
+        {"updater_release", "{}", ok(null), refused("updater_release"), window_missing("updater_release")},
 
         // Game packages: the calling window first, then the arguments, then the operator guard.
         {"install_game", "{}", bad("install_game", "pkgPath"), bad("install_game", "pkgPath"),

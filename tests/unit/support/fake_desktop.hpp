@@ -76,6 +76,8 @@ public:
     void run_on_main(std::function<void()> work) override { main_loop.push_back(std::move(work)); }
     platform::BrowserViews& browser_views() override { return browser; }
     platform::SecretStore* secret_store() override { return secrets; }
+    platform::HttpClient* http_client() override { return http; }
+    std::filesystem::path installed_program() const override { return program; }
 
     // Destroys a window as the window manager would, running its destruction handler.
     void destroy_window(const std::string& label) {
@@ -109,6 +111,8 @@ public:
     std::optional<std::string> data_dir_error;
     std::optional<std::string> create_error;
     platform::SecretStore* secrets = nullptr;
+    platform::HttpClient* http = nullptr;
+    std::filesystem::path program = "/opt/tarvelo/tarvelo";
     std::map<std::string, std::function<void()>> windows;
     std::vector<platform::WindowSpec> created;
     std::vector<std::string> calls;

@@ -1,0 +1,126 @@
+#include "lib/updater.hpp"
+
+#include <memory>
+
+#include "base/random.hpp"
+#include "update/minisign.hpp"
+#include "update/update_files.hpp"
+#include "program_build.hpp"
+
+namespace tarvelo {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kUnavailable = "Обновление недоступно: нет сетевого клиента";
+
+void emit_progress(platform::Desktop& desktop, std::string_view kind, Json data) {
+    Json payload = {{"event", kind}};
+    if (!data.is_null()) payload["data"] = std::move(data);
+    desktop.emit(kUpdaterProgressEvent, payload.dump());
+}
+
+// Downloads of earlier, interrupted updates are of no use to anyone.
+void remove_old_downloads(const fs::path& tmp) {
+    std::error_code error;
+    for (fs::directory_iterator it(tmp, error), end; !error && it != end; it.increment(error)) {
+        if (it->path().filename().string().starts_with("update-")) {
+            std::error_code ignored;
+            fs::remove(it->path(), ignored);
+        }
+    }
+}
+
+Expected<void, std::string> verify_and_install(const fs::path& archive, const update::UpdateOffer& offer,
+                                               const UpdaterSettings& settings, const fs::path& installed_dir) {
+    auto key = update::read_configured_minisign_key(settings.public_key);
+    if (!key) return unexpected(key.error());
+    auto signature = update::read_minisign_signature(offer.signature);
+    if (!signature) return unexpected(signature.error());
+    if (auto verified = update::verify_minisign_file(archive, *signature, *key, update::kUpdateArchiveLimit); !verified) {
+        return verified;
+    }
+    return update::install_update(archive, installed_dir);
+}
+
+void install_offer(platform::Desktop& desktop, const UpdaterSettings& settings, const update::UpdateOffer& offer,
+                   UpdateDone done) {
+    auto data_dir = desktop.data_dir();
+    if (!data_dir) return done(unexpected(data_dir.error()));
+    const fs::path tmp = *data_dir / "tmp";
+    std::error_code error;
+    fs::create_directories(tmp, error);
+    if (error) return done(unexpected("Не удалось создать папку для обновления: " + error.message()));
+    remove_old_downloads(tmp);
+    const fs::path archive = tmp / ("update-" + random_uuid_v4() + ".tar.gz");
+    auto total = std::make_shared<std::optional<std::uint64_t>>();
+    auto received = std::make_shared<std::uint64_t>(0);
+    platform::HttpClient::Progress progress;
+    progress.started = [&desktop, total](std::optional<std::uint64_t> length) {
+        *total = length;
+        emit_progress(desktop, "Started", length ? Json{{"contentLength", *length}} : Json::object());
+    };
+    progress.received = [&desktop, received](std::uint64_t chunk) {
+        *received += chunk;
+        emit_progress(desktop, "Progress", Json{{"chunkLength", chunk}});
+    };
+    desktop.http_client()->download(
+        offer.url, archive, update::kUpdateArchiveLimit, std::move(progress),
+        [&desktop, settings, offer, archive, done = std::move(done)](Expected<void, std::string> downloaded) mutable {
+            if (!downloaded) return done(unexpected("Не удалось скачать обновление: " + downloaded.error()));
+            emit_progress(desktop, "Finished", nullptr);
+            const fs::path installed_dir = desktop.installed_program().parent_path();
+            desktop.run_on_worker([&desktop, settings, offer, archive, installed_dir, done = std::move(done)]() mutable {
+                auto installed = verify_and_install(archive, offer, settings, installed_dir);
+                std::error_code ignored;
+                fs::remove(archive, ignored);
+                desktop.run_on_main([installed = std::move(installed), done = std::move(done)] { done(installed); });
+            });
+        });
+}
+
+}  // namespace
+
+UpdaterSettings app_updater_settings() {
+    const config::ProgramBuild program = config::program_build();
+    UpdaterSettings settings;
+    settings.endpoint = std::string(program.service_origin) + "/downloads/latest.json";
+    settings.public_key = std::string(program.update_key);
+    settings.running_version = std::string(program.version);
+    settings.allow_loopback_http = program.test_build;
+    return settings;
+}
+
+void check_for_update(platform::Desktop& desktop, const UpdaterSettings& settings, UpdateCheckDone done) {
+    platform::HttpClient* http = desktop.http_client();
+    if (!http) return done(unexpected(std::string(kUnavailable)));
+    if (!update::is_allowed_update_address(settings.endpoint, settings.allow_loopback_http)) {
+        return done(unexpected("Адрес обновлений не https: " + settings.endpoint));
+    }
+    http->fetch_text(settings.endpoint, update::kManifestSizeLimit,
+                     [settings, done = std::move(done)](Expected<std::string, std::string> text) {
+                         if (!text) return done(unexpected("Не удалось проверить обновления: " + text.error()));
+                         done(update::read_update_manifest(*text, settings.running_version, settings.allow_loopback_http));
+                     });
+}
+
+void download_and_install_update(platform::Desktop& desktop, const UpdaterSettings& settings, std::string version,
+                                 UpdateDone done) {
+    check_for_update(desktop, settings,
+                     [&desktop, settings, version = std::move(version), done = std::move(done)](
+                         Expected<std::optional<update::UpdateOffer>, std::string> offer) mutable {
+                         if (!offer) return done(unexpected(offer.error()));
+                         if (!offer->has_value()) return done(unexpected(std::string("Нет доступного обновления")));
+                         if ((*offer)->version != version) {
+                             return done(unexpected("Предлагаемая версия изменилась: " + (*offer)->version));
+                         }
+                         install_offer(desktop, settings, **offer, std::move(done));
+                     });
+}
+
+Json update_offer_json(const update::UpdateOffer& offer, const std::string& running_version) {
+    return Json{{"version", offer.version}, {"currentVersion", running_version}, {"body", offer.notes}, {"date", offer.date}};
+}
+
+}  // namespace tarvelo

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <libsoup/soup.h>
+
+#include "platform/gtk/gobject_ptr.hpp"
+#include "platform/http_client.hpp"
+
+namespace tarvelo::platform::gtk {
+
+// GET requests over libsoup on the event loop, read chunk by chunk, so a long download never
+// holds the windows. Certificates are checked as the system's TLS backend checks them.
+class SoupHttpClient final : public HttpClient {
+public:
+    SoupHttpClient();
+    ~SoupHttpClient() override;
+
+    void fetch_text(const std::string& url, std::uint64_t limit,
+                    std::function<void(Expected<std::string, std::string>)> done) override;
+    void download(const std::string& url, const std::filesystem::path& target, std::uint64_t limit, Progress progress,
+                  std::function<void(Expected<void, std::string>)> done) override;
+
+private:
+    GObjectPtr<SoupSession> session_;
+    GObjectPtr<GCancellable> cancellable_;
+};
+
+}  // namespace tarvelo::platform::gtk

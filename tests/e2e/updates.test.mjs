@@ -1,0 +1,132 @@
+// The update facility end to end: the test build's next release offered by the service double,
+// downloaded with progress, verified, swapped in, and started by the process facility's restart.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, readlinkSync, rmSync, statSync } from 'node:fs';
+import { createServer } from 'node:http';
+import { tmpdir } from 'node:os';
+import { dirname, join } from 'node:path';
+import { Host, binary, waitFor } from './support/host.mjs';
+import { findWindows } from './support/x11.mjs';
+import { handleUpdates, makeRelease } from '../service-double/updates.mjs';
+
+const buildDir = dirname(binary);
+const runningVersion = readFileSync(new URL('../../VERSION', import.meta.url), 'utf8').trim();
+
+async function startDouble(state) {
+  const server = createServer((request, response) => {
+    if (!handleUpdates(request, response, state, state.origin)) {
+      response.writeHead(404);
+      response.end();
+    }
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  state.origin = `http://127.0.0.1:${server.address().port}`;
+  return server;
+}
+
+async function withProgram(offer, body) {
+  const folder = mkdtempSync(join(tmpdir(), 'tarvelo-update-'));
+  const version = nextVersion();
+  const release = makeRelease({
+    program: join(buildDir, 'tarvelo_e2e_next'),
+    version,
+    secretKey: join(buildDir, 'test-keys', 'update-signing.key'),
+    folder,
+  });
+  const installed = join(folder, 'install', 'tarvelo');
+  mkdirSync(dirname(installed), { recursive: true });
+  copyFileSync(join(buildDir, 'tarvelo_e2e'), installed);
+  const state = { offer, release, runningVersion };
+  const server = await startDouble(state);
+  const host = await Host.start({ program: installed, env: { TARVELO_SERVICE_ORIGIN: state.origin } });
+  try {
+    await body({ host, installed, release, state });
+  } finally {
+    await host.stop();
+    server.closeAllConnections();
+    server.close();
+    rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+// The next release's number, as its own host_info would say: the test build adds one to the patch.
+function nextVersion() {
+  const [major, minor, patch] = runningVersion.split('.').map(Number);
+  return `${major}.${minor}.${patch + 1}`;
+}
+
+function programPid(path) {
+  for (const pid of readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
+    try {
+      if (readlinkSync(`/proc/${pid}/exe`) === path) return pid;
+    } catch {
+      // A process that ended meanwhile.
+    }
+  }
+  return null;
+}
+
+test('a signed update is offered, downloaded with progress, installed, and the program restarts as it', async () => {
+  await withProgram('release', async ({ host, installed, release, state }) => {
+    const offer = await host.invoke('updater_check');
+    assert.equal(offer.value.version, release.version);
+    assert.equal(offer.value.currentVersion, runningVersion);
+    assert.equal(offer.value.body, '- Быстрее запускается\n• Исправлены ошибки');
+
+    // Found before the swap: the running image's file is gone from the path afterwards.
+    const pid = programPid(installed);
+    await host.execute(`window.__progress = [];
+      window.__TARVELO_HOST__.listen('updater://progress', (payload) => window.__progress.push(payload));`);
+    assert.deepEqual(await host.invoke('updater_download_and_install', { version: release.version }), { value: null });
+    const progress = await host.execute('return window.__progress');
+    const kinds = progress.map(({ payload }) => payload);
+    assert.deepEqual(kinds[0], { event: 'Started', data: { contentLength: release.bytes.length } });
+    assert.deepEqual(kinds.at(-1), { event: 'Finished' });
+    const received = kinds.filter((event) => event.event === 'Progress').reduce((sum, e) => sum + e.data.chunkLength, 0);
+    assert.equal(received, release.bytes.length);
+    assert.deepEqual(readFileSync(installed), readFileSync(join(buildDir, 'tarvelo_e2e_next')));
+
+    await host.invoke('process_restart').catch(() => {});
+    // The restart runs the installed file anew in the same process: the new release, with its window.
+    await waitFor(() => statSync(`/proc/${pid}/exe`).ino === statSync(installed).ino, { what: 'the restart' });
+    await waitFor(() => findWindows('Tarvelo — Оператор').length === 1, { what: 'the restarted window' });
+    // The driver lost the program at the restart, so it cannot end it: the test does.
+    process.kill(Number(pid), 'SIGTERM');
+    await waitFor(() => !existsSync(`/proc/${pid}`), { what: 'the restarted program to end' });
+    await host.stop();
+    // A new driver session on the installed program reads the new release from the host and the page.
+    const restarted = await Host.start({ program: installed, env: { TARVELO_SERVICE_ORIGIN: state.origin } });
+    try {
+      assert.equal((await restarted.invoke('host_info')).value.host_version, release.version);
+      assert.equal(await restarted.execute('return window.__TARVELO__.version'), release.version);
+    } finally {
+      await restarted.stop();
+    }
+  });
+});
+
+test('a tampered update is refused and the installed program stays as it was', async () => {
+  await withProgram('tampered', async ({ host, installed, release }) => {
+    const before = readFileSync(installed);
+    const answer = await host.invoke('updater_download_and_install', { version: release.version });
+    assert.equal(answer.error, 'Подпись обновления не совпадает с файлом');
+    assert.deepEqual(readFileSync(installed), before);
+    assert.deepEqual(readdirSync(dirname(installed)), ['tarvelo']);
+    assert.equal((await host.invoke('host_info')).value.host_version, runningVersion);
+  });
+});
+
+test('an offer of the running version is no update, and the stage window may not ask', async () => {
+  await withProgram('current', async ({ host }) => {
+    assert.deepEqual(await host.invoke('updater_check'), { value: null });
+    await host.invoke('open_stage_window');
+    const handles = await waitFor(async () => ((await host.handles()).length === 2 ? host.handles() : null), {
+      what: 'the stage window',
+    });
+    const operator = await host.currentHandle();
+    await host.switchTo(handles.find((handle) => handle !== operator));
+    await host.waitForPage('stage');
+    assert.deepEqual(await host.invoke('updater_check'), { error: 'Команда «updater_check» недоступна этому окну' });
+  });
+});

@@ -1,0 +1,57 @@
+// The update manifest and its release archives, as the online service publishes them. The tests
+// choose what is on offer: a signed release, a tampered one, or the running version itself.
+import { execFileSync } from 'node:child_process';
+import { copyFileSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+
+/**
+ * Packs `program` as the release archive of `version` and signs it with `secretKey` (minisign).
+ * Answers the release: its archive bytes, a tampered twin and the signature text.
+ */
+export function makeRelease({ program, version, secretKey, folder }) {
+  const stage = join(folder, `release-${version}`);
+  mkdirSync(stage, { recursive: true });
+  copyFileSync(program, join(stage, 'tarvelo'));
+  const archive = join(folder, `tarvelo-${version}-linux-x86_64.tar.gz`);
+  execFileSync('tar', ['-C', stage, '-czf', archive, 'tarvelo']);
+  execFileSync('minisign', ['-S', '-s', secretKey, '-m', archive, '-t', `tarvelo ${version}`], { stdio: 'ignore' });
+  const bytes = readFileSync(archive);
+  const tampered = Buffer.from(bytes);
+  tampered[Math.floor(tampered.length / 2)] ^= 0xff;
+  writeFileSync(`${archive}.tampered`, tampered);
+  return { version, bytes, tampered, signature: readFileSync(`${archive}.minisig`, 'utf8') };
+}
+
+/**
+ * Serves "/downloads/latest.json" and the archives. `state.offer` is "release", "tampered" or
+ * "current" (the running version, which is no update); `state.runningVersion` names that version.
+ * Answers true when it handled the request.
+ */
+export function handleUpdates(request, response, state, origin) {
+  const path = new URL(request.url, origin).pathname;
+  const release = state.release;
+  if (path === '/downloads/latest.json') {
+    const version = state.offer === 'current' ? state.runningVersion : release.version;
+    const manifest = {
+      version,
+      notes: '- Быстрее запускается\n• Исправлены ошибки',
+      pub_date: '2026-12-01T10:00:00Z',
+      platforms: {
+        'linux-x86_64': { url: `${origin}/downloads/tarvelo-${version}.tar.gz`, signature: release.signature },
+      },
+    };
+    response.writeHead(200, { 'content-type': 'application/json' });
+    response.end(JSON.stringify(manifest));
+    return true;
+  }
+  if (path === `/downloads/tarvelo-${release.version}.tar.gz`) {
+    const body = state.offer === 'tampered' ? release.tampered : release.bytes;
+    response.writeHead(200, { 'content-type': 'application/gzip', 'content-length': body.length });
+    // In a few pieces, so the program reports progress more than once.
+    const piece = Math.ceil(body.length / 4);
+    for (let at = 0; at < body.length; at += piece) response.write(body.subarray(at, at + piece));
+    response.end();
+    return true;
+  }
+  return false;
+}

@@ -1,0 +1,154 @@
+#include "lib/updater.hpp"
+
+#include <gtest/gtest.h>
+
+#include "support/fake_desktop.hpp"
+#include "support/fake_http_client.hpp"
+#include "support/folder_tree.hpp"
+#include "support/update_fixtures.hpp"
+
+namespace tarvelo {
+namespace {
+
+using namespace testing;
+
+const std::string kManifestUrl = "https://tarvelo.example/downloads/latest.json";
+const std::string kArchiveUrl = "https://tarvelo.example/downloads/tarvelo-0.9.0.tar.gz";
+
+class Updater : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        keys = new MinisignKeys;
+        keys->make("release");
+        keys->make("stranger");
+    }
+    static void TearDownTestSuite() { delete keys; }
+
+    void SetUp() override {
+        desktop.http = &http;
+        desktop.data_folder = temp / "data";
+        desktop.program = temp / "opt" / "tarvelo";
+        write_file(desktop.program, "old program");
+        settings.endpoint = kManifestUrl;
+        settings.public_key = keys->configured("release");
+        settings.running_version = "0.8.6";
+        offer("0.9.0", "release");
+    }
+
+    // Publishes `version` with an archive signed by `signer`; `tamper` changes it after signing.
+    void offer(const std::string& version, const std::string& signer, bool tamper = false) {
+        const auto archive = temp / "published.tar.gz";
+        write_update_archive(archive, {{"tarvelo", "program " + version}});
+        Json signature = keys->sign(archive, signer);
+        if (tamper) write_update_archive(archive, {{"tarvelo", "evil program"}});
+        http.answers[kArchiveUrl] = {read_file(archive)};
+        Json manifest = {{"version", version}, {"notes", "- Быстрее"}, {"pub_date", "2026-12-01"},
+                         {"platforms", {{"linux-x86_64", {{"url", kArchiveUrl}, {"signature", signature}}}}}};
+        http.answers[kManifestUrl] = {manifest.dump()};
+    }
+
+    Expected<std::optional<update::UpdateOffer>, std::string> check() {
+        std::optional<Expected<std::optional<update::UpdateOffer>, std::string>> answer;
+        check_for_update(desktop, settings, [&](auto result) { answer.emplace(std::move(result)); });
+        desktop.drain();
+        EXPECT_TRUE(answer.has_value());
+        return std::move(*answer);
+    }
+
+    Expected<void, std::string> install(const std::string& version = "0.9.0") {
+        std::optional<Expected<void, std::string>> answer;
+        download_and_install_update(desktop, settings, version, [&](auto result) { answer.emplace(std::move(result)); });
+        desktop.drain();
+        EXPECT_TRUE(answer.has_value());
+        return std::move(*answer);
+    }
+
+    std::vector<std::string> progress_events() const {
+        std::vector<std::string> seen;
+        for (const auto& [name, payload] : desktop.events) {
+            if (name == kUpdaterProgressEvent) seen.push_back(payload);
+        }
+        return seen;
+    }
+
+    static MinisignKeys* keys;
+    TempFolder temp;
+    FakeDesktop desktop;
+    FakeHttpClient http;
+    UpdaterSettings settings;
+};
+MinisignKeys* Updater::keys = nullptr;
+
+TEST_F(Updater, ChecksOfferANewerReleaseOnly) {
+    auto found = check();
+    ASSERT_TRUE(found) << found.error();
+    ASSERT_TRUE(found->has_value());
+    EXPECT_EQ(update_offer_json(**found, "0.8.6").dump(),
+              R"({"version":"0.9.0","currentVersion":"0.8.6","body":"- Быстрее","date":"2026-12-01"})");
+    offer("0.8.6", "release");
+    auto same = check();
+    ASSERT_TRUE(same);
+    EXPECT_FALSE(same->has_value());
+}
+
+TEST_F(Updater, ACheckThatCannotBeAnsweredSaysWhy) {
+    http.answers[kManifestUrl] = {"", true, "Connection refused"};
+    auto failed = check();
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error(), "Не удалось проверить обновления: Connection refused");
+    settings.endpoint = "http://tarvelo.example/downloads/latest.json";
+    auto plain = check();
+    ASSERT_FALSE(plain);
+    EXPECT_EQ(plain.error(), "Адрес обновлений не https: http://tarvelo.example/downloads/latest.json");
+}
+
+TEST_F(Updater, InstallsASignedReleaseWithProgress) {
+    http.chunk = 40;
+    auto installed = install();
+    ASSERT_TRUE(installed) << installed.error();
+    EXPECT_EQ(read_file(desktop.program), "program 0.9.0");
+    const auto events = progress_events();
+    ASSERT_GE(events.size(), 3u);
+    const auto length = http.answers[kArchiveUrl].body.size();
+    EXPECT_EQ(events.front(), R"({"event":"Started","data":{"contentLength":)" + std::to_string(length) + "}}");
+    EXPECT_EQ(events[1], R"({"event":"Progress","data":{"chunkLength":40}})");
+    EXPECT_EQ(events.back(), R"({"event":"Finished"})");
+    EXPECT_EQ(events.size(), 2 + (length + 39) / 40);
+    // The download is gone once it served.
+    EXPECT_EQ(folder_tree(desktop.data_folder / "tmp"), (std::map<std::string, std::string>{}));
+}
+
+TEST_F(Updater, AStartWithoutALengthSaysNone) {
+    http.answers[kArchiveUrl].tell_length = false;
+    ASSERT_TRUE(install());
+    EXPECT_EQ(progress_events().front(), R"({"event":"Started","data":{}})");
+}
+
+TEST_F(Updater, RefusesWhatItMustNotInstall) {
+    struct Case {
+        std::function<void()> arrange;
+        std::string version;
+        std::string error;
+    };
+    const std::vector<Case> cases{
+        {[&] { offer("0.9.0", "release", true); }, "0.9.0", "Подпись обновления не совпадает с файлом"},
+        {[&] { offer("0.9.0", "stranger"); }, "0.9.0", "Обновление подписано другим ключом"},
+        {[&] { offer("0.9.1", "release"); }, "0.9.0", "Предлагаемая версия изменилась: 0.9.1"},
+        {[&] { offer("0.8.6", "release"); }, "0.8.6", "Нет доступного обновления"},
+        {[&] { http.answers[kArchiveUrl].error = "Connection reset by peer"; }, "0.9.0",
+         "Не удалось скачать обновление: Connection reset by peer"},
+    };
+    for (const Case& c : cases) {
+        offer("0.9.0", "release");
+        c.arrange();
+        auto refused = install(c.version);
+        ASSERT_FALSE(refused) << c.error;
+        EXPECT_EQ(refused.error(), c.error);
+        EXPECT_EQ(read_file(desktop.program), "old program");
+        EXPECT_EQ(folder_tree(desktop.data_folder / "tmp"), (std::map<std::string, std::string>{})) << c.error;
+        EXPECT_EQ(folder_tree(desktop.program.parent_path()), (std::map<std::string, std::string>{{"tarvelo", "old program"}}));
+    }
+}
+
+}  // namespace
+}  // namespace tarvelo
