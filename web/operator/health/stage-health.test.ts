@@ -26,7 +26,7 @@ function probes(overrides: Partial<DiagnosticsProbes> = {}): DiagnosticsProbes {
 function health(options: { answer?: boolean; mode?: RenderProfileMode; stats?: StageRenderStats | null; probes?: DiagnosticsProbes } = {}) {
   const lines: { text: string; tag?: string }[] = [];
   const state = { slow: true, online: true, mode: options.mode ?? ('auto' as RenderProfileMode) };
-  const askConfirm = vi.fn(async () => options.answer ?? false);
+  const askConfirm = vi.fn(async (_message: string, _options?: object) => options.answer ?? false);
   const setRenderMode = vi.fn((mode: RenderProfileMode) => (state.mode = mode));
   const engine = createStageHealth({
     log: (text, tag) => lines.push(tag === undefined ? { text } : { text, tag }),
