@@ -10,10 +10,12 @@ export const useLayoutStore = defineStore('layout', () => {
   const showMainTab = ref<ShowMainTab>('preview');
   const settingsOpen = ref(false);
   const userMenuOpen = ref(false);
+  const gameControlOpen = ref(false);
+  const builderOpen = ref(false);
 
   function selectPanel(panel: PanelId): void {
     activePanel.value = panel;
   }
 
-  return { activePanel, showMainTab, settingsOpen, userMenuOpen, selectPanel };
+  return { activePanel, showMainTab, settingsOpen, userMenuOpen, gameControlOpen, builderOpen, selectPanel };
 });

@@ -1,5 +1,9 @@
 import { computed } from 'vue';
+import { isLoopingBlock } from '../../../core/show/looping';
+import type { Block } from '../../../core/show/model';
+import { useEmergencyStore } from '../../stores/emergency';
 import { useEnvStore } from '../../stores/env';
+import { useLayoutStore } from '../../stores/layout';
 import { useProgramStore } from '../../stores/program';
 import { useStageLinkStore } from '../../stores/stage-link';
 import { primaryActionOf } from './primary-action';
@@ -9,17 +13,20 @@ export function useShowPanel() {
   const { seams } = useEnvStore().get();
   const program = useProgramStore();
   const link = useStageLinkStore();
+  const emergency = useEmergencyStore();
+  const layout = useLayoutStore();
 
   const primary = computed(() => primaryActionOf({ overlay: program.overlay, showRunning: program.showRunning }));
   const overlayActive = computed(() => program.overlay !== 'none');
   const blackScreenOn = computed(() => program.overlay === 'black');
+  const soundMuted = computed(() => seams.programSoundMuted());
 
   function runPrimary(): Promise<void> | void {
     switch (primary.value.kind) {
       case 'resumeEmergency':
         return seams.resumeAfterEmergency();
       case 'resumeBlack':
-        return program.resumeAfterBlack();
+        return emergency.resumeAfterBlack();
       case 'stop':
         return program.dispatchCommand('stop');
       case 'start':
@@ -30,11 +37,18 @@ export function useShowPanel() {
   return {
     program,
     link,
+    emergency,
     primary,
     overlayActive,
     blackScreenOn,
+    soundMuted,
     runPrimary,
+    isLooping: (block: Block) => isLoopingBlock(block),
     blackScreen: () => program.dispatchCommand('blackScreen'),
     reconnect: () => link.reconnectStage(),
+    toggleEmergency: () => emergency.toggleEmergency(),
+    toggleSettings: () => (emergency.emergencySettingsOpen = !emergency.emergencySettingsOpen),
+    toggleSound: () => seams.toggleProgramSound(),
+    openBuilder: () => (layout.builderOpen = true),
   };
 }
