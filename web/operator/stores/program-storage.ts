@@ -12,12 +12,16 @@ export function isDemoGameBlock(block: Block): boolean {
   return block.type === 'game' && block.gameId === DEMO_GAME_ID;
 }
 
-/** Writes the program whole as compact JSON; a full or blocked storage loses only this copy. */
-export function writeStoredProgram(storage: Storage | undefined, show: Show): void {
+/**
+ * Writes the program whole as compact JSON; false when a full or blocked storage refused it (the
+ * program stays in memory and in the show repository).
+ */
+export function writeStoredProgram(storage: Storage | undefined, show: Show): boolean {
   try {
     storage?.setItem(PROGRAM_KEY, JSON.stringify(show));
+    return true;
   } catch {
-    // The program stays in memory and in the show repository.
+    return false;
   }
 }
 

@@ -34,6 +34,8 @@ const OVERLAY_OF_STATE: Record<string, ShowOverlay> = {
   overlay_cleared: 'none',
 };
 
+export const PERSIST_FAILED = 'Программа не сохранена в памяти страницы (хранилище заполнено или недоступно) — после перезагрузки изменения пропадут';
+
 const messageOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
 
 /**
@@ -109,8 +111,13 @@ export const useProgramStore = defineStore('program', () => {
     bridge.sendCommand(StageCommand.stepChanged, { index: runtime.getCurrentIndex(), phase: runtime.getPhase() });
   }
 
+  /** Told once per run of failures: every change would otherwise repeat it. */
+  let persistFailing = false;
   function persistProgramToLocal(): void {
-    if (show.value) writeStoredProgram(env.storage, show.value);
+    if (!show.value) return;
+    const stored = writeStoredProgram(env.storage, show.value);
+    if (!stored && !persistFailing) log(PERSIST_FAILED);
+    persistFailing = !stored;
   }
 
   function install(program: Show): void {
