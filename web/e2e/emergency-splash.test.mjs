@@ -1,41 +1,17 @@
 import assert from 'node:assert/strict';
-import { mkdirSync } from 'node:fs';
-import { after, before, describe, test } from 'node:test';
-import { launchBrowser, distDir } from './support/browser.mjs';
-import { serveDirectory } from './support/static-server.mjs';
-
-const ARTIFACTS = 'test-results';
+import { describe, test } from 'node:test';
+import { ARTIFACTS, openOperatorTab, openStageTab, webModeSuite } from './support/web-mode.mjs';
 
 describe('the emergency splash in web mode', () => {
-  let browser;
-  let server;
-
-  before(async () => {
-    mkdirSync(ARTIFACTS, { recursive: true });
-    server = await serveDirectory(distDir);
-    browser = await launchBrowser();
-  });
-  after(async () => {
-    await browser?.close();
-    await server?.close();
-  });
-
-  async function openStage(context) {
-    const stage = await context.newPage();
-    await stage.goto(`${server.origin}/index.html?stage=1`);
-    await stage.waitForFunction(() => window.__TARVELO__?.windowKind === 'stage');
-    return stage;
-  }
+  const suite = webModeSuite();
 
   const splashCard = (stage) => stage.locator('[data-show-loaded="true"] .stage-overlay.emergency .card-title');
 
   test('covers a running video on the stage, survives a reconnect and a reopened stage, and gives the block back', async () => {
-    const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
-    let stage = await openStage(context);
-    const operator = await context.newPage();
-    await operator.goto(`${server.origin}/index.html?server=`);
-    await operator.locator('[data-ready="true"]').waitFor();
-    await operator.locator('[data-testid="stage-status"]', { hasText: 'Сцена на связи' }).waitFor({ timeout: 8000 });
+    const { origin } = suite.server;
+    const context = await suite.browser.newContext({ viewport: { width: 1280, height: 800 } });
+    let stage = await openStageTab(context, origin);
+    const operator = await openOperatorTab(context, origin);
 
     await operator.getByTestId('primary-action').click();
     await operator.getByRole('button', { name: 'Следующий блок' }).click();
@@ -58,7 +34,7 @@ describe('the emergency splash in web mode', () => {
     await splashCard(stage).filter({ hasText: 'Минутку' }).waitFor();
 
     await stage.close();
-    stage = await openStage(context);
+    stage = await openStageTab(context, origin);
     await splashCard(stage).filter({ hasText: 'Минутку' }).waitFor({ timeout: 8000 });
 
     await operator.getByTestId('toggle-emergency').click();

@@ -9,6 +9,20 @@ import { useStageLinkStore } from './stage-link';
 
 const beat = (fps: number) => ({ phase: 'active', index: 0, render: { fps, width: 1280, height: 720, profileKind: 'balanced', ageMs: 1 } });
 
+/** A console whose stage was fine for 6 s and then drew three slow frames in a row. */
+function slowStage() {
+  const fake = fakeConsole({ seams: stageFeatureSeams() });
+  const link = useStageLinkStore();
+  link.listenStageBridge();
+  fake.bridge.deliver('tarvelo:stageHeartbeat', beat(60));
+  vi.advanceTimersByTime(6000);
+  const slowBeats = () => {
+    for (let n = 0; n < 3; n += 1) fake.bridge.deliver('tarvelo:stageHeartbeat', beat(18));
+  };
+  slowBeats();
+  return { ...fake, link, slowBeats };
+}
+
 beforeEach(() => {
   vi.useFakeTimers({ now: 1_000_000 });
 });
@@ -19,17 +33,12 @@ afterEach(() => {
 
 describe('the stage health in the console', () => {
   test('a slow stage is offered the economy profile once; declined, neither the beats nor the status bar ask again', async () => {
-    const { bridge, seams } = fakeConsole({ seams: stageFeatureSeams() });
-    const link = useStageLinkStore();
-    link.listenStageBridge();
-    bridge.deliver('tarvelo:stageHeartbeat', beat(60));
-    vi.advanceTimersByTime(6000);
-    for (let n = 0; n < 3; n += 1) bridge.deliver('tarvelo:stageHeartbeat', beat(18));
+    const { seams, slowBeats } = slowStage();
     expect(confirmSlot.pending.value?.message).toMatch(/^Сцена рисует всего 18 кадров в секунду\./);
     confirmSlot.pending.value!.answer(false);
     await vi.advanceTimersByTimeAsync(0);
     vi.advanceTimersByTime(600001);
-    for (let n = 0; n < 3; n += 1) bridge.deliver('tarvelo:stageHeartbeat', beat(18));
+    slowBeats();
     await seams.offerEconomyMode();
     expect(confirmSlot.pending.value).toBeNull();
     expect(useSettingsStore().renderMode).not.toBe('eco');
@@ -37,12 +46,7 @@ describe('the stage health in the console', () => {
   });
 
   test('accepting switches the stage to eco and clears the slow mark', async () => {
-    const { bridge, seams } = fakeConsole({ seams: stageFeatureSeams() });
-    const link = useStageLinkStore();
-    link.listenStageBridge();
-    bridge.deliver('tarvelo:stageHeartbeat', beat(60));
-    vi.advanceTimersByTime(6000);
-    for (let n = 0; n < 3; n += 1) bridge.deliver('tarvelo:stageHeartbeat', beat(18));
+    const { bridge, seams, link } = slowStage();
     confirmSlot.pending.value!.answer(true);
     await vi.advanceTimersByTimeAsync(0);
     expect(useSettingsStore().renderMode).toBe('eco');
