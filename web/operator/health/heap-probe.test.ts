@@ -47,6 +47,20 @@ describe('the heap samples', () => {
   });
 });
 
+describe('the probe periods', () => {
+  test('sampling never runs more often than once a second, and reports never more often than samples', () => {
+    const sample = vi.fn().mockReturnValueOnce(100).mockReturnValue(200);
+    const onReport = vi.fn();
+    const probe = createHeapProbe({ sample, everyMs: 10, reportEveryMs: 10, onReport });
+    vi.advanceTimersByTime(999);
+    expect(sample).toHaveBeenCalledTimes(1);
+    vi.advanceTimersByTime(1);
+    expect(sample).toHaveBeenCalledTimes(2);
+    expect(onReport).toHaveBeenCalledTimes(1);
+    probe.stop();
+  });
+});
+
 describe('the heap report', () => {
   test('a 30 MB growth within 10 minutes is reported only once 15 minutes have passed, then again every period', () => {
     const readings = [100, ...Array.from({ length: 40 }, (_, n) => (n < 10 ? 100 + 3 * (n + 1) : 130))];

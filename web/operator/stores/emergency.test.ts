@@ -81,7 +81,9 @@ describe('the way back from the splash', () => {
     expect(c.toast.text).toBe(toast);
     expect(c.logged()).toEqual(logged);
     expect(c.program.overlay).toBe('emergency');
-    vi.advanceTimersByTime(3200);
+    vi.advanceTimersByTime(3199);
+    expect(c.toast.text).toBe(toast);
+    vi.advanceTimersByTime(1);
     expect(c.toast.text).toBe('');
   });
 

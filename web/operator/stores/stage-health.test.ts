@@ -56,3 +56,23 @@ describe('the stage health in the console', () => {
     useStageHealthStore().disposeStageHealth();
   });
 });
+
+describe('the slow-frame-rate rule', () => {
+  test.each([
+    ['two low beats and a good one', [20, 20, 30], 6000, false],
+    ['three low beats after the grace time', [20, 20, 20], 6000, true],
+    ['three low beats inside the grace time', [20, 20, 20], 5000, false],
+    ['21.9 fps is low, 22 is not', [21.9, 21.9, 22], 6000, false],
+    ['three at 21.9', [21.9, 21.9, 21.9], 6000, true],
+    ['a good beat after slow ones clears it', [20, 20, 20, 60], 6000, false],
+    ['a beat without figures neither counts nor clears', [20, 20, null, 20], 6000, true],
+  ] as [string, (number | null)[], number, boolean][])('%s', (_name, fpsList, after, slow) => {
+    const { bridge } = fakeConsole({ seams: { offerEconomyMode: async () => {} } });
+    const link = useStageLinkStore();
+    link.listenStageBridge();
+    bridge.deliver('tarvelo:stageHeartbeat', beat(60));
+    vi.advanceTimersByTime(after);
+    for (const fps of fpsList) bridge.deliver('tarvelo:stageHeartbeat', fps === null ? { phase: 'active', index: 0 } : beat(fps));
+    expect(link.stageSlow).toBe(slow);
+  });
+});
