@@ -38,6 +38,8 @@ export interface ConsoleSeams {
   toggleProgramSound(): void;
   /** The music player plays. */
   musicPlaying(): boolean;
+  /** Opens the program builder. */
+  openBuilder(): void;
 }
 
 const nothing = () => {};
@@ -72,5 +74,6 @@ export function idleSeams(): ConsoleSeams {
     programSoundMuted: () => false,
     toggleProgramSound: nothing,
     musicPlaying: () => false,
+    openBuilder: nothing,
   };
 }

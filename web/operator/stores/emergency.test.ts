@@ -84,7 +84,7 @@ describe('the way back from the splash', () => {
     vi.advanceTimersByTime(3199);
     expect(c.toast.text).toBe(toast);
     vi.advanceTimersByTime(1);
-    expect(c.toast.text).toBe('');
+    expect(c.toast.text).toBeNull();
   });
 
   test('with an active block the block comes back and the overlay clears', async () => {
@@ -102,8 +102,8 @@ describe('the way back from the splash', () => {
 describe('the way back from the black screen', () => {
   test.each([
     ['no program', null, null, 'Добавьте блок в программу, чтобы включить сцену', []],
-    ['no active block: the show starts from block 1', program3, null, '', ['start', 'tarvelo:stepChanged']],
-    ['an active block comes back', program3, 1, '', ['tarvelo:seek', 'tarvelo:stepChanged']],
+    ['no active block: the show starts from block 1', program3, null, null, ['start', 'tarvelo:stepChanged']],
+    ['an active block comes back', program3, 1, null, ['tarvelo:seek', 'tarvelo:stepChanged']],
   ])('%s', async (_name, show, index, toast, commands) => {
     const c = await consoleWith(show as Show | null);
     if (index !== null) await c.program.goToStep(index);

@@ -49,11 +49,11 @@ export const useEmergencyStore = defineStore('emergency', () => {
 
   async function resumeAfterEmergency(): Promise<void> {
     if (!hasProgram.value) {
-      toast.showMediaToast('Во избежание чёрного экрана сначала добавьте блок в программу');
+      toast.show('Во избежание чёрного экрана сначала добавьте блок в программу');
       return;
     }
     if (!hasActiveBlock.value) {
-      toast.showMediaToast('Во избежание чёрного экрана сначала запустите нужный блок');
+      toast.show('Во избежание чёрного экрана сначала запустите нужный блок');
       log('Заставка оставлена: активного блока нет — выберите блок в программе');
       return;
     }
@@ -62,7 +62,7 @@ export const useEmergencyStore = defineStore('emergency', () => {
 
   async function resumeAfterBlack(): Promise<void> {
     if (!hasProgram.value) {
-      toast.showMediaToast('Добавьте блок в программу, чтобы включить сцену');
+      toast.show('Добавьте блок в программу, чтобы включить сцену');
       return;
     }
     await program.resumeAfterBlack();

@@ -13,7 +13,6 @@ export const useLayoutStore = defineStore('layout', () => {
   const settingsOpen = ref(false);
   const userMenuOpen = ref(false);
   const gameControlOpen = ref(false);
-  const builderOpen = ref(false);
   const isAuthed = ref(false);
   /** The chat panel shows the login prompt in place of the chats. */
   const chatLoginPrompt = ref(false);
@@ -46,7 +45,6 @@ export const useLayoutStore = defineStore('layout', () => {
     settingsOpen,
     userMenuOpen,
     gameControlOpen,
-    builderOpen,
     isAuthed,
     chatLoginPrompt,
     selectPanel,

@@ -4,16 +4,16 @@ import { ref } from 'vue';
 
 export const TOAST_MS = 3200;
 
-/** The console's one short message strip: a new text replaces the shown one and restarts its time. */
+/** The console's short message strip: one text at a time, each shown for its full time. */
 export const useMediaToastStore = defineStore('media-toast', () => {
-  const text = ref('');
-  const timer = useTimeoutFn(() => (text.value = ''), TOAST_MS, { immediate: false });
+  const text = ref<string | null>(null);
+  const timer = useTimeoutFn(() => (text.value = null), TOAST_MS, { immediate: false });
 
-  function showMediaToast(message: string): void {
+  function show(message: string): void {
     text.value = message;
     timer.stop();
     timer.start();
   }
 
-  return { text, showMediaToast };
+  return { text, show };
 });

@@ -13,15 +13,15 @@ export function isDemoGameBlock(block: Block): boolean {
 }
 
 /**
- * Writes the program whole as compact JSON; false when a full or blocked storage refused it (the
- * program stays in memory and in the show repository).
+ * Writes the program whole as compact JSON. A full or blocked storage loses only this copy: the
+ * answer is the failure's text, so the caller can tell the operator.
  */
-export function writeStoredProgram(storage: Storage | undefined, show: Show): boolean {
+export function writeStoredProgram(storage: Storage | undefined, show: Show): string | null {
   try {
     storage?.setItem(PROGRAM_KEY, JSON.stringify(show));
-    return true;
-  } catch {
-    return false;
+    return null;
+  } catch (error) {
+    return error instanceof Error ? error.message : String(error);
   }
 }
 

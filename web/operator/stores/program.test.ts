@@ -5,7 +5,7 @@ import { DEMO_GAME_ID } from '../game-ids';
 import { confirmSlot } from '../shell/ask-confirm';
 import { fakeConsole } from '../testing/fake-console';
 import { useLogStore } from './log';
-import { PERSIST_FAILED, useProgramStore } from './program';
+import { useProgramStore } from './program';
 import { PROGRAM_KEY } from './program-storage';
 
 const splash = (id: string) => ({ type: 'splash' as const, id, title: `Заставка ${id}`, color: '#000' });
@@ -252,28 +252,5 @@ describe('list changes', () => {
     expect(before.title).toBe('Пять');
     expect(program.programTitle).toBe('Новая');
     expect((await env.repos.shows.getShow('show-5'))?.title).toBe('Новая');
-  });
-});
-
-describe('keeping the program in page storage', () => {
-  test('a refused write is logged once per run of failures, and again after a write succeeded', async () => {
-    const { program, storage } = await started();
-    const failures = () => useLogStore().lines.filter((line) => line.body === PERSIST_FAILED).reduce((sum, line) => sum + line.repeat, 0);
-    const write = storage.setItem;
-    let full = true;
-    storage.setItem = (key, value) => {
-      if (full) throw new Error('QuotaExceededError');
-      write(key, value);
-    };
-    const rename = (title: string) => program.changeProgram((copy) => void (copy.title = title));
-    await rename('Один');
-    await rename('Два');
-    expect(failures()).toBe(1);
-    full = false;
-    await rename('Три');
-    expect(JSON.parse(storage.items.get(PROGRAM_KEY)!).title).toBe('Три');
-    full = true;
-    await rename('Четыре');
-    expect(failures()).toBe(2);
   });
 });

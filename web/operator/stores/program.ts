@@ -34,8 +34,6 @@ const OVERLAY_OF_STATE: Record<string, ShowOverlay> = {
   overlay_cleared: 'none',
 };
 
-export const PERSIST_FAILED = 'Программа не сохранена в памяти страницы (хранилище заполнено или недоступно) — после перезагрузки изменения пропадут';
-
 const messageOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
 
 /**
@@ -111,13 +109,13 @@ export const useProgramStore = defineStore('program', () => {
     bridge.sendCommand(StageCommand.stepChanged, { index: runtime.getCurrentIndex(), phase: runtime.getPhase() });
   }
 
-  /** Told once per run of failures: every change would otherwise repeat it. */
+  // A storage that stays full fails on every change: the operator hears of it once per spell.
   let persistFailing = false;
   function persistProgramToLocal(): void {
     if (!show.value) return;
-    const stored = writeStoredProgram(env.storage, show.value);
-    if (!stored && !persistFailing) log(PERSIST_FAILED);
-    persistFailing = !stored;
+    const failure = writeStoredProgram(env.storage, show.value);
+    if (failure !== null && !persistFailing) log(`Программа не сохранена в памяти страницы: ${failure}`);
+    persistFailing = failure !== null;
   }
 
   function install(program: Show): void {

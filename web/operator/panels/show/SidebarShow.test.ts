@@ -5,7 +5,6 @@ import { ref } from 'vue';
 import type { Block, Show } from '../../../core/show/model';
 import { stageFeatureSeams } from '../../feature-seams';
 import { useEmergencyStore } from '../../stores/emergency';
-import { useLayoutStore } from '../../stores/layout';
 import { useProgramStore } from '../../stores/program';
 import { PROGRAM_KEY } from '../../stores/program-storage';
 import { fakeConsole } from '../../testing/fake-console';
@@ -21,15 +20,16 @@ const show: Show = { id: 'show-s', title: 'Вечер', version: 1, blocks };
 
 async function sidebar() {
   const muted = ref(false);
+  const builderOpened = ref(0);
   const fake = fakeConsole({
     storage: { [PROGRAM_KEY]: JSON.stringify(show) },
-    seams: { ...stageFeatureSeams(), programSoundMuted: () => muted.value, toggleProgramSound: () => (muted.value = !muted.value) },
+    seams: { ...stageFeatureSeams(), programSoundMuted: () => muted.value, toggleProgramSound: () => (muted.value = !muted.value), openBuilder: () => (builderOpened.value += 1) },
   });
   await useProgramStore().refreshOperatorData();
   const wrapper = mount(SidebarShow, { global: { plugins: [fake.pinia] } });
   await flushPromises();
   const button = (id: string) => wrapper.get(`[data-testid="${id}"]`);
-  return { ...fake, wrapper, button, emergency: useEmergencyStore() };
+  return { ...fake, wrapper, button, builderOpened, emergency: useEmergencyStore() };
 }
 
 afterEach(() => {
@@ -63,13 +63,13 @@ describe('the show sidebar', () => {
   });
 
   test('the settings button opens and closes the dialog and is marked while it is open; the builder button opens the builder', async () => {
-    const { button, emergency } = await sidebar();
+    const { button, emergency, builderOpened } = await sidebar();
     await button('toggle-emergency-settings').trigger('click');
     expect(emergency.emergencySettingsOpen).toBe(true);
     expect(button('toggle-emergency-settings').classes()).toContain('on');
     await button('toggle-emergency-settings').trigger('click');
     expect(emergency.emergencySettingsOpen).toBe(false);
     await button('open-builder').trigger('click');
-    expect(useLayoutStore().builderOpen).toBe(true);
+    expect(builderOpened.value).toBe(1);
   });
 });

@@ -1,11 +1,10 @@
 import { computed } from 'vue';
-import { isLoopingBlock } from '../../../core/show/looping';
 import type { Block } from '../../../core/show/model';
 import { useEmergencyStore } from '../../stores/emergency';
 import { useEnvStore } from '../../stores/env';
-import { useLayoutStore } from '../../stores/layout';
 import { useProgramStore } from '../../stores/program';
 import { useStageLinkStore } from '../../stores/stage-link';
+import { isLoopingBlock } from './block-looping';
 import { primaryActionOf } from './primary-action';
 
 /** What the show panel shows and does; the component only draws it. */
@@ -14,7 +13,6 @@ export function useShowPanel() {
   const program = useProgramStore();
   const link = useStageLinkStore();
   const emergency = useEmergencyStore();
-  const layout = useLayoutStore();
 
   const primary = computed(() => primaryActionOf({ overlay: program.overlay, showRunning: program.showRunning }));
   const overlayActive = computed(() => program.overlay !== 'none');
@@ -49,6 +47,6 @@ export function useShowPanel() {
     toggleEmergency: () => emergency.toggleEmergency(),
     toggleSettings: () => (emergency.emergencySettingsOpen = !emergency.emergencySettingsOpen),
     toggleSound: () => seams.toggleProgramSound(),
-    openBuilder: () => (layout.builderOpen = true),
+    openBuilder: () => seams.openBuilder(),
   };
 }

@@ -1,8 +1,8 @@
-import type { Block } from './model';
+import type { Block } from '../../../core/show/model';
 
 /**
- * Whether a block repeats on the stage, as the stage plays it: music loops unless switched off,
- * a video (and the picture of an audio-and-video block) only when switched on.
+ * Whether a block repeats, as the stage plays it: music unless its loop is exactly false, video
+ * and the video of a song only when exactly true.
  */
 export function isLoopingBlock(block: Block): boolean {
   switch (block.type) {
