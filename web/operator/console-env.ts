@@ -8,6 +8,7 @@ import type { Repositories } from '../core/repos/types';
 import { ShowRuntime } from '../core/show/runtime';
 import { setVisualizerFeedEnabled, stopVisualizerFeed } from '../core/visualizer/visualizer-feed';
 import { idleSeams, type ConsoleSeams } from './console-seams';
+import { stageFeatureSeams } from './feature-seams';
 
 /** Everything the console reaches outside itself; tests hand in fakes of each part. */
 export interface ConsoleEnv {
@@ -67,6 +68,6 @@ export function pageConsoleEnv(search: string = window.location.search): Console
     onlineServiceBase,
     serviceClient: onlineServiceBase === '' ? null : new ApiClient({ baseUrl: onlineServiceBase }),
     stagePageAddress: `${window.location.origin}${window.location.pathname}?stage=1`,
-    seams: { ...idleSeams(), setVisualizerSending: setVisualizerFeedEnabled, stopVisualizerFeed },
+    seams: { ...idleSeams(), ...stageFeatureSeams(), setVisualizerSending: setVisualizerFeedEnabled, stopVisualizerFeed },
   };
 }

@@ -32,6 +32,14 @@ export interface ConsoleSeams {
   disposeMusicEngine(): void;
   browserOnStage(): boolean;
   stopBrowserMirror(): void;
+  /** The mixer's program channel is silent: muted, or another channel soloed. */
+  programSoundMuted(): boolean;
+  /** The mixer's mute toggle of the program channel. */
+  toggleProgramSound(): void;
+  /** The music player plays. */
+  musicPlaying(): boolean;
+  /** Opens the program builder. */
+  openBuilder(): void;
 }
 
 const nothing = () => {};
@@ -63,5 +71,9 @@ export function idleSeams(): ConsoleSeams {
     disposeMusicEngine: nothing,
     browserOnStage: () => false,
     stopBrowserMirror: nothing,
+    programSoundMuted: () => false,
+    toggleProgramSound: nothing,
+    musicPlaying: () => false,
+    openBuilder: nothing,
   };
 }

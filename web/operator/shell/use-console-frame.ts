@@ -1,6 +1,7 @@
 import { computed, provide } from 'vue';
 import { ASK_CONFIRM_KEY, LOG_KEY } from '../../core/console-keys';
 import { panelLabel, panelLayouts } from '../panels/registry';
+import { useEmergencyStore } from '../stores/emergency';
 import { useEnvStore } from '../stores/env';
 import { useLayoutStore } from '../stores/layout';
 import { useLogStore } from '../stores/log';
@@ -17,6 +18,7 @@ export function useConsoleFrame() {
   const logStore = useLogStore();
   const program = useProgramStore();
   const link = useStageLinkStore();
+  const emergency = useEmergencyStore();
   const { ready } = useConsole();
 
   provide(ASK_CONFIRM_KEY, askConfirm);
@@ -32,6 +34,7 @@ export function useConsoleFrame() {
     logStore,
     program,
     link,
+    emergency,
     ready,
     panel,
     sidebar,

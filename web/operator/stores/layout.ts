@@ -12,6 +12,7 @@ export const useLayoutStore = defineStore('layout', () => {
   const showMainTab = ref<ShowMainTab>('preview');
   const settingsOpen = ref(false);
   const userMenuOpen = ref(false);
+  const gameControlOpen = ref(false);
   const isAuthed = ref(false);
   /** The chat panel shows the login prompt in place of the chats. */
   const chatLoginPrompt = ref(false);
@@ -38,5 +39,14 @@ export const useLayoutStore = defineStore('layout', () => {
     activePanel.value = panel;
   }
 
-  return { activePanel, showMainTab, settingsOpen, userMenuOpen, isAuthed, chatLoginPrompt, selectPanel };
+  return {
+    activePanel,
+    showMainTab,
+    settingsOpen,
+    userMenuOpen,
+    gameControlOpen,
+    isAuthed,
+    chatLoginPrompt,
+    selectPanel,
+  };
 });

@@ -109,8 +109,13 @@ export const useProgramStore = defineStore('program', () => {
     bridge.sendCommand(StageCommand.stepChanged, { index: runtime.getCurrentIndex(), phase: runtime.getPhase() });
   }
 
+  // A storage that stays full fails on every change: the operator hears of it once per spell.
+  let persistFailing = false;
   function persistProgramToLocal(): void {
-    if (show.value) writeStoredProgram(env.storage, show.value);
+    if (!show.value) return;
+    const failure = writeStoredProgram(env.storage, show.value);
+    if (failure !== null && !persistFailing) log(`Программа не сохранена в памяти страницы: ${failure}`);
+    persistFailing = failure !== null;
   }
 
   function install(program: Show): void {

@@ -1,7 +1,10 @@
 import { computed } from 'vue';
+import type { Block } from '../../../core/show/model';
+import { useEmergencyStore } from '../../stores/emergency';
 import { useEnvStore } from '../../stores/env';
 import { useProgramStore } from '../../stores/program';
 import { useStageLinkStore } from '../../stores/stage-link';
+import { isLoopingBlock } from './block-looping';
 import { primaryActionOf } from './primary-action';
 
 /** What the show panel shows and does; the component only draws it. */
@@ -9,17 +12,19 @@ export function useShowPanel() {
   const { seams } = useEnvStore().get();
   const program = useProgramStore();
   const link = useStageLinkStore();
+  const emergency = useEmergencyStore();
 
   const primary = computed(() => primaryActionOf({ overlay: program.overlay, showRunning: program.showRunning }));
   const overlayActive = computed(() => program.overlay !== 'none');
   const blackScreenOn = computed(() => program.overlay === 'black');
+  const soundMuted = computed(() => seams.programSoundMuted());
 
   function runPrimary(): Promise<void> | void {
     switch (primary.value.kind) {
       case 'resumeEmergency':
         return seams.resumeAfterEmergency();
       case 'resumeBlack':
-        return program.resumeAfterBlack();
+        return emergency.resumeAfterBlack();
       case 'stop':
         return program.dispatchCommand('stop');
       case 'start':
@@ -30,11 +35,18 @@ export function useShowPanel() {
   return {
     program,
     link,
+    emergency,
     primary,
     overlayActive,
     blackScreenOn,
+    soundMuted,
     runPrimary,
+    isLooping: (block: Block) => isLoopingBlock(block),
     blackScreen: () => program.dispatchCommand('blackScreen'),
     reconnect: () => link.reconnectStage(),
+    toggleEmergency: () => emergency.toggleEmergency(),
+    toggleSettings: () => (emergency.emergencySettingsOpen = !emergency.emergencySettingsOpen),
+    toggleSound: () => seams.toggleProgramSound(),
+    openBuilder: () => seams.openBuilder(),
   };
 }

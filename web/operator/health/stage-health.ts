@@ -1,0 +1,142 @@
+import { resolveRenderProfile, type RenderProfileMode } from '../../core/render/render-profile';
+import type { AskConfirm } from '../../core/console-keys';
+import type { StageRenderStats } from '../stores/heartbeat';
+import { getGpuInfo, measureFps, readHeapMb, type GpuInfo } from './diagnostics-probes';
+import { diagnosticsLines, stageFiguresText, type DiagnosticsFacts } from './diagnostics-report';
+import { createHeapProbe, durationText, type HeapProbe, type HeapProbeOptions, type HeapReport } from './heap-probe';
+
+export const HEALTH_LOG_EVERY_MS = 600000;
+export const DIAG_TAG = 'diag';
+
+/** What the report reads of the page; tests hand in fixed figures. */
+export interface DiagnosticsProbes {
+  gpu(): GpuInfo;
+  measureFps(durationMs: number): Promise<number>;
+  readHeapMb(): number | null;
+  screen(): DiagnosticsFacts['screen'];
+  machine(): { cores?: number; deviceMemoryGb?: number };
+}
+
+export const pageProbes: DiagnosticsProbes = {
+  gpu: getGpuInfo,
+  measureFps: (durationMs) => measureFps(durationMs),
+  readHeapMb: () => readHeapMb(),
+  screen: () =>
+    typeof window === 'undefined'
+      ? {}
+      : { width: window.screen?.width, height: window.screen?.height, devicePixelRatio: window.devicePixelRatio },
+  machine: () => {
+    if (typeof navigator === 'undefined') return {};
+    const nav = navigator as Navigator & { deviceMemory?: number };
+    return { cores: nav.hardwareConcurrency, deviceMemoryGb: nav.deviceMemory };
+  },
+};
+
+export interface StageHealthDeps {
+  log(text: string, tag?: string): void;
+  removeTag(tag: string): void;
+  stageOnline(): boolean;
+  stageRenderStats(): StageRenderStats | null;
+  stageSlow(): boolean;
+  clearStageSlow(): void;
+  renderMode(): RenderProfileMode;
+  setRenderMode(mode: RenderProfileMode): void;
+  askConfirm: AskConfirm;
+  probes?: DiagnosticsProbes;
+  heapProbe?: Omit<HeapProbeOptions, 'onReport' | 'sample'>;
+}
+
+/**
+ * The console's watch on the stage beyond the heartbeat: the one-time economy offer, the
+ * diagnostics report, the heap probe and the periodic health line.
+ */
+export function createStageHealth(deps: StageHealthDeps) {
+  const probes = deps.probes ?? pageProbes;
+  let offered = false;
+  let reporting = false;
+  let heap: HeapProbe | null = null;
+  let healthTimer: ReturnType<typeof setInterval> | undefined;
+
+  async function offerEconomyMode(): Promise<void> {
+    if (offered || deps.renderMode() === 'eco' || !deps.stageSlow()) return;
+    offered = true;
+    const fps = deps.stageRenderStats()?.fps;
+    const speed = fps ? `всего ${fps} кадров в секунду` : 'медленно';
+    const yes = await deps.askConfirm(
+      `Сцена рисует ${speed}. Включить «Экономный» режим отрисовки? Он снижает нагрузку на видеокарту, а шоу остаётся тем же — чуть проще эффекты.`,
+      { okLabel: 'Включить «Экономный»', cancelLabel: 'Оставить как есть' },
+    );
+    if (yes) {
+      deps.setRenderMode('eco');
+      deps.clearStageSlow();
+      deps.log('Включён «Экономный» режим отрисовки сцены (низкий FPS)');
+    } else {
+      deps.log('Оставлен текущий режим отрисовки — сменить можно в Настройки → Сцена');
+    }
+  }
+
+  async function collect(): Promise<string[]> {
+    const operatorFps = await probes.measureFps(1000);
+    const heapFacts = heap ? { heapSample: heap.sampleNow() } : { heapMb: probes.readHeapMb() };
+    return diagnosticsLines({
+      gpu: probes.gpu(),
+      screen: probes.screen(),
+      ...probes.machine(),
+      profile: resolveRenderProfile(deps.renderMode()),
+      operatorFps,
+      stage: deps.stageRenderStats(),
+      ...heapFacts,
+    });
+  }
+
+  async function logDiagnostics(): Promise<void> {
+    if (reporting) return;
+    reporting = true;
+    try {
+      const lines = await collect();
+      deps.removeTag(DIAG_TAG);
+      for (const line of lines) deps.log(line, DIAG_TAG);
+    } finally {
+      reporting = false;
+    }
+  }
+
+  function onHeapReport(report: HeapReport): void {
+    deps.log(
+      `Память JS растёт: ${report.usedMb} МБ (+${Math.round(report.deltaMb)} МБ за ${durationText(report.elapsedMs)}, пик ${report.peakMb} МБ)`,
+    );
+  }
+
+  function startHeapProbe(): void {
+    if (heap || probes.readHeapMb() === null) return;
+    heap = createHeapProbe({ ...deps.heapProbe, sample: () => probes.readHeapMb(), onReport: onHeapReport });
+  }
+
+  function logHealth(): void {
+    const stats = deps.stageRenderStats();
+    if (!deps.stageOnline() || !stats) return;
+    const sample = heap?.snapshot();
+    deps.log(`${stageFiguresText(stats)}${sample ? `; память JS ${sample.usedMb} МБ` : ''}`);
+  }
+
+  function startHealthLog(): void {
+    healthTimer ??= setInterval(logHealth, HEALTH_LOG_EVERY_MS);
+  }
+
+  function dispose(): void {
+    clearInterval(healthTimer);
+    heap?.stop();
+    heap = null;
+  }
+
+  return {
+    offerEconomyMode,
+    logDiagnostics,
+    startHeapProbe,
+    startHealthLog,
+    dispose,
+    gpuRenderer: () => probes.gpu().renderer,
+  };
+}
+
+export type StageHealth = ReturnType<typeof createStageHealth>;

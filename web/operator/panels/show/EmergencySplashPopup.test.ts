@@ -1,0 +1,52 @@
+// @vitest-environment happy-dom
+import { mount } from '@vue/test-utils';
+import { afterEach, describe, expect, test } from 'vitest';
+import { nextTick, reactive, ref } from 'vue';
+import type { EmergencySplashConfig } from '../../../core/bridge/payloads';
+import { defaultEmergencySplash } from '../../../stage/emergency-config';
+import EmergencySplashPopup from './EmergencySplashPopup.vue';
+
+const mediaItems = [
+  { id: 'img1', title: 'Зал', kind: 'image', path: 'media://img1' },
+  { id: 'vid1', title: 'Фон', kind: 'video', path: 'media://vid1' },
+  { id: 'aud1', title: 'Песня', kind: 'audio', path: 'media://aud1' },
+];
+
+function popup() {
+  const open = ref(true);
+  const cfg = reactive<EmergencySplashConfig>(defaultEmergencySplash());
+  const wrapper = mount(EmergencySplashPopup, {
+    props: { open: open.value, 'onUpdate:open': (value: boolean) => (open.value = value), cfg, mediaItems },
+    attachTo: document.body,
+  });
+  const find = (id: string) => document.querySelector<HTMLElement>(`[data-testid="${id}"]`);
+  const choices = () => [...document.querySelectorAll('[data-testid="splash-media"] option')].map((option) => option.textContent);
+  return { open, cfg, wrapper, find, choices };
+}
+
+afterEach(() => {
+  document.body.innerHTML = '';
+});
+
+describe('the emergency splash settings dialog', () => {
+  test.each([
+    ['splash-kind-text', '', null],
+    ['splash-kind-image', 'image', ['— без изображения (текст) —', 'Зал']],
+    ['splash-kind-video', 'video', ['— без видео (текст) —', 'Фон']],
+  ])('%s offers the library items of its kind', async (button, kind, offered) => {
+    const { cfg, find, choices } = popup();
+    find(button)!.click();
+    await nextTick();
+    expect(cfg.kind).toBe(kind);
+    expect(find('splash-media') ? choices() : null).toEqual(offered);
+  });
+
+  test('the buttons ask to show and to save; the backdrop closes it', async () => {
+    const { wrapper, find, open } = popup();
+    find('splash-show')!.click();
+    find('splash-save')!.click();
+    expect(Object.keys(wrapper.emitted())).toEqual(expect.arrayContaining(['show', 'save']));
+    find('emergency-popup')!.click();
+    expect(open.value).toBe(false);
+  });
+});

@@ -1,0 +1,133 @@
+// @vitest-environment happy-dom
+import { flushPromises, mount } from '@vue/test-utils';
+import { afterEach, describe, expect, test, vi } from 'vitest';
+import type { Block, Show } from '../../../core/show/model';
+import { stageFeatureSeams } from '../../feature-seams';
+import { useEmergencyStore } from '../../stores/emergency';
+import { useProgramStore } from '../../stores/program';
+import { PROGRAM_KEY } from '../../stores/program-storage';
+import { fakeConsole } from '../../testing/fake-console';
+import StagePreview from './StagePreview.vue';
+import { stopAllPreviews } from './preview-stoppers';
+
+const blocks: Block[] = [
+  { type: 'splash', id: 's', title: 'Привет', color: '#123456', imageId: 'not-in-list' },
+  { type: 'video', id: 'v', title: 'Клип', mediaId: 'vid-intro' },
+  { type: 'music', id: 'm', title: 'Песня', mediaId: 'aud-bg' },
+  { type: 'game', id: 'g', title: 'Квиз', gameId: 'quiz' },
+  { type: 'chat', id: 'c', title: 'Чат', chatSessionId: 42, publicCode: 'X' },
+  { type: 'pause', id: 'p', label: 'Перерыв' },
+];
+const show: Show = { id: 'show-p', title: 'Превью', version: 1, blocks };
+
+async function preview(options: { musicPlaying?: boolean } = {}) {
+  const fake = fakeConsole({
+    storage: { [PROGRAM_KEY]: JSON.stringify(show) },
+    seams: { ...stageFeatureSeams(), musicPlaying: () => options.musicPlaying ?? false },
+  });
+  const program = useProgramStore();
+  await program.refreshOperatorData();
+  const wrapper = mount(StagePreview, { global: { plugins: [fake.pinia] } });
+  await flushPromises();
+  const text = () => wrapper.text().replace(/\s+/g, ' ');
+  return { ...fake, program, emergency: useEmergencyStore(), wrapper, text };
+}
+
+afterEach(() => {
+  document.body.innerHTML = '';
+});
+
+describe('the stage preview', () => {
+  test('with nothing chosen asks for a block', async () => {
+    const { wrapper } = await preview();
+    expect(wrapper.get('[data-testid="preview-idle"]').text()).toBe('Сцена не запущенаВыберите блок в программе или нажмите «Запуск».');
+  });
+
+  test.each([
+    [0, ['Привет']],
+    [3, ['Квиз', 'Игра · quiz', 'Предпросмотр со звуком']],
+    [4, ['Чат · сессия #42', 'Требует интернет. QR-приглашение появится на сцене.']],
+    [5, ['Перерыв', 'Пауза']],
+  ])('block %i shows its texts', async (index, texts) => {
+    const { program, text } = await preview();
+    program.previewStep(index);
+    await flushPromises();
+    for (const piece of texts) expect(text()).toContain(piece);
+  });
+
+  test('a splash whose picture is not in the media list shows its colour', async () => {
+    const { program, wrapper } = await preview();
+    program.previewStep(0);
+    await flushPromises();
+    expect(wrapper.get('.stage-preview__splash').attributes('style')).toContain('background: #123456');
+  });
+
+  test('while the show runs every preview is muted and says so; stopped, it plays with sound', async () => {
+    const { program, wrapper } = await preview();
+    program.previewStep(1);
+    await flushPromises();
+    const video = () => wrapper.get<HTMLVideoElement>('[data-testid="preview-video"]').element;
+    expect(wrapper.get('[data-testid="preview-tag"]').text()).toBe('Предпросмотр · звук включён');
+    expect([video().muted, video().loop]).toEqual([false, false]);
+    expect(wrapper.text()).toContain('(звук включён)');
+    expect(video().getAttribute('src')).toBe('/media/vid-intro.mp4');
+    await program.goToStep(5);
+    expect(program.showRunning).toBe(true);
+    program.previewStep(1);
+    await flushPromises();
+    expect(wrapper.get('[data-testid="preview-tag"]').text()).toBe('Предпросмотр · звук выключен');
+    expect(video().muted).toBe(true);
+    expect(wrapper.text()).toContain('(звук выключен — показ идёт)');
+  });
+
+  test('a music block without a loop setting loops', async () => {
+    const { program, wrapper } = await preview();
+    program.previewStep(2);
+    await flushPromises();
+    expect(wrapper.get<HTMLAudioElement>('[data-testid="preview-audio"]').element.loop).toBe(true);
+  });
+
+  test('changing the previewed block stops and rewinds the previous player; so does any stop of all previews', async () => {
+    const { program, wrapper } = await preview();
+    program.previewStep(1);
+    await flushPromises();
+    const video = wrapper.get<HTMLVideoElement>('[data-testid="preview-video"]').element;
+    const pause = vi.spyOn(video, 'pause');
+    stopAllPreviews();
+    expect(pause).toHaveBeenCalledTimes(1);
+    program.previewStep(2);
+    await flushPromises();
+    expect(pause).toHaveBeenCalledTimes(3);
+    wrapper.unmount();
+    stopAllPreviews();
+    expect(pause).toHaveBeenCalledTimes(3);
+  });
+
+  test.each([
+    [false, 'DJ-канал не затронут — его можно включить как фоновую паузу.'],
+    [true, 'DJ-музыка продолжает играть.'],
+  ])('the emergency layer, music playing %s', async (musicPlaying, musicLine) => {
+    const { emergency, wrapper, text } = await preview({ musicPlaying });
+    emergency.emergencyCfg.subtitle = '   ';
+    await emergency.applyEmergencySplash();
+    await flushPromises();
+    const layer = wrapper.get('[data-testid="preview-emergency"]').text().replace(/\s+/g, ' ');
+    expect(layer).toContain('Аварийная заставка на сцене');
+    expect(layer).toContain('Техническая пауза');
+    expect(wrapper.find('[data-testid="preview-emergency"] hr').exists()).toBe(false);
+    expect(layer).toContain(musicLine);
+    expect(wrapper.get('[data-testid="preview-no-block"]').text()).toBe('Активного блока нет. Выберите блок в программе — иначе экран останется закрытым.');
+    expect(text()).not.toContain('Сцена погашена');
+  });
+
+  test('the black layer, and the stage error under it', async () => {
+    const { program, wrapper } = await preview();
+    program.phase = 'fallback';
+    await program.dispatchCommand('blackScreen');
+    program.phase = 'fallback';
+    await flushPromises();
+    expect(wrapper.get('[data-testid="preview-black"]').text()).toContain('Сцена погашена');
+    expect(wrapper.get('[data-testid="preview-fallback"]').text()).toContain('Ошибка сцены —');
+    expect(wrapper.get('[data-testid="preview-area"]').classes()).toContain('fallback');
+  });
+});
