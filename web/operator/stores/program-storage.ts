@@ -12,12 +12,16 @@ export function isDemoGameBlock(block: Block): boolean {
   return block.type === 'game' && block.gameId === DEMO_GAME_ID;
 }
 
-/** Writes the program whole as compact JSON; a full or blocked storage loses only this copy. */
-export function writeStoredProgram(storage: Storage | undefined, show: Show): void {
+/**
+ * Writes the program whole as compact JSON. A full or blocked storage loses only this copy: the
+ * answer is the failure's text, so the caller can tell the operator.
+ */
+export function writeStoredProgram(storage: Storage | undefined, show: Show): string | null {
   try {
     storage?.setItem(PROGRAM_KEY, JSON.stringify(show));
-  } catch {
-    // The program stays in memory and in the show repository.
+    return null;
+  } catch (error) {
+    return error instanceof Error ? error.message : String(error);
   }
 }
 

@@ -109,8 +109,13 @@ export const useProgramStore = defineStore('program', () => {
     bridge.sendCommand(StageCommand.stepChanged, { index: runtime.getCurrentIndex(), phase: runtime.getPhase() });
   }
 
+  // A storage that stays full fails on every change: the operator hears of it once per spell.
+  let persistFailing = false;
   function persistProgramToLocal(): void {
-    if (show.value) writeStoredProgram(env.storage, show.value);
+    if (!show.value) return;
+    const failure = writeStoredProgram(env.storage, show.value);
+    if (failure !== null && !persistFailing) log(`Программа не сохранена в памяти страницы: ${failure}`);
+    persistFailing = failure !== null;
   }
 
   function install(program: Show): void {
@@ -248,26 +253,30 @@ export const useProgramStore = defineStore('program', () => {
     persistProgramToLocal();
   }
 
-  async function moveStep(from: number, to: number): Promise<void> {
-    if (!show.value) return;
+  /** True when a block moved. */
+  async function moveStep(from: number, to: number): Promise<boolean> {
+    if (!show.value || from === to || !inRange(from) || !inRange(to)) return false;
     await runtime.moveStep(from, to);
     await takeStoredProgram();
     log(`Блок перемещён: ${from + 1} → ${to + 1}`);
     syncShowToStage();
+    return true;
   }
 
-  async function removeStep(index: number): Promise<void> {
+  /** True when the operator agreed and the block was removed. */
+  async function removeStep(index: number): Promise<boolean> {
     const block = blockAt(index);
-    if (!show.value || !block) return;
+    if (!show.value || !block) return false;
     const yes = await askConfirm(`Удалить блок «${ShowRuntime.blockLabel(block) ?? ''}» из программы?`, {
       okLabel: 'Удалить',
       danger: true,
     });
-    if (!yes) return;
+    if (!yes) return false;
     await runtime.removeStep(index);
     await takeStoredProgram();
     log(`Блок удалён: ${index + 1}`);
     syncShowToStage();
+    return true;
   }
 
   async function runPreflight(): Promise<void> {
