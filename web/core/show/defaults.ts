@@ -56,7 +56,7 @@ export function builderBlock(type: BlockType, id: string, sources: BlockSources)
 }
 
 /** The media library's "use": an image becomes a splash, a video a video block, audio a music block. */
-export function blockFromMediaItem(item: MediaItem, id: string): Block {
+export function blockFromMediaItem(item: Pick<MediaItem, 'id' | 'title' | 'kind'>, id: string): Block {
   switch (item.kind) {
     case 'image':
       return { type: 'splash', id, title: item.title, imageId: item.id, color: '#111827' };
