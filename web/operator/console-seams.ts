@@ -1,4 +1,5 @@
 import type { EmergencySplashConfig } from '../core/bridge/payloads';
+import type { GameBlock } from '../core/show/model';
 import { defaultEmergencySplash } from '../stage/emergency-config';
 
 /**
@@ -32,6 +33,8 @@ export interface ConsoleSeams {
   disposeMusicEngine(): void;
   browserOnStage(): boolean;
   stopBrowserMirror(): void;
+  /** Opens the game editor on the builder's draft; its settings come back into the draft. */
+  openGameEditorOnDraft(block: GameBlock): void;
 }
 
 const nothing = () => {};
@@ -63,5 +66,6 @@ export function idleSeams(): ConsoleSeams {
     disposeMusicEngine: nothing,
     browserOnStage: () => false,
     stopBrowserMirror: nothing,
+    openGameEditorOnDraft: nothing,
   };
 }

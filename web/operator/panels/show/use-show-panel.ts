@@ -1,4 +1,5 @@
 import { computed } from 'vue';
+import { useBuilderStore } from '../../stores/builder';
 import { useEnvStore } from '../../stores/env';
 import { useProgramStore } from '../../stores/program';
 import { useStageLinkStore } from '../../stores/stage-link';
@@ -36,5 +37,6 @@ export function useShowPanel() {
     runPrimary,
     blackScreen: () => program.dispatchCommand('blackScreen'),
     reconnect: () => link.reconnectStage(),
+    openBuilder: () => useBuilderStore().openBuilder(),
   };
 }
