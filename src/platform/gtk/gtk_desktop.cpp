@@ -4,6 +4,7 @@
 #include <libsoup/soup.h>
 
 #include "lib/random.hpp"
+#include "platform/gtk/app_downloads.hpp"
 #include "platform/gtk/bridge_script.hpp"
 #include "platform/gtk/secret_store.hpp"
 #include "platform/gtk/webkit_quirks.hpp"
@@ -137,6 +138,7 @@ GtkDesktop::GtkDesktop(AppContext context, CommandHandler on_command, std::vecto
         context_.web_cache_dir.c_str(), nullptr));
     web_context_.reset(webkit_web_context_new_with_website_data_manager(data.get()));
     register_schemes();
+    route_app_downloads(web_context_.get(), kAppOrigin);
     if (automation_requested()) start_automation_support();
 }
 
