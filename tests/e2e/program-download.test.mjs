@@ -1,8 +1,8 @@
 import assert from 'node:assert/strict';
-import { mkdirSync, mkdtempSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
+import { homeWithDownloads } from './support/downloads.mjs';
 import { Host, waitFor } from './support/host.mjs';
 
 const click = (testId) => `document.querySelector('[data-testid="${testId}"]').click();`;
@@ -12,12 +12,9 @@ describe('saving the program to a file in the desktop host', () => {
   let downloads;
 
   before(async () => {
-    const root = mkdtempSync(join(tmpdir(), 'tarvelo-e2e-'));
-    downloads = join(root, 'Загрузки');
-    mkdirSync(downloads);
-    mkdirSync(join(root, 'config'));
-    writeFileSync(join(root, 'config', 'user-dirs.dirs'), `XDG_DOWNLOAD_DIR="${downloads}"\n`);
-    host = await Host.start({ home: root });
+    const home = homeWithDownloads();
+    downloads = home.downloads;
+    host = await Host.start({ home: home.root });
   });
   after(async () => {
     await host?.stop();
