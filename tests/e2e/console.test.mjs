@@ -87,14 +87,20 @@ describe('the operator console runs the stage window', () => {
     await click('stage-button');
     await stageStatusIs('Сцена на связи');
     const fresh = descendants(host.driver.pid, WEB_PROCESS).filter((pid) => !before.has(pid));
-    assert.equal(fresh.length, 1, `one new web process for the stage: ${fresh}`);
-    const [stagePid] = fresh;
-    process.kill(stagePid, 'SIGSTOP');
-    try {
-      await stageStatusIs('Сцена не отвечает', 30000);
-    } finally {
-      process.kill(stagePid, 'SIGCONT');
+    assert.ok(fresh.length > 0, 'the reopened stage runs in a web process of its own');
+    // Normally one new process; should the engine have started a spare as well, the stage's is
+    // the one whose stop silences it.
+    let silenced = false;
+    for (const pid of fresh) {
+      process.kill(pid, 'SIGSTOP');
+      try {
+        silenced = await stageStatusIs('Сцена не отвечает', 20000).then(() => true, () => false);
+      } finally {
+        process.kill(pid, 'SIGCONT');
+      }
+      if (silenced) break;
     }
+    assert.ok(silenced, 'the stopped stage was reported as not answering');
     await stageStatusIs('Сцена на связи');
     await click('log-toggle');
     const lines = (await text('log-text')).split('\n').map((line) => line.replace(/^\[[^\]]*\] /, ''));

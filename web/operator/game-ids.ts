@@ -1,4 +1,2 @@
 /** The demo game: its blocks are dropped from every program loaded from a file or page storage. */
 export const DEMO_GAME_ID = 'app.tarvelo.demo-game';
-/** The two-team quiz, the only game with a control panel in the console. */
-export const TEAM_QUIZ_GAME_ID = 'app.tarvelo.team-quiz';

@@ -29,6 +29,9 @@ export interface PanelLayout {
 
 const pending = defineAsyncComponent(() => import('./pending/PendingPanel.vue'));
 
+/** Shown in the chat panel's place while no account is logged in. */
+export const ChatLoginPrompt = defineAsyncComponent(() => import('./chat-login/ChatLoginPrompt.vue'));
+
 /** Where each panel plugs into the frame; the show panel is the first screen and loads at once. */
 export const panelLayouts: Record<Exclude<PanelId, 'show'>, PanelLayout> = {
   games: { component: pending },
@@ -36,7 +39,3 @@ export const panelLayouts: Record<Exclude<PanelId, 'show'>, PanelLayout> = {
   chat: { sidebar: 'wide', component: pending },
   browser: { component: pending },
 };
-
-export function isPanelId(value: unknown): value is PanelId {
-  return (PANEL_IDS as readonly unknown[]).includes(value);
-}

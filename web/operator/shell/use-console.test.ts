@@ -87,6 +87,15 @@ describe('start-up', () => {
     expect(bridge.sent.map((m) => m.command)).toEqual(['tarvelo:showLoaded']);
   });
 
+  test('applies the mixer settings 500 ms after start-up', async () => {
+    const calls: string[] = [];
+    mountConsole(calls);
+    await vi.advanceTimersByTimeAsync(499);
+    expect(calls).not.toContain('applyMixerSettings');
+    await vi.advanceTimersByTimeAsync(1);
+    expect(calls).toContain('applyMixerSettings');
+  });
+
   test('an online service that never answers holds nothing up', async () => {
     const calls: string[] = [];
     const { ready } = mountConsole(calls, { seams: { refreshStore: () => new Promise<void>(() => {}) } });

@@ -1,19 +1,42 @@
 import { defineStore } from 'pinia';
 import { ref } from 'vue';
 import type { PanelId } from '../panels/registry';
+import { useEnvStore } from './env';
 
 export type ShowMainTab = 'preview' | 'media';
 
 /** Which panel, tab and pop-ups of the console are open. */
 export const useLayoutStore = defineStore('layout', () => {
+  const env = useEnvStore().get();
   const activePanel = ref<PanelId>('show');
   const showMainTab = ref<ShowMainTab>('preview');
   const settingsOpen = ref(false);
   const userMenuOpen = ref(false);
+  const isAuthed = ref(false);
+  /** The chat panel shows the login prompt in place of the chats. */
+  const chatLoginPrompt = ref(false);
 
-  function selectPanel(panel: PanelId): void {
+  async function tokenHeld(): Promise<boolean> {
+    const client = env.serviceClient!;
+    try {
+      return (await client.tokens.getToken(client.origin)) !== null;
+    } catch {
+      return false;
+    }
+  }
+
+  async function selectPanel(panel: PanelId): Promise<void> {
+    chatLoginPrompt.value = false;
+    if (panel === 'chat' && env.serviceClient && !isAuthed.value) {
+      if (!(await tokenHeld())) {
+        chatLoginPrompt.value = true;
+        activePanel.value = 'chat';
+        return;
+      }
+      isAuthed.value = true;
+    }
     activePanel.value = panel;
   }
 
-  return { activePanel, showMainTab, settingsOpen, userMenuOpen, selectPanel };
+  return { activePanel, showMainTab, settingsOpen, userMenuOpen, isAuthed, chatLoginPrompt, selectPanel };
 });

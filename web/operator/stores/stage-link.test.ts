@@ -2,6 +2,7 @@ import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { fakeConsole } from '../testing/fake-console';
 import { useLogStore } from './log';
 import { useProgramStore } from './program';
+import { useSettingsStore } from './settings';
 import { useStageLinkStore } from './stage-link';
 
 const beat = (fps?: number, profileKind = 'balanced') => ({
@@ -43,17 +44,26 @@ describe('the stage status', () => {
 });
 
 describe('the watchdog', () => {
-  test('marks the stage silent 9 to 12 s after its last beat, once, and a beat brings it back', () => {
+  test.each([
+    ['just after a watchdog tick goes silent 12 s later', 3000, 12000],
+    ['just before a watchdog tick goes silent 9 s later', 5999, 9001],
+  ])('a beat %s', (_name, beatAt, silentAfter) => {
+    const { link, bridge } = linked();
+    link.startWatchdog();
+    vi.advanceTimersByTime(beatAt);
+    bridge.deliver('tarvelo:stageHeartbeat', beat());
+    vi.advanceTimersByTime(silentAfter - 1);
+    expect(link.stageOnline).toBe(true);
+    vi.advanceTimersByTime(1);
+    expect(link.stageOnline).toBe(false);
+  });
+
+  test('logs the silence once, and a beat brings the link back', () => {
     const { link, bridge, logged } = linked();
     link.startWatchdog();
     link.startWatchdog();
-    vi.advanceTimersByTime(1000);
     bridge.deliver('tarvelo:stageHeartbeat', beat());
-    vi.advanceTimersByTime(9000);
-    expect(link.stageOnline).toBe(true);
-    vi.advanceTimersByTime(2999);
-    expect(link.stageOnline).toBe(false);
-    vi.advanceTimersByTime(30000);
+    vi.advanceTimersByTime(60000);
     expect(logged()).toEqual(['Сцена: связь установлена', 'Сцена: нет ответа — проверьте окно на проекторе']);
     bridge.deliver('tarvelo:stageHeartbeat', beat());
     expect(link.stageStatus.label).toBe('Сцена на связи');
@@ -91,6 +101,7 @@ describe('heartbeats', () => {
     vi.advanceTimersByTime(6000);
     bridge.deliver('tarvelo:stageHeartbeat', beat(20));
     bridge.deliver('tarvelo:stageHeartbeat', beat(20));
+    expect(link.stageSlow).toBe(false);
     bridge.deliver('tarvelo:stageHeartbeat', beat(30));
     expect(link.stageSlow).toBe(false);
     for (const fps of [20, 20, 19.6, 21]) bridge.deliver('tarvelo:stageHeartbeat', beat(fps));
@@ -100,16 +111,27 @@ describe('heartbeats', () => {
       'Сцена: низкий FPS (20) — включите «Экономный» в Настройки → Сцена',
     ]);
     expect(offer).toHaveBeenCalledTimes(1);
+    const warnings = () =>
+      useLogStore()
+        .lines.filter((line) => line.body.startsWith('Сцена: низкий FPS'))
+        .reduce((sum, line) => sum + line.repeat, 0);
+    vi.advanceTimersByTime(590000);
+    bridge.deliver('tarvelo:stageHeartbeat', beat(20));
+    expect(warnings()).toBe(1);
+    vi.advanceTimersByTime(10001);
+    bridge.deliver('tarvelo:stageHeartbeat', beat(20));
+    expect(warnings()).toBe(2);
   });
 
   test('an "eco" stage gets the advice to close windows and no offer; a beat without figures clears them', () => {
     const offer = vi.fn(async () => {});
     const { link, bridge, logged } = linked({ seams: { offerEconomyMode: offer } });
+    useSettingsStore().renderMode = 'eco';
     bridge.deliver('tarvelo:stageHeartbeat', beat(60));
     vi.advanceTimersByTime(6000);
     for (let n = 0; n < 3; n += 1) bridge.deliver('tarvelo:stageHeartbeat', beat(12, 'eco'));
     expect(logged().at(-1)).toBe('Сцена: низкий FPS (12) — закройте лишние окна/вкладки — нагрузка на видеокарту');
-    expect(offer).toHaveBeenCalledTimes(1);
+    expect(offer).not.toHaveBeenCalled();
     bridge.deliver('tarvelo:stageHeartbeat', beat());
     expect([link.stageRenderStats, link.stageSlow]).toEqual([null, true]);
   });

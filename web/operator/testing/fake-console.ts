@@ -92,6 +92,7 @@ export interface FakeConsoleOptions {
   onlineServiceBase?: string;
   repos?: Repositories;
   seams?: Partial<ConsoleSeams>;
+  serviceClient?: ConsoleEnv['serviceClient'];
 }
 
 /** A console on fakes of the bridge, the host and page storage, with its stores' environment set. */
@@ -117,7 +118,7 @@ export function fakeConsole(options: FakeConsoleOptions = {}): FakeConsole {
     storage,
     now: () => Date.now(),
     onlineServiceBase: options.onlineServiceBase ?? 'https://service.example/api/v1',
-    serviceClient: null,
+    serviceClient: options.serviceClient ?? null,
     stagePageAddress: 'http://127.0.0.1:5173/?stage=1',
     seams,
   };
