@@ -251,6 +251,22 @@ describe('writing the draft', () => {
   });
 });
 
+describe('a game block\'s version', () => {
+  test('is dropped when another game is chosen for the block, kept when the block is only selected', async () => {
+    const quiz: Block = { type: 'game', id: 'g1', title: 'Квиз', gameId: 'com.example.quiz', packageVersion: '2.1.0' };
+    const other: Block = { type: 'game', id: 'g2', title: 'Другая', gameId: 'org.other', packageVersion: '1.0.0' };
+    const { builder } = await builderOn([quiz, other]);
+    builder.selectBuilderBlock(0);
+    await flushPromises();
+    builder.selectBuilderBlock(1);
+    await flushPromises();
+    expect(builder.selectedBlockDraft).toEqual(other);
+    (builder.selectedBlockDraft as { gameId: string }).gameId = 'com.example.quiz';
+    await flushPromises();
+    expect(builder.selectedBlockDraft).toEqual({ type: 'game', id: 'g2', title: 'Другая', gameId: 'com.example.quiz' });
+  });
+});
+
 describe('the visualizer draft', () => {
   test('a custom colour switches the palette to custom and keeps the other two', async () => {
     const { builder } = await builderOn();

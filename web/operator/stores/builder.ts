@@ -83,6 +83,16 @@ export const useBuilderStore = defineStore('builder', () => {
     { immediate: true },
   );
 
+  // Another game chosen for the same block: a version pinned for the old game would only make the
+  // start check refuse the new one.
+  watch(
+    () => [selectedBlockDraft.value?.id, draftGameId.value] as const,
+    ([id, gameId], [oldId, oldGameId]) => {
+      const draft = selectedBlockDraft.value;
+      if (draft?.type === 'game' && id === oldId && gameId !== oldGameId) delete draft.packageVersion;
+    },
+  );
+
   function openBuilder(): void {
     builderOpen.value = true;
     selectedBlockDraft.value = null;
