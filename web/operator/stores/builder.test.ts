@@ -188,6 +188,13 @@ describe('writing the draft', () => {
     expect(logged()).toContain('Блок добавлен: Открытие');
   });
 
+  test('a double press adds a new block once', async () => {
+    const { builder, program: store } = await builderOn([pause('a')]);
+    builder.chooseNewBlockType('splash');
+    await Promise.all([builder.applyBuilderChanges(), builder.applyBuilderChanges()]);
+    expect(store.show?.blocks).toHaveLength(2);
+  });
+
   test('saving replaces the selected block and keeps it selected', async () => {
     const { builder, program: store, logged } = await builderOn();
     builder.selectBuilderBlock(2);

@@ -165,7 +165,19 @@ export const useBuilderStore = defineStore('builder', () => {
   }
 
   /** Adds a new draft or saves an existing one; the answer is the block's index, -1 when nothing was written. */
+  let applying = false;
   async function applyBuilderChanges(): Promise<number> {
+    // A second press while the first is written would add the same new block, id and all, twice.
+    if (applying) return -1;
+    applying = true;
+    try {
+      return await writeDraft();
+    } finally {
+      applying = false;
+    }
+  }
+
+  async function writeDraft(): Promise<number> {
     const draft = selectedBlockDraft.value;
     if (!program.show || !draft) return -1;
     const index = builderSelectedIndex.value;

@@ -139,11 +139,12 @@ describe('placing', () => {
 
   test('closing while the change is written is ignored', async () => {
     const { media, env } = await placing();
-    let release!: () => void;
+    let release: (() => void) | undefined;
     vi.spyOn(env.repos.shows, 'saveShow').mockImplementationOnce(() => new Promise<void>((resolve) => (release = resolve)));
     media.openUseMedia(picture);
     const writing = media.applyUseMedia();
     expect(media.useMediaBusy).toBe(true);
+    while (!release) await Promise.resolve();
     media.closeUseMedia();
     expect(media.useMediaItem).toEqual(picture);
     release();

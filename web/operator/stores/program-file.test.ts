@@ -182,3 +182,27 @@ describe('renaming', () => {
     expect(bridge.sent).toEqual([]);
   });
 });
+
+describe('changes at the same moment', () => {
+  test('a rename and a block saved together both survive', async () => {
+    const { file, program } = await files();
+    const builder = useBuilderStore();
+    builder.openBuilder();
+    builder.selectBuilderBlock(0);
+    builder.draftTitle = 'Правка';
+    program.programTitle = 'Новое имя';
+    // Leaving the title field to press "Сохранить блок" starts both at once.
+    await Promise.all([file.renameProgram(), builder.applyBuilderChanges()]);
+    expect(program.show?.title).toBe('Новое имя');
+    expect(program.show?.blocks[0]).toMatchObject({ label: 'Правка' });
+  });
+
+  test('a program file loaded while a block is being saved replaces the program after it', async () => {
+    const { file, program } = await files();
+    const builder = useBuilderStore();
+    builder.selectBuilderBlock(0);
+    builder.draftTitle = 'Правка';
+    await Promise.all([builder.applyBuilderChanges(), file.applyLoadedProgram({ id: 'show-f', title: 'Файл', blocks: [] })]);
+    expect(program.show).toMatchObject({ id: 'show-f', blocks: [] });
+  });
+});

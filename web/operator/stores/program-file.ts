@@ -58,7 +58,11 @@ export const useProgramFileStore = defineStore('program-file', () => {
     input.click();
   }
 
-  async function applyLoadedProgram(value: unknown): Promise<void> {
+  function applyLoadedProgram(value: unknown): Promise<void> {
+    return program.serially(() => installLoaded(value));
+  }
+
+  async function installLoaded(value: unknown): Promise<void> {
     let show: Show;
     try {
       show = programFromFile(value, env.now);

@@ -163,8 +163,21 @@ export const useProgramStore = defineStore('program', () => {
     syncShowToStage();
   }
 
+  // Program changes wait for each other: each copies the program only once the one before is in
+  // place, so a rename and a block saved in the same moment both survive.
+  let changes: Promise<unknown> = Promise.resolve();
+  function serially<T>(run: () => Promise<T>): Promise<T> {
+    const next = changes.then(run);
+    changes = next.catch(() => {});
+    return next;
+  }
+
   /** A program change: copy, edit the copy, load it, store it, make it current, persist, sync. */
-  async function changeProgram(edit: (copy: Show) => void): Promise<void> {
+  function changeProgram(edit: (copy: Show) => void): Promise<void> {
+    return serially(() => applyChange(edit));
+  }
+
+  async function applyChange(edit: (copy: Show) => void): Promise<void> {
     if (!show.value) return;
     const copy = structuredClone(show.value);
     edit(copy);
@@ -254,13 +267,15 @@ export const useProgramStore = defineStore('program', () => {
   }
 
   /** True when a block moved. */
-  async function moveStep(from: number, to: number): Promise<boolean> {
-    if (!show.value || from === to || !inRange(from) || !inRange(to)) return false;
-    await runtime.moveStep(from, to);
-    await takeStoredProgram();
-    log(`Блок перемещён: ${from + 1} → ${to + 1}`);
-    syncShowToStage();
-    return true;
+  function moveStep(from: number, to: number): Promise<boolean> {
+    return serially(async () => {
+      if (!show.value || from === to || !inRange(from) || !inRange(to)) return false;
+      await runtime.moveStep(from, to);
+      await takeStoredProgram();
+      log(`Блок перемещён: ${from + 1} → ${to + 1}`);
+      syncShowToStage();
+      return true;
+    });
   }
 
   /** True when the operator agreed and the block was removed. */
@@ -272,11 +287,14 @@ export const useProgramStore = defineStore('program', () => {
       danger: true,
     });
     if (!yes) return false;
-    await runtime.removeStep(index);
-    await takeStoredProgram();
-    log(`Блок удалён: ${index + 1}`);
-    syncShowToStage();
-    return true;
+    return serially(async () => {
+      if (!inRange(index)) return false;
+      await runtime.removeStep(index);
+      await takeStoredProgram();
+      log(`Блок удалён: ${index + 1}`);
+      syncShowToStage();
+      return true;
+    });
   }
 
   async function runPreflight(): Promise<void> {
@@ -310,6 +328,7 @@ export const useProgramStore = defineStore('program', () => {
     restoreProgramFromLocal,
     refreshOperatorData,
     changeProgram,
+    serially,
     dispatchCommand,
     previewStep,
     goToStep,
