@@ -134,6 +134,8 @@ describe('the builder\'s settings and preview', () => {
     [{ type: 'pause', id: 'p', label: '' }, ['Пауза', 'Экран сцены остаётся спокойным']],
     [{ type: 'video', id: 'v', title: 't', mediaId: '' }, ['Выберите видео в настройках справа', 'Файл не выбран']],
     [null, ['Здесь появится блок', 'Сначала выберите или добавьте блок.']],
+    [{ type: 'video', id: 'v', title: 't', mediaId: 'constructor' }, ['constructor']],
+    [{ type: 'splash', id: 's', title: 'Заставка', color: '#000', imageId: 'toString' }, ['Заставка']],
   ])('the preview of %j shows %j', (draft, texts) => {
     const preview = builder({ draft }).get('[data-testid="builder-preview"]').text();
     for (const text of texts) expect(preview).toContain(text);

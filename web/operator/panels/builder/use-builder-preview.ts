@@ -13,8 +13,12 @@ export interface BuilderPreviewProps {
 
 /** What the preview pane shows of the draft: captions, the video's and the splash image's addresses. */
 export function useBuilderPreview(props: BuilderPreviewProps) {
-  const pathOf = (id: string | undefined) => (id ? (props.mediaPathById[id] ?? id) : '');
-  const titleOf = (id: string | undefined) => props.mediaItems.find((item) => item.id === id)?.title ?? (id || 'Файл не выбран');
+  // Ids come from program files: only the map's own entries count, never what its prototype holds.
+  const knownPath = (id: unknown) =>
+    typeof id === 'string' && Object.hasOwn(props.mediaPathById, id) ? props.mediaPathById[id] : undefined;
+  const pathOf = (id: unknown) => (typeof id === 'string' && id ? (knownPath(id) ?? id) : '');
+  const titleOf = (id: unknown) =>
+    props.mediaItems.find((item) => item.id === id)?.title ?? (typeof id === 'string' && id ? id : 'Файл не выбран');
 
   const videoId = computed(() => {
     const draft = props.draft;
@@ -24,8 +28,7 @@ export function useBuilderPreview(props: BuilderPreviewProps) {
   });
   const imagePath = computed(() => {
     const draft = props.draft;
-    if (draft?.type !== 'splash' || !draft.imageId) return '';
-    return props.mediaPathById[draft.imageId] ?? '';
+    return draft?.type === 'splash' ? (knownPath(draft.imageId) ?? '') : '';
   });
   const videoAddress = useMediaAddress(() => pathOf(videoId.value));
   const imageAddress = useMediaAddress(() => imagePath.value);

@@ -21,6 +21,11 @@ describe('where a medium can go', () => {
     expect(mediaTargets(program, kind).map(({ index, field }) => [index, field])).toEqual(expected);
   });
 
+  test('a block whose type names a property of every object is no target', () => {
+    const odd = [{ type: 'constructor', id: 'c' }, { type: '__proto__', id: 'p' }] as unknown as Block[];
+    expect(mediaTargets(odd, 'image')).toEqual([]);
+  });
+
   test('an empty program has no targets', () => {
     expect(mediaTargets([], 'image')).toEqual([]);
   });

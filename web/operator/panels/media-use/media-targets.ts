@@ -35,7 +35,8 @@ const FIELDS: Record<UsedMediaKind, Partial<Record<Block['type'], MediaTarget['f
 /** The blocks, in program order, that can take a medium of this kind, with the field it goes into. */
 export function mediaTargets(blocks: readonly Block[], kind: UsedMediaKind): MediaTarget[] {
   return blocks.flatMap((block, index) => {
-    const field = FIELDS[kind][block.type];
+    const fields = FIELDS[kind];
+    const field = Object.hasOwn(fields, block.type) ? fields[block.type] : undefined;
     return field ? [{ index, block, field }] : [];
   });
 }
