@@ -141,6 +141,16 @@ describe('the builder\'s settings and preview', () => {
     for (const text of texts) expect(preview).toContain(text);
   });
 
+  test.each([
+    ['12', 12],
+    ['', 0],
+    ['-3', 0],
+  ])('the chat session field %j stores the number %i', async (typed, stored) => {
+    const draft = { type: 'chat', id: 'c', title: 't', chatSessionId: 5, publicCode: '' };
+    await builder({ draft }).get('[data-testid="chat-session"]').setValue(typed);
+    expect(draft.chatSessionId).toBe(stored);
+  });
+
   test('a game without an editor shows a disabled "Редактор недоступен"', () => {
     const draft = { type: 'game', id: 'g', title: 't', gameId: 'x' };
     const button = builder({ draft, gameEditor: { hasEditor: false, entry: '', title: 'Настроить игру' } })
