@@ -24,6 +24,10 @@ std::string cut_utf8(std::string_view text, std::size_t limit) {
     return std::string(text.substr(0, end));
 }
 
+void trim_end(std::string& text) {
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+}
+
 // The extension with its dot, unless the dot starts the name or the extension is implausibly long.
 std::size_t extension_start(std::string_view name) {
     const std::size_t dot = name.rfind('.');
@@ -43,12 +47,14 @@ std::string safe_download_name(std::string_view suggested) {
     }
     const std::size_t first = name.find_first_not_of(". ");
     name = first == std::string::npos ? std::string() : name.substr(first);
-    while (!name.empty() && name.back() == ' ') name.pop_back();
+    trim_end(name);
     if (name.empty()) return "download";
     if (name.size() <= kMaxNameBytes) return name;
     const std::size_t dot = extension_start(name);
     const std::string extension = name.substr(dot);
-    return cut_utf8(std::string_view(name).substr(0, dot), kMaxNameBytes - extension.size()) + extension;
+    std::string stem = cut_utf8(std::string_view(name).substr(0, dot), kMaxNameBytes - extension.size());
+    trim_end(stem);
+    return (stem.empty() ? std::string("download") : stem) + extension;
 }
 
 Expected<std::filesystem::path, std::string> reserve_download_path(const std::filesystem::path& folder,

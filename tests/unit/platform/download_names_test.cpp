@@ -42,6 +42,13 @@ TEST(DownloadNames, ALongNameIsCutOnACharacterBoundaryAndKeepsItsExtension) {
     EXPECT_EQ(saved, std::string(title.substr(0, 194)) + ".json");
 }
 
+TEST(DownloadNames, ACutNeverLeavesASpaceAtTheEndOrAnEmptyStem) {
+    const std::string spaced = std::string(199, 'a') + " b";
+    EXPECT_EQ(safe_download_name(spaced), std::string(199, 'a'));
+    const std::string broken = std::string(300, '\x80') + ".json";
+    EXPECT_EQ(safe_download_name(broken), "download.json");
+}
+
 class ReserveDownload : public ::testing::Test {
 protected:
     tarvelo::testing::TempFolder temp;
