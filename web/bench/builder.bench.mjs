@@ -1,6 +1,7 @@
 // The program builder's costs that grow with the program, each as a ratio to a plain
 // JSON.stringify of the same data measured in the same run: the dirty check of a game block whose
-// quiz holds 500 questions (it runs on every edit of the draft), and the persist-and-sync that
+// quiz holds 500 questions (it runs on every edit of the draft; the block's own text is taken once
+// per selection), and the persist-and-sync that
 // follows every change of a 500-block program (page storage plus the show sync to the stage).
 import { performance } from 'node:perf_hooks';
 import { importForNode } from '../e2e/support/bundle.mjs';
@@ -11,7 +12,7 @@ const ROUNDS = 15;
 
 const subjects = await importForNode(
   [
-    "export { isDraftDirty } from './operator/panels/builder/draft-blocks';",
+    "export { blockText, isDraftDirty } from './operator/panels/builder/draft-blocks';",
     "export { fakeConsole } from './operator/testing/fake-console';",
     "export { useProgramStore } from './operator/stores/program';",
     "export { PROGRAM_KEY } from './operator/stores/program-storage';",
@@ -70,7 +71,8 @@ async function measure(run) {
 const block = quizBlock();
 const draft = JSON.parse(JSON.stringify(block));
 draft.config.questions[QUESTIONS - 1].text = 'Изменённый вопрос';
-if (!subjects.isDraftDirty(draft, 0, [block])) throw new Error('the edited draft must be dirty');
+const saved = subjects.blockText([block], 0);
+if (!subjects.isDraftDirty(draft, 0, saved)) throw new Error('the edited draft must be dirty');
 
 const show = program();
 const fake = subjects.fakeConsole({ storage: { [subjects.PROGRAM_KEY]: JSON.stringify(show) } });
@@ -83,7 +85,7 @@ function persistAndSync() {
   fake.bridge.sent.length = 0;
 }
 
-const dirty = await measure(() => subjects.isDraftDirty(draft, 0, [block]));
+const dirty = await measure(() => subjects.isDraftDirty(draft, 0, saved));
 const dirtyReference = await measure(() => JSON.stringify(block));
 const persist = await measure(persistAndSync);
 const persistReference = await measure(() => JSON.stringify(show));

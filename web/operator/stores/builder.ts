@@ -13,6 +13,7 @@ import {
   changeDraftType as rebuildDraft,
   draftTitleOf,
   isBlockType,
+  blockText,
   isDraftDirty,
   visualizerDraftColors as draftColors,
   visualizerPresetHint as presetHint,
@@ -59,7 +60,8 @@ export const useBuilderStore = defineStore('builder', () => {
   const sources = () => ({ media: program.mediaItems, games: program.installedGames });
 
   const builderTip = computed(() => (selectedBlockDraft.value ? paletteEntry(selectedBlockDraft.value.type)?.tip ?? '' : ''));
-  const builderDirty = computed(() => isDraftDirty(selectedBlockDraft.value, builderSelectedIndex.value, program.show?.blocks));
+  const savedText = computed(() => blockText(program.show?.blocks, builderSelectedIndex.value));
+  const builderDirty = computed(() => isDraftDirty(selectedBlockDraft.value, builderSelectedIndex.value, savedText.value));
   const visualizerPresetHint = computed(() => presetHint(selectedBlockDraft.value));
   const visualizerDraftColors = computed(() => draftColors(selectedBlockDraft.value));
   const draftTitle = computed({

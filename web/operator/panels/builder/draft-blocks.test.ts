@@ -3,6 +3,7 @@ import type { Block } from '../../../core/show/model';
 import {
   changeDraftType,
   draftTitleOf,
+  blockText,
   isDraftDirty,
   visualizerDraftColors,
   visualizerPresetHint,
@@ -120,6 +121,6 @@ describe('the dirty rule', () => {
     ['an edited copy', { ...blocks[0], label: 'Другое' }, 0, true],
     ['a copy of a block that is gone', { ...blocks[0], label: 'Другое' }, 5, false],
   ] as const)('%s', (_, current, index, dirty) => {
-    expect(isDraftDirty(current as Block | null, index, blocks)).toBe(dirty);
+    expect(isDraftDirty(current as Block | null, index, blockText(blocks, index))).toBe(dirty);
   });
 });

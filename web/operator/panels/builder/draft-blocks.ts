@@ -114,10 +114,18 @@ export function visualizerPresetHint(draft: Block | null): string {
   return VISUALIZER_PRESETS.find((preset) => preset.id === (draft.preset ?? 'bars'))?.hint ?? '';
 }
 
-/** A draft differs from its block when their JSON texts differ; a new block is always unsaved. */
-export function isDraftDirty(draft: Block | null, selectedIndex: number, blocks: readonly Block[] | undefined): boolean {
+/** The JSON text a draft is compared with: its block's, or none when that block does not exist. */
+export function blockText(blocks: readonly Block[] | undefined, index: number): string | undefined {
+  const block = index >= 0 ? blocks?.[index] : undefined;
+  return block === undefined ? undefined : JSON.stringify(block);
+}
+
+/**
+ * A draft differs from its block when their JSON texts differ; a new block is always unsaved. The
+ * block's text is taken once per selection, so an edit of the draft costs one serialisation.
+ */
+export function isDraftDirty(draft: Block | null, selectedIndex: number, savedText: string | undefined): boolean {
   if (!draft) return false;
   if (selectedIndex < 0) return true;
-  const block = blocks?.[selectedIndex];
-  return block !== undefined && JSON.stringify(draft) !== JSON.stringify(block);
+  return savedText !== undefined && JSON.stringify(draft) !== savedText;
 }
