@@ -1,10 +1,10 @@
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { sendCloseRequest } from './support/close-request.mjs';
+import { homeWithDownloads } from './support/downloads.mjs';
 import { Host, waitFor } from './support/host.mjs';
 
 // The save dialog is titled with the application's name; the program's hidden leader window
@@ -27,12 +27,9 @@ describe('saving an export file', () => {
   let downloads;
 
   before(async () => {
-    const root = mkdtempSync(join(tmpdir(), 'tarvelo-e2e-'));
-    downloads = join(root, 'Загрузки');
-    mkdirSync(downloads);
-    mkdirSync(join(root, 'config'));
-    writeFileSync(join(root, 'config', 'user-dirs.dirs'), `XDG_DOWNLOAD_DIR="${downloads}"\n`);
-    host = await Host.start({ home: root });
+    const home = homeWithDownloads();
+    downloads = home.downloads;
+    host = await Host.start({ home: home.root });
   });
   after(async () => {
     await host?.stop();

@@ -1,4 +1,5 @@
 import type { EmergencySplashConfig } from '../core/bridge/payloads';
+import type { GameBlock } from '../core/show/model';
 import { defaultEmergencySplash } from '../stage/emergency-config';
 
 /**
@@ -38,8 +39,8 @@ export interface ConsoleSeams {
   toggleProgramSound(): void;
   /** The music player plays. */
   musicPlaying(): boolean;
-  /** Opens the program builder. */
-  openBuilder(): void;
+  /** Opens the game editor on the builder's draft; its settings come back into the draft. */
+  openGameEditorOnDraft(block: GameBlock): void;
 }
 
 const nothing = () => {};
@@ -74,6 +75,6 @@ export function idleSeams(): ConsoleSeams {
     programSoundMuted: () => false,
     toggleProgramSound: nothing,
     musicPlaying: () => false,
-    openBuilder: nothing,
+    openGameEditorOnDraft: nothing,
   };
 }

@@ -8,6 +8,7 @@
 #include "base/random.hpp"
 #include "platform/app_navigation.hpp"
 #include "platform/bridge_script.hpp"
+#include "platform/gtk/app_downloads.hpp"
 #include "platform/gtk/body_stream.hpp"
 #include "platform/gtk/js_strings.hpp"
 #include "platform/gtk/navigation_guard.hpp"
@@ -187,6 +188,7 @@ GtkDesktop::GtkDesktop(AppContext context, CommandHandler on_command, std::vecto
         context_.web_cache_dir.c_str(), nullptr));
     web_context_.reset(webkit_web_context_new_with_website_data_manager(data.get()));
     register_schemes();
+    route_app_downloads(web_context_.get(), kAppOrigin);
     if (automation_requested()) start_automation_support();
 }
 

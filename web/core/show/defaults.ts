@@ -5,17 +5,17 @@ import type { Block, BlockType, ChatBlock, GameBlock, Show } from './model';
 
 /** What the builder fills new blocks from: the media list and the installed games. */
 export interface BlockSources {
-  media: readonly MediaItem[];
-  games: readonly Pick<LocalGame, 'gameId' | 'packageVersion'>[];
+  media: readonly { id: string; kind: string }[];
+  games: readonly Pick<LocalGame, 'gameId'>[];
 }
 
-function firstOfKind(media: readonly MediaItem[], kind: MediaItem['kind']): string {
+function firstOfKind(media: BlockSources['media'], kind: MediaItem['kind']): string {
   return media.find((item) => item.kind === kind)?.id ?? '';
 }
 
 /**
- * A new block of the builder. A game block records the chosen game's installed version, so the
- * start check passes for the game the operator actually has.
+ * A new block of the builder. A game block names no version, as the games panel's does, so the
+ * start check accepts whichever version of the game is installed.
  */
 export function builderBlock(type: BlockType, id: string, sources: BlockSources): Block {
   switch (type) {
@@ -34,12 +34,8 @@ export function builderBlock(type: BlockType, id: string, sources: BlockSources)
         videoId: firstOfKind(sources.media, 'video'),
         loop: true,
       };
-    case 'game': {
-      const game = sources.games[0];
-      const block: GameBlock = { type, id, title: 'Игра', gameId: game?.gameId ?? '' };
-      if (game) block.packageVersion = game.packageVersion;
-      return block;
-    }
+    case 'game':
+      return { type, id, title: 'Игра', gameId: sources.games[0]?.gameId ?? '' };
     case 'pause':
       return { type, id, label: 'Пауза' };
     case 'chat':
@@ -60,7 +56,7 @@ export function builderBlock(type: BlockType, id: string, sources: BlockSources)
 }
 
 /** The media library's "use": an image becomes a splash, a video a video block, audio a music block. */
-export function blockFromMediaItem(item: MediaItem, id: string): Block {
+export function blockFromMediaItem(item: Pick<MediaItem, 'id' | 'title' | 'kind'>, id: string): Block {
   switch (item.kind) {
     case 'image':
       return { type: 'splash', id, title: item.title, imageId: item.id, color: '#111827' };

@@ -39,7 +39,7 @@ describe('blocks the console creates', () => {
     ['video', { title: 'Видео', mediaId: 'vid-1', loop: true }],
     ['music', { title: 'Музыка', mediaId: 'aud-1', loop: true }],
     ['av', { title: 'Аудио+Видео', audioId: 'aud-1', videoId: 'vid-1', loop: true }],
-    ['game', { title: 'Игра', gameId: 'com.example.quiz', packageVersion: '2.1.0' }],
+    ['game', { title: 'Игра', gameId: 'com.example.quiz' }],
     ['pause', { label: 'Пауза' }],
     ['chat', { title: 'Чат', chatSessionId: 0, publicCode: '' }],
     [

@@ -2,6 +2,7 @@ import type { Repositories } from '../repos/types';
 import { blockLabel } from './labels';
 import { transitionMsOf, type Block, type Show } from './model';
 import { preflightShow } from './preflight';
+import { indexAfterMove } from './step-index';
 import type {
   LoadTag,
   PreflightResult,
@@ -175,10 +176,7 @@ export class ShowRuntime {
     if (!show || from === to || !this.inRange(from) || !this.inRange(to)) return;
     const [block] = show.blocks.splice(from, 1);
     show.blocks.splice(to, 0, block!);
-    const current = this.currentIndex;
-    if (current === from) this.currentIndex = to;
-    else if (from < to && from < current && current <= to) this.currentIndex -= 1;
-    else if (to < from && to <= current && current < from) this.currentIndex += 1;
+    this.currentIndex = indexAfterMove(this.currentIndex, from, to);
     await this.repos.shows.saveShow(show);
   }
 

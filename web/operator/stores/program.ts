@@ -163,8 +163,21 @@ export const useProgramStore = defineStore('program', () => {
     syncShowToStage();
   }
 
+  // Program changes wait for each other: each copies the program only once the one before is in
+  // place, so a rename and a block saved in the same moment both survive.
+  let changes: Promise<unknown> = Promise.resolve();
+  function serially<T>(run: () => Promise<T>): Promise<T> {
+    const next = changes.then(run);
+    changes = next.catch(() => {});
+    return next;
+  }
+
   /** A program change: copy, edit the copy, load it, store it, make it current, persist, sync. */
-  async function changeProgram(edit: (copy: Show) => void): Promise<void> {
+  function changeProgram(edit: (copy: Show) => void): Promise<void> {
+    return serially(() => applyChange(edit));
+  }
+
+  async function applyChange(edit: (copy: Show) => void): Promise<void> {
     if (!show.value) return;
     const copy = structuredClone(show.value);
     edit(copy);
@@ -253,26 +266,35 @@ export const useProgramStore = defineStore('program', () => {
     persistProgramToLocal();
   }
 
-  async function moveStep(from: number, to: number): Promise<void> {
-    if (!show.value) return;
-    await runtime.moveStep(from, to);
-    await takeStoredProgram();
-    log(`Блок перемещён: ${from + 1} → ${to + 1}`);
-    syncShowToStage();
+  /** True when a block moved. */
+  function moveStep(from: number, to: number): Promise<boolean> {
+    return serially(async () => {
+      if (!show.value || from === to || !inRange(from) || !inRange(to)) return false;
+      await runtime.moveStep(from, to);
+      await takeStoredProgram();
+      log(`Блок перемещён: ${from + 1} → ${to + 1}`);
+      syncShowToStage();
+      return true;
+    });
   }
 
-  async function removeStep(index: number): Promise<void> {
+  /** True when the operator agreed and the block was removed. */
+  async function removeStep(index: number): Promise<boolean> {
     const block = blockAt(index);
-    if (!show.value || !block) return;
+    if (!show.value || !block) return false;
     const yes = await askConfirm(`Удалить блок «${ShowRuntime.blockLabel(block) ?? ''}» из программы?`, {
       okLabel: 'Удалить',
       danger: true,
     });
-    if (!yes) return;
-    await runtime.removeStep(index);
-    await takeStoredProgram();
-    log(`Блок удалён: ${index + 1}`);
-    syncShowToStage();
+    if (!yes) return false;
+    return serially(async () => {
+      if (!inRange(index)) return false;
+      await runtime.removeStep(index);
+      await takeStoredProgram();
+      log(`Блок удалён: ${index + 1}`);
+      syncShowToStage();
+      return true;
+    });
   }
 
   async function runPreflight(): Promise<void> {
@@ -306,6 +328,7 @@ export const useProgramStore = defineStore('program', () => {
     restoreProgramFromLocal,
     refreshOperatorData,
     changeProgram,
+    serially,
     dispatchCommand,
     previewStep,
     goToStep,

@@ -4,6 +4,7 @@ import { afterEach, describe, expect, test } from 'vitest';
 import { ref } from 'vue';
 import type { Block, Show } from '../../../core/show/model';
 import { stageFeatureSeams } from '../../feature-seams';
+import { useBuilderStore } from '../../stores/builder';
 import { useEmergencyStore } from '../../stores/emergency';
 import { useProgramStore } from '../../stores/program';
 import { PROGRAM_KEY } from '../../stores/program-storage';
@@ -20,16 +21,15 @@ const show: Show = { id: 'show-s', title: 'Вечер', version: 1, blocks };
 
 async function sidebar() {
   const muted = ref(false);
-  const builderOpened = ref(0);
   const fake = fakeConsole({
     storage: { [PROGRAM_KEY]: JSON.stringify(show) },
-    seams: { ...stageFeatureSeams(), programSoundMuted: () => muted.value, toggleProgramSound: () => (muted.value = !muted.value), openBuilder: () => (builderOpened.value += 1) },
+    seams: { ...stageFeatureSeams(), programSoundMuted: () => muted.value, toggleProgramSound: () => (muted.value = !muted.value) },
   });
   await useProgramStore().refreshOperatorData();
   const wrapper = mount(SidebarShow, { global: { plugins: [fake.pinia] } });
   await flushPromises();
   const button = (id: string) => wrapper.get(`[data-testid="${id}"]`);
-  return { ...fake, wrapper, button, builderOpened, emergency: useEmergencyStore() };
+  return { ...fake, wrapper, button, builder: useBuilderStore(), emergency: useEmergencyStore() };
 }
 
 afterEach(() => {
@@ -63,13 +63,13 @@ describe('the show sidebar', () => {
   });
 
   test('the settings button opens and closes the dialog and is marked while it is open; the builder button opens the builder', async () => {
-    const { button, emergency, builderOpened } = await sidebar();
+    const { button, emergency, builder } = await sidebar();
     await button('toggle-emergency-settings').trigger('click');
     expect(emergency.emergencySettingsOpen).toBe(true);
     expect(button('toggle-emergency-settings').classes()).toContain('on');
     await button('toggle-emergency-settings').trigger('click');
     expect(emergency.emergencySettingsOpen).toBe(false);
     await button('open-builder').trigger('click');
-    expect(builderOpened.value).toBe(1);
+    expect(builder.builderOpen).toBe(true);
   });
 });

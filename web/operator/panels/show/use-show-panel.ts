@@ -1,6 +1,7 @@
 import { computed } from 'vue';
 import type { Block } from '../../../core/show/model';
 import { useEmergencyStore } from '../../stores/emergency';
+import { useBuilderStore } from '../../stores/builder';
 import { useEnvStore } from '../../stores/env';
 import { useProgramStore } from '../../stores/program';
 import { useStageLinkStore } from '../../stores/stage-link';
@@ -47,6 +48,6 @@ export function useShowPanel() {
     toggleEmergency: () => emergency.toggleEmergency(),
     toggleSettings: () => (emergency.emergencySettingsOpen = !emergency.emergencySettingsOpen),
     toggleSound: () => seams.toggleProgramSound(),
-    openBuilder: () => seams.openBuilder(),
+    openBuilder: () => useBuilderStore().openBuilder(),
   };
 }
