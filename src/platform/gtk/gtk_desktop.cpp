@@ -188,7 +188,7 @@ GtkDesktop::GtkDesktop(AppContext context, CommandHandler on_command, std::vecto
         context_.web_cache_dir.c_str(), nullptr));
     web_context_.reset(webkit_web_context_new_with_website_data_manager(data.get()));
     register_schemes();
-    route_app_downloads(web_context_.get(), kAppOrigin);
+    route_app_downloads(web_context_.get(), std::string(kAppPagesBase));
     if (automation_requested()) start_automation_support();
 }
 
