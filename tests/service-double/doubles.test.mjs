@@ -87,6 +87,7 @@ describe('service and push doubles', () => {
     ['channel authorisation for a chat that does not exist', () => api('POST', '/broadcasting/auth', { channel_name: 'private-chat.moderation.999', socket_id: '1.1' }), 403],
     ['an unknown chat', () => api('GET', '/chat/999'), 404],
     ['an unknown public code', () => api('GET', '/chat/c/nope', undefined, { token: null }), 404],
+    ['the site QR, asked without a token', () => api('GET', '/chat/site-qr', undefined, { token: null }), 200],
   ]) {
     test(`${name} is answered ${status}`, async () => {
       assert.equal((await request()).status, status);

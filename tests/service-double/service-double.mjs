@@ -8,11 +8,12 @@ export const TEST_TOKEN = 'test-operator-token';
 export const API_PREFIX = '/api/v1';
 const APP_ORIGINS = ['tarvelo://localhost'];
 
+// Parameters named like ids match digits only, so "/chat/site-qr" never reads as chat "site-qr".
 function compile(template) {
   const names = [];
   const source = template.replace(/:([a-z]+)/g, (_, name) => {
     names.push(name);
-    return '([^/]+)';
+    return /id$/.test(name) ? '(\\d+)' : '([^/]+)';
   });
   return { regex: new RegExp(`^${source}$`), names };
 }
