@@ -1,16 +1,10 @@
-import { afterAll, beforeAll, describe, expect, test, vi } from 'vitest';
+import { describe, expect, test, vi } from 'vitest';
 import type { ChatMessage } from '../client/chat-records';
 import { chatPdfInput, photoCountOf, runChatExport } from './chat-exports';
 import type { ExportFile } from './save-export';
+import { inTimeZone } from './time-zone.test-support';
 
-let zone: string | undefined;
-beforeAll(() => {
-  zone = process.env.TZ;
-  process.env.TZ = 'Europe/Moscow';
-});
-afterAll(() => {
-  process.env.TZ = zone;
-});
+inTimeZone('Europe/Moscow');
 const NOW = new Date('2026-06-20T21:04:00Z');
 const CHAT = { id: 7, title: 'Свадьба', publicCode: 'ab12' };
 const m = (id: number, extra: Partial<ChatMessage> = {}): ChatMessage => ({ id, status: 'approved', isPublic: true, body: `m${id}`, participant: { name: 'Аня' }, createdAt: '2026-06-20T18:00:00Z', ...extra });

@@ -3,8 +3,9 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { afterAll, beforeAll, describe, expect, test } from 'vitest';
+import { describe, expect, test } from 'vitest';
 import { buildChatPdf, type ChatPdfInput, type ChatPdfMessage } from './chat-pdf';
+import { inTimeZone } from './time-zone.test-support';
 
 const FONT_DIR = process.env.TARVELO_DEJAVU_DIR ?? '/usr/share/fonts/truetype/dejavu';
 const fonts = async () => ({
@@ -25,14 +26,7 @@ interface Word {
 }
 
 const dir = mkdtempSync(join(tmpdir(), 'chat-pdf-'));
-let zone: string | undefined;
-beforeAll(() => {
-  zone = process.env.TZ;
-  process.env.TZ = 'Europe/Moscow';
-});
-afterAll(() => {
-  process.env.TZ = zone;
-});
+inTimeZone('Europe/Moscow');
 
 async function render(name: string, input: ChatPdfInput) {
   const file = join(dir, `${name}.pdf`);

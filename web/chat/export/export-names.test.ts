@@ -1,14 +1,8 @@
-import { afterAll, beforeAll, expect, test } from 'vitest';
+import { expect, test } from 'vitest';
 import { exportFileName, shortDate } from './export-names';
+import { inTimeZone } from './time-zone.test-support';
 
-let zone: string | undefined;
-beforeAll(() => {
-  zone = process.env.TZ;
-  process.env.TZ = 'Asia/Yekaterinburg';
-});
-afterAll(() => {
-  process.env.TZ = zone;
-});
+inTimeZone('Asia/Yekaterinburg');
 
 const AT = new Date('2026-03-04T19:07:59Z');
 
