@@ -21,14 +21,7 @@ function waitFor(predicate, timeout = 5000) {
 
 describe('service and push doubles', () => {
   let d;
-  const api = async (method, path, body, { token = TEST_TOKEN, origin } = {}) => {
-    const headers = {};
-    if (token) headers.Authorization = `Bearer ${token}`;
-    if (body !== undefined) headers['Content-Type'] = 'application/json';
-    if (origin) headers.Origin = origin;
-    const answer = await fetch(d.service.apiBase + path, { method, headers, body: body === undefined ? undefined : JSON.stringify(body) });
-    return { status: answer.status, headers: answer.headers, json: answer.headers.get('content-type')?.includes('json') ? await answer.json() : null };
-  };
+  const api = (...args) => d.call(...args);
 
   before(async () => {
     d = await startDoubles({ origins: ['http://127.0.0.1:4173'] });

@@ -17,12 +17,11 @@ describe('the chat screen on the stage in web mode', () => {
   let chat;
 
   const api = async (method, path, body, token = TEST_TOKEN) => {
-    const headers = body === undefined ? {} : { 'Content-Type': 'application/json' };
-    if (token) headers.Authorization = `Bearer ${token}`;
-    const answer = await fetch(doubles.service.apiBase + path, { method, headers, body: body === undefined ? undefined : JSON.stringify(body) });
-    if (!answer.ok) throw new Error(`${method} ${path}: ${answer.status}`);
-    return answer.json();
+    const answer = await doubles.call(method, path, body, { token });
+    if (answer.status >= 300) throw new Error(`${method} ${path}: ${answer.status}`);
+    return answer.json;
   };
+
   const guestWrites = async (name, text) => (await api('POST', `/chat/c/${chat.publicCode}/messages`, { name, body: text }, null)).data.id;
   const approve = (id) => api('POST', `/chat/${chat.id}/messages/${id}/approve`);
   const wallRow = (id) => s.stage.locator(`.chat-screen .row[data-message-id="${id}"]`);
