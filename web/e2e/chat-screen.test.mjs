@@ -35,7 +35,6 @@ describe('the chat screen on the stage in web mode', () => {
     chat = (await api('POST', '/chat', { title: 'Юбилей Анны и Ильи', moderation: 'manual' })).data;
     await api('POST', `/chat/${chat.id}?_method=patch`, { welcome_message: 'Пишите тёплые слова' });
     await api('POST', `/chat/${chat.id}/status`, { status: 'live' });
-    await api('POST', `/chat/${chat.id}/screen/wall`);
     s = await openStage(browser, server.origin, { initScript: `window.__TARVELO_CHAT_CFG__ = ${JSON.stringify(doubles.chatConfig)};` });
     const block = { type: 'chat', id: 'c', title: 'Чат', chatSessionId: chat.id, publicCode: chat.publicCode };
     await s.sync(showOf([block]), 0, { apiBase: doubles.service.apiBase });
@@ -60,7 +59,19 @@ describe('the chat screen on the stage in web mode', () => {
     }
   }
 
+  test('a new chat invites the audience with its QR code and link', async () => {
+    const invitation = s.stage.locator('.chat-screen .welcome');
+    await invitation.waitFor();
+    await invitation.locator('.qr-image.shown').waitFor();
+    const text = await invitation.textContent();
+    for (const line of ['Живой чат с залом', 'Пишите тёплые слова', 'Наведите камеру телефона на QR-код', `chat.tarvelo.example/c/${chat.publicCode}`]) assert.ok(text.includes(line), line);
+    await settle();
+    await s.stage.screenshot({ path: `${ARTIFACTS}/chat-screen-invitation.png` });
+  });
+
   test('a guest message approved through the service appears on the stage', async () => {
+    await api('POST', `/chat/${chat.id}/screen/wall`);
+    await s.stage.locator('.chat-screen[data-mode="wall"]').waitFor({ timeout: 3000 });
     const id = await guestWrites('Аня', 'Горько! 🎉');
     await approve(id);
     // Pushed, not polled: it arrives well inside one poll interval.

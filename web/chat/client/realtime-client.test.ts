@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import type { ChatMessage, ChatScreenState } from './chat-records';
-import { RealtimeChatClient, type RealtimeChatConfig, type RealtimeChatHandlers, type SocketLike } from './realtime-client';
+import { MAX_FRAME_CHARS, RealtimeChatClient, type RealtimeChatConfig, type RealtimeChatHandlers, type SocketLike } from './realtime-client';
 
 class FakeSocket implements SocketLike {
   readyState = 0;
@@ -209,6 +209,7 @@ describe('frames', () => {
     ['unreadable data', { event: 'ScreenStateChanged', channel: 'public-chat.c1', data: '{' }],
     ['a channel never subscribed', on('public-chat.other', 'MessageApprovedPublic', { message: message(4) })],
     ['no channel', { event: 'MessageApprovedPublic', data: JSON.stringify({ message: message(4) }) }],
+    ['a size past the bound', { ...on('public-chat.c1', 'MessageApprovedPublic', { message: message(4, { body: 'я'.repeat(MAX_FRAME_CHARS) }) }) }],
   ])('a frame with %s is dropped', (_, frame) => {
     const t = online();
     t.last().receive(frame);

@@ -51,6 +51,8 @@ const OPEN = 1;
 const FULL_POLL_EVERY = 12;
 const RETRY_BASE_MS = 1000;
 const RETRY_MAX_MS = 15000;
+/** A chat event is a few kilobytes; anything far larger is not read at all. */
+export const MAX_FRAME_CHARS = 256 * 1024;
 
 export const publicChannel = (code: string) => `public-chat.${code}`;
 export const moderationChannel = (sessionId: number) => `private-chat.moderation.${sessionId}`;
@@ -298,8 +300,9 @@ export class RealtimeChatClient {
   }
 
   private frame(text: unknown): void {
+    if (typeof text !== 'string' || text.length > MAX_FRAME_CHARS) return;
     try {
-      const frame = record(JSON.parse(String(text)));
+      const frame = record(JSON.parse(text));
       if (typeof frame.event !== 'string') return;
       this.handleEvent(frame.event, frame.channel, frame.data);
     } catch {
