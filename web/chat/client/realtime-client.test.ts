@@ -134,6 +134,9 @@ describe('reconnection', () => {
     expect(t.sockets[0]!.closed).toBe(true);
     expect(t.calls).toEqual([]);
     expect(vi.getTimerCount()).toBe(0);
+    t.client.start();
+    expect(vi.getTimerCount()).toBe(0);
+    expect(t.sockets).toHaveLength(1);
   });
 
   test('frames and failures of a replaced socket are ignored', async () => {

@@ -173,6 +173,7 @@ export class RealtimeChatClient {
   }
 
   start(): void {
+    if (this.closed) return;
     if (this.options) this.connect();
     if (this.pollTimer !== null) clearInterval(this.pollTimer);
     this.pollTimer = setInterval(() => void this.poll(false), this.pollMs);
