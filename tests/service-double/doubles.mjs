@@ -23,6 +23,12 @@ export async function startDoubles({ origins = [], guestBase } = {}) {
       const json = answer.headers.get('content-type')?.includes('json') ? await answer.json() : null;
       return { status: answer.status, headers: answer.headers, json };
     },
+    /** The answer's JSON of a call that must succeed. */
+    async ask(method, path, body, options) {
+      const answer = await this.call(method, path, body, options);
+      if (answer.status >= 300) throw new Error(`${method} ${path}: ${answer.status} ${answer.json?.message ?? ''}`);
+      return answer.json;
+    },
     async close() {
       await service.close();
       await push.close();

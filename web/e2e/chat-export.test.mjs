@@ -18,11 +18,7 @@ describe('chat exports in web mode', () => {
   let page;
   let chat;
 
-  const api = async (method, path, body, token = TEST_TOKEN) => {
-    const answer = await doubles.call(method, path, body, { token });
-    if (answer.status >= 300) throw new Error(`${method} ${path}: ${answer.status}`);
-    return answer.json;
-  };
+  const api = (method, path, body, token = TEST_TOKEN) => doubles.ask(method, path, body, { token });
 
 
   before(async () => {

@@ -16,11 +16,7 @@ describe('the chat screen on the stage in web mode', () => {
   let s;
   let chat;
 
-  const api = async (method, path, body, token = TEST_TOKEN) => {
-    const answer = await doubles.call(method, path, body, { token });
-    if (answer.status >= 300) throw new Error(`${method} ${path}: ${answer.status}`);
-    return answer.json;
-  };
+  const api = (method, path, body, token = TEST_TOKEN) => doubles.ask(method, path, body, { token });
 
   const guestWrites = async (name, text) => (await api('POST', `/chat/c/${chat.publicCode}/messages`, { name, body: text }, null)).data.id;
   const approve = (id) => api('POST', `/chat/${chat.id}/messages/${id}/approve`);
