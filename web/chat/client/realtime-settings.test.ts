@@ -1,5 +1,5 @@
 import { expect, test } from 'vitest';
-import { BUILT_IN_REALTIME, stageRealtimeConfig } from './realtime-settings';
+import { BUILT_IN_REALTIME, operatorRealtimeConfig, stageRealtimeConfig } from './realtime-settings';
 
 const BUILT_IN = { host: BUILT_IN_REALTIME.host, port: 443, scheme: 'https', key: BUILT_IN_REALTIME.key };
 
@@ -17,4 +17,8 @@ test.each<[string, unknown, unknown]>([
   ['a port out of range', { port: 70000 }, BUILT_IN],
 ])('%s', (_, page, expected) => {
   expect(stageRealtimeConfig(page as never)).toEqual(expected);
+});
+
+test('the operator panel authorises its private channels at the service base address', () => {
+  expect(operatorRealtimeConfig('https://svc.example/api/v1//')).toEqual({ ...BUILT_IN, authEndpoint: 'https://svc.example/api/v1/broadcasting/auth' });
 });

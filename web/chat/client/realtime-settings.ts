@@ -1,4 +1,5 @@
 import { SERVICE_ORIGIN } from '../../core/api/service-origin';
+import { broadcastingAuthAddress } from './chat-api';
 import type { RealtimeChatConfig } from './realtime-client';
 
 declare const __TARVELO_REALTIME_KEY__: string;
@@ -30,4 +31,10 @@ export function stageRealtimeConfig(
   const host = text(given.host, BUILT_IN_REALTIME.host);
   if (host === '') return null;
   return { host, port: port(given.port), scheme: text(given.scheme, BUILT_IN_REALTIME.scheme), key: text(given.key, BUILT_IN_REALTIME.key) };
+}
+
+/** The operator panel's settings: the built-in push service, its private channels authorised by the online service. */
+export function operatorRealtimeConfig(baseUrl: string): RealtimeChatConfig {
+  const { host, port, scheme, key } = BUILT_IN_REALTIME;
+  return { host, port, scheme, key, authEndpoint: broadcastingAuthAddress(baseUrl) };
 }
