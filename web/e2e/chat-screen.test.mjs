@@ -109,6 +109,25 @@ describe('the chat screen on the stage in web mode', () => {
     await s.stage.screenshot({ path: `${ARTIFACTS}/chat-screen-highlight.png` });
   });
 
+  test('a long wall shows the newest 30, the newest at the bottom, scrolled to the end', async () => {
+    await api('POST', `/chat/${chat.id}/screen/wall`);
+    let last;
+    for (let n = 1; n <= 35; n += 1) {
+      last = await guestWrites(`Гость ${n}`, `Поздравление номер ${n}`);
+      await approve(last);
+    }
+    await wallRow(last).waitFor({ timeout: 8000 });
+    await settle();
+    const wall = await s.stage.evaluate(() => {
+      const feed = document.querySelector('.chat-screen .feed');
+      const rows = [...feed.querySelectorAll('.row .text')].map((t) => t.textContent);
+      return { rows, gap: feed.scrollHeight - feed.clientHeight - feed.scrollTop };
+    });
+    assert.equal(wall.rows.length, 30);
+    assert.equal(wall.rows.at(-1), 'Поздравление номер 35');
+    assert.ok(wall.gap <= 1, `the feed is ${wall.gap}px short of its end`);
+  });
+
   test('finishing the chat turns the stage to the closing screen', async () => {
     await api('POST', `/chat/${chat.id}/status`, { status: 'finished' });
     await s.stage.locator('.chat-screen', { hasText: 'Было здорово!' }).waitFor({ timeout: 3000 });
