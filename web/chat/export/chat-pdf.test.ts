@@ -43,6 +43,10 @@ async function render(name: string, input: ChatPdfInput) {
   return { file, words, pageCount, textOf };
 }
 
+/** A word's baseline, from its box: DejaVu's descent is a fixed share of the box height. */
+const DESCENT_SHARE = 0.236 / (0.928 + 0.236);
+const baseline = (w: Word) => w.yMax - DESCENT_SHARE * (w.yMax - w.yMin);
+
 const message = (extra: Partial<ChatPdfMessage> = {}): ChatPdfMessage => ({ author: 'Аня', createdAt: '2026-06-20T18:05:00Z', text: 'Горько!', photoCount: 0, isQuestion: false, ...extra });
 const input = (messages: ChatPdfMessage[], extra: Partial<ChatPdfInput> = {}): ChatPdfInput => ({ title: 'Свадьба', publicCode: 'ab12', subtitle: '3 сообщений · 20.06.2026', messages, ...extra });
 const lines = (n: number, tag: string) => Array.from({ length: n }, (_, i) => `${tag}${i + 1}`).join('\n');
@@ -73,12 +77,36 @@ describe('the chat PDF', () => {
     expect(footer.yMax).toBeLessThan(PAGE_HEIGHT - 20);
   });
 
+  test('each piece lands on its baseline', async () => {
+    const filler = Array.from({ length: 9 }, () => message({ text: lines(3, 'п') }));
+    const pdf = await render('baselines', input([message({ author: 'Первый' }), message({ author: 'Второй', text: lines(3, 'три'), photoCount: 1 }), message({ author: 'Третий' }), ...filler]));
+    const at = (text: string, page = 1) => baseline(pdf.words.find((w) => w.text === text && w.page === page)!);
+    const expected: Array<[string, number, number]> = [
+      ['Свадьба', 1, 56],
+      ['Код', 1, 78],
+      ['Первый', 1, 116],
+      ['Горько!', 1, 132],
+      ['Второй', 1, 116 + 16 + 14.5 + 18],
+      ['три1', 1, 116 + 16 + 14.5 + 18 + 16],
+      ['три2', 1, 116 + 16 + 14.5 + 18 + 16 + 12.65],
+      ['Фото', 1, 116 + 16 + 14.5 + 18 + 16 + 3 * 14.5],
+      ['Третий', 1, 116 + 2 * (16 + 18) + 14.5 * 4 + 14],
+      ['продолжение', 2, 34],
+      ['Стр.', 1, PAGE_HEIGHT - 26],
+    ];
+    for (const [text, page, y] of expected) expect(at(text, page), text).toBeCloseTo(y, 0);
+    expect(baseline(pdf.words.find((w) => w.page === 2 && w.text === 'Аня')!)).toBeCloseTo(64, 0);
+  });
+
   test('a message longer than a page goes on over the next pages and never reaches the footer', async () => {
     const pdf = await render('long', input([message({ text: lines(130, 'строка-') })]));
     expect(pdf.pageCount).toBe(3);
     const body = pdf.words.filter((w) => w.text.startsWith('строка-'));
     expect(body.map((w) => w.text)).toEqual(Array.from({ length: 130 }, (_, i) => `строка-${i + 1}`));
-    for (const w of body) expect(w.yMax).toBeLessThanOrEqual(LOWEST + 4);
+    for (const w of body) expect(baseline(w)).toBeLessThanOrEqual(LOWEST + 0.5);
+    // Each page is filled down to the lowest baseline before the text goes on.
+    const lastOnPage1 = Math.max(...body.filter((w) => w.page === 1).map(baseline));
+    expect(lastOnPage1).toBeGreaterThan(LOWEST - 12.65);
     expect(pdf.words.filter((w) => w.text === 'продолжение').map((w) => w.page)).toEqual([2, 3]);
   });
 

@@ -28,6 +28,8 @@ const FAMILY = 'DejaVu';
 const MARGIN = 48;
 const TEXT_SIZE = 11;
 const LINE_STEP = 14.5;
+/** The library draws the lines of one call 1.15 × the font size apart. */
+const DRAWN_LINE_STEP = TEXT_SIZE * 1.15;
 const AUTHOR_STEP = 16;
 const PHOTO_STEP = 14;
 const SEPARATOR_STEP = 18;
@@ -124,8 +126,8 @@ class ChatDocument {
 
     // No line is drawn past the lowest baseline, clear of the footer.
     for (let at = 0; at < lines.length; ) {
-      if (!this.fits(LINE_STEP)) this.newPage();
-      const count = Math.max(1, Math.floor((this.lowest - this.y) / LINE_STEP));
+      if (this.y > this.lowest) this.newPage();
+      const count = Math.floor((this.lowest - this.y) / DRAWN_LINE_STEP) + 1;
       const chunk = lines.slice(at, at + count);
       this.style('normal', TEXT_SIZE, [28, 31, 42]);
       this.doc.text(chunk, MARGIN, this.y);

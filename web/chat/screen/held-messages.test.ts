@@ -4,7 +4,7 @@ import { holdMessage, wallOf } from './held-messages';
 
 const m = (id: number, extra: Partial<ChatMessage> = {}): ChatMessage => ({ id, status: 'approved', isPublic: true, body: `m${id}`, createdAt: '', ...extra });
 const ids = (list: ChatMessage[]) => list.map((x) => x.id);
-const holdAll = (incoming: number[], limit = 50, start: ChatMessage[] = []) => incoming.reduce((held, id) => holdMessage(held, m(id), limit), start);
+const holdAll = (incoming: number[], limit?: number, start: ChatMessage[] = []) => incoming.reduce((held, id) => holdMessage(held, m(id), limit), start);
 const range = (from: number, to: number) => Array.from({ length: to - from + 1 }, (_, i) => from + i);
 
 describe('the held list', () => {
@@ -21,7 +21,7 @@ describe('the held list', () => {
   test('a full poll re-delivering the whole feed of 80 never shows the old ones again', () => {
     const held = holdAll(range(1, 80));
     expect(ids(held)).toEqual(range(31, 80));
-    expect(holdAll(range(1, 80), 50, held)).toBe(held);
+    expect(holdAll(range(1, 80), undefined, held)).toBe(held);
   });
 
   test('a message without an id is not held', () => {
