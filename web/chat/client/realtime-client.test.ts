@@ -189,6 +189,7 @@ describe('frames', () => {
     ['ScreenStateChanged', { screen: { mode: 'wall', revision: '9' } }, []],
     ['ChatStatusChanged', { status: 'live', screen: screen(1) }, [['screen', 1], ['status', 'live']]],
     ['ChatStatusChanged', { status: 'finished' }, [['status', 'finished']]],
+    ['ChatStatusChanged', { screen: screen(1) }, [['screen', 1]]],
     ['ParticipantBanned', { participant: { id: 1 } }, []],
     ['MessageCreated', {}, []],
   ])('%s %j', (event, data, expected) => {

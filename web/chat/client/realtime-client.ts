@@ -351,7 +351,8 @@ export class RealtimeChatClient {
           this.lastScreenRevision = screen.revision;
           this.call(() => this.handlers.onScreen?.(screen));
         }
-        this.call(() => this.handlers.onStatusChanged?.(data.status as string));
+        const status = data.status;
+        if (typeof status === 'string') this.call(() => this.handlers.onStatusChanged?.(status));
         break;
       }
     }
