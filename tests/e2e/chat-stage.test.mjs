@@ -6,6 +6,7 @@ import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { after, before, describe, test } from 'node:test';
 import { startDoubles } from '../service-double/doubles.mjs';
+import { e2eBinary } from './support/game-packages.mjs';
 import { findStage, Host, waitFor } from './support/host.mjs';
 import { findWindows, windowScreenshot } from './support/x11.mjs';
 
@@ -43,7 +44,13 @@ describe('the chat screen on the stage in the desktop host', () => {
     chat = (await api('POST', '/chat', { title: 'Юбилей Анны и Ильи', moderation: 'manual' })).data;
     await api('POST', `/chat/${chat.id}/status`, { status: 'live' });
     await api('POST', `/chat/${chat.id}/screen/wall`);
-    host = await Host.start();
+    // The test build admits the doubles' origins to the pages' policy, as a release build never does.
+    const serviceOrigin = new URL(doubles.service.apiBase).origin;
+    const push = `${doubles.chatConfig.host}:${doubles.chatConfig.port}`;
+    host = await Host.start({
+      program: e2eBinary,
+      env: { TARVELO_SERVICE_ORIGIN: serviceOrigin, TARVELO_TEST_LOOPBACK_ORIGINS: `ws://${push} http://${push}` },
+    });
     operator = await host.currentHandle();
     const pause = { id: 'show-wait', title: 'Ожидание', version: 1, blocks: [{ type: 'pause', id: 'p', label: 'Скоро начнём' }] };
     await host.execute(
@@ -57,7 +64,7 @@ describe('the chat screen on the stage in the desktop host', () => {
     assert.deepEqual(await host.invoke('open_stage_window'), { value: null });
     stage = await waitFor(() => findStage(host, operator), { what: 'the stage page' });
     // The stage reads the push settings when a chat screen is mounted: point it at the double first.
-    await host.execute('window.__TARVELO_CHAT_CFG__ = arguments[0]; return true;', { ...doubles.chatConfig, host: 'localhost' });
+    await host.execute('window.__TARVELO_CHAT_CFG__ = arguments[0]; return true;', doubles.chatConfig);
     await host.switchTo(operator);
     // A step to another index, so the stage moves off the pause it shows.
     const chatBlock = { type: 'chat', id: 'c', title: 'Чат', chatSessionId: chat.id, publicCode: chat.publicCode };
