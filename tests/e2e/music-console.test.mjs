@@ -26,15 +26,6 @@ describe('the music player in the desktop host', () => {
   let operator;
   let stage;
 
-  async function findStage() {
-    for (const handle of await host.handles()) {
-      if (handle === operator) continue;
-      await host.switchTo(handle);
-      if ((await host.execute('return window.__TARVELO__?.windowKind ?? null').catch(() => null)) === 'stage') return handle;
-    }
-    return null;
-  }
-
   const onOperator = async (script, ...args) => {
     await host.switchTo(operator);
     return host.execute(script, ...args);
@@ -67,7 +58,7 @@ describe('the music player in the desktop host', () => {
       timeout: 30000,
     });
     assert.deepEqual(await host.invoke('open_stage_window'), { value: null });
-    stage = await waitFor(findStage, { what: 'the stage page' });
+    stage = await waitFor(() => host.findStage(), { what: 'the stage page' });
     // Every visualizer frame the stage receives, as the stage page's own bridge hears it.
     await host.execute(
       `window.__frames = [];

@@ -42,15 +42,6 @@ describe('media on the stage in the desktop host', () => {
   let operator;
   let stage;
 
-  async function findStage() {
-    for (const handle of await host.handles()) {
-      if (handle === operator) continue;
-      await host.switchTo(handle);
-      if ((await host.execute('return window.__TARVELO__?.windowKind ?? null').catch(() => null)) === 'stage') return handle;
-    }
-    return null;
-  }
-
   /** Waits for the visible layer's element to play, and gives two readings of its time a moment apart. */
   async function playback(selector) {
     await host.switchTo(stage);
@@ -86,7 +77,7 @@ describe('media on the stage in the desktop host', () => {
       showLoaded(demoShow, 1),
     );
     assert.deepEqual(await host.invoke('open_stage_window'), { value: null });
-    stage = await waitFor(findStage, { what: 'the stage page' });
+    stage = await waitFor(() => host.findStage(), { what: 'the stage page' });
     mkdirSync(ARTIFACTS, { recursive: true });
   });
   after(async () => {

@@ -141,6 +141,18 @@ export class Host {
     );
   }
 
+  /** Switches to the window that shows the stage page and gives its handle; null while there is none. */
+  async findStage() {
+    const start = await this.currentHandle();
+    for (const handle of await this.handles()) {
+      if (handle === start) continue;
+      await this.switchTo(handle);
+      if ((await this.execute('return window.__TARVELO__?.windowKind ?? null').catch(() => null)) === 'stage') return handle;
+    }
+    await this.switchTo(start);
+    return null;
+  }
+
   /** Resolves once the page has drawn two more frames and the compositor had time to show them. */
   async settle(ms = 500) {
     await this.executeAsync('const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done(true)));');
