@@ -164,3 +164,14 @@ describe('the DJ panel', () => {
     expect(dj.countText.value).toBe('');
   });
 });
+
+test('the library view is not sorted again when only the queue or the history changes', async () => {
+  const { dj, engine } = panel();
+  const sort = vi.spyOn(Array.prototype, 'sort');
+  expect(dj.rows.value).toHaveLength(4);
+  sort.mockClear();
+  await engine.playTracks(library.slice(0, 2));
+  expect(dj.rows.value).toHaveLength(4);
+  expect(sort).not.toHaveBeenCalled();
+  sort.mockRestore();
+});

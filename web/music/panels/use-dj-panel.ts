@@ -61,12 +61,26 @@ export function useDjPanel(options: DjPanelOptions) {
   const currentLength = computed(() => engine.duration || currentTrack.value?.duration || 0);
   const playlist = computed(() => engine.playlists.find((each) => each.id === playlistId.value) ?? null);
   const recent = computed(() => recentTracks(engine.history, options.tracks()));
+  // Getters, so a view depends only on what it lists: a new history entry does not re-sort the library.
+  const base = computed(() =>
+    baseList({
+      view: view.value,
+      get queue() {
+        return engine.queue;
+      },
+      get history() {
+        return engine.history;
+      },
+      get library() {
+        return options.tracks();
+      },
+      get playlist() {
+        return playlist.value;
+      },
+    }),
+  );
   const rows = computed<DjRow[]>(() =>
-    visibleRows(
-      view.value,
-      baseList({ view: view.value, queue: engine.queue, history: engine.history, library: options.tracks(), playlist: playlist.value }),
-      { search: search.value, sortKey: sortKey.value, ascending: ascending.value },
-    ),
+    visibleRows(view.value, base.value, { search: search.value, sortKey: sortKey.value, ascending: ascending.value }),
   );
   const visibleTracks = computed(() => rows.value.map((row) => row.track));
   const countText = computed(() => (rows.value.length > 0 ? trackCountText(rows.value.length) : ''));
