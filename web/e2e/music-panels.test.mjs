@@ -109,6 +109,19 @@ describe('the player bar and the DJ panel in web mode', () => {
     );
     assert.equal(during.at(-1).title, '2 — до 1000');
     assert.equal(await page.getByTestId('dj-nav-recent').textContent(), 'Недавние2');
+
+    // Space on the focused play button toggles once, not once by the key and once by the button;
+    // in the search field it types.
+    await page.getByTestId('dj-play').click();
+    await page.locator('[data-testid="dj-play"][title="Играть"]').waitFor();
+    await page.keyboard.press('Space');
+    await page.locator('[data-testid="dj-play"][title="Пауза"]').waitFor();
+    await page.waitForTimeout(300);
+    assert.equal(await page.getByTestId('dj-play').getAttribute('title'), 'Пауза');
+    await page.getByTestId('dj-search').click();
+    await page.keyboard.press('Space');
+    assert.equal(await page.getByTestId('dj-search').inputValue(), ' ');
+    assert.equal(await page.getByTestId('dj-play').getAttribute('title'), 'Пауза');
     await context.close();
   });
 });
