@@ -14,12 +14,12 @@ import { usePlayerStore } from './player';
 import { fakeMusicEnv } from './testing/fake-music-env';
 
 function setUp(stored: Record<string, unknown> = {}) {
-  const console = fakeConsole();
+  const fake = fakeConsole();
   const music = fakeMusicEnv(stored);
   useMusicEnvStore().set(music.env);
   const player = usePlayerStore();
-  console.env.seams = { ...console.env.seams, ...musicSeams(player) };
-  return { ...console, music, player, seams: console.env.seams, logged: () => useLogStore().lines.map((line) => line.body) };
+  fake.env.seams = { ...fake.env.seams, ...musicSeams(player) };
+  return { ...fake, music, player, seams: fake.env.seams, logged: () => useLogStore().lines.map((line) => line.body) };
 }
 
 const key = (k: string, extra: Partial<KeyboardEventInit> = {}) => new KeyboardEvent('keydown', { key: k, cancelable: true, ...extra });
