@@ -20,8 +20,12 @@ const KEEP_ANALYSER = () => {
   };
 };
 
-/** Energy at the two tones' bins, about every 100 ms for `ms`, with the bar's title at each reading. */
-const sampleEnergy = (ms) =>
+/**
+ * Energy at the two tones' bins about every 100 ms, with the bar's title at each reading: `count`
+ * readings, or with `untilSecond` until the second track has shown for 3 s, past its 2 s fade (at most 10 s), since
+ * a loaded machine may start the fade late.
+ */
+const sampleEnergy = ({ count, untilSecond }) =>
   new Promise((resolve) => {
     const analyser = window.__analyser;
     const data = new Uint8Array(analyser.frequencyBinCount);
@@ -31,7 +35,8 @@ const sampleEnergy = (ms) =>
       analyser.getByteFrequencyData(data);
       const title = document.querySelector('[data-testid="player-bar-title"]').textContent;
       samples.push({ low: data[bin(440)], high: data[bin(1000)], title });
-      if (samples.length * 100 >= ms) {
+      const second = samples.filter((s) => s.title.startsWith('2')).length;
+      if ((untilSecond ? second >= 30 : samples.length >= count) || samples.length >= 100) {
         clearInterval(timer);
         resolve(samples);
       }
@@ -94,12 +99,13 @@ describe('the player bar and the DJ panel in web mode', () => {
     // A click at 60% of the bar's waveform leaves 2.4 s: the 2 s crossfade starts soon after.
     const wave = bar.getByTestId('waveform');
     const box = await wave.boundingBox();
-    const before = await page.evaluate(sampleEnergy, 300);
+    const before = await page.evaluate(sampleEnergy, { count: 3 });
+    const sampling = page.evaluate(sampleEnergy, { untilSecond: true });
     await wave.click({ position: { x: box.width * 0.6, y: box.height / 2 } });
     await page.waitForTimeout(1400);
     await page.getByTestId('player-bar').screenshot({ path: `${ARTIFACTS}/music-player-bar.png` });
     await page.getByTestId('dj-panel').screenshot({ path: `${ARTIFACTS}/music-dj-panel.png` });
-    const during = await page.evaluate(sampleEnergy, 3500);
+    const during = await sampling;
 
     before.forEach((s) => assert.ok(s.low > 150 && s.high < s.low - 60, `before: ${JSON.stringify(s)}`));
     during.slice(-5).forEach((s) => assert.ok(s.high > 150 && s.low < s.high - 60, `after: ${JSON.stringify(s)}`));
