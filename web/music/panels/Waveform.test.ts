@@ -96,4 +96,18 @@ describe('the waveform', () => {
     wrapper.unmount();
     expect([page.pendingFrames, page.visibilityListenerCount]).toEqual([0, 0]);
   });
+
+  test("a track's peaks that come after the next track was chosen are dropped", async () => {
+    const { engine, page } = setUp(() => []);
+    const answers = new Map<string, (peaks: number[]) => void>();
+    engine.getPeaks = (asked) => new Promise((done) => answers.set(asked.id, done));
+    const wrapper = mount(Waveform, { props: { engine, track: track(1), compact: true } });
+    await wrapper.setProps({ track: track(2) });
+    answers.get('t2')!(new Array(30).fill(0.4));
+    answers.get('t1')!(new Array(60).fill(0.4));
+    await flushPromises();
+    page.frame(16);
+    expect(recording.drawn.rects).toBe(30);
+    wrapper.unmount();
+  });
 });
