@@ -7,7 +7,7 @@ import { fileURLToPath } from 'node:url';
 import { after, before, describe, test } from 'node:test';
 import { startDoubles } from '../service-double/doubles.mjs';
 import { e2eBinary } from './support/game-packages.mjs';
-import { findStage, Host, waitFor } from './support/host.mjs';
+import { Host, waitFor } from './support/host.mjs';
 import { findWindows, windowScreenshot } from './support/x11.mjs';
 
 const STAGE_TITLE = 'Tarvelo — Сцена';
@@ -62,7 +62,7 @@ describe('the chat screen on the stage in the desktop host', () => {
       sync(pause, 0, ''),
     );
     assert.deepEqual(await host.invoke('open_stage_window'), { value: null });
-    stage = await waitFor(() => findStage(host, operator), { what: 'the stage page' });
+    stage = await waitFor(() => host.findStage(), { what: 'the stage page' });
     // The stage reads the push settings when a chat screen is mounted: point it at the double first.
     await host.execute('window.__TARVELO_CHAT_CFG__ = arguments[0]; return true;', doubles.chatConfig);
     await host.switchTo(operator);

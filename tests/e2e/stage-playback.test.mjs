@@ -4,7 +4,7 @@ import { after, before, describe, test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { findStage, Host, waitFor } from './support/host.mjs';
+import { Host, waitFor } from './support/host.mjs';
 import { showLoaded } from './support/show-sync.mjs';
 import { findWindows, windowScreenshot } from './support/x11.mjs';
 
@@ -70,7 +70,7 @@ describe('media on the stage in the desktop host', () => {
       showLoaded(demoShow, 1, null, demoMedia),
     );
     assert.deepEqual(await host.invoke('open_stage_window'), { value: null });
-    stage = await waitFor(() => findStage(host, operator), { what: 'the stage page' });
+    stage = await waitFor(() => host.findStage(), { what: 'the stage page' });
     mkdirSync(ARTIFACTS, { recursive: true });
   });
   after(async () => {

@@ -31,16 +31,6 @@ async function waitFor(check, { timeout = 15000, interval = 100, what = 'conditi
   }
 }
 
-/** The stage window's handle: the one window besides the operator's whose page says it is the stage. */
-export async function findStage(host, operator) {
-  for (const handle of await host.handles()) {
-    if (handle === operator) continue;
-    await host.switchTo(handle);
-    if ((await host.execute('return window.__TARVELO__?.windowKind ?? null').catch(() => null)) === 'stage') return handle;
-  }
-  return null;
-}
-
 export class Host {
   /**
    * Starts the program and waits for its page. A start that the driver or a loaded machine lets
@@ -149,6 +139,18 @@ export class Host {
       () => this.execute('return window.__TARVELO__ ? window.__TARVELO__.windowKind : null').then((k) => k === kind, () => false),
       { what: `the ${kind} page`, timeout: 30000 },
     );
+  }
+
+  /** Switches to the window that shows the stage page and gives its handle; null while there is none. */
+  async findStage() {
+    const start = await this.currentHandle();
+    for (const handle of await this.handles()) {
+      if (handle === start) continue;
+      await this.switchTo(handle);
+      if ((await this.execute('return window.__TARVELO__?.windowKind ?? null').catch(() => null)) === 'stage') return handle;
+    }
+    await this.switchTo(start);
+    return null;
   }
 
   /** Resolves once the page has drawn two more frames and the compositor had time to show them. */

@@ -6,7 +6,8 @@ import { createServer } from 'vite';
 
 const webRoot = fileURLToPath(new URL('../..', import.meta.url));
 
-export async function serveModules(pages) {
+/** `plugins`: further Vite plugins, such as the Vue compiler for a page that mounts components. */
+export async function serveModules(pages, { plugins = [] } = {}) {
   const server = await createServer({
     root: webRoot,
     configFile: false,
@@ -15,6 +16,7 @@ export async function serveModules(pages) {
     optimizeDeps: { noDiscovery: true, include: [] },
     server: { host: '127.0.0.1', port: 0, hmr: false, watch: null },
     plugins: [
+      ...plugins,
       {
         name: 'test-pages',
         configureServer(dev) {

@@ -5,6 +5,8 @@ import { memoryRepositories } from '../../core/repos/testing/memory-ports';
 import type { Repositories } from '../../core/repos/types';
 import { createConsoleRuntime, type ConsoleEnv } from '../console-env';
 import { idleSeams, type ConsoleSeams } from '../console-seams';
+import { useMusicEnvStore } from '../../music/store/music-env';
+import { fakeMusicEnv } from '../../music/store/testing/fake-music-env';
 import { useEnvStore } from '../stores/env';
 
 export interface FakeBridge extends StageBridge {
@@ -123,5 +125,7 @@ export function fakeConsole(options: FakeConsoleOptions = {}): FakeConsole {
     seams,
   };
   useEnvStore().set(env);
+  // The player bar sits in every frame: its audio, frames and keys stay in fakes too.
+  useMusicEnvStore().set(fakeMusicEnv().env);
   return { pinia, env, bridge, host, storage, seams, commands: () => bridge.sent.map((message) => message.command) };
 }

@@ -1,0 +1,126 @@
+// The music player in the real program: imported tones play from the DJ panel and crossfade into
+// the next track, and with a visualizer block in the program the stage's visualizer follows them.
+import assert from 'node:assert/strict';
+import { mkdirSync, mkdtempSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { after, before, describe, test } from 'node:test';
+import { Host, waitFor } from './support/host.mjs';
+import { findWindows, windowScreenshot } from './support/x11.mjs';
+import { toneWav } from '../../web/e2e/support/tones.mjs';
+
+const ARTIFACTS = fileURLToPath(new URL('../../test-results/', import.meta.url));
+
+const visualizerShow = {
+  id: 'show-visualizer',
+  title: 'Танцпол',
+  version: 1,
+  blocks: [
+    { type: 'visualizer', id: 'viz-1', title: 'Анимация', preset: 'bars', palette: 'violet', sensitivity: 1, smoothing: 0.72, glow: 0.65, randomize: false },
+  ],
+};
+
+describe('the music player in the desktop host', () => {
+  let host;
+  let operator;
+  let stage;
+
+  const onOperator = async (script, ...args) => {
+    await host.switchTo(operator);
+    return host.execute(script, ...args);
+  };
+
+  before(async () => {
+    host = await Host.start();
+    await host.waitForPage();
+    operator = await host.currentHandle();
+    const picked = mkdtempSync(join(tmpdir(), 'tarvelo-dj-'));
+    const tracks = [];
+    for (const [i, frequency] of [440, 1000].entries()) {
+      const file = join(picked, `тон ${frequency}.wav`);
+      writeFileSync(file, toneWav({ frequency, seconds: 6 }));
+      const { value, error } = await host.invoke('import_media', { sourcePath: file });
+      assert.equal(error, undefined);
+      tracks.push({ id: `pt-${i}`, title: `${i + 1} — тон ${frequency}`, path: value, ext: 'wav', addedAt: i });
+    }
+    // The player's library and the program as the console stores them; the reload reads them back.
+    await host.execute(
+      `localStorage.setItem('tarvelo:player-tracks', JSON.stringify(arguments[0]));
+       localStorage.setItem('tarvelo:program', JSON.stringify(arguments[1]));
+       location.reload();
+       return true;`,
+      tracks,
+      visualizerShow,
+    );
+    await waitFor(() => host.execute("return document.querySelector('[data-ready=\"true\"]') !== null").catch(() => false), {
+      what: 'the console to be ready again',
+      timeout: 30000,
+    });
+    assert.deepEqual(await host.invoke('open_stage_window'), { value: null });
+    stage = await waitFor(() => host.findStage(), { what: 'the stage page' });
+    // Every visualizer frame the stage receives, as the stage page's own bridge hears it.
+    await host.execute(
+      `window.__frames = [];
+       window.__TARVELO_HOST__.listen('tarvelo://stage-command', ({ payload: m }) => {
+         if (m.command !== 'tarvelo:visualizerFrame') return;
+         window.__frames.push({ playing: m.payload.playing, trackId: m.payload.trackId, loudest: Math.max(0, ...m.payload.bins) });
+       });
+       return true;`,
+    );
+    mkdirSync(ARTIFACTS, { recursive: true });
+  });
+  after(async () => {
+    await host?.stop();
+  });
+
+  test('a track played from the DJ panel crossfades into the next while the stage visualizer follows', async () => {
+    await onOperator(`document.querySelector('[data-testid="primary-action"]').click(); return true;`);
+    await host.switchTo(stage);
+    await waitFor(() => host.execute("return document.querySelector('.stage-layer.visible canvas') !== null"), {
+      what: 'the visualizer on the stage',
+    });
+
+    await onOperator(`document.querySelector('button[aria-label="DJ"]').click(); return true;`);
+    await waitFor(() => onOperator("return document.querySelectorAll('[data-testid=\"dj-row\"]').length === 2"), {
+      what: 'the two tracks in the DJ panel',
+    });
+    await onOperator(
+      `const fade = document.querySelector('[data-testid="dj-crossfade"]');
+       fade.value = '2';
+       fade.dispatchEvent(new Event('input', { bubbles: true }));
+       document.querySelector('[data-testid="dj-row"]').dispatchEvent(new MouseEvent('dblclick', { bubbles: true }));
+       return true;`,
+    );
+    // The title and time of the bar, read every 100 ms until the second track shows or 15 s pass.
+    const readings = await host.executeAsync(
+      `const done = arguments[0];
+       const readings = [];
+       const text = (id) => document.querySelector('[data-testid="' + id + '"]').textContent;
+       const timer = setInterval(() => {
+         readings.push({ title: text('player-bar-title'), time: text('player-bar-time') });
+         if (readings.at(-1).title.includes('1000') || readings.length > 150) {
+           clearInterval(timer);
+           done(readings);
+         }
+       }, 100);`,
+    );
+    const last = readings.at(-1);
+    assert.equal(last.title, '2 — тон 1000', JSON.stringify(readings));
+    const lastOfFirst = readings.filter((r) => r.title === '1 — тон 440').at(-1);
+    // With a 2 s crossfade the switch comes 2 s before the 6 s track's end, not at its end.
+    assert.ok(lastOfFirst && ['0:03', '0:04'].includes(lastOfFirst.time), JSON.stringify(readings));
+
+    await host.switchTo(stage);
+    await host.settle(1500);
+    windowScreenshot(findWindows('Tarvelo — Сцена')[0], join(ARTIFACTS, 'music-stage-visualizer.png'));
+    const frames = await host.execute('return window.__frames');
+    const loud = frames.filter((f) => f.playing && f.loudest > 100);
+    assert.ok(loud.some((f) => f.trackId === 'pt-0'), `no loud frames of the first track: ${frames.length} frames`);
+    assert.ok(loud.some((f) => f.trackId === 'pt-1'), `no loud frames of the second track: ${frames.length} frames`);
+    const playing = await onOperator('return document.querySelector(\'[data-testid="player-bar-play"]\').title');
+    assert.equal(playing, 'Пауза');
+    // The stage window covers the operator's on this one screen: the page draws its own picture.
+    writeFileSync(join(ARTIFACTS, 'music-console-host.png'), Buffer.from(await host.request('GET', host.s('/screenshot')), 'base64'));
+  });
+});

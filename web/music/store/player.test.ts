@@ -1,0 +1,178 @@
+// @vitest-environment happy-dom
+import { afterEach, describe, expect, test } from 'vitest';
+import { computed, nextTick } from 'vue';
+import { MIXER_KEY } from '../engine/mixer';
+import { PLAYER_TRACKS_KEY } from '../engine/player-library';
+import { flush, tracks } from '../engine/testing/engine-harness';
+import { useLayoutStore } from '../../operator/stores/layout';
+import { useLogStore } from '../../operator/stores/log';
+import { useProgramStore } from '../../operator/stores/program';
+import { fakeConsole } from '../../operator/testing/fake-console';
+import { musicSeams } from './music-seams';
+import { useMusicEnvStore } from './music-env';
+import { usePlayerStore } from './player';
+import { fakeMusicEnv } from './testing/fake-music-env';
+
+function setUp(stored: Record<string, unknown> = {}) {
+  const fake = fakeConsole();
+  const music = fakeMusicEnv(stored);
+  useMusicEnvStore().set(music.env);
+  const player = usePlayerStore();
+  fake.env.seams = { ...fake.env.seams, ...musicSeams(player) };
+  return { ...fake, music, player, seams: fake.env.seams, logged: () => useLogStore().lines.map((line) => line.body) };
+}
+
+const key = (k: string, extra: Partial<KeyboardEventInit> = {}) => new KeyboardEvent('keydown', { key: k, cancelable: true, ...extra });
+
+let disposeLast: (() => void) | null = null;
+afterEach(() => {
+  disposeLast?.();
+  disposeLast = null;
+});
+
+describe('the player store in the console', () => {
+  test('loading the library at start-up fills the queue in stored order and starts nothing', () => {
+    const { seams, player } = setUp({ [PLAYER_TRACKS_KEY]: tracks(3) });
+    disposeLast = () => seams.disposeMusicEngine();
+    seams.loadTrackLibrary();
+    expect(player.library.playerTracks.map((t) => t.id)).toEqual(['t1', 't2', 't3']);
+    expect(player.engine.queue.map((t) => t.id)).toEqual(['t1', 't2', 't3']);
+    expect(player.currentTrack?.id).toBe('t1');
+    expect(player.engine.isPlaying).toBe(false);
+  });
+
+  test('the stored mix is read at start-up and reaches the engine, the stage and both browser views only when applied', () => {
+    const mix = { channels: { music: { volume: 0.5 }, browser: { muted: true } }, master: { volume: 0.5 } };
+    const { seams, player, music, commands } = setUp({ [MIXER_KEY]: mix });
+    disposeLast = () => seams.disposeMusicEngine();
+    seams.loadMixerSettings();
+    expect(player.mixer.mixChannels.music.volume).toBe(0.5);
+    expect(commands()).not.toContain('setStageVolume');
+    seams.applyMixerSettings();
+    expect(player.engine.volume).toBe(0.25);
+    expect(commands()).toContain('setStageVolume');
+    expect(music.browserAudio).toEqual([
+      { parent: 'operator', volume: 0, muted: true },
+      { parent: 'stage', volume: 0, muted: true },
+    ]);
+  });
+
+  test("the sidebar's sound button reads and toggles the program channel; another channel's solo silences it too", () => {
+    const { seams, player } = setUp();
+    disposeLast = () => seams.disposeMusicEngine();
+    expect(seams.programSoundMuted()).toBe(false);
+    seams.toggleProgramSound();
+    expect(player.mixer.mixChannels.program.muted).toBe(true);
+    expect(seams.programSoundMuted()).toBe(true);
+    seams.toggleProgramSound();
+    player.mixer.toggleChannelSolo('music');
+    expect(seams.programSoundMuted()).toBe(true);
+    expect(seams.musicPlaying()).toBe(false);
+  });
+
+  test('the bar and the DJ panel set the music channel, which owns the engine volume and is stored', () => {
+    const { seams, player, music } = setUp();
+    disposeLast = () => seams.disposeMusicEngine();
+    player.setMusicVolume(0.3);
+    expect(player.engine.volume).toBeCloseTo(0.3);
+    expect((music.storage.json(MIXER_KEY) as { channels: { music: { volume: number } } }).channels.music.volume).toBe(0.3);
+    player.toggleMusicMute();
+    expect(player.engine.muted).toBe(true);
+  });
+
+  test('the engine is observable: a computed over the current track follows a play', async () => {
+    const { seams, player } = setUp();
+    disposeLast = () => seams.disposeMusicEngine();
+    const title = computed(() => player.currentTrack?.title ?? null);
+    expect(title.value).toBeNull();
+    await player.engine.playTracks(tracks(2), 't2');
+    expect(title.value).toBe('Трек 2');
+    expect(player.engine.isPlaying).toBe(true);
+  });
+
+  test('the feed samples this engine, and sends to the stage exactly while the program holds a visualizer block', async () => {
+    const { seams, player, music } = setUp();
+    disposeLast = () => seams.disposeMusicEngine();
+    seams.startVisualizerFeed();
+    await player.engine.playTracks(tracks(1));
+    expect(music.feed.engine?.queue[music.feed.engine.currentIndex]).toMatchObject({ id: 't1' });
+    expect(music.feed.engine?.isPlaying()).toBe(true);
+    const program = useProgramStore();
+    expect(music.feed.sending).toEqual([false]);
+    program.show = { id: 's', title: 'Шоу', blocks: [{ id: 'b', type: 'visualizer' }] } as never;
+    await nextTick();
+    expect(music.feed.sending).toEqual([false, true]);
+    seams.stopVisualizerFeed();
+    expect(music.feed.stopped).toBe(1);
+  });
+
+  test('the player keys act only while registered; M mutes the music channel with its log line', async () => {
+    const { seams, player, music, logged } = setUp({ [PLAYER_TRACKS_KEY]: tracks(2) });
+    disposeLast = () => seams.disposeMusicEngine();
+    seams.loadTrackLibrary();
+    music.keyTarget.dispatchEvent(key(' '));
+    expect(player.engine.isPlaying).toBe(false);
+    seams.registerPlayerKeys();
+    const space = key(' ');
+    music.keyTarget.dispatchEvent(space);
+    await flush();
+    expect(player.engine.isPlaying).toBe(true);
+    expect(space.defaultPrevented).toBe(true);
+    music.keyTarget.dispatchEvent(key('m'));
+    expect(player.mixer.mixChannels.music.muted).toBe(true);
+    expect(logged()).toContain('Микшер: «Музыка (DJ)» выключен (M)');
+    seams.removePlayerKeys();
+    music.keyTarget.dispatchEvent(key('m'));
+    expect(player.mixer.mixChannels.music.muted).toBe(true);
+  });
+
+  test('Escape closes the settings pop-up first, the placement dialog only after it', () => {
+    const { seams, music } = setUp();
+    disposeLast = () => seams.disposeMusicEngine();
+    seams.registerPlayerKeys();
+    const layout = useLayoutStore();
+    layout.settingsOpen = true;
+    music.placement.item.value = { id: 'm1' };
+    music.keyTarget.dispatchEvent(key('Escape'));
+    expect([layout.settingsOpen, music.placement.closed]).toEqual([false, 0]);
+    music.keyTarget.dispatchEvent(key('Escape'));
+    expect(music.placement.closed).toBe(1);
+    seams.removePlayerKeys();
+  });
+
+  test('the system media controls show the current track, with the stand-in artist when it has none', async () => {
+    const { seams, player, music } = setUp();
+    disposeLast = () => seams.disposeMusicEngine();
+    seams.registerPlayerKeys();
+    expect([...music.session.handlers.keys()]).toContain('nexttrack');
+    player.engine.setQueue(tracks(1));
+    await nextTick();
+    await flush();
+    expect(music.session.metadata).toMatchObject({ title: 'Трек 1', artist: 'Tarvelo DJ', album: '' });
+    seams.removePlayerKeys();
+  });
+
+  test('the meters run only while the mixer pop-up is open and drop to zero when it closes', async () => {
+    const { seams, player, music } = setUp();
+    disposeLast = () => seams.disposeMusicEngine();
+    player.mixerOpen = true;
+    await nextTick();
+    expect(music.page.pendingFrames).toBe(1);
+    player.meters.meterMusic = 0.7;
+    player.mixerOpen = false;
+    await nextTick();
+    expect([music.page.pendingFrames, player.meters.meterMusic]).toEqual([0, 0]);
+  });
+
+  test('shut-down stops the meters and the engine, whose decks then ignore their events', async () => {
+    const { seams, player, music } = setUp();
+    player.mixerOpen = true;
+    await nextTick();
+    await player.engine.playTracks(tracks(1));
+    seams.disposeMeters();
+    seams.disposeMusicEngine();
+    expect(music.page.pendingFrames).toBe(0);
+    music.audios[0].emit('pause');
+    expect(player.engine.isPlaying).toBe(true);
+  });
+});

@@ -1,0 +1,148 @@
+import { defineStore } from 'pinia';
+import { computed, reactive, ref, shallowRef, watch } from 'vue';
+import { askConfirm } from '../../operator/shell/ask-confirm';
+import { useEnvStore } from '../../operator/stores/env';
+import { useLayoutStore } from '../../operator/stores/layout';
+import { useLogStore } from '../../operator/stores/log';
+import { useProgramStore } from '../../operator/stores/program';
+import { createPlayerMediaSession } from '../engine/media-session';
+import { createMixer, type MixChannelId } from '../engine/mixer';
+import { createMixerMeters } from '../engine/mixer-meters';
+import { createMusicEngine } from '../engine/music-engine';
+import { createPlayerHotkeyHandler, type HotkeyEvent } from '../engine/player-hotkeys';
+import { createPlayerLibrary, type FileInputLike } from '../engine/player-library';
+import type { PlayerTrack } from '../engine/player-track';
+import { visualizerSource } from '../engine/visualizer-source';
+import { useMusicEnvStore } from './music-env';
+
+const observe = <T extends object>(state: T) => reactive(state) as T;
+
+/**
+ * The DJ player of the operator console: the music engine, its mixer with the meters and the
+ * player's own library, observable by the panels, with the keys, the media session and the stage
+ * visualizer's feed wired to them.
+ */
+export const usePlayerStore = defineStore('player', () => {
+  const consoleEnv = useEnvStore().get();
+  const env = useMusicEnvStore().get();
+  const { log } = useLogStore();
+  const layout = useLayoutStore();
+
+  const engine = createMusicEngine({ ...env.engine, storage: env.storage, page: env.page, reactive: observe });
+
+  const mixer = createMixer({
+    runtime: consoleEnv.runtime,
+    music: engine,
+    log,
+    browserOnStage: () => consoleEnv.seams.browserOnStage(),
+    sendStageCommand: (command, payload) => consoleEnv.bridge.sendCommand(command, payload),
+    browser: env.browser,
+    storage: env.storage,
+    reactive: observe,
+  });
+
+  const playerFileInput = shallowRef<FileInputLike | null>(null);
+  const library = createPlayerLibrary({
+    music: engine,
+    log,
+    playerFileInput,
+    isDesktopHost: () => consoleEnv.isDesktop,
+    host: env.host,
+    mediaStore: env.mediaStore,
+    loadTagReader: env.loadTagReader,
+    askConfirm,
+    storage: env.storage,
+    reactive: observe,
+  });
+
+  const mixerOpen = ref(false);
+  // The program store is read at each tick, not at set-up: it may be made after this store.
+  const meters = createMixerMeters({
+    channelGain: (id) => mixer.channelGain(id),
+    mixMaster: () => mixer.mixMaster,
+    music: engine,
+    isDesktopHost: () => consoleEnv.isDesktop,
+    isPlaying: () => useProgramStore().showRunning,
+    overlayActive: () => useProgramStore().overlay !== 'none',
+    currentStep: () => useProgramStore().currentStep ?? null,
+    browserOnStage: () => consoleEnv.seams.browserOnStage(),
+    browser: env.browser,
+    page: env.page,
+    reactive: observe,
+  });
+  watch(mixerOpen, (open) => meters.setMixerOpen(open));
+
+  const currentTrack = computed<PlayerTrack | null>(() => engine.queue[engine.currentIndex] ?? null);
+  const duration = computed(() => engine.duration || currentTrack.value?.duration || 0);
+
+  const onPlayerHotkey = createPlayerHotkeyHandler({
+    music: engine,
+    settingsOpen: {
+      get value() {
+        return layout.settingsOpen;
+      },
+      set value(open: boolean) {
+        layout.settingsOpen = open;
+      },
+    },
+    useMediaItem: env.placement.item,
+    closeUseMedia: env.placement.close,
+    toggleChannelMute: (id) => mixer.toggleChannelMute(id),
+  });
+  const onKeyDown = (event: Event) => onPlayerHotkey(event as KeyboardEvent as HotkeyEvent);
+
+  const mediaSession = createPlayerMediaSession({
+    music: engine,
+    session: env.mediaSession,
+    makeMetadata: env.makeMetadata,
+    resolveUrl: env.resolveUrl,
+  });
+  let stopShowingTrack: (() => void) | null = null;
+
+  function registerPlayerKeys(): void {
+    if (stopShowingTrack) return;
+    env.keyTarget.addEventListener('keydown', onKeyDown);
+    mediaSession.setupMediaSession();
+    stopShowingTrack = watch(currentTrack, (track) => void mediaSession.showTrack(track), { immediate: true });
+  }
+
+  function removePlayerKeys(): void {
+    env.keyTarget.removeEventListener('keydown', onKeyDown);
+    stopShowingTrack?.();
+    stopShowingTrack = null;
+  }
+
+  function setMusicVolume(volume: number): void {
+    mixer.setChannelVolume('music', volume);
+  }
+
+  function toggleMusicMute(): void {
+    mixer.toggleChannelMute('music' satisfies MixChannelId);
+  }
+
+  function disposeMusicEngine(): void {
+    meters.disposeMeters();
+    engine.dispose();
+  }
+
+  return {
+    engine,
+    mixer,
+    library,
+    meters,
+    mixerOpen,
+    playerFileInput,
+    currentTrack,
+    duration,
+    setMusicVolume,
+    toggleMusicMute,
+    registerPlayerKeys,
+    removePlayerKeys,
+    startVisualizerFeed: () => env.feed.start(visualizerSource(engine)),
+    setVisualizerSending: (enabled: boolean) => env.feed.setEnabled(enabled),
+    stopVisualizerFeed: () => env.feed.stop(),
+    disposeMusicEngine,
+  };
+});
+
+export type PlayerStore = ReturnType<typeof usePlayerStore>;
