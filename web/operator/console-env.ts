@@ -1,4 +1,4 @@
-import { ApiClient } from '../core/api/api-client';
+import type { ApiClient } from '../core/api/api-client';
 import { BUILT_IN_API_BASE } from '../core/api/service-origin';
 import { stageBridge, type StageBridge } from '../core/bridge/stage-bridge';
 import { hostBridge } from '../core/host/bridge';
@@ -8,12 +8,14 @@ import type { Repositories } from '../core/repos/types';
 import { ShowRuntime } from '../core/show/runtime';
 import { setVisualizerFeedEnabled, stopVisualizerFeed } from '../core/visualizer/visualizer-feed';
 import { idleSeams, type ConsoleSeams } from './console-seams';
+import { ServerApi } from './online/server-api';
+import { useStoreAccountStore } from './stores/store-account';
 
 /** Everything the console reaches outside itself; tests hand in fakes of each part. */
 export interface ConsoleEnv {
   runtime: ShowRuntime;
   bridge: StageBridge;
-  host: Pick<HostApi, 'openStageWindow' | 'isStageOpen'>;
+  host: Pick<HostApi, 'openStageWindow' | 'isStageOpen' | 'installDownloadedPackage' | 'pickAndInstallTvpk'>;
   /** Listens to an application event of the desktop host; the answer stops listening. */
   listenHost(event: string, callback: () => void): () => void;
   isDesktop: boolean;
@@ -22,8 +24,10 @@ export interface ConsoleEnv {
   now(): number;
   /** The online service's base; empty in local mode. */
   onlineServiceBase: string;
-  /** The online service's client; none in local mode. */
+  /** The online service's JSON client; none in local mode. */
   serviceClient: ApiClient | null;
+  /** The console's account, catalog and download calls over that client; none in local mode. */
+  serverApi: ServerApi | null;
   /** Where the stage page is served in a plain browser, named in the hint of the stage button. */
   stagePageAddress: string;
   seams: ConsoleSeams;
@@ -51,6 +55,7 @@ export function createConsoleRuntime(repos: Repositories): ShowRuntime {
 export function pageConsoleEnv(search: string = window.location.search): ConsoleEnv {
   const repos = createLocalRepositories();
   const onlineServiceBase = onlineServiceBaseOf(search);
+  const serverApi = onlineServiceBase === '' ? null : new ServerApi({ baseUrl: onlineServiceBase });
   return {
     runtime: createConsoleRuntime(repos),
     bridge: stageBridge,
@@ -65,8 +70,15 @@ export function pageConsoleEnv(search: string = window.location.search): Console
     storage: pageStorage(),
     now: () => Date.now(),
     onlineServiceBase,
-    serviceClient: onlineServiceBase === '' ? null : new ApiClient({ baseUrl: onlineServiceBase }),
+    serviceClient: serverApi?.client ?? null,
+    serverApi,
     stagePageAddress: `${window.location.origin}${window.location.pathname}?stage=1`,
-    seams: { ...idleSeams(), setVisualizerSending: setVisualizerFeedEnabled, stopVisualizerFeed },
+    seams: {
+      ...idleSeams(),
+      setVisualizerSending: setVisualizerFeedEnabled,
+      stopVisualizerFeed,
+      // The store needs the console's stores, which exist once the console has started.
+      refreshStore: () => useStoreAccountStore().refreshStore(),
+    },
   };
 }

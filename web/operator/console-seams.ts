@@ -32,6 +32,8 @@ export interface ConsoleSeams {
   disposeMusicEngine(): void;
   browserOnStage(): boolean;
   stopBrowserMirror(): void;
+  /** The short notice over the console (the media toast). */
+  showMediaToast(text: string): void;
 }
 
 const nothing = () => {};
@@ -63,5 +65,6 @@ export function idleSeams(): ConsoleSeams {
     disposeMusicEngine: nothing,
     browserOnStage: () => false,
     stopBrowserMirror: nothing,
+    showMediaToast: nothing,
   };
 }

@@ -121,6 +121,36 @@ describe('ApiClient.getBlobWithProgress', () => {
     expect(blob.type).toBe('application/octet-stream');
   });
 
+  test('a progress callback that throws stops the download and cancels the stream', async () => {
+    let cancelled = false;
+    const body = new ReadableStream<Uint8Array>({
+      pull: (controller) => controller.enqueue(new Uint8Array(4)),
+      cancel: () => void (cancelled = true),
+    });
+    const { api } = client(() => new Response(body));
+    const refuse = vi.fn((received: number) => {
+      if (received >= 8) throw new Error('Пакет слишком большой');
+    });
+    await expect(api.getBlobWithProgress('/d', {}, refuse)).rejects.toThrow('Пакет слишком большой');
+    expect(refuse).toHaveBeenCalledTimes(2);
+    expect(cancelled).toBe(true);
+  });
+
+  test('a connection dropped halfway fails as a download without connection', async () => {
+    let sent = false;
+    const body = new ReadableStream<Uint8Array>({
+      pull(controller) {
+        if (sent) return controller.error(new TypeError('network error'));
+        sent = true;
+        controller.enqueue(new Uint8Array(3));
+      },
+    });
+    const { api } = client(() => new Response(body));
+    const failure = api.getBlobWithProgress('/d', {}, () => {});
+    await expect(failure).rejects.toBeInstanceOf(ApiError);
+    await expect(failure).rejects.toMatchObject({ status: 0, message: 'Не удалось скачать пакет игры. Проверьте подключение к интернету.' });
+  });
+
   test('an empty body calls the progress callback not at all', async () => {
     const { api } = client(streamed([], { 'Content-Length': '0' }));
     const progress = vi.fn();

@@ -110,12 +110,21 @@ export class ApiClient {
     const chunks: Uint8Array[] = [];
     let received = 0;
     const reader = answer.body.getReader();
-    for (;;) {
-      const { done, value } = await reader.read();
-      if (done) break;
-      chunks.push(value);
-      received += value.byteLength;
-      onProgress(received, total);
+    try {
+      for (;;) {
+        const { done, value } = await reader.read().catch(() => {
+          // A connection dropped halfway is the same failure as none at all.
+          throw new ApiError(NO_DOWNLOAD, 0);
+        });
+        if (done) break;
+        chunks.push(value);
+        received += value.byteLength;
+        onProgress(received, total);
+      }
+    } catch (error) {
+      // A progress callback may refuse the download (too large): the rest is not fetched.
+      await reader.cancel().catch(() => {});
+      throw error;
     }
     return new Blob(chunks as BlobPart[], { type: answer.headers.get('Content-Type') || 'application/octet-stream' });
   }

@@ -34,7 +34,7 @@ export const ChatLoginPrompt = defineAsyncComponent(() => import('./chat-login/C
 
 /** Where each panel plugs into the frame; the show panel is the first screen and loads at once. */
 export const panelLayouts: Record<Exclude<PanelId, 'show'>, PanelLayout> = {
-  games: { component: pending },
+  games: { component: defineAsyncComponent(() => import('./games/GamesPanel.vue')) },
   player: { sidebar: 'wide', component: pending },
   chat: { sidebar: 'wide', component: pending },
   browser: { component: pending },

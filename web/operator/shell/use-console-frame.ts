@@ -6,6 +6,7 @@ import { useLayoutStore } from '../stores/layout';
 import { useLogStore } from '../stores/log';
 import { useProgramStore } from '../stores/program';
 import { useStageLinkStore } from '../stores/stage-link';
+import { useStoreAccountStore } from '../stores/store-account';
 import { LOW_FPS } from '../stores/heartbeat';
 import { askConfirm } from './ask-confirm';
 import { useConsole } from './use-console';
@@ -17,6 +18,7 @@ export function useConsoleFrame() {
   const logStore = useLogStore();
   const program = useProgramStore();
   const link = useStageLinkStore();
+  const account = useStoreAccountStore();
   const { ready } = useConsole();
 
   provide(ASK_CONFIRM_KEY, askConfirm);
@@ -32,6 +34,7 @@ export function useConsoleFrame() {
     logStore,
     program,
     link,
+    account,
     ready,
     panel,
     sidebar,
@@ -41,5 +44,9 @@ export function useConsoleFrame() {
     serverEnabled: env.onlineServiceBase !== '',
     offerEconomy: () => void env.seams.offerEconomyMode().catch(() => {}),
     logDiagnostics: () => void env.seams.logDiagnostics().catch(() => {}),
+    signOut: async () => {
+      await account.doLogout();
+      account.closeUserMenu();
+    },
   };
 }

@@ -4,12 +4,14 @@ import type { PanelId } from '../panels/registry';
 import { useEnvStore } from './env';
 
 export type ShowMainTab = 'preview' | 'media';
+export type GamesTab = 'mine' | 'store';
 
 /** Which panel, tab and pop-ups of the console are open. */
 export const useLayoutStore = defineStore('layout', () => {
   const env = useEnvStore().get();
   const activePanel = ref<PanelId>('show');
   const showMainTab = ref<ShowMainTab>('preview');
+  const gamesTab = ref<GamesTab>('mine');
   const settingsOpen = ref(false);
   const userMenuOpen = ref(false);
   const isAuthed = ref(false);
@@ -38,5 +40,5 @@ export const useLayoutStore = defineStore('layout', () => {
     activePanel.value = panel;
   }
 
-  return { activePanel, showMainTab, settingsOpen, userMenuOpen, isAuthed, chatLoginPrompt, selectPanel };
+  return { activePanel, showMainTab, gamesTab, settingsOpen, userMenuOpen, isAuthed, chatLoginPrompt, selectPanel };
 });
