@@ -1,6 +1,6 @@
 import { createApp, type Component } from 'vue';
 import './styles.css';
-import { applyTheme, loadThemePreference, watchSystemTheme } from './theme';
+import { applyTheme, keepBootThemeWatch, loadThemePreference, watchSystemTheme } from './theme';
 import { windowKindOf, type WindowKind } from './window-kind';
 
 export { applyTheme, loadThemePreference, saveThemePreference, watchSystemTheme } from './theme';
@@ -18,7 +18,8 @@ function applyStartTheme(kind: WindowKind): void {
   }
   const preference = loadThemePreference();
   applyTheme(preference);
-  if (preference === 'system') watchSystemTheme(() => applyTheme('system'));
+  // The console's appearance settings take this watch over and end it when the theme changes.
+  if (preference === 'system') keepBootThemeWatch(watchSystemTheme(() => applyTheme('system')));
 }
 
 async function loadRoot(kind: WindowKind): Promise<Component> {

@@ -9,6 +9,7 @@ import { ShowRuntime } from '../core/show/runtime';
 import { setVisualizerFeedEnabled, stopVisualizerFeed } from '../core/visualizer/visualizer-feed';
 import { idleSeams, type ConsoleSeams } from './console-seams';
 import { ServerApi } from './online/server-api';
+import { useSettingsStore } from './stores/settings';
 import { useStoreAccountStore } from './stores/store-account';
 
 /** Everything the console reaches outside itself; tests hand in fakes of each part. */
@@ -79,6 +80,7 @@ export function pageConsoleEnv(search: string = window.location.search): Console
       stopVisualizerFeed,
       // The store needs the console's stores, which exist once the console has started.
       refreshStore: () => useStoreAccountStore().refreshStore(),
+      disposeAppearance: () => useSettingsStore().disposeAppearance(),
     },
   };
 }

@@ -10,6 +10,8 @@ import { useStoreAccountStore } from '../stores/store-account';
 import { LOW_FPS } from '../stores/heartbeat';
 import { askConfirm } from './ask-confirm';
 import { useConsole } from './use-console';
+import { APP_VERSION } from '../../core/version';
+import { useAppearance } from '../panels/settings/use-appearance';
 
 /** The frame's wiring: the stores it shows, the panel it lays out, what it hands to the panels. */
 export function useConsoleFrame() {
@@ -44,6 +46,8 @@ export function useConsoleFrame() {
     serverEnabled: env.onlineServiceBase !== '',
     offerEconomy: () => void env.seams.offerEconomyMode().catch(() => {}),
     logDiagnostics: () => void env.seams.logDiagnostics().catch(() => {}),
+    appearance: useAppearance(),
+    appVersion: APP_VERSION,
     signOut: async () => {
       await account.doLogout();
       account.closeUserMenu();
