@@ -12,6 +12,9 @@ import { askConfirm } from './ask-confirm';
 import { useConsole } from './use-console';
 import { APP_VERSION } from '../../core/version';
 import { useAppearance } from '../panels/settings/use-appearance';
+import { useCurrentGame } from '../panels/quiz/use-game-control';
+import { usePanelDrag } from './use-panel-drag';
+import { storeToRefs } from 'pinia';
 
 /** The frame's wiring: the stores it shows, the panel it lays out, what it hands to the panels. */
 export function useConsoleFrame() {
@@ -47,6 +50,8 @@ export function useConsoleFrame() {
     offerEconomy: () => void env.seams.offerEconomyMode().catch(() => {}),
     logDiagnostics: () => void env.seams.logDiagnostics().catch(() => {}),
     appearance: useAppearance(),
+    quiz: useCurrentGame(),
+    dragGameControl: usePanelDrag({ position: storeToRefs(layout).gameControlPos }).dragStart,
     appVersion: APP_VERSION,
     signOut: async () => {
       await account.doLogout();

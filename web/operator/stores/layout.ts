@@ -14,6 +14,9 @@ export const useLayoutStore = defineStore('layout', () => {
   const gamesTab = ref<GamesTab>('mine');
   const settingsOpen = ref(false);
   const userMenuOpen = ref(false);
+  const gameControlOpen = ref(false);
+  /** Where the game control panel floats; kept while the page lives, not stored. */
+  const gameControlPos = ref({ x: 160, y: 90 });
   const isAuthed = ref(false);
   /** The chat panel shows the login prompt in place of the chats. */
   const chatLoginPrompt = ref(false);
@@ -40,5 +43,5 @@ export const useLayoutStore = defineStore('layout', () => {
     activePanel.value = panel;
   }
 
-  return { activePanel, showMainTab, gamesTab, settingsOpen, userMenuOpen, isAuthed, chatLoginPrompt, selectPanel };
+  return { activePanel, showMainTab, gamesTab, settingsOpen, userMenuOpen, gameControlOpen, gameControlPos, isAuthed, chatLoginPrompt, selectPanel };
 });
