@@ -7,6 +7,7 @@ import { useLogStore } from '../stores/log';
 import { useProgramStore } from '../stores/program';
 import { useStageLinkStore } from '../stores/stage-link';
 import { useStoreAccountStore } from '../stores/store-account';
+import { useGameEditorStore } from '../stores/game-editor';
 import { LOW_FPS } from '../stores/heartbeat';
 import { askConfirm } from './ask-confirm';
 import { useConsole } from './use-console';
@@ -51,6 +52,7 @@ export function useConsoleFrame() {
     logDiagnostics: () => void env.seams.logDiagnostics().catch(() => {}),
     appearance: useAppearance(),
     quiz: useCurrentGame(),
+    gameEditor: useGameEditorStore(),
     dragGameControl: usePanelDrag({ position: storeToRefs(layout).gameControlPos }).dragStart,
     appVersion: APP_VERSION,
     signOut: async () => {
