@@ -9,6 +9,7 @@ import { ShowRuntime } from '../core/show/runtime';
 import { setVisualizerFeedEnabled, stopVisualizerFeed } from '../core/visualizer/visualizer-feed';
 import { idleSeams, type ConsoleSeams } from './console-seams';
 import { ServerApi } from './online/server-api';
+import { useBrowserStageStore } from './stores/browser-stage';
 import { useSettingsStore } from './stores/settings';
 import { useStoreAccountStore } from './stores/store-account';
 
@@ -81,6 +82,8 @@ export function pageConsoleEnv(search: string = window.location.search): Console
       // The store needs the console's stores, which exist once the console has started.
       refreshStore: () => useStoreAccountStore().refreshStore(),
       disposeAppearance: () => useSettingsStore().disposeAppearance(),
+      browserOnStage: () => useBrowserStageStore().browserOnStage,
+      stopBrowserMirror: () => useBrowserStageStore().setBrowserOnStage(false),
     },
   };
 }

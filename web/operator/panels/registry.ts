@@ -37,5 +37,5 @@ export const panelLayouts: Record<Exclude<PanelId, 'show'>, PanelLayout> = {
   games: { component: defineAsyncComponent(() => import('./games/GamesPanel.vue')) },
   player: { sidebar: 'wide', component: pending },
   chat: { sidebar: 'wide', component: pending },
-  browser: { component: pending },
+  browser: { component: defineAsyncComponent(() => import('./browser/BrowserMain.vue')) },
 };
