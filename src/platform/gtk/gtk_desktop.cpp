@@ -5,6 +5,7 @@
 
 #include "lib/random.hpp"
 #include "platform/gtk/bridge_script.hpp"
+#include "platform/gtk/new_window_policy.hpp"
 #include "platform/gtk/secret_store.hpp"
 #include "platform/gtk/webkit_quirks.hpp"
 
@@ -232,6 +233,7 @@ DesktopResult GtkDesktop::create_window(const WindowSpec& spec, std::function<vo
                          if (event == WEBKIT_LOAD_STARTED) static_cast<AppWindow*>(data)->install_bridge();
                      }),
                      &w);
+    hand_new_windows_to_desktop(w.view);
     g_signal_connect(w.view, "close", G_CALLBACK(+[](WebKitWebView*, gpointer data) {
                          gtk_widget_destroy(static_cast<AppWindow*>(data)->window);
                      }),
