@@ -13,13 +13,20 @@ const buildDir = dirname(binary);
 export const e2eBinary = join(buildDir, 'tarvelo_e2e');
 
 const fixtureGame = fileURLToPath(new URL('../../fixtures/games/fixture-game', import.meta.url));
+const teamQuiz = fileURLToPath(new URL('../../fixtures/games/team-quiz', import.meta.url));
 
 const makePackageTool = join(buildDir, 'tests', 'package_kit', 'tarvelo_make_package');
 const testKey = join(buildDir, 'test-keys', 'package-signing.key');
 
-/** Packs and signs the fixture game as `version` and gives the package file's path. */
-export function fixturePackage(version) {
+/** Packs and signs a game folder as `version` and gives the package file's path. */
+export function packageOf(folder, version) {
   const out = join(mkdtempSync(join(tmpdir(), 'tarvelo-package-')), `${version}.tvpk`);
-  execFileSync(makePackageTool, [fixtureGame, testKey, out, version]);
+  execFileSync(makePackageTool, [folder, testKey, out, version]);
   return out;
 }
+
+/** The fixture game as `version`. */
+export const fixturePackage = (version) => packageOf(fixtureGame, version);
+
+/** The two-team quiz, the one game with an operator's control panel, as `version`. */
+export const teamQuizPackage = (version) => packageOf(teamQuiz, version);
