@@ -1,5 +1,5 @@
 import { describe, expect, test, vi } from 'vitest';
-import { ApiClient } from './api-client';
+import { ApiClient, MAX_JSON_ANSWER_BYTES } from './api-client';
 import { ApiError } from './api-error';
 import { createPageTokenStore, type TokenStore } from './token-store';
 
@@ -164,5 +164,28 @@ describe('ApiClient.getBlobWithProgress', () => {
   ])('%s fails with ApiError', async (_, answer, message, status) => {
     const { api } = client(answer);
     await expect(api.getBlobWithProgress('/d', {}, vi.fn())).rejects.toMatchObject({ name: 'ApiError', message, status });
+  });
+});
+
+describe('ApiClient answers past the JSON limit', () => {
+  test.each<[string, () => Response]>([
+    ['a declared length over the limit', () => new Response('{}', { headers: { 'Content-Length': String(MAX_JSON_ANSWER_BYTES + 1) } })],
+    [
+      'a body that grows past it without a length',
+      () =>
+        new Response(
+          new ReadableStream<Uint8Array>({
+            pull: (controller) => controller.enqueue(new Uint8Array(4 * 1024 * 1024).fill(32)),
+          }),
+        ),
+    ],
+  ])('%s is refused, not read whole', async (_, answer) => {
+    const { api } = client(answer);
+    await expect(api.get('/catalog')).rejects.toMatchObject({ name: 'ApiError', message: 'Ответ сервера слишком большой' });
+  });
+
+  test('an answer just under the limit with Cyrillic text is read', async () => {
+    const { api } = client(() => json({ data: 'привет' }));
+    await expect(api.get('/x')).resolves.toEqual({ data: 'привет' });
   });
 });
