@@ -1,5 +1,5 @@
 import { describe, expect, test, vi } from 'vitest';
-import { ApiClient, MAX_JSON_ANSWER_BYTES } from './api-client';
+import { ApiClient } from './api-client';
 import { ApiError } from './api-error';
 import { createPageTokenStore, type TokenStore } from './token-store';
 
@@ -168,6 +168,7 @@ describe('ApiClient.getBlobWithProgress', () => {
 });
 
 describe('ApiClient answers past the JSON limit', () => {
+  const MAX_JSON_ANSWER_BYTES = 16 * 1024 * 1024;
   test.each<[string, () => Response]>([
     ['a declared length over the limit', () => new Response('{}', { headers: { 'Content-Length': String(MAX_JSON_ANSWER_BYTES + 1) } })],
     [

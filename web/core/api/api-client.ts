@@ -18,7 +18,7 @@ export type ProgressCallback = (received: number, total: number | null) => void;
 const NO_CONNECTION = (detail: string) => `Не удалось связаться с сервером${detail}. Проверьте подключение к интернету.`;
 const NO_DOWNLOAD = 'Не удалось скачать пакет игры. Проверьте подключение к интернету.';
 /** No JSON answer of the service comes near this; a longer one is refused before it is read whole. */
-export const MAX_JSON_ANSWER_BYTES = 16 * 1024 * 1024;
+const MAX_JSON_ANSWER_BYTES = 16 * 1024 * 1024;
 const TOO_LONG = 'Ответ сервера слишком большой';
 
 /** The answer's text, refused once its declared or received length passes `limit` bytes. */

@@ -1,6 +1,9 @@
 // @vitest-environment happy-dom
 import { describe, expect, test } from 'vitest';
-import { MAX_PACKAGE_BYTES, installLabelOf, nextInstallProgress, packageBase64 } from './install-progress';
+import { installLabelOf, nextInstallProgress, packageBase64 } from './install-progress';
+
+// The host's package limit: 512 MiB.
+const MAX_PACKAGE_BYTES = 536_870_912;
 
 describe('nextInstallProgress', () => {
   test('with a length it is the rounded share, never above 100', () => {

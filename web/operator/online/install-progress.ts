@@ -1,6 +1,6 @@
 /** The largest package the host accepts; a download stops as soon as it would pass it. */
-export const MAX_PACKAGE_BYTES = 536_870_912;
-export const PACKAGE_TOO_LARGE = 'Пакет слишком большой';
+const MAX_PACKAGE_BYTES = 536_870_912;
+const PACKAGE_TOO_LARGE = 'Пакет слишком большой';
 
 export type InstallPhase = '' | 'download' | 'install';
 

@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { defineComponent, h, nextTick, ref } from 'vue';
 import { BROWSER_HOME_PAGE } from '../../../core/browser/browser-address';
 import { memoryStorage } from '../../testing/fake-console';
-import { FOLLOW_ADDRESS_MS, MIRROR_SCROLL_MS, titleBarOffset, useBrowserPanel, type BrowserPanelOptions } from './use-browser-panel';
+import { titleBarOffset, useBrowserPanel, type BrowserPanelOptions } from './use-browser-panel';
 
 function fakeClient() {
   const calls: unknown[][] = [];
@@ -88,7 +88,7 @@ describe('the browser panel', () => {
   test('an area it cannot measure is an error and starts no timers', async () => {
     const { panel, named } = setUp({ measurable: false });
     await flushPromises();
-    vi.advanceTimersByTime(FOLLOW_ADDRESS_MS * 3);
+    vi.advanceTimersByTime(1000 * 3);
     expect(panel().browserError.value).toBe('Не удалось определить область браузера');
     expect(named('open')).toEqual([]);
   });
@@ -108,10 +108,10 @@ describe('the browser panel', () => {
     await flushPromises();
     stageOutput.value = true;
     state.url = 'https://b.example/page';
-    await vi.advanceTimersByTimeAsync(FOLLOW_ADDRESS_MS);
+    await vi.advanceTimersByTimeAsync(1000);
     expect(panel().address.value).toBe('https://b.example/page');
     expect(named('open').at(-1)).toEqual(['open', 'stage', 'https://b.example/page', { x: 0, y: 0, width: 1, height: 1 }]);
-    await vi.advanceTimersByTimeAsync(FOLLOW_ADDRESS_MS);
+    await vi.advanceTimersByTimeAsync(1000);
     expect(named('open').filter((call) => call[1] === 'stage')).toHaveLength(1);
   });
 
@@ -123,10 +123,10 @@ describe('the browser panel', () => {
     field.focus();
     panel().address.value = 'кви';
     state.url = 'https://b.example/';
-    await vi.advanceTimersByTimeAsync(FOLLOW_ADDRESS_MS);
+    await vi.advanceTimersByTimeAsync(1000);
     expect(panel().address.value).toBe('кви');
     field.blur();
-    await vi.advanceTimersByTimeAsync(FOLLOW_ADDRESS_MS);
+    await vi.advanceTimersByTimeAsync(1000);
     expect(panel().address.value).toBe('https://b.example/');
     field.remove();
   });
@@ -136,9 +136,9 @@ describe('the browser panel', () => {
     await flushPromises();
     await panel().setOnStage(true);
     state.probe = { ...state.probe, rx: 0.0009, ry: 0.0009 };
-    await vi.advanceTimersByTimeAsync(MIRROR_SCROLL_MS);
+    await vi.advanceTimersByTimeAsync(180);
     state.probe = { ...state.probe, rx: 0, ry: 0.5 };
-    await vi.advanceTimersByTimeAsync(MIRROR_SCROLL_MS);
+    await vi.advanceTimersByTimeAsync(180);
     expect(named('scrollTo')).toEqual([
       ['scrollTo', 'stage', 0, 0],
       ['scrollTo', 'stage', 0, 0.5],
@@ -181,14 +181,14 @@ describe('the browser panel', () => {
       ['visible', 'operator', false],
     ]);
     const asked = named('open').length;
-    await vi.advanceTimersByTimeAsync(FOLLOW_ADDRESS_MS * 3);
+    await vi.advanceTimersByTimeAsync(1000 * 3);
     expect(named('open')).toHaveLength(asked);
   });
 
   test('outside the desktop host nothing is asked of a host', async () => {
     const { named } = setUp({ isDesktop: false });
     await flushPromises();
-    await vi.advanceTimersByTimeAsync(FOLLOW_ADDRESS_MS * 2);
+    await vi.advanceTimersByTimeAsync(1000 * 2);
     expect(named('open')).toEqual([]);
   });
 });

@@ -3,8 +3,8 @@ import { onBeforeUnmount, onMounted, ref, watch, type Ref } from 'vue';
 import { BROWSER_HOME_PAGE, BROWSER_URL_KEY, addressToUrl, isWebAddress, type BrowserRect } from '../../../core/browser/browser-address';
 import type { BrowserClient } from '../../../core/browser/browser-client';
 
-export const FOLLOW_ADDRESS_MS = 1000;
-export const MIRROR_SCROLL_MS = 180;
+const FOLLOW_ADDRESS_MS = 1000;
+const MIRROR_SCROLL_MS = 180;
 const ACTION_FOLLOW_DELAY_MS = 350;
 const STAGE_RECT: BrowserRect = { x: 0, y: 0, width: 1, height: 1 };
 const NOT_MEASURABLE = 'Не удалось определить область браузера';

@@ -2,7 +2,7 @@
 import { flushPromises } from '@vue/test-utils';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { effectScope, nextTick, ref, shallowRef } from 'vue';
-import { EDITOR_INIT_DELAY_MS, useGameEditor } from './use-game-editor';
+import { useGameEditor } from './use-game-editor';
 
 const MANIFEST = { id: 'quiz', editor: { entry: 'editor/index.html', title: 'Вопросы' } };
 
@@ -55,7 +55,7 @@ describe('the editor handshake', () => {
   test('a silent editor gets one init 1.5 s after its frame loaded', async () => {
     const { editor, inits } = await opened(setUp());
     editor.onFrameLoad();
-    vi.advanceTimersByTime(EDITOR_INIT_DELAY_MS - 1);
+    vi.advanceTimersByTime(1499);
     expect(inits()).toHaveLength(0);
     vi.advanceTimersByTime(1);
     vi.advanceTimersByTime(5000);
@@ -66,12 +66,12 @@ describe('the editor handshake', () => {
     const setup = await opened(setUp());
     setup.editor.onFrameLoad();
     setup.send({ type: 'editorReady' });
-    vi.advanceTimersByTime(EDITOR_INIT_DELAY_MS);
+    vi.advanceTimersByTime(1500);
     expect(setup.inits()).toHaveLength(1);
     setup.open.value = false;
     await nextTick();
     setup.editor.onFrameLoad();
-    vi.advanceTimersByTime(EDITOR_INIT_DELAY_MS);
+    vi.advanceTimersByTime(1500);
     expect(setup.inits()).toHaveLength(1);
   });
 

@@ -9,7 +9,7 @@ import { editorMessageType, refuseEditorConfig, type EditorConfig } from './edit
 export type EditorDialogState = 'idle' | 'loading' | 'ready' | 'error';
 
 /** How long an editor that never says it is ready waits for its configuration after loading. */
-export const EDITOR_INIT_DELAY_MS = 1500;
+const EDITOR_INIT_DELAY_MS = 1500;
 
 const NO_EDITOR = 'В этой версии игры нет редактора. Обновите игру в разделе «Игры».';
 const NO_MANIFEST = 'Не удалось прочитать настройки игры. Проверьте, что игра установлена.';
