@@ -58,6 +58,7 @@ describe('the game editor dialog in web mode', () => {
     await page.locator('[data-ready="true"]').waitFor();
     await page.getByTestId('block-list').getByRole('button').first().dblclick();
     await openGameControl(page);
+    await page.screenshot({ path: 'test-results/game-control.png' });
     await page.getByRole('button', { name: 'Настроить вопросы и правила' }).click();
     await page.getByTestId('editor-frame').waitFor();
     return page;
