@@ -101,6 +101,12 @@ describe('the account and the store in web mode', () => {
     await page.getByText('Магазин недоступен').waitFor();
     await page.getByRole('button', { name: 'Вход', exact: true }).first().click();
     assert.equal(await popup(page).getByTestId('auth-error').textContent(), 'Сервер не подключён');
+    await popup(page).getByRole('button', { name: 'Войти' }).click();
+    assert.equal(await popup(page).getByTestId('auth-error').textContent(), 'Сервер не подключён');
+    await popup(page).getByRole('button', { name: 'Закрыть' }).click();
+    await page.getByRole('button', { name: 'Браузер' }).click();
+    await page.getByText('Браузер доступен в desktop-приложении').waitFor();
+    assert.equal(await page.getByRole('button', { name: 'Назад' }).isDisabled(), true);
     await context.close();
   });
 });

@@ -102,6 +102,13 @@ describe('ServerApi catalog and download', () => {
     expect((await api.listGames()).map((g) => g.id)).toEqual(['q']);
   });
 
+  test('a catalog longer than a page can draw is cut at 1000 games', async () => {
+    const many = Array.from({ length: 1500 }, (_, i) => ({ ...quiz, id: `g${i}` }));
+    const { api } = serverApi([json({ data: many })]);
+    const games = await api.listGames();
+    expect([games.length, games.at(-1)?.id]).toEqual([1000, 'g999']);
+  });
+
   test('a catalog answer that is no list is an error, not an empty store', async () => {
     const { api } = serverApi([json({ data: { games: [] } })]);
     await expect(api.listGames()).rejects.toBeInstanceOf(ApiError);

@@ -24,6 +24,8 @@ export interface ServerApiOptions {
 }
 
 const BAD_ANSWER = 'Сервер вернул неверный ответ';
+/** More games than a store page can draw without holding up the console; the rest are left out. */
+const MAX_CATALOG_GAMES = 1000;
 
 /** The platform word the service keeps beside a device; tested in this order. */
 export function platformOf(userAgent: string): string {
@@ -94,7 +96,8 @@ export class ServerApi implements CatalogRepository {
   async listGames(): Promise<CatalogGame[]> {
     const data = dataOf(await this.client.get('/catalog'));
     if (!Array.isArray(data)) throw new ApiError(BAD_ANSWER, 200);
-    return data.map((game) => readCatalogGame(game, this.client.baseUrl)).filter((game): game is CatalogGame => game !== null);
+    const games = data.map((game) => readCatalogGame(game, this.client.baseUrl)).filter((game): game is CatalogGame => game !== null);
+    return games.slice(0, MAX_CATALOG_GAMES);
   }
 
   async getGame(id: string): Promise<CatalogGame | null> {
