@@ -15,6 +15,8 @@ export const useLayoutStore = defineStore('layout', () => {
   const settingsOpen = ref(false);
   const userMenuOpen = ref(false);
   const gameControlOpen = ref(false);
+  /** The update dialog is on screen: its flag is set and an update is on offer (the updater sets it). */
+  const updateDialogShown = ref(false);
   /** Where the game control panel floats; kept while the page lives, not stored. */
   const gameControlPos = ref({ x: 160, y: 90 });
   const isAuthed = ref(false);
@@ -43,5 +45,5 @@ export const useLayoutStore = defineStore('layout', () => {
     activePanel.value = panel;
   }
 
-  return { activePanel, showMainTab, gamesTab, settingsOpen, userMenuOpen, gameControlOpen, gameControlPos, isAuthed, chatLoginPrompt, selectPanel };
+  return { activePanel, showMainTab, gamesTab, settingsOpen, userMenuOpen, gameControlOpen, gameControlPos, updateDialogShown, isAuthed, chatLoginPrompt, selectPanel };
 });
