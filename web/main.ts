@@ -5,7 +5,7 @@ import { createApp, type Component } from 'vue';
 import './core/styles.css';
 import { forgetGameManifest } from './core/games/game-manifest';
 import { onInstalledGamesChanged } from './core/host/host-api';
-import { applyTheme, loadThemePreference, watchSystemTheme } from './core/theme';
+import { applyTheme, keepBootThemeWatch, loadThemePreference, watchSystemTheme } from './core/theme';
 import { windowKindOf, type WindowKind } from './core/window-kind';
 import { APP_VERSION } from './core/version';
 
@@ -27,7 +27,8 @@ function applyStartTheme(kind: WindowKind): void {
   }
   const preference = loadThemePreference();
   applyTheme(preference);
-  if (preference === 'system') watchSystemTheme(() => applyTheme('system'));
+  // The console's appearance settings take this watch over and end it when the theme changes.
+  if (preference === 'system') keepBootThemeWatch(watchSystemTheme(() => applyTheme('system')));
 }
 
 async function loadRoot(kind: WindowKind): Promise<Component> {

@@ -21,7 +21,8 @@ function compile(template) {
 /**
  * Starts the double. `modules` are functions given the double's context (`ctx.push` is the push
  * double or null, `ctx.origin` the base origin) that return their routes:
- * `{ method, path, auth?, handle({ params, query, body, send, sendBytes }) }`.
+ * `{ method, path, auth?, handle({ params, query, body, send, sendBytes, req, res, headers }) }`;
+ * `res` and `headers` (the CORS headers) are for routes that stream their answer themselves.
  */
 export async function startServiceDouble({ modules = [], push = null, origins = [], tokens = [TEST_TOKEN], port = 0 } = {}) {
   const log = [];
@@ -70,7 +71,7 @@ export async function startServiceDouble({ modules = [], push = null, origins = 
         res.end(bytes);
       };
       try {
-        return await route.handle({ params, query: url.searchParams, body, send, sendBytes, authorization: entry.authorization });
+        return await route.handle({ params, query: url.searchParams, body, send, sendBytes, authorization: entry.authorization, req, res, headers });
       } catch (error) {
         return send(500, { message: String(error?.message ?? error) });
       }

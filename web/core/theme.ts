@@ -64,3 +64,17 @@ export function watchSystemTheme(onChange: (theme: ResolvedTheme) => void): () =
   query.addListener(listener);
   return () => query.removeListener(listener);
 }
+
+let bootWatch: (() => void) | null = null;
+
+/** The page bootstrap keeps the stop of the watch it began, for the page that takes over the theme. */
+export function keepBootThemeWatch(stop: () => void): void {
+  bootWatch = stop;
+}
+
+/** Hands over the bootstrap's watch once: the caller owns it from then on. */
+export function takeBootThemeWatch(): (() => void) | null {
+  const stop = bootWatch;
+  bootWatch = null;
+  return stop;
+}

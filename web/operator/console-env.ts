@@ -1,4 +1,4 @@
-import { ApiClient } from '../core/api/api-client';
+import type { ApiClient } from '../core/api/api-client';
 import { BUILT_IN_API_BASE } from '../core/api/service-origin';
 import { stageBridge, type StageBridge } from '../core/bridge/stage-bridge';
 import { hostBridge } from '../core/host/bridge';
@@ -9,12 +9,19 @@ import { ShowRuntime } from '../core/show/runtime';
 import { setVisualizerFeedEnabled, stopVisualizerFeed } from '../core/visualizer/visualizer-feed';
 import { idleSeams, type ConsoleSeams } from './console-seams';
 import { stageFeatureSeams } from './feature-seams';
+import { ServerApi } from './online/server-api';
+import { useBrowserStageStore } from './stores/browser-stage';
+import { useSettingsStore } from './stores/settings';
+import { useStoreAccountStore } from './stores/store-account';
+import { useBuilderStore } from './stores/builder';
+import { useGameEditorStore } from './stores/game-editor';
+import { useMediaToastStore } from './stores/media-toast';
 
 /** Everything the console reaches outside itself; tests hand in fakes of each part. */
 export interface ConsoleEnv {
   runtime: ShowRuntime;
   bridge: StageBridge;
-  host: Pick<HostApi, 'openStageWindow' | 'isStageOpen'>;
+  host: Pick<HostApi, 'openStageWindow' | 'isStageOpen' | 'installDownloadedPackage' | 'pickAndInstallTvpk'>;
   /** Listens to an application event of the desktop host; the answer stops listening. */
   listenHost(event: string, callback: () => void): () => void;
   isDesktop: boolean;
@@ -23,8 +30,10 @@ export interface ConsoleEnv {
   now(): number;
   /** The online service's base; empty in local mode. */
   onlineServiceBase: string;
-  /** The online service's client; none in local mode. */
+  /** The online service's JSON client; none in local mode. */
   serviceClient: ApiClient | null;
+  /** The console's account, catalog and download calls over that client; none in local mode. */
+  serverApi: ServerApi | null;
   /** Where the stage page is served in a plain browser, named in the hint of the stage button. */
   stagePageAddress: string;
   seams: ConsoleSeams;
@@ -52,6 +61,7 @@ export function createConsoleRuntime(repos: Repositories): ShowRuntime {
 export function pageConsoleEnv(search: string = window.location.search): ConsoleEnv {
   const repos = createLocalRepositories();
   const onlineServiceBase = onlineServiceBaseOf(search);
+  const serverApi = onlineServiceBase === '' ? null : new ServerApi({ baseUrl: onlineServiceBase });
   return {
     runtime: createConsoleRuntime(repos),
     bridge: stageBridge,
@@ -66,8 +76,22 @@ export function pageConsoleEnv(search: string = window.location.search): Console
     storage: pageStorage(),
     now: () => Date.now(),
     onlineServiceBase,
-    serviceClient: onlineServiceBase === '' ? null : new ApiClient({ baseUrl: onlineServiceBase }),
+    serviceClient: serverApi?.client ?? null,
+    serverApi,
     stagePageAddress: `${window.location.origin}${window.location.pathname}?stage=1`,
-    seams: { ...idleSeams(), ...stageFeatureSeams(), setVisualizerSending: setVisualizerFeedEnabled, stopVisualizerFeed },
+    seams: {
+      ...idleSeams(),
+      ...stageFeatureSeams(),
+      setVisualizerSending: setVisualizerFeedEnabled,
+      stopVisualizerFeed,
+      // The store needs the console's stores, which exist once the console has started.
+      refreshStore: () => useStoreAccountStore().refreshStore(),
+      disposeAppearance: () => useSettingsStore().disposeAppearance(),
+      browserOnStage: () => useBrowserStageStore().browserOnStage,
+      stopBrowserMirror: () => useBrowserStageStore().setBrowserOnStage(false),
+      showMediaToast: (text) => useMediaToastStore().show(text),
+      openGameEditorOnDraft: (block) =>
+        useGameEditorStore().openDraftGameEditor(block, (config) => useBuilderStore().applyDraftGameConfig(block.id, config)),
+    },
   };
 }

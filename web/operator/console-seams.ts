@@ -41,6 +41,8 @@ export interface ConsoleSeams {
   musicPlaying(): boolean;
   /** Opens the game editor on the builder's draft; its settings come back into the draft. */
   openGameEditorOnDraft(block: GameBlock): void;
+  /** The short notice over the console (the media toast). */
+  showMediaToast(text: string): void;
 }
 
 const nothing = () => {};
@@ -76,5 +78,6 @@ export function idleSeams(): ConsoleSeams {
     toggleProgramSound: nothing,
     musicPlaying: () => false,
     openGameEditorOnDraft: nothing,
+    showMediaToast: nothing,
   };
 }

@@ -12,6 +12,7 @@
 #include "platform/gtk/body_stream.hpp"
 #include "platform/gtk/js_strings.hpp"
 #include "platform/gtk/navigation_guard.hpp"
+#include "platform/gtk/new_window_policy.hpp"
 #include "platform/gtk/secret_store.hpp"
 #include "platform/gtk/webkit_quirks.hpp"
 #include "platform/running_program.hpp"
@@ -285,6 +286,7 @@ DesktopResult GtkDesktop::create_window(const WindowSpec& spec, std::function<vo
                      }),
                      &w);
     keep_on_app_pages(w.view, navigation_);
+    hand_new_windows_to_desktop(w.view);
     g_signal_connect(w.view, "close", G_CALLBACK(+[](WebKitWebView*, gpointer data) {
                          gtk_widget_destroy(static_cast<AppWindow*>(data)->window);
                      }),

@@ -26,3 +26,6 @@ export function gamePackage(folder, version) {
 
 /** The fixture game that plays by the rules, packed as `version`. */
 export const fixturePackage = (version) => gamePackage('fixture-game', version);
+
+/** The two-team quiz, the one game with an operator's control panel, as `version`. */
+export const teamQuizPackage = (version) => gamePackage('team-quiz', version);

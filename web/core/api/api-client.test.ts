@@ -121,6 +121,36 @@ describe('ApiClient.getBlobWithProgress', () => {
     expect(blob.type).toBe('application/octet-stream');
   });
 
+  test('a progress callback that throws stops the download and cancels the stream', async () => {
+    let cancelled = false;
+    const body = new ReadableStream<Uint8Array>({
+      pull: (controller) => controller.enqueue(new Uint8Array(4)),
+      cancel: () => void (cancelled = true),
+    });
+    const { api } = client(() => new Response(body));
+    const refuse = vi.fn((received: number) => {
+      if (received >= 8) throw new Error('Пакет слишком большой');
+    });
+    await expect(api.getBlobWithProgress('/d', {}, refuse)).rejects.toThrow('Пакет слишком большой');
+    expect(refuse).toHaveBeenCalledTimes(2);
+    expect(cancelled).toBe(true);
+  });
+
+  test('a connection dropped halfway fails as a download without connection', async () => {
+    let sent = false;
+    const body = new ReadableStream<Uint8Array>({
+      pull(controller) {
+        if (sent) return controller.error(new TypeError('network error'));
+        sent = true;
+        controller.enqueue(new Uint8Array(3));
+      },
+    });
+    const { api } = client(() => new Response(body));
+    const failure = api.getBlobWithProgress('/d', {}, () => {});
+    await expect(failure).rejects.toBeInstanceOf(ApiError);
+    await expect(failure).rejects.toMatchObject({ status: 0, message: 'Не удалось скачать пакет игры. Проверьте подключение к интернету.' });
+  });
+
   test('an empty body calls the progress callback not at all', async () => {
     const { api } = client(streamed([], { 'Content-Length': '0' }));
     const progress = vi.fn();
@@ -134,5 +164,29 @@ describe('ApiClient.getBlobWithProgress', () => {
   ])('%s fails with ApiError', async (_, answer, message, status) => {
     const { api } = client(answer);
     await expect(api.getBlobWithProgress('/d', {}, vi.fn())).rejects.toMatchObject({ name: 'ApiError', message, status });
+  });
+});
+
+describe('ApiClient answers past the JSON limit', () => {
+  const MAX_JSON_ANSWER_BYTES = 16 * 1024 * 1024;
+  test.each<[string, () => Response]>([
+    ['a declared length over the limit', () => new Response('{}', { headers: { 'Content-Length': String(MAX_JSON_ANSWER_BYTES + 1) } })],
+    [
+      'a body that grows past it without a length',
+      () =>
+        new Response(
+          new ReadableStream<Uint8Array>({
+            pull: (controller) => controller.enqueue(new Uint8Array(4 * 1024 * 1024).fill(32)),
+          }),
+        ),
+    ],
+  ])('%s is refused, not read whole', async (_, answer) => {
+    const { api } = client(answer);
+    await expect(api.get('/catalog')).rejects.toMatchObject({ name: 'ApiError', message: 'Ответ сервера слишком большой' });
+  });
+
+  test('an answer just under the limit with Cyrillic text is read', async () => {
+    const { api } = client(() => json({ data: 'привет' }));
+    await expect(api.get('/x')).resolves.toEqual({ data: 'привет' });
   });
 });

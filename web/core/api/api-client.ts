@@ -17,6 +17,30 @@ export type ProgressCallback = (received: number, total: number | null) => void;
 
 const NO_CONNECTION = (detail: string) => `Не удалось связаться с сервером${detail}. Проверьте подключение к интернету.`;
 const NO_DOWNLOAD = 'Не удалось скачать пакет игры. Проверьте подключение к интернету.';
+/** No JSON answer of the service comes near this; a longer one is refused before it is read whole. */
+const MAX_JSON_ANSWER_BYTES = 16 * 1024 * 1024;
+const TOO_LONG = 'Ответ сервера слишком большой';
+
+/** The answer's text, refused once its declared or received length passes `limit` bytes. */
+async function boundedText(answer: Response, limit: number): Promise<string> {
+  const declared = Number(answer.headers.get('Content-Length'));
+  if (Number.isFinite(declared) && declared > limit) throw new ApiError(TOO_LONG, answer.status);
+  if (!answer.body) return answer.text();
+  const reader = answer.body.getReader();
+  const chunks: Uint8Array[] = [];
+  let received = 0;
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) break;
+    received += value.byteLength;
+    if (received > limit) {
+      await reader.cancel().catch(() => {});
+      throw new ApiError(TOO_LONG, answer.status);
+    }
+    chunks.push(value);
+  }
+  return new TextDecoder().decode(await new Blob(chunks as BlobPart[]).arrayBuffer());
+}
 
 /** The origin of an address; an address without one (a custom scheme) stands for itself. */
 export function originOf(address: string): string {
@@ -82,7 +106,7 @@ export class ApiClient {
     }
     if (!answer.ok) throw await failure(answer);
     if (options.responseType === 'blob') return (await answer.blob()) as T;
-    const text = await answer.text();
+    const text = await boundedText(answer, MAX_JSON_ANSWER_BYTES);
     // An empty success (204 No Content) is no failure: it carries nothing.
     return (text === '' ? null : JSON.parse(text)) as T;
   }
@@ -110,12 +134,21 @@ export class ApiClient {
     const chunks: Uint8Array[] = [];
     let received = 0;
     const reader = answer.body.getReader();
-    for (;;) {
-      const { done, value } = await reader.read();
-      if (done) break;
-      chunks.push(value);
-      received += value.byteLength;
-      onProgress(received, total);
+    try {
+      for (;;) {
+        const { done, value } = await reader.read().catch(() => {
+          // A connection dropped halfway is the same failure as none at all.
+          throw new ApiError(NO_DOWNLOAD, 0);
+        });
+        if (done) break;
+        chunks.push(value);
+        received += value.byteLength;
+        onProgress(received, total);
+      }
+    } catch (error) {
+      // A progress callback may refuse the download (too large): the rest is not fetched.
+      await reader.cancel().catch(() => {});
+      throw error;
     }
     return new Blob(chunks as BlobPart[], { type: answer.headers.get('Content-Type') || 'application/octet-stream' });
   }

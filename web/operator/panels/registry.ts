@@ -34,8 +34,8 @@ export const ChatLoginPrompt = defineAsyncComponent(() => import('./chat-login/C
 
 /** Where each panel plugs into the frame; the show panel is the first screen and loads at once. */
 export const panelLayouts: Record<Exclude<PanelId, 'show'>, PanelLayout> = {
-  games: { component: pending },
+  games: { component: defineAsyncComponent(() => import('./games/GamesPanel.vue')) },
   player: { sidebar: 'wide', component: defineAsyncComponent(() => import('../../music/panels/PlayerPanel.vue')) },
   chat: { sidebar: 'wide', component: pending },
-  browser: { component: pending },
+  browser: { component: defineAsyncComponent(() => import('./browser/BrowserMain.vue')) },
 };

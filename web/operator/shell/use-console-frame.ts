@@ -7,9 +7,16 @@ import { useLayoutStore } from '../stores/layout';
 import { useLogStore } from '../stores/log';
 import { useProgramStore } from '../stores/program';
 import { useStageLinkStore } from '../stores/stage-link';
+import { useStoreAccountStore } from '../stores/store-account';
+import { useGameEditorStore } from '../stores/game-editor';
 import { LOW_FPS } from '../stores/heartbeat';
 import { askConfirm } from './ask-confirm';
 import { useConsole } from './use-console';
+import { APP_VERSION } from '../../core/version';
+import { useAppearance } from '../panels/settings/use-appearance';
+import { useCurrentGame } from '../panels/quiz/use-game-control';
+import { usePanelDrag } from './use-panel-drag';
+import { storeToRefs } from 'pinia';
 
 /** The frame's wiring: the stores it shows, the panel it lays out, what it hands to the panels. */
 export function useConsoleFrame() {
@@ -19,6 +26,7 @@ export function useConsoleFrame() {
   const program = useProgramStore();
   const link = useStageLinkStore();
   const emergency = useEmergencyStore();
+  const account = useStoreAccountStore();
   const { ready } = useConsole();
 
   provide(ASK_CONFIRM_KEY, askConfirm);
@@ -35,6 +43,7 @@ export function useConsoleFrame() {
     program,
     link,
     emergency,
+    account,
     ready,
     panel,
     sidebar,
@@ -44,5 +53,14 @@ export function useConsoleFrame() {
     serverEnabled: env.onlineServiceBase !== '',
     offerEconomy: () => void env.seams.offerEconomyMode().catch(() => {}),
     logDiagnostics: () => void env.seams.logDiagnostics().catch(() => {}),
+    appearance: useAppearance(),
+    quiz: useCurrentGame(),
+    gameEditor: useGameEditorStore(),
+    dragGameControl: usePanelDrag({ position: storeToRefs(layout).gameControlPos }).dragStart,
+    appVersion: APP_VERSION,
+    signOut: async () => {
+      await account.doLogout();
+      account.closeUserMenu();
+    },
   };
 }

@@ -327,3 +327,17 @@ describe('the game editor button', () => {
     expect(builder.gameEditorInfo).toBeNull();
   });
 });
+
+describe("the game editor's answer for a draft", () => {
+  const game = (id: string): Block => ({ type: 'game', id, title: 'Квиз', gameId: 'app.tarvelo.team-quiz', config: { rounds: 1 } });
+
+  test('reaches the draft it was opened for and no other', async () => {
+    const { builder } = await builderOn([game('g1'), game('g2')]);
+    builder.selectBuilderBlock(0);
+    builder.applyDraftGameConfig('g1', { rounds: 3 });
+    expect(builder.selectedBlockDraft).toMatchObject({ id: 'g1', config: { rounds: 3 } });
+    builder.selectBuilderBlock(1);
+    builder.applyDraftGameConfig('g1', { rounds: 9 });
+    expect(builder.selectedBlockDraft).toMatchObject({ id: 'g2', config: { rounds: 1 } });
+  });
+});

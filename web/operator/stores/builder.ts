@@ -215,6 +215,12 @@ export const useBuilderStore = defineStore('builder', () => {
     log('Блок показан на сцене');
   }
 
+  /** The game editor's answer for a draft: taken only while that block is still the one being edited. */
+  function applyDraftGameConfig(blockId: string, config: Record<string, unknown>): void {
+    const draft = selectedBlockDraft.value;
+    if (draft?.type === 'game' && draft.id === blockId) selectedBlockDraft.value = { ...draft, config };
+  }
+
   function setVisualizerColor(index: number, value: string): void {
     const draft = selectedBlockDraft.value;
     if (draft?.type !== 'visualizer' || index < 0 || index > 2) return;
@@ -275,6 +281,7 @@ export const useBuilderStore = defineStore('builder', () => {
     draftTitle,
     gameEditorInfo: editorInfo,
     openBuilder,
+    applyDraftGameConfig,
     closeBuilder,
     requestCloseBuilder,
     finishBuilder,

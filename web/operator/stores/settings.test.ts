@@ -27,3 +27,15 @@ describe('the render mode', () => {
     ]);
   });
 });
+
+describe('the render mode log line', () => {
+  test.each([
+    ['eco', 'Отрисовка сцены: экономный (эконом, буфер 480K пикселей)'],
+    ['quality', 'Отрисовка сцены: качество (качество, буфер 1500K пикселей)'],
+  ] as const)('%s', (mode, line) => {
+    vi.stubGlobal('localStorage', { getItem: () => null, setItem: () => {} });
+    fakeConsole();
+    useSettingsStore().setRenderMode(mode);
+    expect(useLogStore().lines.map((entry) => entry.body)).toEqual([line]);
+  });
+});

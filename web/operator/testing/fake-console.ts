@@ -1,6 +1,7 @@
 import { createPinia, setActivePinia, type Pinia } from 'pinia';
 import type { BridgeMessage } from '../../core/bridge/commands';
 import type { StageBridge } from '../../core/bridge/stage-bridge';
+import type { InstallResult } from '../../core/host/host-records';
 import { memoryRepositories } from '../../core/repos/testing/memory-ports';
 import type { Repositories } from '../../core/repos/types';
 import { createConsoleRuntime, type ConsoleEnv } from '../console-env';
@@ -47,18 +48,28 @@ export function memoryStorage(initial: Record<string, string> = {}) {
 
 export interface FakeHost {
   open: boolean;
+  /** Base64 packages handed over for installation, in order. */
+  installed: string[];
+  installFails: string | null;
+  /** What the file dialog of the next file install answers: a result, null for cancelled, or an error text. */
+  picked: InstallResult | null | string;
   openFails: string | null;
   askFails: boolean;
   closedListeners: Set<() => void>;
   openStageWindow(): Promise<void>;
   isStageOpen(): Promise<boolean>;
   closeStage(): void;
+  installDownloadedPackage(dataB64: string): Promise<InstallResult>;
+  pickAndInstallTvpk(): Promise<InstallResult | null>;
 }
 
 export function fakeHost(): FakeHost {
   const host: FakeHost = {
     open: false,
     openFails: null,
+    installed: [],
+    installFails: null,
+    picked: null,
     askFails: false,
     closedListeners: new Set(),
     async openStageWindow() {
@@ -72,6 +83,15 @@ export function fakeHost(): FakeHost {
     closeStage() {
       host.open = false;
       for (const listener of [...host.closedListeners]) listener();
+    },
+    async installDownloadedPackage(dataB64) {
+      if (host.installFails) throw new Error(host.installFails);
+      host.installed.push(dataB64);
+      return { game_id: 'app.tarvelo.team-quiz', package_version: '1.0.0', package_path: '/games/app.tarvelo.team-quiz/1.0.0' };
+    },
+    async pickAndInstallTvpk() {
+      if (typeof host.picked === 'string') throw new Error(host.picked);
+      return host.picked;
     },
   };
   return host;
@@ -95,6 +115,7 @@ export interface FakeConsoleOptions {
   repos?: Repositories;
   seams?: Partial<ConsoleSeams>;
   serviceClient?: ConsoleEnv['serviceClient'];
+  serverApi?: ConsoleEnv['serverApi'];
 }
 
 /** A console on fakes of the bridge, the host and page storage, with its stores' environment set. */
@@ -120,7 +141,8 @@ export function fakeConsole(options: FakeConsoleOptions = {}): FakeConsole {
     storage,
     now: () => Date.now(),
     onlineServiceBase: options.onlineServiceBase ?? 'https://service.example/api/v1',
-    serviceClient: options.serviceClient ?? null,
+    serviceClient: options.serviceClient ?? options.serverApi?.client ?? null,
+    serverApi: options.serverApi ?? null,
     stagePageAddress: 'http://127.0.0.1:5173/?stage=1',
     seams,
   };
