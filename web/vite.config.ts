@@ -1,9 +1,10 @@
 import vue from '@vitejs/plugin-vue';
 import { defineConfig } from 'vitest/config';
+import { dejavuFonts } from './build-fonts.mjs';
 import { buildDefines } from './build-settings.mjs';
 
 export default defineConfig({
-  plugins: [vue()],
+  plugins: [vue(), dejavuFonts()],
   define: buildDefines(),
   build: {
     outDir: process.env.TARVELO_WEB_OUT_DIR ?? 'dist',

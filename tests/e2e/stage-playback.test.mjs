@@ -3,7 +3,7 @@ import { mkdirSync } from 'node:fs';
 import { after, before, describe, test } from 'node:test';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { Host, waitFor } from './support/host.mjs';
+import { findStage, Host, waitFor } from './support/host.mjs';
 import { findWindows, windowScreenshot } from './support/x11.mjs';
 
 const STAGE_TITLE = 'Tarvelo — Сцена';
@@ -42,14 +42,6 @@ describe('media on the stage in the desktop host', () => {
   let operator;
   let stage;
 
-  async function findStage() {
-    for (const handle of await host.handles()) {
-      if (handle === operator) continue;
-      await host.switchTo(handle);
-      if ((await host.execute('return window.__TARVELO__?.windowKind ?? null').catch(() => null)) === 'stage') return handle;
-    }
-    return null;
-  }
 
   /** Waits for the visible layer's element to play, and gives two readings of its time a moment apart. */
   async function playback(selector) {
@@ -86,7 +78,7 @@ describe('media on the stage in the desktop host', () => {
       showLoaded(demoShow, 1),
     );
     assert.deepEqual(await host.invoke('open_stage_window'), { value: null });
-    stage = await waitFor(findStage, { what: 'the stage page' });
+    stage = await waitFor(() => findStage(host, operator), { what: 'the stage page' });
     mkdirSync(ARTIFACTS, { recursive: true });
   });
   after(async () => {

@@ -4,8 +4,9 @@ import { GAME_PAGE } from './stage-fixtures.mjs';
 /** The address the web-mode stage loads game screens from. */
 export const GAME_ORIGIN = 'http://127.0.0.1:5174';
 
-export async function openStage(browser, origin, { reducedMotion = 'no-preference' } = {}) {
+export async function openStage(browser, origin, { reducedMotion = 'no-preference', initScript } = {}) {
   const context = await browser.newContext({ viewport: { width: 1920, height: 1080 }, reducedMotion });
+  if (initScript) await context.addInitScript(initScript);
   await context.route(`${GAME_ORIGIN}/**`, (route) =>
     route.fulfill({ contentType: 'text/html; charset=utf-8', body: GAME_PAGE }),
   );

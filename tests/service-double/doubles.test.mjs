@@ -1,0 +1,121 @@
+// The doubles speak what the pages and a stock Pusher client expect.
+import assert from 'node:assert/strict';
+import { after, before, describe, test } from 'node:test';
+import { startDoubles, TEST_TOKEN } from './doubles.mjs';
+import { requireWeb } from './web-modules.mjs';
+
+const Pusher = requireWeb('pusher-js');
+
+function waitFor(predicate, timeout = 5000) {
+  return new Promise((resolve, reject) => {
+    const started = Date.now();
+    const tick = () => {
+      const value = predicate();
+      if (value) return resolve(value);
+      if (Date.now() - started > timeout) return reject(new Error('timed out'));
+      setTimeout(tick, 20);
+    };
+    tick();
+  });
+}
+
+describe('service and push doubles', () => {
+  let d;
+  const api = (...args) => d.call(...args);
+
+  before(async () => {
+    d = await startDoubles({ origins: ['http://127.0.0.1:4173'] });
+  });
+  after(async () => {
+    await d?.close();
+  });
+
+  test('a stock Pusher client subscribes a public and an authorised private channel and receives the chat events', async () => {
+    const created = await api('POST', '/chat', { title: 'Свадьба', moderation: 'manual' });
+    const chat = created.json.data;
+    const pusher = new Pusher(d.push.key, {
+      wsHost: d.push.host,
+      wsPort: d.push.port,
+      forceTLS: false,
+      enabledTransports: ['ws'],
+      disableStats: true,
+      cluster: 'double',
+      channelAuthorization: { endpoint: `${d.service.apiBase}/broadcasting/auth`, transport: 'ajax', headers: { Authorization: `Bearer ${TEST_TOKEN}` } },
+    });
+    try {
+      const events = [];
+      const pub = pusher.subscribe(`public-chat.${chat.publicCode}`);
+      const priv = pusher.subscribe(`private-chat.moderation.${chat.id}`);
+      for (const channel of [pub, priv]) channel.bind_global((event, data) => events.push([channel.name.split('.')[0], event, data]));
+      await waitFor(() => pub.subscribed && priv.subscribed);
+      await api('POST', `/chat/${chat.id}/status`, { status: 'live' });
+      const guest = await api('POST', `/chat/c/${chat.publicCode}/messages`, { name: 'Аня', body: 'Горько!' }, { token: null });
+      await api('POST', `/chat/${chat.id}/messages/${guest.json.data.id}/approve`);
+      await waitFor(() => events.some(([, e]) => e === 'MessageApprovedPublic'));
+      const named = events.filter(([, e]) => !e.startsWith('pusher')).map(([c, e]) => `${c} ${e}`);
+      assert.deepEqual(named, ['public-chat ChatStatusChanged', 'private-chat ChatStatusChanged', 'private-chat MessageCreated', 'public-chat MessageApprovedPublic', 'private-chat MessageModerated']);
+      const approved = events.find(([, e]) => e === 'MessageApprovedPublic')[2].message;
+      assert.deepEqual([approved.participantName, approved.body, approved.status, approved.isPublic], ['Аня', 'Горько!', 'approved', true]);
+    } finally {
+      pusher.disconnect();
+    }
+  });
+
+  test('a private channel with a signature for another connection is refused', async () => {
+    const { default: WebSocket } = { default: requireWeb('ws') };
+    const ws = new WebSocket(`ws://${d.push.host}:${d.push.port}/app/${d.push.key}`);
+    const frames = [];
+    ws.on('message', (raw) => frames.push(JSON.parse(String(raw))));
+    await waitFor(() => frames.length > 0);
+    const auth = await api('POST', '/broadcasting/auth', { channel_name: 'private-chat.moderation.1', socket_id: '1.1' });
+    ws.send(JSON.stringify({ event: 'pusher:subscribe', data: { channel: 'private-chat.moderation.1', auth: auth.json.auth } }));
+    await waitFor(() => frames.some((f) => f.event === 'pusher:subscription_error'));
+    ws.close();
+  });
+
+  for (const [name, request, status] of [
+    ['a moderation call without a token', () => api('GET', '/chat', undefined, { token: null }), 401],
+    ['a moderation call with a wrong token', () => api('GET', '/chat', undefined, { token: 'nope' }), 401],
+    ['channel authorisation without a token', () => api('POST', '/broadcasting/auth', { channel_name: 'private-chat.moderation.1', socket_id: '1.1' }, { token: null }), 401],
+    ['channel authorisation for a chat that does not exist', () => api('POST', '/broadcasting/auth', { channel_name: 'private-chat.moderation.999', socket_id: '1.1' }), 403],
+    ['an unknown chat', () => api('GET', '/chat/999'), 404],
+    ['an unknown public code', () => api('GET', '/chat/c/nope', undefined, { token: null }), 404],
+    ['the site QR, asked without a token', () => api('GET', '/chat/site-qr', undefined, { token: null }), 200],
+  ]) {
+    test(`${name} is answered ${status}`, async () => {
+      assert.equal((await request()).status, status);
+    });
+  }
+
+  test('lists come oldest first, the feed after an id, and the request log records each call', async () => {
+    const chat = (await api('POST', '/chat', { title: 'Квиз', moderation: 'off' })).json.data;
+    await api('POST', `/chat/${chat.id}/status`, { status: 'live' });
+    for (const body of ['раз', 'два', 'три']) await api('POST', `/chat/c/${chat.publicCode}/messages`, { name: 'Гость', body }, { token: null });
+    const feed = (await api('GET', `/chat/c/${chat.publicCode}/messages`, undefined, { token: null })).json.data;
+    assert.deepEqual(feed.map((m) => m.body), ['раз', 'два', 'три']);
+    const after = (await api('GET', `/chat/c/${chat.publicCode}/messages?after_id=${feed[0].id}`, undefined, { token: null })).json.data;
+    assert.deepEqual(after.map((m) => m.body), ['два', 'три']);
+    assert.equal(d.service.requests('GET', new RegExp(`/chat/c/${chat.publicCode}/messages$`)).length, 2);
+  });
+
+  test('CORS answers only the allowed origins, preflight included', async () => {
+    const allowed = await api('GET', '/chat', undefined, { origin: 'http://127.0.0.1:4173' });
+    assert.equal(allowed.headers.get('access-control-allow-origin'), 'http://127.0.0.1:4173');
+    const stranger = await api('GET', '/chat', undefined, { origin: 'https://evil.example' });
+    assert.equal(stranger.headers.get('access-control-allow-origin'), null);
+    const preflight = await fetch(`${d.service.apiBase}/chat`, { method: 'OPTIONS', headers: { Origin: 'tarvelo://localhost' } });
+    assert.equal(preflight.headers.get('access-control-allow-headers'), 'Authorization, Content-Type');
+  });
+
+  test('a switched failure answers its error once, then the route works again', async () => {
+    d.service.fail('GET', /^\/chat$/, 503, 'Сервис на обслуживании', { once: true });
+    const failed = await api('GET', '/chat');
+    assert.deepEqual([failed.status, failed.json.message], [503, 'Сервис на обслуживании']);
+    assert.equal((await api('GET', '/chat')).status, 200);
+  });
+
+  test('the push route delivers to subscribers only', async () => {
+    const answer = await fetch(`${d.push.origin}/__push/events`, { method: 'POST', body: JSON.stringify({ channel: 'public-chat.nobody', event: 'X', data: {} }) });
+    assert.deepEqual(await answer.json(), { delivered: 0 });
+  });
+});

@@ -1,0 +1,426 @@
+import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
+import type { ChatMessage, ChatScreenState } from './chat-records';
+import { MAX_FRAME_CHARS, RealtimeChatClient, type RealtimeChatConfig, type RealtimeChatHandlers, type SocketLike } from './realtime-client';
+
+class FakeSocket implements SocketLike {
+  readyState = 0;
+  onopen: SocketLike['onopen'] = null;
+  onmessage: SocketLike['onmessage'] = null;
+  onerror: SocketLike['onerror'] = null;
+  onclose: SocketLike['onclose'] = null;
+  sent: unknown[] = [];
+  closed = false;
+  constructor(readonly url: string) {}
+  send(data: string) {
+    this.sent.push(JSON.parse(data));
+  }
+  close() {
+    this.closed = true;
+    this.readyState = 3;
+  }
+  open() {
+    this.readyState = 1;
+    this.onopen?.({});
+  }
+  receive(frame: unknown) {
+    this.onmessage?.({ data: typeof frame === 'string' ? frame : JSON.stringify(frame) });
+  }
+  fail({ error = true, close = true } = {}) {
+    this.readyState = 3;
+    if (error) this.onerror?.({});
+    if (close) this.onclose?.({});
+  }
+}
+
+const CONFIG: RealtimeChatConfig = { host: 'push.test', port: 6001, scheme: 'http', key: 'k'.repeat(32), authEndpoint: 'https://svc.test/api/v1/broadcasting/auth' };
+const message = (id: number, extra: Partial<ChatMessage> = {}): ChatMessage => ({ id, status: 'approved', isPublic: true, body: `m${id}`, createdAt: '2026-01-01T00:00:00Z', ...extra });
+const screen = (revision: number, mode = 'wall'): ChatScreenState => ({ mode, revision, payload: null });
+const established = (id = '123.456') => ({ event: 'pusher:connection_established', data: JSON.stringify({ socket_id: id, activity_timeout: 120 }) });
+
+function setup({ config = CONFIG as RealtimeChatConfig | null, authAnswer = async () => Response.json({ auth: 'k:sig' }) } = {}) {
+  const sockets: FakeSocket[] = [];
+  const calls: Array<[string, unknown]> = [];
+  const handlers: RealtimeChatHandlers = {
+    onScreen: (s) => calls.push(['screen', s.revision]),
+    onStatusChanged: (s) => calls.push(['status', s]),
+    onPublicMessage: (m) => calls.push(['public', m.id]),
+    onModerationMessage: (m) => calls.push(['moderation', m.id]),
+    onConnectionState: (s) => calls.push(['state', s]),
+  };
+  const fetchImpl = vi.fn(async (_url: string, _init?: RequestInit) => authAnswer());
+  const client = new RealtimeChatClient({
+    handlers,
+    createSocket: (url) => {
+      const socket = new FakeSocket(url);
+      sockets.push(socket);
+      return socket;
+    },
+    fetchImpl: fetchImpl as never,
+  });
+  client.configure(config);
+  const of = (kind: string) => calls.filter(([k]) => k === kind).map(([, v]) => v);
+  return { client, sockets, calls, of, fetchImpl, last: () => sockets.at(-1)! };
+}
+
+beforeEach(() => vi.useFakeTimers());
+afterEach(() => vi.useRealTimers());
+
+describe('socket address', () => {
+  test.each<[RealtimeChatConfig | null, string]>([
+    [null, ''],
+    [{ host: 'H', port: 443, scheme: 'https', key: 'abc' }, 'wss://H:443/app/abc'],
+    [{ host: 'H', port: 0, scheme: 'https', key: 'abc' }, 'wss://H/app/abc'],
+    [{ host: 'H', scheme: 'http', key: 'abc', path: '/x' }, 'ws://H/app/abc/x'],
+    [{ host: 'H', port: 6001, scheme: 'wss', key: 'abc' }, 'ws://H:6001/app/abc'],
+  ])('%j gives %s', (config, url) => {
+    const client = new RealtimeChatClient();
+    client.configure(config);
+    expect(client.wsUrl()).toBe(url);
+  });
+});
+
+describe('reconnection', () => {
+  const waits = async (t: ReturnType<typeof setup>, count: number, failure: { error?: boolean; close?: boolean }) => {
+    const seen: number[] = [];
+    for (let i = 0; i < count; i++) {
+      const before = t.sockets.length;
+      t.last().fail(failure);
+      const started = Date.now();
+      while (t.sockets.length === before) await vi.advanceTimersByTimeAsync(1000);
+      seen.push(Date.now() - started);
+    }
+    return seen;
+  };
+
+  test.each([
+    ['one report per failure', { error: false }, [2000, 4000, 8000, 15000, 15000, 15000]],
+    ['an error and a close count as two failures', {}, [2000, 8000, 15000, 15000]],
+  ])('%s', async (_, failure, expected) => {
+    const t = setup();
+    t.client.start();
+    expect(await waits(t, expected.length, failure)).toEqual(expected);
+  });
+
+  test('an open sets the count back, so the next failure waits 2 s again', async () => {
+    const t = setup();
+    t.client.start();
+    await waits(t, 3, { error: false });
+    t.last().open();
+    expect(await waits(t, 1, { error: false })).toEqual([2000]);
+  });
+
+  test('without a WebSocket in the page the attempt fails and retries go on', async () => {
+    const client = new RealtimeChatClient({ createSocket: () => { throw new Error('WebSocket недоступен'); } });
+    const states: string[] = [];
+    const spy = vi.spyOn(globalThis, 'setTimeout');
+    (client as unknown as { handlers: RealtimeChatHandlers }).handlers.onConnectionState = (s) => states.push(s);
+    client.configure(CONFIG);
+    client.start();
+    await vi.advanceTimersByTimeAsync(2000 + 4000);
+    expect(states).toEqual(['reconnecting', 'reconnecting', 'reconnecting', 'reconnecting', 'reconnecting', 'reconnecting']);
+    expect(spy.mock.calls.map(([, ms]) => ms)).toEqual([2000, 4000, 8000]);
+    client.stop();
+  });
+
+  test('stop is final: no socket, timer or state comes back', async () => {
+    const t = setup();
+    t.client.start();
+    t.last().open();
+    t.calls.length = 0;
+    t.client.stop();
+    t.sockets[0]!.fail();
+    await vi.advanceTimersByTimeAsync(60000);
+    expect(t.sockets).toHaveLength(1);
+    expect(t.sockets[0]!.closed).toBe(true);
+    expect(t.calls).toEqual([]);
+    expect(vi.getTimerCount()).toBe(0);
+    t.client.start();
+    expect(vi.getTimerCount()).toBe(0);
+    expect(t.sockets).toHaveLength(1);
+  });
+
+  test('frames and failures of a replaced socket are ignored', async () => {
+    const t = setup();
+    t.client.subscribePublic('c1');
+    t.client.start();
+    const old = t.last();
+    old.fail({ close: false });
+    await vi.advanceTimersByTimeAsync(2000);
+    t.last().open();
+    t.calls.length = 0;
+    old.receive({ event: 'MessageApprovedPublic', channel: 'public-chat.c1', data: { message: message(5) } });
+    old.onclose?.({});
+    await vi.advanceTimersByTimeAsync(20000);
+    expect(t.of('public')).toEqual([]);
+    expect(t.sockets).toHaveLength(2);
+  });
+});
+
+describe('frames', () => {
+  function online(t = setup()) {
+    t.client.subscribePublic('c1');
+    t.client.subscribeModeration(7, 'tok');
+    t.client.start();
+    t.last().open();
+    t.last().receive(established());
+    t.calls.length = 0;
+    return t;
+  }
+  const on = (channel: string, event: string, data: unknown) => ({ event, channel, data: JSON.stringify(data) });
+
+  test('a ping is answered before any subscription', () => {
+    const t = setup();
+    t.client.start();
+    t.last().open();
+    t.last().receive({ event: 'pusher:ping', data: {} });
+    expect(t.last().sent).toEqual([{ event: 'pusher:pong', data: {} }]);
+  });
+
+  test.each<[string, unknown, Array<[string, unknown]>]>([
+    ['MessageCreated', { message: message(9, { status: 'pending' }) }, [['moderation', 9]]],
+    ['MessageModerated', { message: message(9), screen: screen(3) }, [['moderation', 9], ['screen', 3]]],
+    ['MessageRejected', { message: message(9, { status: 'rejected' }), screen: screen(1) }, [['moderation', 9]]],
+    ['MessageApprovedPublic', { message: message(9) }, [['public', 9]]],
+    ['MessageApprovedPublic', { message: message(9, { status: 'pending' }) }, []],
+    ['MessageApprovedPublic', { message: message(9, { isPublic: false }) }, []],
+    ['MessageApprovedPublic', { message: { status: 'approved', isPublic: true } }, []],
+    ['ScreenStateChanged', { screen: screen(3) }, [['screen', 3]]],
+    ['ScreenStateChanged', { screen: screen(2) }, []],
+    ['ScreenStateChanged', { screen: { mode: 'wall', revision: '9' } }, []],
+    ['ChatStatusChanged', { status: 'live', screen: screen(1) }, [['screen', 1], ['status', 'live']]],
+    ['ChatStatusChanged', { status: 'finished' }, [['status', 'finished']]],
+    ['ChatStatusChanged', { screen: screen(1) }, [['screen', 1]]],
+    ['ParticipantBanned', { participant: { id: 1 } }, []],
+    ['MessageCreated', {}, []],
+  ])('%s %j', (event, data, expected) => {
+    const t = online();
+    t.client.setInitialScreenRevision(2);
+    t.last().receive(on('public-chat.c1', event, data));
+    expect(t.calls).toEqual(expected);
+  });
+
+  test('"ChatStatusChanged" lowers the cursor, so the next newer screen is taken', () => {
+    const t = online();
+    t.client.setInitialScreenRevision(8);
+    t.last().receive(on('public-chat.c1', 'ChatStatusChanged', { status: 'live', screen: screen(1) }));
+    t.last().receive(on('public-chat.c1', 'ScreenStateChanged', { screen: screen(2) }));
+    expect(t.of('screen')).toEqual([1, 2]);
+  });
+
+  test.each([
+    ['not JSON', 'nope{'],
+    ['no event', { channel: 'public-chat.c1', data: '{}' }],
+    ['unreadable data', { event: 'ScreenStateChanged', channel: 'public-chat.c1', data: '{' }],
+    ['a channel never subscribed', on('public-chat.other', 'MessageApprovedPublic', { message: message(4) })],
+    ['no channel', { event: 'MessageApprovedPublic', data: JSON.stringify({ message: message(4) }) }],
+    ['a size past the bound', { ...on('public-chat.c1', 'MessageApprovedPublic', { message: message(4, { body: 'я'.repeat(MAX_FRAME_CHARS) }) }) }],
+  ])('a frame with %s is dropped', (_, frame) => {
+    const t = online();
+    t.last().receive(frame);
+    expect(t.calls).toEqual([]);
+  });
+
+  test('a failing handler is swallowed and the next frame still arrives', () => {
+    const t = online();
+    const client = t.client as unknown as { handlers: RealtimeChatHandlers };
+    client.handlers.onPublicMessage = () => { throw new Error('boom'); };
+    t.last().receive(on('public-chat.c1', 'MessageApprovedPublic', { message: message(4) }));
+    t.last().receive(on('public-chat.c1', 'ScreenStateChanged', { screen: screen(5) }));
+    expect(t.of('screen')).toEqual([5]);
+  });
+});
+
+describe('subscriptions', () => {
+  test('public channels at open, private ones once the socket id is known, with the socket id in the authorisation', async () => {
+    const t = setup();
+    t.client.subscribeModeration(7, 'tok');
+    t.client.configure(CONFIG);
+    t.client.subscribePublic('c1');
+    t.client.start();
+    t.last().open();
+    expect(t.last().sent).toEqual([{ event: 'pusher:subscribe', data: { channel: 'public-chat.c1' } }]);
+    t.last().receive(established('1.2'));
+    await vi.advanceTimersByTimeAsync(0);
+    expect(t.fetchImpl).toHaveBeenCalledWith(CONFIG.authEndpoint, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json', Authorization: 'Bearer tok' },
+      body: JSON.stringify({ channel_name: 'private-chat.moderation.7', socket_id: '1.2' }),
+    });
+    expect(t.last().sent.at(-1)).toEqual({ event: 'pusher:subscribe', data: { channel: 'private-chat.moderation.7', auth: 'k:sig' } });
+  });
+
+  test('adding a channel twice subscribes it once; adding one while open subscribes it at once', () => {
+    const t = setup();
+    t.client.start();
+    t.last().open();
+    t.client.subscribePublic('c1');
+    t.client.subscribePublic('c1');
+    expect(t.last().sent).toEqual([{ event: 'pusher:subscribe', data: { channel: 'public-chat.c1' } }]);
+  });
+
+  test('switching chats leaves the earlier moderation channel and drops its frames', async () => {
+    const t = setup();
+    t.client.subscribeModeration(7, 'tok');
+    t.client.start();
+    t.last().open();
+    t.last().receive(established());
+    await vi.advanceTimersByTimeAsync(0);
+    t.client.subscribeModeration(8, 'tok');
+    await vi.advanceTimersByTimeAsync(0);
+    expect(t.last().sent.slice(-2)).toEqual([
+      { event: 'pusher:unsubscribe', data: { channel: 'private-chat.moderation.7' } },
+      { event: 'pusher:subscribe', data: { channel: 'private-chat.moderation.8', auth: 'k:sig' } },
+    ]);
+    t.calls.length = 0;
+    t.last().receive({ event: 'MessageCreated', channel: 'private-chat.moderation.7', data: JSON.stringify({ message: message(1) }) });
+    t.last().receive({ event: 'MessageCreated', channel: 'private-chat.moderation.8', data: JSON.stringify({ message: message(2) }) });
+    expect(t.of('moderation')).toEqual([2]);
+  });
+
+  test.each([
+    ['the socket closed', (s: FakeSocket) => s.fail()],
+    ['a new connection id', (s: FakeSocket) => s.receive(established('9.9'))],
+  ])('an authorisation answered after %s is not sent', async (_, change) => {
+    let release!: () => void;
+    const t = setup({ authAnswer: () => new Promise<Response>((resolve) => (release = () => resolve(Response.json({ auth: 'k:sig' })))) });
+    t.client.subscribeModeration(7, 'tok');
+    t.client.start();
+    t.last().open();
+    t.last().receive(established('1.1'));
+    const socket = t.last();
+    const first = release;
+    change(socket);
+    first();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(socket.sent.filter((f) => (f as { data: { auth?: string } }).data.auth)).toHaveLength(0);
+  });
+
+  test.each([
+    ['no auth in the answer', async () => Response.json({})],
+    ['a refusal', async () => Response.json({ auth: 'k:sig' }, { status: 403 })],
+    ['no answer', async () => { throw new TypeError('offline'); }],
+  ])('%s leaves the private channel unsubscribed', async (_, authAnswer) => {
+    const t = setup({ authAnswer });
+    t.client.subscribeModeration(7, 'tok');
+    t.client.start();
+    t.last().open();
+    t.last().receive(established());
+    await vi.advanceTimersByTimeAsync(0);
+    expect(t.last().sent).toEqual([]);
+  });
+});
+
+describe('polling', () => {
+  function poller(feeds: ChatMessage[][] = [], states: ChatScreenState[] = []) {
+    const asked: Array<number | undefined> = [];
+    return {
+      asked,
+      feed: vi.fn(async (_code: string, after?: number) => {
+        asked.push(after);
+        return { data: feeds.shift() ?? [] };
+      }),
+      publicState: vi.fn(async () => ({ data: states.shift() ?? screen(0) })),
+    };
+  }
+
+  test('every 12th timer poll is full, and a forced poll counts towards the twelve', async () => {
+    const t = setup({ config: null });
+    const p = poller();
+    t.client.setPublicCode('c1');
+    t.client.setPoller(p);
+    t.client.setInitialPublicFeedId(10);
+    t.client.start();
+    await vi.advanceTimersByTimeAsync(5000 * 13);
+    expect(p.asked.map((a) => (a === undefined ? 'full' : 'after'))).toEqual(['full', ...Array(11).fill('after'), 'full']);
+    p.asked.length = 0;
+    t.client.check();
+    await vi.advanceTimersByTimeAsync(5000 * 11);
+    expect(p.asked.map((a) => (a === undefined ? 'full' : 'after'))).toEqual(['full', ...Array(10).fill('after'), 'full']);
+  });
+
+  test('starting twice leaves one poll timer, and stop ends all polling', async () => {
+    const t = setup({ config: null });
+    const p = poller();
+    t.client.setPublicCode('c1');
+    t.client.setPoller(p);
+    t.client.start();
+    t.client.start();
+    expect(vi.getTimerCount()).toBe(1);
+    await vi.advanceTimersByTimeAsync(5000);
+    expect(p.feed).toHaveBeenCalledTimes(1);
+    t.client.stop();
+    await vi.advanceTimersByTimeAsync(60000);
+    expect(p.feed).toHaveBeenCalledTimes(1);
+  });
+
+  test('options none: no socket, and the poll alone keeps the page current', async () => {
+    const t = setup({ config: null });
+    t.client.setPublicCode('c1');
+    t.client.setPoller(poller([[message(1), message(2)]], [screen(4)]));
+    t.client.start();
+    await vi.advanceTimersByTimeAsync(5000);
+    expect(t.sockets).toHaveLength(0);
+    expect(t.calls).toEqual([['screen', 4], ['public', 1], ['public', 2]]);
+  });
+
+  test('a newest-first answer after the cursor neither skips nor repeats a message', async () => {
+    const t = setup({ config: null });
+    t.client.setPublicCode('c1');
+    t.client.setPoller(poller([[], [message(13), message(12), message(11), message(9)], [message(13), message(12)]]));
+    t.client.setInitialPublicFeedId(10);
+    t.client.start();
+    await vi.advanceTimersByTimeAsync(15000);
+    expect(t.of('public')).toEqual([13, 12, 11]);
+  });
+
+  test('a full feed never moves the cursor down', async () => {
+    const t = setup({ config: null });
+    const p = poller([[message(3)], [message(30)]]);
+    t.client.setPublicCode('c1');
+    t.client.setPoller(p);
+    t.client.setInitialPublicFeedId(20);
+    t.client.start();
+    await vi.advanceTimersByTimeAsync(10000);
+    expect(p.asked).toEqual([undefined, 20]);
+  });
+
+  test('the polled state is taken only when newer; failures are no answer', async () => {
+    const t = setup({ config: null });
+    const p = poller();
+    p.publicState.mockResolvedValueOnce({ data: screen(2) }).mockRejectedValueOnce(new Error('down')).mockResolvedValueOnce({ data: screen(3) });
+    p.feed.mockRejectedValueOnce(new Error('down'));
+    t.client.setPublicCode('c1');
+    t.client.setPoller(p);
+    t.client.setInitialScreenRevision(2);
+    t.client.start();
+    await vi.advanceTimersByTimeAsync(15000);
+    expect(t.of('screen')).toEqual([3]);
+  });
+
+  test('the moderation queue: new ids called, first sight recorded, status changes called', async () => {
+    const t = setup({ config: null });
+    const answers = [
+      [message(5, { status: 'pending' }), message(4, { status: 'pending' })],
+      [message(6, { status: 'pending' }), message(5, { status: 'approved' }), message(4, { status: 'pending' })],
+      [message(6, { status: 'pending' }), message(5, { status: 'approved' }), message(4, { status: 'rejected' })],
+    ];
+    t.client.setInitialModerationId(5);
+    t.client.setModerationPoller({ moderatorQueue: async () => ({ data: answers.shift() ?? [] }) });
+    t.client.start();
+    await vi.advanceTimersByTimeAsync(15000);
+    expect(t.of('moderation')).toEqual([6, 5, 4]);
+  });
+
+  test('an open polls at once in full', async () => {
+    const t = setup();
+    const p = poller();
+    t.client.setPublicCode('c1');
+    t.client.setPoller(p);
+    t.client.setInitialPublicFeedId(10);
+    t.client.start();
+    t.last().open();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(p.asked).toEqual([undefined]);
+    expect(t.of('state')).toEqual(['reconnecting', 'online']);
+  });
+});

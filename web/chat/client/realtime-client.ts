@@ -1,0 +1,415 @@
+import type { ChatMessage, ChatScreenState, DataReply } from './chat-records';
+
+export interface RealtimeChatConfig {
+  host: string;
+  port?: number;
+  scheme?: string;
+  key: string;
+  path?: string;
+  authEndpoint?: string;
+}
+
+export type ConnectionState = 'reconnecting' | 'online';
+
+export interface RealtimeChatHandlers {
+  onScreen?: (screen: ChatScreenState) => void;
+  onStatusChanged?: (status: string) => void;
+  onPublicMessage?: (message: ChatMessage) => void;
+  onModerationMessage?: (message: ChatMessage) => void;
+  onConnectionState?: (state: ConnectionState) => void;
+}
+
+export interface PublicPoller {
+  feed(code: string, afterId?: number): Promise<DataReply<ChatMessage[]>>;
+  publicState(code: string): Promise<DataReply<ChatScreenState>>;
+}
+
+export interface ModerationPoller {
+  moderatorQueue(): Promise<DataReply<ChatMessage[]>>;
+}
+
+/** The part of a WebSocket the client uses; tests hand in a fake. */
+export interface SocketLike {
+  readonly readyState: number;
+  onopen: ((event: unknown) => void) | null;
+  onmessage: ((event: { data: unknown }) => void) | null;
+  onerror: ((event: unknown) => void) | null;
+  onclose: ((event: unknown) => void) | null;
+  send(data: string): void;
+  close(): void;
+}
+
+export type SocketFactory = (url: string) => SocketLike;
+
+export interface RealtimeChatClientOptions {
+  handlers?: RealtimeChatHandlers;
+  createSocket?: SocketFactory;
+  fetchImpl?: typeof fetch;
+}
+
+const OPEN = 1;
+const FULL_POLL_EVERY = 12;
+const RETRY_BASE_MS = 1000;
+const RETRY_MAX_MS = 15000;
+/** A chat event is a few kilobytes; anything far larger is not read at all. */
+export const MAX_FRAME_CHARS = 256 * 1024;
+
+export const publicChannel = (code: string) => `public-chat.${code}`;
+export const moderationChannel = (sessionId: number) => `private-chat.moderation.${sessionId}`;
+const isPrivate = (name: string) => name.startsWith('private-');
+
+function pageSocket(url: string): SocketLike {
+  const Socket = (globalThis as { WebSocket?: new (url: string) => SocketLike }).WebSocket;
+  if (!Socket) throw new Error('WebSocket недоступен');
+  return new Socket(url);
+}
+
+function record(value: unknown): Record<string, unknown> {
+  return value !== null && typeof value === 'object' ? (value as Record<string, unknown>) : {};
+}
+
+function eventData(data: unknown): Record<string, unknown> {
+  if (typeof data !== 'string') return record(data);
+  try {
+    return record(JSON.parse(data));
+  } catch {
+    return {};
+  }
+}
+
+const isMessage = (value: unknown): value is ChatMessage => value !== null && typeof value === 'object';
+const isScreen = (value: unknown): value is ChatScreenState =>
+  value !== null && typeof value === 'object' && typeof (value as { revision?: unknown }).revision === 'number';
+const highestId = (messages: ChatMessage[]) => messages.reduce((top, m) => (typeof m.id === 'number' && m.id > top ? m.id : top), 0);
+
+/**
+ * Keeps a page current with one chat: the push service's socket for speed, a poll of the online
+ * service beside it so the page stays right while the socket is down, refused or late.
+ */
+export class RealtimeChatClient {
+  private socket: SocketLike | null = null;
+  private closed = false;
+  private retries = 0;
+  private retryTimer: ReturnType<typeof setTimeout> | null = null;
+  private pollTimer: ReturnType<typeof setInterval> | null = null;
+  private pollMs = 5000;
+  private pollCount = 0;
+  private options: RealtimeChatConfig | null = null;
+  private readonly handlers: RealtimeChatHandlers;
+  private readonly createSocket: SocketFactory;
+  private readonly fetchImpl: typeof fetch;
+  private subscriptions: string[] = [];
+  private moderation: { sessionId: number; token: string } | null = null;
+  private socketId = '';
+  private lastScreenRevision = 0;
+  private lastPublicFeedId = 0;
+  private lastModerationId = 0;
+  private moderationStatus = new Map<number, string>();
+  private publicCode: string | null = null;
+  private poller: PublicPoller | null = null;
+  private moderationPoller: ModerationPoller | null = null;
+
+  constructor({ handlers = {}, createSocket = pageSocket, fetchImpl }: RealtimeChatClientOptions = {}) {
+    this.handlers = handlers;
+    this.createSocket = createSocket;
+    this.fetchImpl = fetchImpl ?? ((input, init) => fetch(input, init));
+  }
+
+  configure(options: RealtimeChatConfig | null, pollMs = 5000): void {
+    this.options = options;
+    this.pollMs = pollMs;
+  }
+
+  /**
+   * Following another chat leaves the earlier one's channel: otherwise its messages would keep
+   * arriving and land in the list of the chat now selected.
+   */
+  subscribeModeration(sessionId: number, token: string): void {
+    const previous = this.moderation;
+    this.moderation = { sessionId, token };
+    if (previous && previous.sessionId !== sessionId) this.removeSubscription(moderationChannel(previous.sessionId));
+    this.addSubscription(moderationChannel(sessionId));
+  }
+
+  subscribePublic(code: string): void {
+    this.addSubscription(publicChannel(code));
+  }
+
+  addSubscription(name: string): void {
+    if (this.subscriptions.includes(name)) return;
+    this.subscriptions.push(name);
+    if (this.isOpen()) this.subscribe(name);
+  }
+
+  private removeSubscription(name: string): void {
+    if (!this.subscriptions.includes(name)) return;
+    this.subscriptions = this.subscriptions.filter((s) => s !== name);
+    this.send({ event: 'pusher:unsubscribe', data: { channel: name } });
+  }
+
+  setInitialScreenRevision(revision: number): void {
+    this.lastScreenRevision = revision;
+  }
+
+  setInitialPublicFeedId(id: number): void {
+    this.lastPublicFeedId = id;
+  }
+
+  setInitialModerationId(id: number): void {
+    this.lastModerationId = id;
+  }
+
+  setPublicCode(code: string): void {
+    this.publicCode = code;
+  }
+
+  setPoller(poller: PublicPoller): void {
+    this.poller = poller;
+  }
+
+  setModerationPoller(poller: ModerationPoller): void {
+    this.moderationPoller = poller;
+    this.moderationStatus = new Map();
+  }
+
+  start(): void {
+    if (this.closed) return;
+    if (this.options) this.connect();
+    if (this.pollTimer !== null) clearInterval(this.pollTimer);
+    this.pollTimer = setInterval(() => void this.poll(false), this.pollMs);
+  }
+
+  check(): void {
+    void this.poll(true);
+  }
+
+  stop(): void {
+    this.closed = true;
+    if (this.retryTimer !== null) clearTimeout(this.retryTimer);
+    if (this.pollTimer !== null) clearInterval(this.pollTimer);
+    this.retryTimer = null;
+    this.pollTimer = null;
+    const socket = this.socket;
+    this.socket = null;
+    try {
+      socket?.close();
+    } catch {
+      // A socket that cannot close is forgotten all the same.
+    }
+  }
+
+  wsUrl(): string {
+    const o = this.options;
+    if (!o) return '';
+    const scheme = o.scheme === 'https' ? 'wss' : 'ws';
+    const port = o.port ? `:${o.port}` : '';
+    return `${scheme}://${o.host}${port}/app/${o.key}${o.path ?? ''}`;
+  }
+
+  private isOpen(): boolean {
+    return this.socket !== null && this.socket.readyState === OPEN;
+  }
+
+  private report(state: ConnectionState): void {
+    this.call(() => this.handlers.onConnectionState?.(state));
+  }
+
+  private call(handler: () => void): void {
+    try {
+      handler();
+    } catch {
+      // A failing handler must not stop the socket or the poll.
+    }
+  }
+
+  private connect(): void {
+    if (this.closed || this.isOpen()) return;
+    this.report('reconnecting');
+    this.socketId = '';
+    let socket: SocketLike;
+    try {
+      socket = this.createSocket(this.wsUrl());
+    } catch {
+      this.socket = null;
+      this.scheduleReconnect();
+      return;
+    }
+    this.socket = socket;
+    // Events of a socket that has been replaced or stopped say nothing about the current one.
+    const current = () => this.socket === socket;
+    socket.onopen = () => current() && this.opened();
+    socket.onmessage = (event) => current() && this.frame(event.data);
+    socket.onerror = () => current() && this.scheduleReconnect();
+    socket.onclose = () => current() && this.scheduleReconnect();
+  }
+
+  private opened(): void {
+    this.retries = 0;
+    this.report('online');
+    for (const name of this.subscriptions) if (!isPrivate(name)) this.subscribe(name);
+    void this.poll(true);
+  }
+
+  private scheduleReconnect(): void {
+    if (this.closed || this.isOpen()) return;
+    this.report('reconnecting');
+    this.retries += 1;
+    if (this.retryTimer !== null) return;
+    const wait = Math.min(RETRY_BASE_MS * 2 ** Math.min(this.retries, 5), RETRY_MAX_MS);
+    this.retryTimer = setTimeout(() => {
+      this.retryTimer = null;
+      this.connect();
+    }, wait);
+  }
+
+  private send(frame: unknown, socket: SocketLike | null = this.socket): void {
+    if (!socket) return;
+    try {
+      socket.send(JSON.stringify(frame));
+    } catch {
+      // A frame that cannot go is lost; the poll still brings what it carried.
+    }
+  }
+
+  private subscribe(name: string): void {
+    if (!isPrivate(name)) this.send({ event: 'pusher:subscribe', data: { channel: name } });
+    else void this.authorise(name);
+  }
+
+  private async authorise(name: string): Promise<void> {
+    const socket = this.socket;
+    const socketId = this.socketId;
+    const token = this.moderation?.token;
+    const endpoint = this.options?.authEndpoint;
+    if (!token || !endpoint || !socketId || !socket) return;
+    try {
+      const answer = await this.fetchImpl(endpoint, {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/json', Authorization: `Bearer ${token}` },
+        body: JSON.stringify({ channel_name: name, socket_id: socketId }),
+      });
+      const auth = record(await answer.json()).auth;
+      // The signature is bound to the socket id it was asked for: only that connection may use it,
+      // and only while the channel is still wanted.
+      const stillAsked = this.socket === socket && this.socketId === socketId && socket.readyState === OPEN;
+      if (typeof auth === 'string' && answer.ok && stillAsked && this.subscriptions.includes(name)) {
+        this.send({ event: 'pusher:subscribe', data: { channel: name, auth } }, socket);
+      }
+    } catch {
+      // Left unsubscribed until the next connection; the poll carries on meanwhile.
+    }
+  }
+
+  private frame(text: unknown): void {
+    if (typeof text !== 'string' || text.length > MAX_FRAME_CHARS) return;
+    try {
+      const frame = record(JSON.parse(text));
+      if (typeof frame.event !== 'string') return;
+      this.handleEvent(frame.event, frame.channel, frame.data);
+    } catch {
+      // An unreadable frame is dropped.
+    }
+  }
+
+  private handleEvent(event: string, channel: unknown, rawData: unknown): void {
+    if (event === 'pusher:ping') {
+      this.send({ event: 'pusher:pong', data: {} });
+      return;
+    }
+    const data = eventData(rawData);
+    if (event === 'pusher:connection_established') {
+      this.socketId = String(data.socket_id ?? '');
+      this.report('online');
+      for (const name of this.subscriptions) if (isPrivate(name)) this.subscribe(name);
+      return;
+    }
+    // One chat's events must never land in another's list.
+    if (typeof channel !== 'string' || !this.subscriptions.includes(channel)) return;
+    switch (event) {
+      case 'MessageCreated':
+        this.moderationMessage(data.message);
+        break;
+      case 'MessageModerated':
+      case 'MessageRejected':
+        this.moderationMessage(data.message);
+        this.applyScreen(data.screen);
+        break;
+      case 'MessageApprovedPublic': {
+        const message = data.message;
+        if (isMessage(message) && message.id && message.status === 'approved' && message.isPublic === true) {
+          this.call(() => this.handlers.onPublicMessage?.(message));
+        }
+        break;
+      }
+      case 'ScreenStateChanged':
+        this.applyScreen(data.screen);
+        break;
+      case 'ChatStatusChanged': {
+        const screen = data.screen;
+        if (isScreen(screen)) {
+          // A reopened chat starts its screen over, so a lower revision is the newer state here.
+          this.lastScreenRevision = screen.revision;
+          this.call(() => this.handlers.onScreen?.(screen));
+        }
+        const status = data.status;
+        if (typeof status === 'string') this.call(() => this.handlers.onStatusChanged?.(status));
+        break;
+      }
+    }
+  }
+
+  private moderationMessage(message: unknown): void {
+    if (isMessage(message)) this.call(() => this.handlers.onModerationMessage?.(message));
+  }
+
+  private applyScreen(screen: unknown): void {
+    if (!isScreen(screen) || screen.revision <= this.lastScreenRevision) return;
+    this.lastScreenRevision = screen.revision;
+    this.call(() => this.handlers.onScreen?.(screen));
+  }
+
+  private async poll(askedFull: boolean): Promise<void> {
+    const full = askedFull || this.pollCount % FULL_POLL_EVERY === 0;
+    this.pollCount += 1;
+    await Promise.all([this.pollPublic(full), this.pollModeration()]);
+  }
+
+  private async pollPublic(full: boolean): Promise<void> {
+    const code = this.publicCode;
+    const poller = this.poller;
+    if (code === null || !poller) return;
+    // Compared against the cursor as it stood when the poll began: an answer in any order then
+    // neither skips a message nor brings one back, and the cursor only moves up.
+    const cursor = this.lastPublicFeedId;
+    const wholeFeed = full || cursor === 0;
+    const [feed, state] = await Promise.all([
+      poller.feed(code, wholeFeed ? undefined : cursor).catch(() => null),
+      poller.publicState(code).catch(() => null),
+    ]);
+    this.applyScreen(state?.data);
+    const messages = Array.isArray(feed?.data) ? feed.data.filter(isMessage) : [];
+    const delivered = wholeFeed ? messages : messages.filter((m) => typeof m.id === 'number' && m.id > cursor);
+    this.lastPublicFeedId = Math.max(this.lastPublicFeedId, highestId(delivered));
+    for (const message of delivered) this.call(() => this.handlers.onPublicMessage?.(message));
+  }
+
+  private async pollModeration(): Promise<void> {
+    const poller = this.moderationPoller;
+    if (!poller) return;
+    let answer: DataReply<ChatMessage[]>;
+    try {
+      answer = await poller.moderatorQueue();
+    } catch {
+      return;
+    }
+    const cursor = this.lastModerationId;
+    const messages = Array.isArray(answer?.data) ? answer.data.filter(isMessage) : [];
+    for (const message of messages) {
+      const seen = this.moderationStatus.get(message.id);
+      const isNew = message.id > cursor && seen === undefined;
+      this.moderationStatus.set(message.id, message.status);
+      if (isNew || (seen !== undefined && seen !== message.status)) this.call(() => this.handlers.onModerationMessage?.(message));
+    }
+    this.lastModerationId = Math.max(this.lastModerationId, highestId(messages));
+  }
+}
