@@ -36,6 +36,6 @@ export const ChatLoginPrompt = defineAsyncComponent(() => import('./chat-login/C
 export const panelLayouts: Record<Exclude<PanelId, 'show'>, PanelLayout> = {
   games: { component: pending },
   player: { sidebar: 'wide', component: pending },
-  chat: { sidebar: 'wide', component: pending },
+  chat: { sidebar: 'wide', component: defineAsyncComponent(() => import('./chat/ChatPanelPlace.vue')) },
   browser: { component: pending },
 };
