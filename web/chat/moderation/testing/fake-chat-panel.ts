@@ -1,4 +1,5 @@
 import { vi } from 'vitest';
+import type { ChatSessionUpdate } from '../../client/chat-api';
 import type { ChatMessage, ChatParticipant, ChatSession } from '../../client/chat-records';
 import type { RealtimeChatHandlers } from '../../client/realtime-client';
 import type { ChatPanelApi, ChatPanelDeps } from '../chat-panel-deps';
@@ -43,6 +44,11 @@ export function fakeService(chats: ChatSession[] = [], data: Record<number, { me
   const state = { chats: [...chats], data };
   const reply = <T>(value: T) => Promise.resolve({ data: value });
   const ok = () => Promise.resolve();
+  const mark = (status: string) => (id: number, mid: number) => {
+    const found = state.data[id]?.messages?.find((m) => m.id === mid);
+    if (found) found.status = status;
+    return ok();
+  };
   const api = {
     listSessions: vi.fn(() => reply(state.chats)),
     createSession: vi.fn(({ title }: { title: string }) => {
@@ -51,12 +57,12 @@ export function fakeService(chats: ChatSession[] = [], data: Record<number, { me
       return reply(created);
     }),
     getSession: vi.fn((id: number) => reply(state.chats.find((c) => c.id === id)!)),
-    updateSession: vi.fn(ok),
+    updateSession: vi.fn((_id: number, _fields: ChatSessionUpdate) => ok()),
     setStatus: vi.fn(ok),
     listMessages: vi.fn((id: number) => reply(state.data[id]?.messages ?? [])),
-    approve: vi.fn(ok),
-    approveShow: vi.fn(ok),
-    reject: vi.fn(ok),
+    approve: vi.fn(mark('approved')),
+    approveShow: vi.fn(mark('approved')),
+    reject: vi.fn(mark('rejected')),
     highlight: vi.fn(ok),
     screenWall: vi.fn(ok),
     screenClear: vi.fn(ok),
