@@ -1,7 +1,7 @@
 import { createPinia, setActivePinia } from 'pinia';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import type { ChatMessage } from '../client/chat-records';
-import { ERROR_MS, NOTICE_MS, ONBOARDED_KEY, upsertMessage, useChatPanelStore, visibleChats, type ModerationAction } from './chat-panel-store';
+import { ERROR_MS, NOTICE_MS, ONBOARDED_KEY, MERGE_MS, upsertMessages, useChatPanelStore, visibleChats, type ModerationAction } from './chat-panel-store';
 import { BASE, fakePanelDeps, message, person, session, TOKEN, type FakePanelOptions } from './testing/fake-chat-panel';
 
 beforeEach(() => {
@@ -106,6 +106,8 @@ describe('realtime handlers', () => {
     await store.selectChat(1);
     realtime.handlers.onModerationMessage!(message(12, 'approved'));
     realtime.handlers.onModerationMessage!(message(14));
+    expect(store.messages.map((m) => m.id)).toEqual([13, 12, 11]);
+    await vi.advanceTimersByTimeAsync(MERGE_MS);
     expect(store.messages.map((m) => [m.id, m.status])).toEqual([
       [14, 'pending'],
       [13, 'approved'],
@@ -117,6 +119,24 @@ describe('realtime handlers', () => {
     realtime.handlers.onConnectionState!('online');
     expect([store.screen.mode, store.selected?.status, store.connection, store.running]).toEqual(['wall', 'paused', 'online', true]);
   });
+});
+
+test('what the client reports while a switch of chats is under way is dropped', async () => {
+  const { store, realtime, api } = await mounted(TWO_CHATS);
+  await store.selectChat(1);
+  let answer: () => void = () => {};
+  api.getSession.mockImplementationOnce((id: number) => new Promise((resolve) => (answer = () => resolve({ data: session(id) }))));
+  const switching = store.selectChat(2);
+  realtime.handlers.onModerationMessage!(message(15));
+  realtime.handlers.onScreen!({ mode: 'wall', revision: 9, payload: null });
+  realtime.handlers.onStatusChanged!('finished');
+  answer();
+  await switching;
+  await vi.advanceTimersByTimeAsync(MERGE_MS);
+  expect([store.messages.map((m) => m.id), store.screen.revision, store.selected?.status]).toEqual([[21], 3, 'live']);
+  realtime.handlers.onModerationMessage!(message(22));
+  await vi.advanceTimersByTimeAsync(MERGE_MS);
+  expect(store.messages.map((m) => m.id)).toEqual([22, 21]);
 });
 
 describe('moderating one message', () => {
@@ -423,12 +443,12 @@ describe('lists', () => {
     expect(visibleChats(chats, search).map((c) => c.id)).toEqual(ids);
   });
 
-  test('a pushed message with a known id replaces the copy in place; the order stays highest id first', () => {
+  test('pushed messages with known ids replace their copies; the order stays highest id first', () => {
     const list: ChatMessage[] = [message(9), message(4)];
-    expect(upsertMessage(list, message(7)).map((m) => m.id)).toEqual([9, 7, 4]);
-    expect(upsertMessage(list, message(4, 'approved')).map((m) => [m.id, m.status])).toEqual([
+    expect(upsertMessages(list, [message(7), message(12)]).map((m) => m.id)).toEqual([12, 9, 7, 4]);
+    expect(upsertMessages(list, [message(4, 'approved'), message(4, 'rejected')]).map((m) => [m.id, m.status])).toEqual([
       [9, 'pending'],
-      [4, 'approved'],
+      [4, 'rejected'],
     ]);
   });
 

@@ -15,6 +15,7 @@ export type ModerationAction = 'approve' | 'approveShow' | 'reject' | 'highlight
 export const ONBOARDED_KEY = 'tarvelo.chat.onboarded.v1';
 export const NOTICE_MS = 4000;
 export const ERROR_MS = 6000;
+export const MERGE_MS = 16;
 const REJECT_REASON = 'Отклонено оператором';
 const BLOCK_REASON = 'Заблокирован оператором';
 
@@ -31,11 +32,11 @@ function messageOf(error: unknown): string {
   return error instanceof Error && error.message ? error.message : 'Ошибка';
 }
 
-/** Puts a message in the list in place of its older copy, or as a new one; highest id first. */
-export function upsertMessage(messages: readonly ChatMessage[], message: ChatMessage): ChatMessage[] {
-  const at = messages.findIndex((m) => m.id === message.id);
-  const next = at < 0 ? [message, ...messages] : messages.map((m, i) => (i === at ? message : m));
-  return byIdHighestFirst(next);
+/** Puts messages in the list in place of their older copies, or as new ones; highest id first. */
+export function upsertMessages(messages: readonly ChatMessage[], incoming: readonly ChatMessage[]): ChatMessage[] {
+  const byId = new Map(messages.map((m) => [m.id, m]));
+  for (const message of incoming) byId.set(message.id, message);
+  return byIdHighestFirst([...byId.values()]);
 }
 
 /** The chats whose title or public code holds the search text, ignoring case. */
@@ -163,20 +164,40 @@ export const useChatPanelStore = defineStore('chat-panel', () => {
     baseUrl.value = given.baseUrl;
     hasClient.value = given.baseUrl !== '' && given.api !== null;
     if (!hasClient.value) return;
+    // Until the client follows the chat now selected, what it reports belongs to the one left.
+    const current = () => followed !== null && followed === selectedId.value;
     realtime = given.createRealtime({
       onModerationMessage: (message) => {
-        if (typeof message.id === 'number') messages.value = upsertMessage(messages.value, message);
+        if (current() && typeof message.id === 'number' && Number.isSafeInteger(message.id)) queueMessage(message);
       },
-      onScreen: (next) => (screen.value = next),
+      onScreen: (next) => {
+        if (current()) screen.value = next;
+      },
       onStatusChanged: (status) => {
-        if (selected.value) selected.value = { ...selected.value, status };
+        if (current() && selected.value) selected.value = { ...selected.value, status };
       },
       onConnectionState: (state) => (connection.value = state),
     });
     await attempt(loadChats);
   }
 
+  // A burst of pushed messages (a full poll, a crowd writing at once) is merged and drawn once per
+  // short window instead of once per message.
+  let queued: ChatMessage[] = [];
+  let followed: number | null = null;
+  function queueMessage(message: ChatMessage): void {
+    queued.push(message);
+    if (queued.length === 1) deps?.setTimeout(flushMessages, MERGE_MS);
+  }
+  function flushMessages(): void {
+    const incoming = queued;
+    queued = [];
+    if (incoming.length > 0) messages.value = upsertMessages(messages.value, incoming);
+  }
+
   function unmount(): void {
+    queued = [];
+    followed = null;
     realtime?.stop();
     realtime = null;
     deps = null;
@@ -225,10 +246,13 @@ export const useChatPanelStore = defineStore('chat-panel', () => {
     const d = need();
     if (!d.api) return;
     selectedId.value = id;
+    followed = null;
+    queued = [];
     if (!(await attempt(() => loadChat(id))) || selectedId.value !== id || deps !== d) return;
     const token = await d.token();
     if (selectedId.value !== id || !realtime) return;
     realtime.subscribeModeration(id, token ?? '');
+    followed = id;
     realtime.setModerationPoller({ moderatorQueue: () => d.api!.listMessages(id, 'all') });
     realtime.setInitialModerationId(highestId(messages.value));
     realtime.configure(d.realtimeConfig());
