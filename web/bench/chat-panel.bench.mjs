@@ -7,6 +7,7 @@
 //   the same 2,000 events reaching a bare WebSocket in the same page.
 import { startDoubles, TEST_TOKEN } from '../../tests/service-double/doubles.mjs';
 import { distDir, launchBrowser } from '../e2e/support/browser.mjs';
+import { openChatPanel, signInContext } from '../e2e/support/chat-operator.mjs';
 import { serveDirectory } from '../e2e/support/static-server.mjs';
 
 const COUNT = 2000;
@@ -42,20 +43,8 @@ try {
   const stream = await liveChat('Поток');
 
   const context = await browser.newContext({ viewport: { width: 1440, height: 900 } });
-  const { apiBase } = doubles.service;
-  await context.addInitScript(
-    ([config, token, origin]) => {
-      window.__TARVELO_CHAT_CFG__ = config;
-      localStorage.setItem('tarvelo_access_token', token);
-      localStorage.setItem('tarvelo_access_token_origin', origin);
-      localStorage.setItem('tarvelo.chat.onboarded.v1', '1');
-    },
-    [doubles.chatConfig, TEST_TOKEN, new URL(apiBase).origin],
-  );
-  const page = await context.newPage();
-  await page.goto(`${server.origin}/index.html?server=${encodeURIComponent(apiBase)}`);
-  await page.locator('[data-ready="true"]').waitFor();
-  await page.getByRole('button', { name: 'Чаты' }).click();
+  await signInContext(context, doubles, { extraStorage: { 'tarvelo.chat.onboarded.v1': '1' } });
+  const page = await openChatPanel(context, server.origin, doubles);
   await page.getByTestId('chat-list').getByRole('button').first().waitFor();
 
   /** Milliseconds from the click on a chat until its title and `count` cards are drawn. */

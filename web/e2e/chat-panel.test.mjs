@@ -3,6 +3,7 @@ import { mkdirSync } from 'node:fs';
 import { after, before, describe, test } from 'node:test';
 import { startDoubles, TEST_TOKEN } from '../../tests/service-double/doubles.mjs';
 import { distDir, launchBrowser } from './support/browser.mjs';
+import { openChatPanel, signInContext } from './support/chat-operator.mjs';
 import { serveDirectory } from './support/static-server.mjs';
 
 const ARTIFACTS = 'test-results';
@@ -32,24 +33,12 @@ describe('the chat moderation panel in web mode against the service and push dou
     doubles = await startDoubles({ origins: [server.origin] });
     browser = await launchBrowser();
     context = await browser.newContext({ viewport: { width: 1440, height: 900 } });
-    const { apiBase } = doubles.service;
-    await context.addInitScript(
-      ([config, token, origin]) => {
-        window.__TARVELO_CHAT_CFG__ = config;
-        localStorage.setItem('tarvelo_access_token', token);
-        localStorage.setItem('tarvelo_access_token_origin', origin);
-        window.__ran = 0;
-      },
-      [doubles.chatConfig, TEST_TOKEN, new URL(apiBase).origin],
-    );
+    await signInContext(context, doubles);
+    await context.addInitScript(() => (window.__ran = 0));
     stage = await context.newPage();
     await stage.goto(`${server.origin}/index.html?stage=1`);
     await stage.waitForFunction(() => window.__TARVELO__?.windowKind === 'stage');
-    operator = await context.newPage();
-    await operator.goto(`${server.origin}/index.html?server=${encodeURIComponent(apiBase)}`);
-    await operator.locator('[data-ready="true"]').waitFor();
-    await operator.getByRole('button', { name: 'Чаты' }).click();
-    await panel().getByTestId('chat-sidebar').waitFor();
+    operator = await openChatPanel(context, server.origin, doubles);
   });
   after(async () => {
     await context?.close();
