@@ -1,21 +1,10 @@
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { sendCloseRequest } from './support/close-request.mjs';
 import { Host, waitFor } from './support/host.mjs';
-
-// With no title of its own the save dialog bears the program's name; the program's hidden
-// leader window does too, so only shown windows count.
-function findDialog() {
-  try {
-    return execFileSync('xdotool', ['search', '--onlyvisible', '--name', '^tarvelo$'], { encoding: 'utf8' }).split('\n')[0];
-  } catch {
-    return null;
-  }
-}
+import { confirmSaveDialog, findSaveDialog, homeWithDownloads } from './support/save-dialog.mjs';
 
 const startSave = `
   window.__saved = undefined;
@@ -27,19 +16,16 @@ describe('saving an export file', () => {
   let downloads;
 
   before(async () => {
-    const root = mkdtempSync(join(tmpdir(), 'tarvelo-e2e-'));
-    downloads = join(root, 'Загрузки');
-    mkdirSync(downloads);
-    mkdirSync(join(root, 'config'));
-    writeFileSync(join(root, 'config', 'user-dirs.dirs'), `XDG_DOWNLOAD_DIR="${downloads}"\n`);
-    host = await Host.start({ home: root });
+    const home = homeWithDownloads();
+    downloads = home.downloads;
+    host = await Host.start({ home: home.root });
   });
   after(async () => {
     await host?.stop();
   });
 
   const saved = () => waitFor(() => host.execute('return window.__saved'), { what: 'the save to answer' });
-  const dialog = () => waitFor(findDialog, { what: 'the save dialog' });
+  const dialog = () => waitFor(findSaveDialog, { what: 'the save dialog' });
 
   test('commands are answered while the dialog is open, and cancelling saves nothing', async () => {
     await host.execute(startSave, { filename: 'chat.csv', dataB64: 'YWJj' });
@@ -52,10 +38,7 @@ describe('saving an export file', () => {
 
   test('the offered name, without separators, is saved into the Downloads folder', async () => {
     await host.execute(startSave, { filename: '../chat-AB12.csv', dataB64: 'YWJj', filterName: 'CSV', filterExt: 'csv' });
-    const id = await dialog();
-    // No window manager runs, so the dialog is given the keyboard directly.
-    execFileSync('xdotool', ['windowfocus', '--sync', id]);
-    execFileSync('xdotool', ['key', 'Return']);
+    confirmSaveDialog(await dialog());
     const target = join(downloads, '..chat-AB12.csv');
     assert.deepEqual(await saved(), { value: target });
     assert.equal(readFileSync(target, 'utf8'), 'abc');
