@@ -139,6 +139,19 @@ test('what the client reports while a switch of chats is under way is dropped', 
   expect(store.messages.map((m) => m.id)).toEqual([22, 21]);
 });
 
+test('a pushed copy older than a list asked for after it does not undo the list', async () => {
+  const { store, realtime } = await mounted(TWO_CHATS);
+  await store.selectChat(1);
+  realtime.handlers.onModerationMessage!(message(11, 'pending'));
+  await store.moderate(store.messages.find((m) => m.id === 11)!, 'approve');
+  realtime.handlers.onModerationMessage!(message(16));
+  await vi.advanceTimersByTimeAsync(MERGE_MS);
+  expect(store.messages.filter((m) => [11, 16].includes(m.id)).map((m) => [m.id, m.status])).toEqual([
+    [16, 'pending'],
+    [11, 'approved'],
+  ]);
+});
+
 describe('moderating one message', () => {
   test.each<[ModerationAction, number, string, unknown[]]>([
     ['approve', 11, 'approved', [1, 11]],

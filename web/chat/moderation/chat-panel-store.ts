@@ -182,17 +182,23 @@ export const useChatPanelStore = defineStore('chat-panel', () => {
   }
 
   // A burst of pushed messages (a full poll, a crowd writing at once) is merged and drawn once per
-  // short window instead of once per message.
-  let queued: ChatMessage[] = [];
+  // short window instead of once per message. Each is numbered as it arrives, so a whole list asked
+  // for later drops what was pushed before it was asked for and is older than the list.
+  let queued: Array<{ message: ChatMessage; at: number }> = [];
+  let arrivals = 0;
   let followed: number | null = null;
   function queueMessage(message: ChatMessage): void {
-    queued.push(message);
+    queued.push({ message, at: ++arrivals });
     if (queued.length === 1) deps?.setTimeout(flushMessages, MERGE_MS);
   }
   function flushMessages(): void {
-    const incoming = queued;
+    const incoming = queued.map((q) => q.message);
     queued = [];
     if (incoming.length > 0) messages.value = upsertMessages(messages.value, incoming);
+  }
+  function takeWholeList(list: ChatMessage[], askedAt: number): void {
+    queued = queued.filter((q) => q.at > askedAt);
+    messages.value = byIdHighestFirst(list);
   }
 
   function unmount(): void {
@@ -223,11 +229,12 @@ export const useChatPanelStore = defineStore('chat-panel', () => {
   async function loadChat(id: number): Promise<void> {
     const d = need();
     const api = d.api!;
+    const askedAt = arrivals;
     const [session, list, people] = await Promise.all([api.getSession(id), api.listMessages(id, 'all'), api.listParticipants(id)]);
     if (deps !== d || selectedId.value !== id) return;
     const chat = session.data;
     selected.value = chat;
-    messages.value = byIdHighestFirst(withIds(listOf<ChatMessage>(list)));
+    takeWholeList(withIds(listOf<ChatMessage>(list)), askedAt);
     participants.value = withIds(listOf<ChatParticipant>(people));
     screen.value = isScreenState(chat.screen) ? chat.screen : initialScreenState();
     guestUrl.value = typeof chat.guestUrl === 'string' ? chat.guestUrl : '';
@@ -238,8 +245,9 @@ export const useChatPanelStore = defineStore('chat-panel', () => {
   }
 
   async function reloadMessages(id: number): Promise<void> {
+    const askedAt = arrivals;
     const list = await need().api!.listMessages(id, 'all');
-    if (selectedId.value === id) messages.value = byIdHighestFirst(withIds(listOf<ChatMessage>(list)));
+    if (selectedId.value === id) takeWholeList(withIds(listOf<ChatMessage>(list)), askedAt);
   }
 
   async function selectChat(id: number): Promise<void> {

@@ -41,7 +41,8 @@ export const person = (id: number, extra: Partial<ChatParticipant> = {}): ChatPa
 
 /** The service as the panel sees it: chats with their messages and participants, each call recorded. */
 export function fakeService(chats: ChatSession[] = [], data: Record<number, { messages?: ChatMessage[]; participants?: ChatParticipant[] }> = {}) {
-  const state = { chats: [...chats], data };
+  // Copies: the service changes its records, and a fixture shared by tests must not change with them.
+  const state = { chats: structuredClone(chats), data: structuredClone(data) };
   const reply = <T>(value: T) => Promise.resolve({ data: value });
   const ok = () => Promise.resolve();
   const mark = (status: string) => (id: number, mid: number) => {
