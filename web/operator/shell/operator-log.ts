@@ -32,8 +32,8 @@ export function cutOnCharBoundary(text: string, length: number): string {
 export function normaliseLogMessage(text: string): string {
   const body = String(text)
     .split(/\r?\n|\r/)
-    .map((piece) => piece.trim())
-    .filter((piece) => piece !== '')
+    .map((line) => line.trim())
+    .filter((line) => line !== '')
     .join(' ⏎ ');
   return body.length > LOG_MAX_BODY ? `${cutOnCharBoundary(body, LOG_MAX_BODY - 1)}…` : body;
 }

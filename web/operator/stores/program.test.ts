@@ -1,4 +1,5 @@
 import { afterEach, describe, expect, test, vi } from 'vitest';
+import { nextTick } from 'vue';
 import type { Show } from '../../core/show/model';
 import { DEMO_GAME_ID } from '../game-ids';
 import { confirmSlot } from '../shell/ask-confirm';
@@ -192,6 +193,23 @@ describe('commands', () => {
     await program.dispatchCommand('start');
     await program.next();
     expect(program.currentIndex).toBe(1);
+  });
+});
+
+describe('the visualizer feed', () => {
+  test('sends exactly while the program holds a visualizer block', async () => {
+    const sending: boolean[] = [];
+    const withVisualizer = { ...fiveBlocks, blocks: [splash('a'), { type: 'visualizer', id: 'v', title: 'Огни' }] };
+    const fake = fakeConsole({ storage: { [PROGRAM_KEY]: JSON.stringify(withVisualizer) }, seams: { setVisualizerSending: (on) => sending.push(on) } });
+    const program = useProgramStore();
+    await program.refreshOperatorData();
+    await nextTick();
+    const accepted = program.removeStep(1);
+    confirmSlot.pending.value!.answer(true);
+    await accepted;
+    await nextTick();
+    expect(sending).toEqual([false, true, false]);
+    expect(fake.bridge.sent.at(-1)?.command).toBe('tarvelo:showLoaded');
   });
 });
 
