@@ -93,6 +93,19 @@ describe('selecting a chat', () => {
     expect(realtime.client.subscribeModeration.mock.calls).toEqual([[2, TOKEN]]);
   });
 
+  test.each<[string, unknown]>([
+    ['no record', null],
+    ['a text', 'oops'],
+    ['another chat', session(2)],
+  ])('an answer with %s is an error in Russian, and the chat shown before stays', async (_, data) => {
+    const { store, api } = await mounted(TWO_CHATS);
+    await store.selectChat(2);
+    api.getSession.mockResolvedValueOnce({ data: data as never });
+    await store.selectChat(1);
+    expect(store.errorText).toBe('Сервер прислал непонятный ответ');
+    expect([store.selected?.id, store.selectedId]).toEqual([2, 2]);
+  });
+
   test('the settings form is filled from the chat at every load', async () => {
     const { store } = await mounted({ chats: [session(1, { maxMessageLength: 300, allowQuestions: false, theme: { primaryColor: '#db2777', logoText: 'Ю' } })] });
     await store.selectChat(1);
@@ -121,7 +134,7 @@ describe('realtime handlers', () => {
   });
 });
 
-test('what the client reports while a switch of chats is under way is dropped', async () => {
+test('what the client reports during a switch of chats stays with the chat left, and is dropped once the new one is shown', async () => {
   const { store, realtime, api } = await mounted(TWO_CHATS);
   await store.selectChat(1);
   let answer: () => void = () => {};
@@ -130,6 +143,7 @@ test('what the client reports while a switch of chats is under way is dropped', 
   realtime.handlers.onModerationMessage!(message(15));
   realtime.handlers.onScreen!({ mode: 'wall', revision: 9, payload: null });
   realtime.handlers.onStatusChanged!('finished');
+  expect([store.screen.revision, store.selected?.status]).toEqual([9, 'finished']);
   answer();
   await switching;
   await vi.advanceTimersByTimeAsync(MERGE_MS);
@@ -137,6 +151,21 @@ test('what the client reports while a switch of chats is under way is dropped', 
   realtime.handlers.onModerationMessage!(message(22));
   await vi.advanceTimersByTimeAsync(MERGE_MS);
   expect(store.messages.map((m) => m.id)).toEqual([22, 21]);
+});
+
+test('once the new chat is shown, a message of the chat still followed is dropped until the switch completes', async () => {
+  const { store, realtime, deps } = await mounted(TWO_CHATS);
+  await store.selectChat(1);
+  let giveToken: (token: string) => void = () => {};
+  deps.token = () => new Promise((resolve) => (giveToken = resolve));
+  const switching = store.selectChat(2);
+  await vi.advanceTimersByTimeAsync(0);
+  expect(store.selected?.id).toBe(2);
+  realtime.handlers.onModerationMessage!(message(17));
+  giveToken('t');
+  await switching;
+  await vi.advanceTimersByTimeAsync(MERGE_MS);
+  expect(store.messages.map((m) => m.id)).toEqual([21]);
 });
 
 test('a pushed copy older than a list asked for after it does not undo the list', async () => {

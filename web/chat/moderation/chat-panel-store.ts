@@ -17,6 +17,7 @@ export const NOTICE_MS = 4000;
 export const ERROR_MS = 6000;
 export const MERGE_MS = 16;
 const REJECT_REASON = 'Отклонено оператором';
+const BAD_ANSWER = 'Сервер прислал непонятный ответ';
 const BLOCK_REASON = 'Заблокирован оператором';
 
 const byIdHighestFirst = (messages: readonly ChatMessage[]) => [...messages].sort((a, b) => b.id - a.id);
@@ -164,8 +165,9 @@ export const useChatPanelStore = defineStore('chat-panel', () => {
     baseUrl.value = given.baseUrl;
     hasClient.value = given.baseUrl !== '' && given.api !== null;
     if (!hasClient.value) return;
-    // Until the client follows the chat now selected, what it reports belongs to the one left.
-    const current = () => followed !== null && followed === selectedId.value;
+    // What the client reports belongs to the chat it follows: it lands only while that chat is the
+    // one shown, so during a switch nothing of the chat left reaches the one loaded.
+    const current = () => followed !== null && followed === selected.value?.id;
     realtime = given.createRealtime({
       onModerationMessage: (message) => {
         if (current() && typeof message.id === 'number' && Number.isSafeInteger(message.id)) queueMessage(message);
@@ -232,7 +234,9 @@ export const useChatPanelStore = defineStore('chat-panel', () => {
     const askedAt = arrivals;
     const [session, list, people] = await Promise.all([api.getSession(id), api.listMessages(id, 'all'), api.listParticipants(id)]);
     if (deps !== d || selectedId.value !== id) return;
-    const chat = session.data;
+    const chat = session?.data;
+    if (chat === null || typeof chat !== 'object' || chat.id !== id) throw new Error(BAD_ANSWER);
+    if (selected.value?.id !== id) queued = [];
     selected.value = chat;
     takeWholeList(withIds(listOf<ChatMessage>(list)), askedAt);
     participants.value = withIds(listOf<ChatParticipant>(people));
@@ -254,9 +258,12 @@ export const useChatPanelStore = defineStore('chat-panel', () => {
     const d = need();
     if (!d.api) return;
     selectedId.value = id;
-    followed = null;
-    queued = [];
-    if (!(await attempt(() => loadChat(id))) || selectedId.value !== id || deps !== d) return;
+    if (!(await attempt(() => loadChat(id)))) {
+      // The chat still shown stays the selected one, so the actions act on what the operator sees.
+      if (selectedId.value === id && deps === d) selectedId.value = selected.value?.id ?? null;
+      return;
+    }
+    if (selectedId.value !== id || deps !== d) return;
     const token = await d.token();
     if (selectedId.value !== id || !realtime) return;
     realtime.subscribeModeration(id, token ?? '');
