@@ -32,6 +32,11 @@ describe('the chat panel in the desktop host', () => {
   const textOf = (selector) => host.execute(`return document.querySelector(${JSON.stringify(selector)})?.textContent ?? null`);
   const shows = (selector, text, timeout = 15000) => waitFor(async () => (await textOf(selector))?.includes(text), { what: `${selector} with ${text}`, timeout });
 
+  async function userClick(selector) {
+    const element = await host.request('POST', host.s('/element'), { using: 'css selector', value: selector });
+    await host.request('POST', host.s(`/element/${Object.values(element)[0]}/click`), {});
+  }
+
   const consoleReady = () =>
     waitFor(() => host.execute("return !!document.querySelector('[data-ready=\"true\"]')").catch(() => false), { what: 'the console', timeout: 45000 });
 
@@ -91,6 +96,9 @@ describe('the chat panel in the desktop host', () => {
     await shows('[data-testid="chat-connection"]', 'на связи', 30000);
     await host.settle();
     windowScreenshot(findWindows('Tarvelo — Оператор')[0], join(ARTIFACTS, 'chat-panel-host-operator.png'));
+    // The page's clipboard takes text only from a click the user made: the driver's own click is one.
+    await userClick('.live__toolbar button[title="Скопировать ссылку для гостей"]');
+    await shows('[data-testid="chat-notice"]', 'Ссылка скопирована');
     await press('.live__toolbar button', 'На экран');
     const stage = await waitFor(() => findStage(host, operator), { what: 'the stage window', timeout: 30000 });
     await host.switchTo(stage);
