@@ -1,7 +1,7 @@
 import { createPinia, setActivePinia } from 'pinia';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import type { ChatMessage } from '../client/chat-records';
-import { ERROR_MS, NOTICE_MS, ONBOARDED_KEY, MERGE_MS, upsertMessages, useChatPanelStore, visibleChats, type ModerationAction } from './chat-panel-store';
+import { MERGE_MS, upsertMessages, useChatPanelStore, visibleChats, type ModerationAction } from './chat-panel-store';
 import { BASE, fakePanelDeps, message, person, session, TOKEN, type FakePanelOptions } from './testing/fake-chat-panel';
 
 beforeEach(() => {
@@ -206,7 +206,7 @@ describe('moderating one message', () => {
     await store.moderate(store.messages.find((m) => m.id === 11)!, 'approve');
     expect(store.messages.find((m) => m.id === 11)!.status).toBe('pending');
     expect(store.errorText).toBe('Сообщение не найдено');
-    await vi.advanceTimersByTimeAsync(ERROR_MS - 1);
+    await vi.advanceTimersByTimeAsync(5999);
     expect(store.errorText).toBe('Сообщение не найдено');
     await vi.advanceTimersByTimeAsync(1);
     expect(store.errorText).toBeNull();
@@ -343,7 +343,7 @@ describe('notices, link and onboarding', () => {
     await store.copyGuestLink();
     await vi.advanceTimersByTimeAsync(1000);
     await store.showOnScreen('wall');
-    await vi.advanceTimersByTimeAsync(NOTICE_MS - 1000 - 1);
+    await vi.advanceTimersByTimeAsync(2999);
     expect(store.noticeText).toBe('На экране — лента сообщений');
     await vi.advanceTimersByTimeAsync(1);
     expect(store.noticeText).toBeNull();
@@ -363,8 +363,8 @@ describe('notices, link and onboarding', () => {
 
   test.each<[string, Record<string, string>, boolean]>([
     ['never dismissed', {}, true],
-    ['dismissed', { [ONBOARDED_KEY]: '1' }, false],
-    ['another value', { [ONBOARDED_KEY]: 'yes' }, true],
+    ['dismissed', { 'tarvelo.chat.onboarded.v1': '1' }, false],
+    ['another value', { 'tarvelo.chat.onboarded.v1': 'yes' }, true],
   ])('the onboarding hint, %s', async (_, stored, shown) => {
     const { store } = await mounted({ stored });
     expect(store.onboardingShown).toBe(shown);
@@ -373,7 +373,7 @@ describe('notices, link and onboarding', () => {
   test('dismissing the hint stores "1"; a failing page storage still hides it', async () => {
     const { store, stored, deps } = await mounted();
     store.dismissOnboarding();
-    expect(stored.get(ONBOARDED_KEY)).toBe('1');
+    expect(stored.get('tarvelo.chat.onboarded.v1')).toBe('1');
     const fake = fakePanelDeps();
     fake.deps.storage = {
       getItem: () => {
