@@ -1,21 +1,11 @@
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { sendCloseRequest } from './support/close-request.mjs';
 import { homeWithDownloads } from './support/downloads.mjs';
 import { Host, waitFor } from './support/host.mjs';
-
-// The save dialog is titled with the application's name; the program's hidden leader window
-// bears that name too, so only shown windows count.
-function findDialog() {
-  try {
-    return execFileSync('xdotool', ['search', '--onlyvisible', '--name', '^Tarvelo$'], { encoding: 'utf8' }).split('\n')[0];
-  } catch {
-    return null;
-  }
-}
+import { confirmSaveDialog, findSaveDialog, homeWithDownloads } from './support/save-dialog.mjs';
 
 const startSave = `
   window.__saved = undefined;
@@ -36,7 +26,7 @@ describe('saving an export file', () => {
   });
 
   const saved = () => waitFor(() => host.execute('return window.__saved'), { what: 'the save to answer' });
-  const dialog = () => waitFor(findDialog, { what: 'the save dialog' });
+  const dialog = () => waitFor(findSaveDialog, { what: 'the save dialog' });
 
   test('commands are answered while the dialog is open, and cancelling saves nothing', async () => {
     await host.execute(startSave, { filename: 'chat.csv', dataB64: 'YWJj' });
@@ -49,10 +39,7 @@ describe('saving an export file', () => {
 
   test('the offered name, without separators, is saved into the Downloads folder', async () => {
     await host.execute(startSave, { filename: '../chat-AB12.csv', dataB64: 'YWJj', filterName: 'CSV', filterExt: 'csv' });
-    const id = await dialog();
-    // No window manager runs, so the dialog is given the keyboard directly.
-    execFileSync('xdotool', ['windowfocus', '--sync', id]);
-    execFileSync('xdotool', ['key', 'Return']);
+    confirmSaveDialog(await dialog());
     const target = join(downloads, '..chat-AB12.csv');
     assert.deepEqual(await saved(), { value: target });
     assert.equal(readFileSync(target, 'utf8'), 'abc');

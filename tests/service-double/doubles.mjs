@@ -10,6 +10,15 @@ export async function startDoubles({ origins = [], guestBase } = {}) {
   const service = await startServiceDouble({ push, origins, modules: [chatModule({ guestBase })] });
   return {
     push,
+    /** Ends the push service: its sockets drop and new ones are refused until `restartPush`. */
+    async stopPush() {
+      await this.push.close();
+    },
+    /** A new push service on the same port, receiving the service's pushes from now on. */
+    async restartPush() {
+      this.push = await startPushDouble({ port: this.push.port, key: this.push.key, secret: this.push.secret });
+      service.attachPush(this.push);
+    },
     service,
     /** The page-global realtime settings that point a page at the push double. */
     chatConfig: { host: push.host, port: push.port, scheme: 'http', key: push.key },
@@ -31,7 +40,7 @@ export async function startDoubles({ origins = [], guestBase } = {}) {
     },
     async close() {
       await service.close();
-      await push.close();
+      await this.push.close().catch(() => {});
     },
   };
 }

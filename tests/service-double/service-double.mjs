@@ -103,6 +103,10 @@ export async function startServiceDouble({ modules = [], push = null, origins = 
     allowOrigin(origin) {
       allowed.add(origin);
     },
+    /** Sends the service's pushes to another push double, as after a restart of the push service. */
+    attachPush(next) {
+      context.push = next;
+    },
     close: () => new Promise((resolve) => server.close(resolve)),
   });
 }

@@ -411,6 +411,20 @@ describe('polling', () => {
     expect(t.of('moderation')).toEqual([6, 5, 4]);
   });
 
+  test("a queue answered after a switch of chats is dropped: the earlier chat's messages never reach the new one", async () => {
+    const t = setup({ config: null });
+    let answerFirst: (value: { data: ChatMessage[] }) => void = () => {};
+    t.client.setModerationPoller({ moderatorQueue: () => new Promise((resolve) => (answerFirst = resolve)) });
+    t.client.check();
+    t.client.setModerationPoller({ moderatorQueue: async () => ({ data: [message(50, { status: 'pending' })] }) });
+    answerFirst({ data: [message(7, { status: 'pending' })] });
+    await vi.advanceTimersByTimeAsync(0);
+    expect(t.of('moderation')).toEqual([]);
+    t.client.check();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(t.of('moderation')).toEqual([50]);
+  });
+
   test('an open polls at once in full', async () => {
     const t = setup();
     const p = poller();

@@ -396,13 +396,15 @@ export class RealtimeChatClient {
   private async pollModeration(): Promise<void> {
     const poller = this.moderationPoller;
     if (!poller) return;
+    const cursor = this.lastModerationId;
     let answer: DataReply<ChatMessage[]>;
     try {
       answer = await poller.moderatorQueue();
     } catch {
       return;
     }
-    const cursor = this.lastModerationId;
+    // A queue asked for before a switch of chats belongs to the chat that was left.
+    if (this.moderationPoller !== poller) return;
     const messages = Array.isArray(answer?.data) ? answer.data.filter(isMessage) : [];
     for (const message of messages) {
       const seen = this.moderationStatus.get(message.id);

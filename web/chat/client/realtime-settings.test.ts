@@ -19,6 +19,10 @@ test.each<[string, unknown, unknown]>([
   expect(stageRealtimeConfig(page as never)).toEqual(expected);
 });
 
-test('the operator panel authorises its private channels at the service base address', () => {
-  expect(operatorRealtimeConfig('https://svc.example/api/v1//')).toEqual({ ...BUILT_IN, authEndpoint: 'https://svc.example/api/v1/broadcasting/auth' });
+test.each<[string, unknown, unknown]>([
+  ['no page object', undefined, { ...BUILT_IN, authEndpoint: 'https://svc.example/api/v1/broadcasting/auth' }],
+  ["the tests' push service", { host: '127.0.0.1', port: 6001, scheme: 'http', key: 'k' }, { host: '127.0.0.1', port: 6001, scheme: 'http', key: 'k', authEndpoint: 'https://svc.example/api/v1/broadcasting/auth' }],
+  ['an empty host: polling only', { host: '' }, null],
+])('the operator panel authorises its private channels at the service base address: %s', (_, page, expected) => {
+  expect(operatorRealtimeConfig('https://svc.example/api/v1//', page as never)).toEqual(expected);
 });

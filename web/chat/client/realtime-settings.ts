@@ -33,8 +33,14 @@ export function stageRealtimeConfig(
   return { host, port: port(given.port), scheme: text(given.scheme, BUILT_IN_REALTIME.scheme), key: text(given.key, BUILT_IN_REALTIME.key) };
 }
 
-/** The operator panel's settings: the built-in push service, its private channels authorised by the online service. */
-export function operatorRealtimeConfig(baseUrl: string): RealtimeChatConfig {
-  const { host, port, scheme, key } = BUILT_IN_REALTIME;
-  return { host, port, scheme, key, authEndpoint: broadcastingAuthAddress(baseUrl) };
+/**
+ * The operator panel's settings: the same push service as the stage's, its private channels
+ * authorised by the online service; an empty host means polling only.
+ */
+export function operatorRealtimeConfig(
+  baseUrl: string,
+  pageConfig: PageChatConfig | undefined = (globalThis as { __TARVELO_CHAT_CFG__?: PageChatConfig }).__TARVELO_CHAT_CFG__,
+): RealtimeChatConfig | null {
+  const config = stageRealtimeConfig(pageConfig);
+  return config && { ...config, authEndpoint: broadcastingAuthAddress(baseUrl) };
 }

@@ -4,16 +4,19 @@ export const STAGE_ACCENT = '#8b7bff';
 export const STAGE_BACKGROUND = '#0f1117';
 const FALLBACK_RGB: [number, number, number] = [139, 123, 255];
 
-function rgbOf(color: unknown): [number, number, number] {
-  if (typeof color !== 'string') return FALLBACK_RGB;
+type Rgb = [number, number, number];
+
+function rgbOf(color: unknown, fallback: Rgb): Rgb {
+  if (typeof color !== 'string') return fallback;
   let hex = color.trim().replace(/^#/, '');
   if (/^[0-9a-f]{3}$/i.test(hex)) hex = [...hex].map((c) => c + c).join('');
-  if (!/^[0-9a-f]{6}/i.test(hex)) return FALLBACK_RGB;
-  return [0, 2, 4].map((i) => parseInt(hex.slice(i, i + 2), 16)) as [number, number, number];
+  if (!/^[0-9a-f]{6}/i.test(hex)) return fallback;
+  return [0, 2, 4].map((i) => parseInt(hex.slice(i, i + 2), 16)) as Rgb;
 }
 
-export function withAlpha(color: unknown, alpha: number): string {
-  const [r, g, b] = rgbOf(color);
+/** A hex colour ("#" optional, three digits doubled) with alpha; an unreadable one gives the fallback's. */
+export function withAlpha(color: unknown, alpha: number, fallback: Rgb = FALLBACK_RGB): string {
+  const [r, g, b] = rgbOf(color, fallback);
   return `rgba(${r}, ${g}, ${b}, ${alpha})`;
 }
 
@@ -26,7 +29,7 @@ export function screenBackground(accent: string, background: string): string {
   ].join(', ');
 }
 
-const codeSum = (text: string) => [...text].reduce((sum, c) => sum + c.codePointAt(0)!, 0);
+export const codeSum = (text: string) => [...text].reduce((sum, c) => sum + c.codePointAt(0)!, 0);
 
 export function avatarBackground(name: string): string {
   const h = codeSum(name) % 360;

@@ -27,7 +27,6 @@ export interface PanelLayout {
   component: Component;
 }
 
-const pending = defineAsyncComponent(() => import('./pending/PendingPanel.vue'));
 
 /** Shown in the chat panel's place while no account is logged in. */
 export const ChatLoginPrompt = defineAsyncComponent(() => import('./chat-login/ChatLoginPrompt.vue'));
@@ -36,6 +35,6 @@ export const ChatLoginPrompt = defineAsyncComponent(() => import('./chat-login/C
 export const panelLayouts: Record<Exclude<PanelId, 'show'>, PanelLayout> = {
   games: { component: defineAsyncComponent(() => import('./games/GamesPanel.vue')) },
   player: { sidebar: 'wide', component: defineAsyncComponent(() => import('../../music/panels/PlayerPanel.vue')) },
-  chat: { sidebar: 'wide', component: pending },
+  chat: { sidebar: 'wide', component: defineAsyncComponent(() => import('./chat/ChatPanelPlace.vue')) },
   browser: { component: defineAsyncComponent(() => import('./browser/BrowserMain.vue')) },
 };

@@ -1,0 +1,129 @@
+// The chat moderation panel in the desktop host: the operator page on the service and push doubles,
+// the chat put on the stage window, and the three exports saved through the real save dialog.
+import assert from 'node:assert/strict';
+import { mkdirSync, readdirSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { after, before, describe, test } from 'node:test';
+import { startDoubles, TEST_TOKEN } from '../service-double/doubles.mjs';
+import { findStage, Host, waitFor } from './support/host.mjs';
+import { confirmSaveDialog, findSaveDialog, homeWithDownloads } from './support/save-dialog.mjs';
+import { findWindows, windowScreenshot } from './support/x11.mjs';
+
+const ARTIFACTS = fileURLToPath(new URL('../../test-results/', import.meta.url));
+const TITLE = 'Юбилей Анны и Ильи';
+
+const click = (selector, text = null) => `
+  const [selector, text] = [${JSON.stringify(selector)}, ${JSON.stringify(text)}];
+  const found = [...document.querySelectorAll(selector)].find((e) => text === null || e.textContent.trim() === text);
+  if (!found || found.disabled) return false;
+  found.click();
+  return true;`;
+
+describe('the chat panel in the desktop host', () => {
+  let host;
+  let doubles;
+  let downloads;
+  let operator;
+  let chat;
+
+  const api = (...args) => doubles.ask(...args);
+  const press = (selector, text) => waitFor(() => host.execute(click(selector, text)), { what: `${selector} ${text ?? ''}` });
+  const textOf = (selector) => host.execute(`return document.querySelector(${JSON.stringify(selector)})?.textContent ?? null`);
+  const shows = (selector, text, timeout = 15000) => waitFor(async () => (await textOf(selector))?.includes(text), { what: `${selector} with ${text}`, timeout });
+
+  async function userClick(selector) {
+    const element = await host.request('POST', host.s('/element'), { using: 'css selector', value: selector });
+    await host.request('POST', host.s(`/element/${Object.values(element)[0]}/click`), {});
+  }
+
+  const consoleReady = () =>
+    waitFor(() => host.execute("return !!document.querySelector('[data-ready=\"true\"]')").catch(() => false), { what: 'the console', timeout: 45000 });
+
+  /** One export through the save dialog, confirmed with Enter; gives the saved file's path. */
+  async function exportThroughDialog(label, notice) {
+    await press('[data-export] button', label);
+    confirmSaveDialog(await waitFor(findSaveDialog, { what: 'the save dialog', timeout: 20000 }));
+    await shows('[data-testid="chat-notice"]', notice);
+    await waitFor(() => !findSaveDialog(), { what: 'the dialog to close' });
+  }
+
+  before(async () => {
+    const home = homeWithDownloads();
+    downloads = home.downloads;
+    doubles = await startDoubles();
+    chat = (await api('POST', '/chat', { title: TITLE, moderation: 'manual' })).data;
+    await api('POST', `/chat/${chat.id}/status`, { status: 'live' });
+    const photo = { id: 1, url: '/storage/chat/photo-1.jpg', available: true };
+    for (const [name, body, attachments] of [
+      ['Аня', 'Горько!', []],
+      ['Илья', 'Спасибо, что пришли', [photo]],
+    ]) {
+      const m = doubles.service.guestMessage(chat.publicCode, { name, body, attachments });
+      await api('POST', `/chat/${chat.id}/messages/${m.id}/approve`);
+    }
+    host = await Host.start({ home: home.root });
+    operator = await host.currentHandle();
+    await consoleReady();
+    const { apiBase } = doubles.service;
+    await host.execute(
+      `const [token, origin] = arguments;
+       localStorage.setItem('tarvelo_access_token', token);
+       localStorage.setItem('tarvelo_access_token_origin', origin);
+       localStorage.setItem('tarvelo.chat.onboarded.v1', '1');
+       location.search = '?server=' + encodeURIComponent(arguments[2]);
+       return true;`,
+      TEST_TOKEN,
+      new URL(apiBase).origin,
+      apiBase,
+    );
+    await waitFor(async () => (await host.url().catch(() => '')).includes('server='), { what: 'the page with the service address' });
+    await host.waitForPage('operator');
+    await consoleReady();
+    // The panel reads the push settings when a chat is selected.
+    await host.execute('window.__TARVELO_CHAT_CFG__ = arguments[0]; return true;', { ...doubles.chatConfig, host: 'localhost' });
+    await press('[aria-label="Чаты"]');
+    mkdirSync(ARTIFACTS, { recursive: true });
+  });
+  after(async () => {
+    await host?.stop();
+    await doubles?.close();
+  });
+
+  test('the chat is followed live and put on the stage', async () => {
+    await press('[data-testid="chat-list"] button');
+    await shows('[data-testid="chat-title"]', TITLE);
+    await shows('[data-testid="chat-connection"]', 'на связи', 30000);
+    await host.settle();
+    windowScreenshot(findWindows('Tarvelo — Оператор')[0], join(ARTIFACTS, 'chat-panel-host-operator.png'));
+    // The page's clipboard takes text only from a click the user made: the driver's own click is one.
+    await userClick('.live__toolbar button[title="Скопировать ссылку для гостей"]');
+    await shows('[data-testid="chat-notice"]', 'Ссылка скопирована');
+    await press('.live__toolbar button', 'На экран');
+    const stage = await waitFor(() => findStage(host, operator), { what: 'the stage window', timeout: 30000 });
+    await host.switchTo(stage);
+    await waitFor(() => host.execute("return document.querySelector('.stage-layer.visible .chat-screen .title')?.textContent ?? null"), {
+      what: 'the chat on the stage',
+      timeout: 20000,
+    });
+    assert.equal(await textOf('.chat-screen .title'), TITLE);
+    await host.settle();
+    windowScreenshot(findWindows('Tarvelo — Сцена')[0], join(ARTIFACTS, 'chat-panel-host-stage.png'));
+    await host.switchTo(operator);
+  });
+
+  test('the PDF, the table and the photo archive are saved through the save dialog', async () => {
+    await press('[aria-label="Разделы чата"] button', 'Экспорт');
+    await exportThroughDialog('Скачать PDF', 'PDF с перепиской сохранён');
+    await exportThroughDialog('Скачать CSV', 'Таблица CSV сохранена');
+    await exportThroughDialog('Скачать фото (ZIP)', 'Архив с фотографиями сохранён (1)');
+    const saved = (ending) => {
+      const names = readdirSync(downloads).filter((n) => n.startsWith(`chat-${chat.publicCode}-`) && n.endsWith(ending));
+      assert.equal(names.length, 1, `one ${ending} in ${downloads}`);
+      return readFileSync(join(downloads, names[0]));
+    };
+    assert.equal(saved('.pdf').subarray(0, 5).toString(), '%PDF-');
+    assert.ok(saved('.csv').toString('utf8').includes('Горько!'));
+    assert.equal(saved('.zip').readUInt32LE(0), 0x04034b50);
+  });
+});

@@ -1,0 +1,78 @@
+import type { InjectionKey } from 'vue';
+import type { ApiClient } from '../../core/api/api-client';
+import type { AskConfirm } from '../../core/console-keys';
+import { ChatApi } from '../client/chat-api';
+import { RealtimeChatClient, type RealtimeChatConfig, type RealtimeChatHandlers } from '../client/realtime-client';
+import { operatorRealtimeConfig } from '../client/realtime-settings';
+import type { ChatExportDeps } from '../export/chat-exports';
+
+export type ChatPanelApi = Pick<
+  ChatApi,
+  | 'listSessions'
+  | 'createSession'
+  | 'getSession'
+  | 'updateSession'
+  | 'setStatus'
+  | 'listMessages'
+  | 'approve'
+  | 'approveShow'
+  | 'reject'
+  | 'highlight'
+  | 'screenWall'
+  | 'screenClear'
+  | 'listParticipants'
+  | 'blockParticipant'
+  | 'unblockParticipant'
+  | 'exportCsv'
+  | 'exportPhotos'
+>;
+
+export type ChatPanelRealtime = Pick<
+  RealtimeChatClient,
+  'configure' | 'subscribeModeration' | 'setModerationPoller' | 'setInitialModerationId' | 'setInitialScreenRevision' | 'start' | 'check' | 'stop'
+>;
+
+/** Everything the chat panel reaches outside itself; tests hand in fakes. */
+export interface ChatPanelDeps {
+  /** The online service's base address; empty in local mode, where the panel has no client. */
+  baseUrl: string;
+  api: ChatPanelApi | null;
+  token(): Promise<string | null>;
+  createRealtime(handlers: RealtimeChatHandlers): ChatPanelRealtime;
+  realtimeConfig(): RealtimeChatConfig | null;
+  askConfirm: AskConfirm;
+  copyText(text: string): Promise<void>;
+  storage: Pick<Storage, 'getItem' | 'setItem'> | undefined;
+  now(): Date;
+  setTimeout(run: () => void, ms: number): unknown;
+  exports?: Pick<ChatExportDeps, 'save' | 'loadPdfBuilder'>;
+}
+
+export const CHAT_PANEL_DEPS_KEY: InjectionKey<ChatPanelDeps> = Symbol('chatPanelDeps');
+
+export interface PageChatDepsOptions {
+  baseUrl: string;
+  serviceClient: ApiClient | null;
+  askConfirm: AskConfirm;
+  storage: Pick<Storage, 'getItem' | 'setItem'> | undefined;
+}
+
+/** The page's own: the account's token store, the page's clipboard and timers, the built-in push service. */
+export function pageChatDeps({ baseUrl, serviceClient, askConfirm, storage }: PageChatDepsOptions): ChatPanelDeps {
+  const tokens = serviceClient?.tokens;
+  return {
+    baseUrl: serviceClient ? baseUrl : '',
+    api: serviceClient ? new ChatApi({ baseUrl, tokenStore: tokens }) : null,
+    token: async () => (serviceClient ? tokens!.getToken(serviceClient.origin) : null),
+    createRealtime: (handlers) => new RealtimeChatClient({ handlers }),
+    realtimeConfig: () => operatorRealtimeConfig(baseUrl),
+    askConfirm,
+    copyText: async (text) => {
+      if (!navigator.clipboard) throw new Error('Буфер обмена недоступен');
+      await navigator.clipboard.writeText(text);
+    },
+    storage,
+    now: () => new Date(),
+    setTimeout: (run, ms) => setTimeout(run, ms),
+  };
+}

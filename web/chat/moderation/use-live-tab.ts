@@ -1,0 +1,73 @@
+import { computed } from 'vue';
+import type { ChatMessage } from '../client/chat-records';
+import { serviceAddress } from '../client/safe-address';
+import { CONNECTION_CHIP, CONNECTION_LINE, FILTERS, screenModeLabel, type MessageFilter } from './chat-labels';
+import type { ModerationAction } from './chat-panel-store';
+import { useChatPanelStore } from './chat-panel-store';
+
+export interface MessageActionButton {
+  action: ModerationAction;
+  label: string;
+}
+
+const ACTIONS: Record<string, MessageActionButton[]> = {
+  pending: [
+    { action: 'approveShow', label: '✓ Одобрить и на экран' },
+    { action: 'approve', label: '✓ В ленту' },
+    { action: 'reject', label: '✕ Отклонить' },
+  ],
+  approved: [
+    { action: 'highlight', label: '★ Крупно на экран' },
+    { action: 'reject', label: '✕ Убрать из ленты' },
+  ],
+  rejected: [{ action: 'approve', label: '↩ Вернуть в ленту' }],
+};
+
+export const actionsOf = (status: string): MessageActionButton[] => ACTIONS[status] ?? [];
+
+export function emptyListText(filter: MessageFilter, moderationOff: boolean): string {
+  if (filter === 'approved') return 'Пока никто не написал. Покажите гостям QR-код.';
+  if (filter === 'rejected') return 'Отклонённых сообщений нет.';
+  return moderationOff
+    ? 'Модерация выключена: сообщения публикуются сразу. Откройте «Опубликованные».'
+    : 'Новых сообщений нет. Как только гость напишет — оно появится здесь.';
+}
+
+export interface ShownPhoto {
+  key: number;
+  /** An http(s) address, or null for a photo the service no longer has or gave no usable address for. */
+  src: string | null;
+}
+
+/** Photos as the card shows them; an address of any other scheme is never an image or a link. */
+export function photosOf(message: ChatMessage, baseUrl: string): ShownPhoto[] {
+  const attachments = Array.isArray(message.attachments) ? message.attachments : [];
+  return attachments.map((a, index) => ({ key: typeof a?.id === 'number' ? a.id : -index - 1, src: a?.available === false ? null : serviceAddress(a?.url, baseUrl) }));
+}
+
+export const messageText = (message: ChatMessage): string => (typeof message.body === 'string' ? message.body : '');
+
+/** The live tab: toolbar, the small copy of the screen, the messages and the side column. */
+export function useLiveTab() {
+  const store = useChatPanelStore();
+  const status = computed(() => String(store.selected?.status ?? ''));
+  const paused = computed(() => status.value === 'paused');
+  const ended = computed(() => !store.running);
+
+  return {
+    store,
+    filters: FILTERS,
+    paused,
+    archived: computed(() => status.value === 'archived'),
+    wallTitle: computed(() => (ended.value ? 'Чат завершён — экран показывает закрытие' : 'Показать на экране ленту сообщений')),
+    qrTitle: computed(() => (ended.value ? 'Чат завершён — QR уже был на экране' : 'Показать на экране QR и приглашение')),
+    chip: computed(() => CONNECTION_CHIP[store.connection]),
+    connectionLine: computed(() => CONNECTION_LINE[store.connection]),
+    modeLabel: computed(() => screenModeLabel(String(store.screen.mode))),
+    emptyText: computed(() => emptyListText(store.filter, store.moderationOff)),
+    /** The eight newest published, newest first. */
+    recent: computed(() => store.approved.slice(0, 8)),
+    guestLink: computed(() => serviceAddress(store.guestUrl, store.baseUrl)),
+    photos: (message: ChatMessage) => photosOf(message, store.baseUrl),
+  };
+}

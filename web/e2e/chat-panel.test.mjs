@@ -1,0 +1,148 @@
+import assert from 'node:assert/strict';
+import { mkdirSync } from 'node:fs';
+import { after, before, describe, test } from 'node:test';
+import { startDoubles, TEST_TOKEN } from '../../tests/service-double/doubles.mjs';
+import { distDir, launchBrowser } from './support/browser.mjs';
+import { openChatPanel, signInContext } from './support/chat-operator.mjs';
+import { serveDirectory } from './support/static-server.mjs';
+
+const ARTIFACTS = 'test-results';
+const TITLE = 'Юбилей Анны и Ильи';
+
+describe('the chat moderation panel in web mode against the service and push doubles', () => {
+  let browser;
+  let server;
+  let doubles;
+  let context;
+  let operator;
+  let stage;
+  let chat;
+
+  const api = (method, path, body, token = TEST_TOKEN) => doubles.ask(method, path, body, { token });
+  const guestWrites = async (name, text) => (await api('POST', `/chat/c/${chat.publicCode}/messages`, { name, body: text }, null)).data.id;
+  const panel = () => operator.getByTestId('chat-panel');
+  const card = (id) => panel().locator(`[data-message-id="${id}"]`);
+  const wallRow = (id) => stage.locator(`.chat-screen .row[data-message-id="${id}"]`);
+  const badge = (text, timeout = 10000) => panel().getByTestId('chat-connection').filter({ hasText: text }).waitFor({ timeout });
+  const tab = (label) => panel().getByRole('navigation', { name: 'Разделы чата' }).getByRole('button', { name: label }).click();
+  const filter = (label) => panel().locator('.live__filters button', { hasText: label }).click();
+
+  before(async () => {
+    mkdirSync(ARTIFACTS, { recursive: true });
+    server = await serveDirectory(distDir);
+    doubles = await startDoubles({ origins: [server.origin] });
+    browser = await launchBrowser();
+    context = await browser.newContext({ viewport: { width: 1440, height: 900 } });
+    await signInContext(context, doubles);
+    await context.addInitScript(() => (window.__ran = 0));
+    stage = await context.newPage();
+    await stage.goto(`${server.origin}/index.html?stage=1`);
+    await stage.waitForFunction(() => window.__TARVELO__?.windowKind === 'stage');
+    operator = await openChatPanel(context, server.origin, doubles);
+  });
+  after(async () => {
+    await context?.close();
+    await browser?.close();
+    await server?.close();
+    await doubles?.close();
+  });
+
+  test('a new chat is created, launched and put on the stage with its invitation', async () => {
+    await panel().getByRole('button', { name: 'Создать чат' }).first().click();
+    await panel().getByPlaceholder('Например: Юбилей Анны и Ильи').fill(TITLE);
+    await panel().getByPlaceholder('Например: Юбилей Анны и Ильи').press('Enter');
+    await panel().getByTestId('chat-title').filter({ hasText: TITLE }).waitFor();
+    chat = (await api('GET', '/chat')).data.find((c) => c.title === TITLE);
+    assert.ok(chat, 'the service holds the new chat');
+    await panel().getByRole('button', { name: 'Запустить' }).click();
+    await panel().getByTestId('chat-status').filter({ hasText: 'В эфире' }).waitFor();
+    await badge('на связи');
+    await panel().getByRole('button', { name: 'На экран' }).click();
+    await stage.locator('.chat-screen .welcome').waitFor({ timeout: 10000 });
+    await operator.screenshot({ path: `${ARTIFACTS}/chat-panel-created.png` });
+  });
+
+  test('a guest message approved in the panel appears on the stage', async () => {
+    await panel().getByRole('button', { name: 'Лента', exact: true }).click();
+    await stage.locator('.chat-screen[data-mode="wall"]').waitFor({ timeout: 10000 });
+    const id = await guestWrites('Аня', 'Горько! 🎉');
+    await card(id).waitFor({ timeout: 4000 });
+    await card(id).getByRole('button', { name: '✓ В ленту' }).click();
+    await wallRow(id).waitFor({ timeout: 8000 });
+    assert.equal(await wallRow(id).locator('.text').textContent(), 'Горько! 🎉');
+    await stage.screenshot({ path: `${ARTIFACTS}/chat-panel-stage-wall.png` });
+  });
+
+  test('a guest message holding markup and script shows as text in the panel and on the stage, and runs nothing', async () => {
+    const markup = '<img src=x onerror="window.__ran=1"><script>window.__ran=2</script><b>жирный</b>';
+    const id = await guestWrites('<i>Хакер</i>', markup);
+    await card(id).waitFor({ timeout: 8000 });
+    assert.equal(await card(id).locator('.msg__text').textContent(), markup);
+    assert.equal(await card(id).locator('.msg__author').textContent(), '<i>Хакер</i>');
+    assert.equal(await card(id).locator('b, i, script, img[src="x"]').count(), 0);
+    await card(id).getByRole('button', { name: '✓ Одобрить и на экран' }).click();
+    await stage.locator('.chat-screen[data-mode="highlighted_message"]').waitFor({ timeout: 8000 });
+    assert.ok((await stage.locator('.chat-screen').textContent()).includes('<script>'));
+    assert.equal(await operator.evaluate(() => window.__ran), 0);
+    assert.equal(await stage.evaluate(() => window.__ran), 0);
+  });
+
+  test('a published message is highlighted on the stage', async () => {
+    const id = await guestWrites('Илья', 'Спасибо, что пришли!');
+    await card(id).getByRole('button', { name: '✓ В ленту' }).click({ timeout: 8000 });
+    await filter('Опубликованные');
+    await card(id).getByRole('button', { name: '★ Крупно на экран' }).click();
+    await stage.locator('.chat-screen[data-mode="highlighted_message"]', { hasText: 'Спасибо, что пришли!' }).waitFor({ timeout: 8000 });
+    await panel().getByTestId('chat-state').filter({ hasText: 'Экран: Выделенное сообщение' }).waitFor({ timeout: 8000 });
+    await stage.waitForTimeout(800);
+    await stage.screenshot({ path: `${ARTIFACTS}/chat-panel-stage-highlight.png` });
+    await filter('Ожидают');
+  });
+
+  test('a blocked participant can no longer write', async () => {
+    await guestWrites('Троль', 'спам');
+    await panel().getByRole('button', { name: 'Участники' }).click();
+    const window = operator.getByTestId('chat-participants');
+    const row = window.locator('li', { hasText: 'Троль' });
+    await row.getByRole('button', { name: 'Заблокировать' }).click();
+    await row.filter({ hasText: '· заблокирован' }).waitFor();
+    await panel().getByTestId('chat-notice').filter({ hasText: 'Участник заблокирован' }).waitFor();
+    await operator.screenshot({ path: `${ARTIFACTS}/chat-panel-participants.png` });
+    const refused = await doubles.call('POST', `/chat/c/${chat.publicCode}/messages`, { name: 'Троль', body: 'ещё' }, { token: null });
+    assert.equal(refused.status, 403);
+    await window.getByRole('button', { name: 'Закрыть' }).click();
+    await window.waitFor({ state: 'detached' });
+  });
+
+  test('with the push service down the poll keeps the panel current, and the socket comes back', async () => {
+    await doubles.stopPush();
+    await badge('переподключение');
+    const id = await guestWrites('Оля', 'Пока сокет лежит');
+    // Only the 5 s poll can bring it now.
+    await card(id).waitFor({ timeout: 12000 });
+    await operator.screenshot({ path: `${ARTIFACTS}/chat-panel-polling.png` });
+    await doubles.restartPush();
+    await badge('на связи', 30000);
+    const next = await guestWrites('Оля', 'Сокет снова тут');
+    await card(next).waitFor({ timeout: 4000 });
+    await card(next).getByRole('button', { name: '✓ В ленту' }).click();
+    await panel().getByRole('button', { name: 'Лента', exact: true }).click();
+    await wallRow(next).waitFor({ timeout: 30000 });
+  });
+
+  test("the design tab saves the stage's look and the clamped message length", async () => {
+    await tab('Оформление');
+    await panel().getByLabel('#db2777').click();
+    await panel().getByTestId('chat-max-length').fill('5000');
+    await panel().getByRole('button', { name: 'Сохранить настройки' }).click();
+    await panel().getByTestId('chat-notice').filter({ hasText: 'Настройки сохранены — экран обновится сам' }).waitFor();
+    const saved = (await api('GET', `/chat/${chat.id}`)).data;
+    assert.equal(saved.maxMessageLength, 2000);
+    assert.equal(saved.theme.primaryColor, '#db2777');
+    assert.equal(await panel().getByTestId('chat-max-length').inputValue(), '2000');
+    await operator.screenshot({ path: `${ARTIFACTS}/chat-panel-design.png` });
+    await tab('Экспорт');
+    await operator.screenshot({ path: `${ARTIFACTS}/chat-panel-export.png` });
+    await tab('Эфир');
+  });
+});
