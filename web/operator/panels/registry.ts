@@ -27,7 +27,6 @@ export interface PanelLayout {
   component: Component;
 }
 
-
 /** Shown in the chat panel's place while no account is logged in. */
 export const ChatLoginPrompt = defineAsyncComponent(() => import('./chat-login/ChatLoginPrompt.vue'));
 
