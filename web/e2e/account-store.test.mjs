@@ -46,7 +46,7 @@ describe('the account and the store in web mode', () => {
     assert.ok(await tokenKept(page));
     assert.equal(service.requests('GET', /\/me$/).at(-1).authorization, `Bearer ${await tokenKept(page)}`);
 
-    await page.getByRole('button', { name: 'Игры' }).click();
+    await page.getByTestId('left-nav').getByRole('button', { name: 'Игры' }).click();
     await page.getByRole('tab', { name: /Магазин/ }).click();
     await page.getByTestId('store-tile').first().waitFor();
     assert.equal(await page.getByTestId('store-tile').count(), 3);
@@ -96,7 +96,7 @@ describe('the account and the store in web mode', () => {
     const page = await context.newPage();
     await page.goto(`${server.origin}/index.html?server=`);
     await page.locator('[data-ready="true"]').waitFor();
-    await page.getByRole('button', { name: 'Игры' }).click();
+    await page.getByTestId('left-nav').getByRole('button', { name: 'Игры' }).click();
     await page.getByRole('tab', { name: /Магазин/ }).click();
     await page.getByText('Магазин недоступен').waitFor();
     await page.getByRole('button', { name: 'Вход', exact: true }).first().click();
@@ -104,7 +104,7 @@ describe('the account and the store in web mode', () => {
     await popup(page).getByRole('button', { name: 'Войти' }).click();
     assert.equal(await popup(page).getByTestId('auth-error').textContent(), 'Сервер не подключён');
     await popup(page).getByRole('button', { name: 'Закрыть' }).click();
-    await page.getByRole('button', { name: 'Браузер' }).click();
+    await page.getByTestId('left-nav').getByRole('button', { name: 'Браузер' }).click();
     await page.getByText('Браузер доступен в desktop-приложении').waitFor();
     assert.equal(await page.getByRole('button', { name: 'Назад' }).isDisabled(), true);
     await context.close();

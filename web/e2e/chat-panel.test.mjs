@@ -139,7 +139,12 @@ describe('the chat moderation panel in web mode against the service and push dou
     const saved = (await api('GET', `/chat/${chat.id}`)).data;
     assert.equal(saved.maxMessageLength, 2000);
     assert.equal(saved.theme.primaryColor, '#db2777');
-    assert.equal(await panel().getByTestId('chat-max-length').inputValue(), '2000');
+    // The notice comes before the chat is read back, and the field follows what was read.
+    await operator.waitForFunction(
+      () => document.querySelector('[data-testid="chat-max-length"]')?.value === '2000',
+      null,
+      { timeout: 5000 },
+    );
     await operator.screenshot({ path: `${ARTIFACTS}/chat-panel-design.png` });
     await tab('Экспорт');
     await operator.screenshot({ path: `${ARTIFACTS}/chat-panel-export.png` });

@@ -188,7 +188,6 @@ describe('the stage under a changing program (web mode)', () => {
       ['title', splash('t', LONG_TITLE)],
       ['word', splash('w', LONG_WORD)],
       ['pause', { type: 'pause', id: 'p', label: LONG_WORD }],
-      ['chat', { type: 'chat', id: 'c', title: LONG_WORD, chatSessionId: 1, publicCode: 'ABC' }],
     ];
     await s.sync(showOf(blocks.map(([, b]) => b), 0), 0);
     for (const [i, [name]] of blocks.entries()) {
@@ -206,16 +205,11 @@ describe('the stage under a changing program (web mode)', () => {
     await s.context.close();
   });
 
-  test('the chat placeholder uses the stage heading style', async () => {
+  test('a chat block whose service does not answer shows its fallback card inside the margins', async () => {
     const s = await openStage(suite.browser, suite.origin);
     await s.sync(showOf([{ type: 'chat', id: 'c', title: 'Чат #12', chatSessionId: 12, publicCode: 'ABC' }], 0), 0);
-    const heading = s.visibleLayer().locator('h1');
-    await heading.waitFor();
-    const style = await heading.evaluate((el) => {
-      const c = getComputedStyle(el);
-      return [c.color, c.fontSize, c.textShadow.includes('30px')];
-    });
-    assert.deepEqual(style, ['rgb(255, 255, 255)', '64px', true]);
+    await s.visibleLayer().locator('.chat-screen .fallback-text', { hasText: 'Чат временно недоступен' }).waitFor();
+    await assertInsideMargins(s.stage, '.stage-layer.visible .fallback-title, .stage-layer.visible .fallback-text', 'chat');
     await s.context.close();
   });
 });

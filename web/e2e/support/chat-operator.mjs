@@ -19,7 +19,7 @@ export async function openChatPanel(context, origin, doubles) {
   const page = await context.newPage();
   await page.goto(`${origin}/index.html?server=${encodeURIComponent(doubles.service.apiBase)}`);
   await page.locator('[data-ready="true"]').waitFor();
-  await page.getByRole('button', { name: 'Чаты' }).click();
+  await page.getByTestId('left-nav').getByRole('button', { name: 'Чаты' }).click();
   await page.getByTestId('chat-sidebar').waitFor();
   return page;
 }
