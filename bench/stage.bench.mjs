@@ -49,17 +49,22 @@ const OPERATOR_SCRIPT = `
   return true;`;
 
 // In the stage page: every animation frame's time, and the time of each draw of the visible
-// visualizer canvas (each draw starts by clearing it), over the span after a warm-up.
+// visualizer canvas (the first call on its context in a task), over the span after a warm-up.
 const MEASURE_SCRIPT = `
   const [warmMs, spanMs, done] = arguments;
   const frames = [];
   const draws = [];
   const proto = CanvasRenderingContext2D.prototype;
-  const clearRect = proto.clearRect;
+  const drawImage = proto.drawImage;
   let measuring = false;
-  proto.clearRect = function (...args) {
-    if (measuring && this.canvas.classList.contains('visualizer-canvas') && this.canvas.closest('.stage-layer.visible')) draws.push(performance.now());
-    return clearRect.apply(this, args);
+  let inTask = false;
+  proto.drawImage = function (...args) {
+    if (measuring && !inTask && this.canvas.classList.contains('visualizer-canvas') && this.canvas.closest('.stage-layer.visible')) {
+      draws.push(performance.now());
+      inTask = true;
+      queueMicrotask(() => (inTask = false));
+    }
+    return drawImage.apply(this, args);
   };
   const onFrame = (t) => {
     if (measuring) frames.push(t);
@@ -70,7 +75,7 @@ const MEASURE_SCRIPT = `
     requestAnimationFrame(onFrame);
     setTimeout(() => {
       measuring = false;
-      proto.clearRect = clearRect;
+      proto.drawImage = drawImage;
       const canvas = document.querySelector('.stage-layer.visible canvas.visualizer-canvas');
       done({ frames, draws, canvas: canvas ? canvas.width + 'x' + canvas.height : '' });
     }, spanMs);

@@ -92,7 +92,6 @@ export function drawVisualizerFrame(canvas: PixelCanvas, ctx: Ctx, state: Canvas
   if (canvas.width !== pw) canvas.width = pw;
   if (canvas.height !== ph) canvas.height = ph;
   ctx.setTransform(scale, 0, 0, scale, 0, 0);
-  ctx.clearRect(0, 0, w, h);
 
   updateLevels(state.levels, {
     frame: input.frame,

@@ -11,7 +11,7 @@ vi.mock('../render/render-stats', () => ({ recordRenderFrame: vi.fn() }));
 // runs beside them.
 const FAKED = ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval', 'requestAnimationFrame', 'cancelAnimationFrame', 'Date', 'performance'] as const;
 
-/** Wall-clock times at which the mounted canvas began a frame (each begins by clearing itself). */
+/** Wall-clock times at which the mounted canvas was drawn on (the fake clock stands still within a frame). */
 let draws: number[] = [];
 let wrapper: VueWrapper | null = null;
 
@@ -24,7 +24,7 @@ function stubContexts() {
         name in target
           ? target[name]
           : (..._args: unknown[]) => {
-              if (name === 'clearRect' && canvas.classList.contains('visualizer-canvas')) draws.push(Date.now());
+              if (canvas.classList.contains('visualizer-canvas') && draws.at(-1) !== Date.now()) draws.push(Date.now());
               return name.startsWith('create') ? gradient : undefined;
             },
       set: (target, name: string, value) => ((target[name] = value), true),
