@@ -99,13 +99,16 @@ describe('drawing a frame', () => {
     expect(calls).toEqual([]);
   });
 
-  it.each([...VISUALIZER_PRESETS.map((p) => p.id), 'nonsense', 'constructor'])('preset %s paints at 640 × 360', (preset) => {
+  it.each([...VISUALIZER_PRESETS.map((p) => p.id), 'nonsense', 'constructor'].flatMap((preset) => [
+    { preset, bounds: eco, name: 'eco' },
+    { preset, bounds: balanced, name: 'balanced' },
+  ]))('preset $preset paints at 640 × 360 ($name)', ({ preset, bounds }) => {
     const { ctx, calls } = recordingContext();
     const canvas = { width: 0, height: 0 };
     const state = newCanvasState(recordingLayers(calls));
     for (const t of [0, 16, 32]) {
       drawVisualizerFrame(canvas, ctx, state, {
-        t, w: 640, h: 360, devicePixelRatio: 1, look: { ...look, preset }, frame: emptyVisualizerFrame(), frameAgeMs: 0, bounds: eco,
+        t, w: 640, h: 360, devicePixelRatio: 1, look: { ...look, preset }, frame: emptyVisualizerFrame(), frameAgeMs: 0, bounds,
       });
     }
     expect(canvas).toEqual({ width: 640, height: 360 });
