@@ -48,22 +48,24 @@ const OPERATOR_SCRIPT = `
   }, 50);
   return true;`;
 
-// In the stage page: every animation frame's time, and the time of each draw of the visible
-// visualizer canvas (the first call on its context in a task), over the span after a warm-up.
+// In the stage page: every animation frame's time, and the time of each animation frame on which
+// the visible visualizer canvas was drawn (the frame's own time stamp, seen by every callback of
+// that frame), over the span after a warm-up.
 const MEASURE_SCRIPT = `
   const [warmMs, spanMs, done] = arguments;
   const frames = [];
   const draws = [];
   const proto = CanvasRenderingContext2D.prototype;
   const drawImage = proto.drawImage;
+  const requestFrame = window.requestAnimationFrame;
+  let frameTime = 0;
   let measuring = false;
-  let inTask = false;
+  window.requestAnimationFrame = (callback) => requestFrame.call(window, (t) => {
+    frameTime = t;
+    callback(t);
+  });
   proto.drawImage = function (...args) {
-    if (measuring && !inTask && this.canvas.classList.contains('visualizer-canvas') && this.canvas.closest('.stage-layer.visible')) {
-      draws.push(performance.now());
-      inTask = true;
-      queueMicrotask(() => (inTask = false));
-    }
+    if (measuring && draws.at(-1) !== frameTime && this.canvas.classList.contains('visualizer-canvas') && this.canvas.closest('.stage-layer.visible')) draws.push(frameTime);
     return drawImage.apply(this, args);
   };
   const onFrame = (t) => {
@@ -76,15 +78,26 @@ const MEASURE_SCRIPT = `
     setTimeout(() => {
       measuring = false;
       proto.drawImage = drawImage;
+      window.requestAnimationFrame = requestFrame;
       const canvas = document.querySelector('.stage-layer.visible canvas.visualizer-canvas');
       done({ frames, draws, canvas: canvas ? canvas.width + 'x' + canvas.height : '' });
     }, spanMs);
   }, warmMs);`;
 
+const p95 = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted.length ? sorted[Math.min(sorted.length - 1, Math.ceil(sorted.length * 0.95) - 1)] : Infinity;
+};
+
 function figures(times, spanMs) {
-  const intervals = times.slice(1).map((t, i) => t - times[i]).sort((a, b) => a - b);
-  const p95 = intervals.length ? intervals[Math.min(intervals.length - 1, Math.ceil(intervals.length * 0.95) - 1)] : Infinity;
-  return { rate: (times.length * 1000) / spanMs, p95 };
+  return { rate: (times.length * 1000) / spanMs, p95: p95(times.slice(1).map((t, i) => t - times[i])) };
+}
+
+/** How many of the page's frames pass from one draw to the next: 2 at 60 Hz with 20 ms pacing. */
+function framesPerDraw(frames, draws) {
+  const index = new Map(frames.map((t, i) => [t, i]));
+  const seen = draws.filter((t) => index.has(t)).map((t) => index.get(t));
+  return p95(seen.slice(1).map((i, k) => i - seen[k]));
 }
 
 async function findStage(host, operator) {
@@ -122,7 +135,7 @@ try {
   console.log(`stage window 1920 × 1080 under Xvfb, ${SPAN_MS} ms per case, spectrum every 50 ms`);
   console.log(`splash block: ${reference.rate.toFixed(1)} frames/s, p95 frame interval ${reference.p95.toFixed(1)} ms`);
   console.log(
-    `${'preset'.padEnd(11)}${'canvas'.padEnd(11)}${'frames/s'.padStart(9)}${'p95 ms'.padStart(8)}${'× splash'.padStart(10)}${'draws/s'.padStart(9)}${'draw p95'.padStart(10)}`,
+    `${'preset'.padEnd(11)}${'canvas'.padEnd(11)}${'frames/s'.padStart(9)}${'p95 ms'.padStart(8)}${'× splash'.padStart(10)}${'draws/s'.padStart(9)}${'draw p95'.padStart(10)}${'frames/draw p95'.padStart(17)}`,
   );
   for (const preset of presets) {
     const blocks = [splash, visualizer(preset)];
@@ -132,10 +145,10 @@ try {
     const page = figures(run.frames, SPAN_MS);
     const drawn = figures(run.draws, SPAN_MS);
     console.log(
-      `${preset.padEnd(11)}${run.canvas.padEnd(11)}${page.rate.toFixed(1).padStart(9)}${page.p95.toFixed(1).padStart(8)}${(page.rate / reference.rate).toFixed(2).padStart(9)}x${drawn.rate.toFixed(1).padStart(9)}${drawn.p95.toFixed(1).padStart(10)}`,
+      `${preset.padEnd(11)}${run.canvas.padEnd(11)}${page.rate.toFixed(1).padStart(9)}${page.p95.toFixed(1).padStart(8)}${(page.rate / reference.rate).toFixed(2).padStart(9)}x${drawn.rate.toFixed(1).padStart(9)}${drawn.p95.toFixed(1).padStart(10)}${String(framesPerDraw(run.frames, run.draws)).padStart(17)}`,
     );
   }
-  console.log('aim: at least 0.95x the splash, canvas draw p95 at most 34 ms at 60 Hz');
+  console.log('aim: at least 0.95x the splash; at 60 Hz a draw on every second frame, p95 interval at most 34 ms');
 } finally {
   await host.stop();
 }
