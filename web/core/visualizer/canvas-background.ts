@@ -12,7 +12,14 @@ const GLOW_OPACITY_STEP = 0.01;
 /** A colour text that cannot leave anything of the canvas showing through. */
 const OPAQUE_COLOR = /^#(?:[0-9a-f]{3}|[0-9a-f]{6})$/i;
 
-export function paintBackground(ctx: Ctx, s: Scene, background: string): void {
+/** A picture that a preset lays on the background for good, kept inside the background's own picture. */
+export interface Underlay {
+  key: string;
+  /** Paints onto the background's picture, in CSS pixels of the whole canvas. */
+  paint(layer: Ctx): void;
+}
+
+export function paintBackground(ctx: Ctx, s: Scene, background: string, underlay: Underlay | null = null): void {
   const area = wholeCanvas(s);
   const key = [`${s.w}x${s.h}`, ...s.colors, background].join('|');
   const glow = s.layers.get('background', key, area, s.pixels.scale, (layer) => {
@@ -25,12 +32,13 @@ export function paintBackground(ctx: Ctx, s: Scene, background: string): void {
   });
   const breath = 0.5 + 0.5 * Math.sin(s.e * 0.0008);
   const opacity = Math.round(Math.min(1, 0.85 + breath * 0.15 + s.k * 0.25) / GLOW_OPACITY_STEP) * GLOW_OPACITY_STEP;
-  const picture = s.layers.get('background-glow', `${key}|${opacity}`, area, s.pixels.scale, (layer) => {
+  const picture = s.layers.get('background-glow', `${key}|${opacity}|${underlay?.key}`, area, s.pixels.scale, (layer) => {
     layer.fillStyle = background;
     layer.fillRect(0, 0, s.w, s.h);
     layer.globalAlpha = opacity;
     paintLayer(layer, glow, s.pixels.scale);
     layer.globalAlpha = 1;
+    underlay?.paint(layer);
   });
   if (!OPAQUE_COLOR.test(background)) ctx.clearRect(0, 0, s.w, s.h);
   paintLayer(ctx, picture, s.pixels.scale);
