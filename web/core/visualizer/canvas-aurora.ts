@@ -88,20 +88,25 @@ export function drawAurora(ctx: Ctx, s: Scene): void {
   const top = layout.bands[0].reachTop;
   const area = { x: 0, y: top, width: reduced.pixels.pw, height: Math.max(1, layout.bands[BANDS - 1].stillTop - top) };
   const moving = s.layers.scratch('aurora-moving', area, reduced.pixels.scale);
-  drawMovingBands(moving.layer.ctx, reduced, layout, area);
+  // Only the rows from the highest edge of this frame down carry anything.
+  const from = Math.min(area.height - 1, Math.max(0, drawMovingBands(moving.layer.ctx, reduced, layout, area) - top));
   const { scale } = s.pixels;
   ctx.globalCompositeOperation = 'lighter';
   ctx.setTransform(1, 0, 0, 1, 0, 0);
   // Smoothing would soften where each band meets its still part, and show there as a faint line.
   ctx.imageSmoothingEnabled = false;
-  ctx.drawImage(moving.layer.canvas, 0, 0, area.width, area.height, 0, top * REDUCTION, area.width * REDUCTION, area.height * REDUCTION);
+  const rows = area.height - from;
+  ctx.drawImage(moving.layer.canvas, 0, from, area.width, rows, 0, (top + from) * REDUCTION, area.width * REDUCTION, rows * REDUCTION);
   ctx.imageSmoothingEnabled = true;
   ctx.setTransform(scale, 0, 0, scale, 0, 0);
   ctx.globalCompositeOperation = 'source-over';
 }
 
-/** Each band's part above its still row, added up on a picture that begins at `origin` of the canvas. */
-function drawMovingBands(ctx: Ctx, s: Scene, layout: AuroraLayout, origin: PixelArea): void {
+/**
+ * Each band's part above its still row, added up on a picture that begins at `origin` of the
+ * canvas; gives the highest pixel row drawn on.
+ */
+function drawMovingBands(ctx: Ctx, s: Scene, layout: AuroraLayout, origin: PixelArea): number {
   const { w, h } = s;
   const { scale } = s.pixels;
   const { step, lastX, stillRight, peakAlpha, key, bands } = layout;
@@ -109,6 +114,7 @@ function drawMovingBands(ctx: Ctx, s: Scene, layout: AuroraLayout, origin: Pixel
   const drawingScale = () => ctx.setTransform(scale, 0, 0, scale, -origin.x, -origin.y);
   ctx.globalCompositeOperation = 'lighter';
   const ys = new Float64Array(Math.floor(lastX / step) + 1);
+  let highest = Infinity;
   for (const band of bands) {
     const { l, base, stillTop: bottom } = band;
     const area: PixelArea = { x: 0, y: band.reachTop, width: stillRight, height: bottom - band.reachTop };
@@ -124,6 +130,7 @@ function drawMovingBands(ctx: Ctx, s: Scene, layout: AuroraLayout, origin: Pixel
         Math.sin((x / w) * 13 + s.e * 0.0005) * h * 0.03 -
         levelAt(s, x / w) * h * 0.22;
     }
+    highest = Math.min(highest, base, ...ys);
     // The edge, then back along the tops of the copied columns.
     ctx.beginPath();
     ctx.moveTo(-20, base);
@@ -146,6 +153,8 @@ function drawMovingBands(ctx: Ctx, s: Scene, layout: AuroraLayout, origin: Pixel
     drawingScale();
   }
   ctx.globalCompositeOperation = 'source-over';
+  // Smoothed edges reach a pixel past the path.
+  return Math.floor(highest * scale) - 1;
 }
 
 interface Column {
