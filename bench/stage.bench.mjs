@@ -2,6 +2,7 @@
 // stage's own render profile): for every preset, fed a spectrum every 50 ms as the operator's feed
 // does, the page's animation-frame rate and 95th-percentile frame interval, and the canvas's paced
 // draws, each beside a splash block's animation-frame rate measured in the same run.
+import { cpus, loadavg } from 'node:os';
 import { Host, waitFor } from '../tests/e2e/support/host.mjs';
 
 const SPAN_MS = Number(process.env.TARVELO_BENCH_SPAN_MS ?? 4000);
@@ -132,7 +133,9 @@ try {
 
   await show([splash], 0, '.splash');
   const reference = figures((await measure()).frames, SPAN_MS);
-  console.log(`stage window 1920 × 1080 under Xvfb, ${SPAN_MS} ms per case, spectrum every 50 ms`);
+  // The page shares the machine: a busy machine takes frames from the stage, so its load is shown.
+  const load = () => `load ${loadavg()[0].toFixed(1)} on ${cpus().length} processors`;
+  console.log(`stage window 1920 × 1080 under Xvfb, ${SPAN_MS} ms per case, spectrum every 50 ms; ${load()}`);
   console.log(`splash block: ${reference.rate.toFixed(1)} frames/s, p95 frame interval ${reference.p95.toFixed(1)} ms`);
   console.log(
     `${'preset'.padEnd(11)}${'canvas'.padEnd(11)}${'frames/s'.padStart(9)}${'p95 ms'.padStart(8)}${'× splash'.padStart(10)}${'draws/s'.padStart(9)}${'draw p95'.padStart(10)}${'frames/draw p95'.padStart(17)}`,
@@ -148,7 +151,7 @@ try {
       `${preset.padEnd(11)}${run.canvas.padEnd(11)}${page.rate.toFixed(1).padStart(9)}${page.p95.toFixed(1).padStart(8)}${(page.rate / reference.rate).toFixed(2).padStart(9)}x${drawn.rate.toFixed(1).padStart(9)}${drawn.p95.toFixed(1).padStart(10)}${String(framesPerDraw(run.frames, run.draws)).padStart(17)}`,
     );
   }
-  console.log('aim: at least 0.95x the splash; at 60 Hz a draw on every second frame, p95 interval at most 34 ms');
+  console.log(`aim: at least 0.95x the splash; at 60 Hz a draw on every second frame, p95 interval at most 34 ms; ${load()}`);
 } finally {
   await host.stop();
 }
