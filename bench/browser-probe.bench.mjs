@@ -3,10 +3,11 @@
 //   asked through WebDriver in this run;
 // - the program's CPU time per second while the page mirrors the scroll position every 180 ms
 //   (probe, then scroll setting), against the same loop with an empty script in the browser page.
-import { readFileSync, readdirSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { join } from 'node:path';
 import { Host } from '../tests/e2e/support/host.mjs';
+import { programProcess } from './support/processes.mjs';
 
 const build = process.env.TARVELO_BUILD_DIR ?? new URL('../build', import.meta.url).pathname;
 const rounds = 300;
@@ -17,24 +18,7 @@ const quantile = (values, q) => {
   return sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
 };
 
-// Processes started under `root`, the program among them; CPU seconds of the program itself.
-function descendants(root) {
-  const children = new Map();
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-      if (!children.has(ppid)) children.set(ppid, []);
-      children.get(ppid).push(Number(entry));
-    } catch {}
-  }
-  const out = [];
-  const walk = (pid) => (children.get(pid) ?? []).forEach((child) => (out.push(child), walk(child)));
-  walk(root);
-  return out;
-}
-
+// CPU seconds of the program itself.
 function cpuSeconds(pid) {
   const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
   const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
@@ -60,9 +44,7 @@ const url = `http://127.0.0.1:${server.address().port}/`;
 
 const host = await Host.start({ program: join(build, 'tarvelo') });
 try {
-  const program = descendants(host.driver.pid).find((pid) =>
-    readFileSync(`/proc/${pid}/cmdline`, 'utf8').startsWith(join(build, 'tarvelo')),
-  );
+  const program = programProcess(host.driver.pid, join(build, 'tarvelo'));
   const stage = (await host.invoke('open_stage_window')).error ? 'operator' : 'stage';
   await host.invoke('browser_open', { parent: 'operator', url, x: 0, y: 40, width: 800, height: 600 });
   if (stage === 'stage') await host.invoke('browser_open', { parent: 'stage', url, x: 0, y: 0, width: 1, height: 1 });

@@ -10,9 +10,4 @@ Expected<std::string, CommandError> browser_label_for_parent(std::string_view pa
     return command_error("Неизвестное окно для браузера: " + std::string(parent));
 }
 
-Expected<std::string, CommandError> browser_view_label(std::string_view caller, std::string_view parent) {
-    if (auto allowed = require_browser_operator(caller); !allowed) return unexpected(allowed.error());
-    return browser_label_for_parent(parent);
-}
-
 }  // namespace tarvelo::browser

@@ -14,10 +14,6 @@ inline constexpr std::string_view kStageBrowser = "browser-stage";
 // "operator" and "stage" name the two browser views; any other text fails.
 Expected<std::string, CommandError> browser_label_for_parent(std::string_view parent);
 
-// The first two steps of every browser command: only the operator page drives the browser, then
-// `parent` picks the view's label.
-Expected<std::string, CommandError> browser_view_label(std::string_view caller, std::string_view parent);
-
 // Ratios and volumes: below 0 becomes 0, above 1 becomes 1.
 inline double clamp_unit(double value) { return value < 0 ? 0 : value > 1 ? 1 : value; }
 

@@ -85,9 +85,9 @@ CommandCheck apply_browser_bounds(platform::BrowserViews& views, std::string_vie
     return {};
 }
 
-CommandOutcome browser_open_cmd(platform::Desktop& desktop, std::string_view caller, std::string_view parent,
+CommandOutcome browser_open_cmd(platform::Desktop& desktop, std::string_view parent,
                                 std::string_view url, double x, double y, double width, double height) {
-    auto label = browser_view_label(caller, parent);
+    auto label = browser_label_for_parent(parent);
     if (!label) return unexpected(label.error());
     auto address = normalize_browser_url(url);
     if (!address) return command_error(address.error());

@@ -65,9 +65,9 @@ std::optional<std::string> probe_reply(std::string_view answer) {
     return serialize_browser_probe(*record);
 }
 
-void browser_probe_cmd(platform::BrowserViews& views, std::string_view caller, std::string_view parent,
+void browser_probe_cmd(platform::BrowserViews& views, std::string_view parent,
                        ProbeAnswer answer) {
-    auto label = browser_view_label(caller, parent);
+    auto label = browser_label_for_parent(parent);
     if (!label) return answer(unexpected(label.error()));
     if (!views.exists(*label)) return answer(std::optional<std::string>());
     auto wait = std::make_shared<ProbeWait>(std::move(answer));

@@ -31,8 +31,8 @@ const char* action_script(std::string_view action) {
 
 }  // namespace
 
-CommandOutcome browser_url_cmd(platform::BrowserViews& views, std::string_view caller, std::string_view parent) {
-    auto label = browser_view_label(caller, parent);
+CommandOutcome browser_url_cmd(platform::BrowserViews& views, std::string_view parent) {
+    auto label = browser_label_for_parent(parent);
     if (!label) return unexpected(label.error());
     if (!views.exists(*label)) return Json(nullptr);
     const auto current = views.address(*label);
@@ -42,9 +42,9 @@ CommandOutcome browser_url_cmd(platform::BrowserViews& views, std::string_view c
     return Json(parsed->href);
 }
 
-CommandOutcome browser_navigate_cmd(platform::BrowserViews& views, std::string_view caller, std::string_view parent,
+CommandOutcome browser_navigate_cmd(platform::BrowserViews& views, std::string_view parent,
                                     std::string_view url) {
-    auto label = browser_view_label(caller, parent);
+    auto label = browser_label_for_parent(parent);
     if (!label) return unexpected(label.error());
     auto address = normalize_browser_url(url);
     if (!address) return command_error(address.error());
@@ -52,18 +52,18 @@ CommandOutcome browser_navigate_cmd(platform::BrowserViews& views, std::string_v
     return null_or_error(views.load(*label, address->href));
 }
 
-CommandOutcome browser_action_cmd(platform::BrowserViews& views, std::string_view caller, std::string_view parent,
+CommandOutcome browser_action_cmd(platform::BrowserViews& views, std::string_view parent,
                                   std::string_view action) {
-    auto label = browser_view_label(caller, parent);
+    auto label = browser_label_for_parent(parent);
     if (!label) return unexpected(label.error());
     const char* script = action_script(action);
     if (!script) return command_error("Неизвестное действие браузера: " + std::string(action));
     return evaluate_if_open(views, *label, script);
 }
 
-CommandOutcome browser_bounds_cmd(platform::BrowserViews& views, std::string_view caller, std::string_view parent,
+CommandOutcome browser_bounds_cmd(platform::BrowserViews& views, std::string_view parent,
                                   double x, double y, double width, double height) {
-    auto label = browser_view_label(caller, parent);
+    auto label = browser_label_for_parent(parent);
     if (!label) return unexpected(label.error());
     if (!views.exists(*label)) return Json(nullptr);
     if (auto placed = apply_browser_bounds(views, *label, x, y, width, height); !placed) {
@@ -72,31 +72,30 @@ CommandOutcome browser_bounds_cmd(platform::BrowserViews& views, std::string_vie
     return Json(nullptr);
 }
 
-CommandOutcome browser_visible_cmd(platform::BrowserViews& views, std::string_view caller, std::string_view parent,
+CommandOutcome browser_visible_cmd(platform::BrowserViews& views, std::string_view parent,
                                    bool visible) {
-    auto label = browser_view_label(caller, parent);
+    auto label = browser_label_for_parent(parent);
     if (!label) return unexpected(label.error());
     if (!views.exists(*label)) return Json(nullptr);
     return null_or_error(views.set_visible(*label, visible));
 }
 
-CommandOutcome browser_close_cmd(platform::BrowserViews& views, std::string_view caller, std::string_view parent) {
-    auto label = browser_view_label(caller, parent);
+CommandOutcome browser_close_cmd(platform::BrowserViews& views, std::string_view parent) {
+    auto label = browser_label_for_parent(parent);
     if (!label) return unexpected(label.error());
     if (!views.exists(*label)) return Json(nullptr);
     return null_or_error(views.close(*label));
 }
 
-CommandOutcome browser_audio_cmd(platform::BrowserViews& views, std::string_view caller, std::string_view parent,
+CommandOutcome browser_audio_cmd(platform::BrowserViews& views, std::string_view parent,
                                  double volume, bool muted) {
-    auto label = browser_view_label(caller, parent);
+    auto label = browser_label_for_parent(parent);
     if (!label) return unexpected(label.error());
     return evaluate_if_open(views, *label, audio_apply_script(clamp_unit(volume), muted));
 }
 
-CommandOutcome browser_scroll_set_cmd(platform::BrowserViews& views, std::string_view caller,
-                                      std::string_view parent, double rx, double ry) {
-    auto label = browser_view_label(caller, parent);
+CommandOutcome browser_scroll_set_cmd(platform::BrowserViews& views, std::string_view parent, double rx, double ry) {
+    auto label = browser_label_for_parent(parent);
     if (!label) return unexpected(label.error());
     return evaluate_if_open(views, *label, scroll_set_script(clamp_unit(rx), clamp_unit(ry)));
 }

@@ -1,5 +1,6 @@
 #include "install/folder_ops.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "lib/unicode_text.hpp"
 
@@ -54,6 +56,36 @@ std::error_code write_whole_file(const std::filesystem::path& path, std::string_
     return {};
 }
 
+std::error_code flush_one(const std::filesystem::path& path, bool folder) {
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | (folder ? O_DIRECTORY : 0)));
+    if (file.get() < 0) return last_error();
+    if (::fsync(file.get()) != 0) return last_error();
+    return {};
+}
+
+// Files first, then each folder after everything inside it, so a folder's entries are final
+// when it is flushed.
+std::error_code flush_tree(const std::filesystem::path& root) {
+    std::error_code error;
+    for (std::filesystem::recursive_directory_iterator it(root, error), end; !error && it != end; it.increment(error)) {
+        const auto type = it->symlink_status(error).type();
+        if (error) return error;
+        if (type == std::filesystem::file_type::regular) {
+            if (auto failed = flush_one(it->path(), false)) return failed;
+        }
+    }
+    if (error) return error;
+    std::vector<std::filesystem::path> folders{root};
+    for (std::filesystem::recursive_directory_iterator it(root, error), end; !error && it != end; it.increment(error)) {
+        if (it->is_directory(error) && !it->is_symlink(error)) folders.push_back(it->path());
+    }
+    if (error) return error;
+    for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) {
+        if (auto failed = flush_one(*folder, true)) return failed;
+    }
+    return {};
+}
+
 }  // namespace
 
 const FolderOps& real_folder_ops() {
@@ -74,28 +106,37 @@ const FolderOps& real_folder_ops() {
             std::filesystem::rename(from, to, error);
             return error;
         },
+        flush_tree,
     };
     return ops;
 }
 
-Expected<FileBytes, std::string> read_whole_file(const std::filesystem::path& path) {
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+std::string size_limit_text(std::size_t limit) {
+    constexpr std::size_t kMiB = 1024 * 1024;
+    if (limit % kMiB == 0) return std::to_string(limit / kMiB) + " МиБ";
+    return std::to_string(limit) + " байт";
+}
+
+std::error_code flush_folder(const std::filesystem::path& folder) { return flush_one(folder, true); }
+
+Expected<FileBytes, std::string> read_whole_file(const std::filesystem::path& path, std::size_t limit) {
+    if (path.native().find('\0') != std::string::npos) return unexpected(std::string(kMalformedName));
+    // Opened without waiting, so a pipe with no writer cannot hold the caller; what it is and how
+    // large is known before a single byte is read or allocated.
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (file.get() < 0) return unexpected(last_error().message());
     struct stat info {};
     if (::fstat(file.get(), &info) != 0) return unexpected(last_error().message());
     if (S_ISDIR(info.st_mode)) return unexpected(std::error_code(EISDIR, std::system_category()).message());
+    if (!S_ISREG(info.st_mode)) return unexpected(std::string("это не обычный файл"));
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+    if (size > limit) return unexpected("файл больше допустимых " + size_limit_text(limit));
     // One byte more than the size notices a file that grew while it was read.
-    std::size_t capacity = (S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) : 0) + 1;
+    const std::size_t capacity = static_cast<std::size_t>(size) + 1;
     std::unique_ptr<char[]> data(new char[capacity]);
     prefer_huge_pages(data.get(), capacity);
     std::size_t filled = 0;
-    while (true) {
-        if (filled == capacity) {
-            std::unique_ptr<char[]> larger(new char[capacity * 2]);
-            std::memcpy(larger.get(), data.get(), filled);
-            data = std::move(larger);
-            capacity *= 2;
-        }
+    while (filled < capacity) {
         const ssize_t got = ::read(file.get(), data.get() + filled, capacity - filled);
         if (got < 0) {
             if (errno == EINTR) continue;
@@ -104,7 +145,39 @@ Expected<FileBytes, std::string> read_whole_file(const std::filesystem::path& pa
         if (got == 0) break;
         filled += static_cast<std::size_t>(got);
     }
+    if (filled == capacity) return unexpected(std::string("файл изменился во время чтения"));
     return FileBytes(std::move(data), filled);
+}
+
+std::vector<std::string> read_folder_names(const std::function<FolderStep()>& next) {
+    constexpr int kFailuresInARow = 8;
+    std::vector<std::string> names;
+    for (int failures = 0; failures < kFailuresInARow;) {
+        FolderStep step = next();
+        if (step.kind == FolderStep::Kind::end) break;
+        if (step.kind == FolderStep::Kind::failed) {
+            ++failures;
+            continue;
+        }
+        failures = 0;
+        if (step.name != "." && step.name != "..") names.push_back(std::move(step.name));
+    }
+    return names;
+}
+
+Expected<std::vector<std::filesystem::path>, std::string> list_folder(const std::filesystem::path& folder) {
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
+    if (!dir) return unexpected(last_error().message());
+    const auto names = read_folder_names([&] {
+        errno = 0;
+        const dirent* entry = ::readdir(dir.get());
+        if (entry) return FolderStep{FolderStep::Kind::entry, entry->d_name};
+        return FolderStep{errno == 0 ? FolderStep::Kind::end : FolderStep::Kind::failed, {}};
+    });
+    std::vector<std::filesystem::path> paths;
+    paths.reserve(names.size());
+    for (const std::string& name : names) paths.push_back(folder / name);
+    return paths;
 }
 
 std::string path_text(const std::filesystem::path& path) { return lossy_utf8(path.native()); }

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "lib/expected.hpp"
 
@@ -18,9 +19,15 @@ struct FolderOps {
     std::function<std::error_code(const std::filesystem::path&)> create_directories;
     std::function<std::error_code(const std::filesystem::path&, std::string_view)> write_file;
     std::function<std::error_code(const std::filesystem::path&, const std::filesystem::path&)> rename;
+    // Flushes a whole tree to the disk, every file and every folder, so that a power cut after
+    // the swap cannot leave empty files in the version in use.
+    std::function<std::error_code(const std::filesystem::path&)> flush;
 };
 
 const FolderOps& real_folder_ops();
+
+// Flushes one folder's own entries (names added, renamed or removed in it), not what they hold.
+std::error_code flush_folder(const std::filesystem::path& folder);
 
 // A whole file's bytes in one block that is never zero-filled first, since a package can be half a
 // gigabyte.
@@ -35,8 +42,29 @@ private:
     std::size_t size_ = 0;
 };
 
-// The whole file, or the system's description of why it could not be read.
-Expected<FileBytes, std::string> read_whole_file(const std::filesystem::path& path);
+// The description of a path or name that holds a NUL, which no file of the system can have.
+inline constexpr std::string_view kMalformedName = "недопустимое имя файла";
+
+// The whole of a regular file of at most `limit` bytes, or a description of why it was not read:
+// a name holding NUL, anything but a regular file (a folder, a device, a pipe) and a file over the
+// limit are refused before any read; a file that grows while it is read is refused too.
+Expected<FileBytes, std::string> read_whole_file(const std::filesystem::path& path, std::size_t limit);
+
+// One step of reading a folder: an entry's name, the end, or a failure to read one entry.
+struct FolderStep {
+    enum class Kind { entry, end, failed };
+    Kind kind;
+    std::string name;
+};
+
+// The names that `next` reads, "." and ".." aside, in the order read. An entry that fails to read
+// is skipped and the reading goes on; a folder that fails again and again is given up after a few
+// failures in a row, with what was read by then.
+std::vector<std::string> read_folder_names(const std::function<FolderStep()>& next);
+
+// The paths of a folder's entries, each one that the system fails to read skipped; the error is
+// the system's description when the folder cannot be opened at all.
+Expected<std::vector<std::filesystem::path>, std::string> list_folder(const std::filesystem::path& folder);
 
 // The path as text, every part that is not valid UTF-8 shown as U+FFFD.
 std::string path_text(const std::filesystem::path& path);

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "install/install_recovery.hpp"
 #include "install/package_checks.hpp"
 #include "install/package_signature.hpp"
 
@@ -55,6 +56,9 @@ Expected<TvpkManifest, std::string> check_package(const PackageEntries& entries,
     return header;
 }
 
+// A kill at any step leaves a state that recover_interrupted_installs completes or undoes: the
+// backup is only cut down while its version folder exists, and a version folder is only removed
+// after it has been renamed out of the way.
 PackageCheck swap_in(const fs::path& staging, const fs::path& version, const FolderOps& ops) {
     fs::path backup = version;
     backup += ".bak";
@@ -67,10 +71,17 @@ PackageCheck swap_in(const fs::path& staging, const fs::path& version, const Fol
         }
     }
     if (auto error = ops.rename(staging, version)) {
-        if (present(version)) ops.remove_all(version);
-        if (present(backup)) ops.rename(backup, version);
+        if (present(version)) {
+            fs::path discarded = staging;
+            discarded += ".discarded";
+            if (!ops.rename(version, discarded)) ops.remove_all(discarded);
+        }
+        if (present(backup) && !present(version)) ops.rename(backup, version);
         return unexpected("Не удалось установить новую версию: " + error.message());
     }
+    // The new folder's name in the game folder is made durable; a failure here changes nothing
+    // that is already in place.
+    flush_folder(version.parent_path());
     if (present(backup)) ops.remove_all(backup);
     return {};
 }
@@ -97,7 +108,8 @@ PackageCheck extract_entries(const PackageEntries& entries, const fs::path& stag
 
 Expected<InstallResult, std::string> install_package(const fs::path& package, const fs::path& games,
                                                      std::string_view public_key_pem, const FolderOps& ops) {
-    auto file = read_whole_file(package);
+    recover_interrupted_installs(games, ops);
+    auto file = read_whole_file(package, kPackageSizeLimit);
     if (!file) return unexpected("Не удалось прочитать пакет: " + file.error());
     auto read = read_package_entries(file->view());
     if (!read) return unexpected(read.error());
@@ -119,6 +131,11 @@ Expected<InstallResult, std::string> install_package(const fs::path& package, co
     if (auto extracted = extract_entries(entries, staging, ops); !extracted) {
         ops.remove_all(staging);
         return unexpected(extracted.error());
+    }
+    // Everything written is on the disk before it can become the version in use.
+    if (auto error = ops.flush(staging)) {
+        ops.remove_all(staging);
+        return unexpected("Не удалось записать файл: " + error.message());
     }
     if (auto swapped = swap_in(staging, version, ops); !swapped) return unexpected(swapped.error());
     return InstallResult{*header->game_id, *header->version, path_text(version)};

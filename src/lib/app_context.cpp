@@ -1,5 +1,9 @@
 #include "lib/app_context.hpp"
 
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
 #include "app_config.hpp"
 #include "lib/app_pages.hpp"
 #include "lib/call_errors.hpp"
@@ -10,19 +14,45 @@
 
 namespace tarvelo {
 
+namespace {
+
+// Only the end-to-end test build lets its environment add the doubles' origins to the policy.
+config::TestOrigins test_origins() {
+#ifdef TARVELO_E2E_BUILD
+    config::TestOrigins origins = config::test_origins_from(std::getenv(config::kServiceOriginVariable),
+                                                            std::getenv(config::kLoopbackOriginsVariable));
+    for (const std::string& entry : origins.ignored) std::cerr << "tarvelo: no origin, left out of the policy: " << entry << '\n';
+    return origins;
+#else
+    return {};
+#endif
+}
+
+}  // namespace
+
 platform::AppContext build_app_context(const LoopbackServices& loopback) {
     platform::AppContext context;
+    context.identity = {std::string(config::kProductName), std::string(config::kPackageName),
+                        std::string(config::kVersion), std::string(config::kIdentifier)};
     context.main_window = config::operator_window();
-    AppPageServer pages{embedded_app_assets(), config::content_security_policy(loopback.origins()), [] { return random_base64(18); }};
+    const config::LoopbackOrigins origins = loopback.origins();
+    AppPageServer pages{embedded_app_assets(), config::content_security_policy(origins, test_origins()),
+                        [] { return random_base64(18); },
+                        [](std::string_view line) { std::fprintf(stderr, "tarvelo: %.*s\n", int(line.size()), line.data()); }};
     context.serve_page = [pages = std::move(pages)](std::string_view path) { return pages.serve(path); };
     context.icon_pngs = config::window_icon_pngs();
     context.bridge_constants = loopback.bridge_constants();
     context.file_url_base = loopback.file_url_base();
     context.refused_call_text = call_errors::refused_caller();
+    context.frame_origins = {"tvpk://localhost", origins.games};
     context.data_dir = app_data_dir;
     const WebStorageDirs storage = web_storage_dirs();
     context.web_storage_dir = storage.data;
     context.web_cache_dir = storage.cache;
+    if (auto data_dir = app_data_dir()) {
+        context.browser_storage_dir = *data_dir / "browser";
+        context.browser_cache_dir = storage.cache / "browser";
+    }
     return context;
 }
 

@@ -21,7 +21,8 @@ bool starts_with(std::string_view text, std::string_view prefix) {
 
 }  // namespace
 
-std::string resolve_asset_key(const AssetTable& table, std::string_view request_path) {
+std::string resolve_asset_key(const AssetTable& table, std::string_view request_path,
+                              const std::function<void(std::string_view)>& on_miss) {
     std::string_view path = strip_query_and_fragment(request_path);
     while (!path.empty() && path.front() == '/') path.remove_prefix(1);
     if (path.empty()) return "/index.html";
@@ -29,6 +30,7 @@ std::string resolve_asset_key(const AssetTable& table, std::string_view request_
     for (const std::string& key : {base, base + ".html", base + "/index.html"}) {
         if (table.find(key)) return key;
     }
+    if (on_miss) on_miss(path);
     return "/index.html";
 }
 
@@ -102,25 +104,28 @@ std::string served_page_policy(const AssetTable& table, std::string_view page_ke
 
 platform::HttpResponse AppPageServer::serve(std::string_view request_path) const {
     platform::HttpResponse response;
-    const std::string key = resolve_asset_key(table, request_path);
+    const std::string key = resolve_asset_key(table, request_path, [this](std::string_view missed) {
+        if (log) log("no asset «" + std::string(missed) + "», serving /index.html");
+    });
     const EmbeddedAsset* asset = table.find(key);
     std::optional<std::string> bytes = asset ? brotli_decompress(asset->brotli) : std::nullopt;
+    std::string nonce;
     if (!bytes) {
         response.status = 500;
         response.content_type = "text/plain; charset=utf-8";
-        return response;
-    }
-    response.content_type = std::string(asset_content_type(key, *bytes));
-    if (response.content_type == "text/html") {
-        std::string nonce;
-        auto at = bytes->find(kStyleNoncePlaceholder);
+    } else {
+        response.content_type = std::string(asset_content_type(key, *bytes));
+        auto at = response.content_type == "text/html" ? bytes->find(kStyleNoncePlaceholder) : std::string::npos;
         if (at != std::string::npos) {
             nonce = make_nonce();
             bytes->replace(at, kStyleNoncePlaceholder.size(), nonce);
         }
-        response.headers.push_back({"Content-Security-Policy", served_page_policy(table, key, policy, nonce)});
+        response.body = std::move(*bytes);
     }
-    response.body = std::move(*bytes);
+    // Every answer, not pages alone: a script, style sheet or picture opened as a document is held
+    // to the same policy, and none is read as a type other than its own.
+    response.headers.push_back({"Content-Security-Policy", served_page_policy(table, key, policy, nonce)});
+    response.headers.push_back({"X-Content-Type-Options", "nosniff"});
     return response;
 }
 

@@ -16,8 +16,6 @@ std::filesystem::path temporary_sibling(const std::filesystem::path& target) {
     return target.parent_path() / ("." + target.filename().string() + "." + random_hex(6) + ".part");
 }
 
-namespace {
-
 bool write_all(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         ssize_t written = ::write(fd, bytes.data(), bytes.size());
@@ -29,8 +27,6 @@ bool write_all(int fd, std::string_view bytes) {
     }
     return true;
 }
-
-}  // namespace
 
 Expected<void, std::string> write_file_atomically(const std::filesystem::path& target, std::string_view bytes) {
     const std::filesystem::path temporary = temporary_sibling(target);

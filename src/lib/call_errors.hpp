@@ -30,6 +30,21 @@ inline std::string facility_refused(std::string_view command) {
 
 inline std::string updates_unavailable() { return "Обновление приложения в этой сборке не поддерживается"; }
 
+// A body that failed in a way it did not foresee; the program goes on with the next call.
+inline std::string internal_failure(std::string_view command, std::string_view what) {
+    std::string text = "Внутренняя ошибка команды «" + std::string(command) + "»";
+    if (!what.empty()) text += ": " + std::string(what);
+    return text;
+}
+
+inline std::string out_of_memory(std::string_view command) {
+    return "Недостаточно памяти для команды «" + std::string(command) + "»";
+}
+
+inline std::string unanswered(std::string_view command) {
+    return "Команда «" + std::string(command) + "» завершилась без ответа";
+}
+
 inline std::string refused_caller() { return "Вызов отклонён: источник не подтверждён"; }
 
 }  // namespace tarvelo::call_errors

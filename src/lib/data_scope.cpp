@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "lib/open_file_path.hpp"
+
 namespace tarvelo {
 
 namespace {
@@ -45,10 +47,10 @@ Expected<ScopedFile, ScopeRefusal> open_in_data_scope(const fs::path& data_dir, 
         return unexpected(errno == ENOENT || errno == ENOTDIR ? ScopeRefusal::Missing : ScopeRefusal::Unreadable);
     // The path of the file actually opened, links resolved: a link inside the folder that leads
     // out of it is refused like any other path outside.
-    std::error_code link_error, folder_error;
-    const fs::path opened = fs::read_symlink("/proc/self/fd/" + std::to_string(file.fd.get()), link_error);
+    std::error_code folder_error;
+    const auto opened = path_of_open_file(file.fd.get());
     const fs::path real_folder = fs::canonical(data_dir, folder_error);
-    if (link_error || folder_error || !strictly_below(opened, real_folder)) {
+    if (!opened || folder_error || !strictly_below(*opened, real_folder)) {
         return unexpected(ScopeRefusal::OutsideScope);
     }
     struct stat info {};

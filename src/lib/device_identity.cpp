@@ -2,11 +2,9 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
+#include "install/folder_ops.hpp"
 #include "lib/atomic_file.hpp"
-#include "lib/guards.hpp"
 #include "lib/random.hpp"
 
 namespace tarvelo {
@@ -15,13 +13,14 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
+// The record is some hundred bytes; anything far larger (or no regular file) is no record of ours
+// and is replaced like a malformed one.
+constexpr std::size_t kDeviceFileLimit = 64 * 1024;
+
 std::optional<std::string> read_whole(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return content.str();
+    auto bytes = install::read_whole_file(path, kDeviceFileLimit);
+    if (!bytes) return std::nullopt;
+    return std::string(bytes->view());
 }
 
 std::int64_t now_seconds() {
@@ -96,8 +95,7 @@ CommandOutcome load_or_create_device_uid(const std::filesystem::path& data_dir) 
     return Json(fresh.device_uid);
 }
 
-CommandOutcome get_device_uid_cmd(platform::Desktop& desktop, std::string_view window) {
-    if (auto allowed = require_operator(window); !allowed) return unexpected(allowed.error());
+CommandOutcome get_device_uid_cmd(platform::Desktop& desktop) {
     auto data_dir = desktop.data_dir();
     if (!data_dir) return command_error(data_dir.error());
     return load_or_create_device_uid(*data_dir);

@@ -30,6 +30,6 @@ std::string utc_timestamp(std::int64_t seconds_since_epoch);
 // unreadable, malformed or holds an invalid identifier.
 CommandOutcome load_or_create_device_uid(const std::filesystem::path& data_dir);
 
-CommandOutcome get_device_uid_cmd(platform::Desktop& desktop, std::string_view window);
+CommandOutcome get_device_uid_cmd(platform::Desktop& desktop);
 
 }  // namespace tarvelo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,13 @@ std::string offered_file_name(std::string_view filename);
 // The body of "save_export_file": decodes the bytes, asks the operator where to save them and
 // writes them there whole. Answers the chosen path, or null when the operator cancels. Decoding
 // and writing run on the worker; the dialog waits on the event loop, which keeps serving.
-void save_export_file(CallPtr call);
+struct ExportRequest {
+    std::string filename;
+    std::string data_b64;
+    std::optional<std::string> filter_name;
+    std::optional<std::string> filter_ext;
+};
+ExportRequest read_export_request(const CommandArgs& args);
+void save_export_file(CallPtr call, ExportRequest request);
 
 }  // namespace tarvelo

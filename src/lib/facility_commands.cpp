@@ -1,6 +1,5 @@
 #include "lib/call_errors.hpp"
 #include "lib/command_groups.hpp"
-#include "lib/guards.hpp"
 #include "lib/read_data_file.hpp"
 
 namespace tarvelo {
@@ -34,47 +33,42 @@ Json dialog_paths(const std::vector<std::filesystem::path>& paths) {
 }
 
 // Answers an array of the chosen paths, or null when the operator cancels.
-void open_dialog(CallPtr call) {
-    if (auto grant = require_facility_grant(call->window(), call->name()); !grant) {
-        return call->finish(unexpected(grant.error()));
-    }
-    platform::OpenDialogOptions options;
-    options.multiple = call->args().boolean("multiple");
-    options.filters = read_filters(call->args());
-    call->desktop().show_open_dialog(options, [call](platform::OpenDialogAnswer answer) {
-        if (!answer) return call->finish(command_error(answer.error()));
-        call->finish(answer->has_value() ? dialog_paths(**answer) : Json(nullptr));
-    });
+void open_dialog(const CallPtr& call, platform::OpenDialogOptions options) {
+    call->desktop().show_open_dialog(options, answering(call, [call](platform::OpenDialogAnswer answer) {
+                                         if (!answer) return call->finish(command_error(answer.error()));
+                                         call->finish(answer->has_value() ? dialog_paths(**answer) : Json(nullptr));
+                                     }));
 }
 
-// Runs `Body` only for a window that holds the facility's grant; the grant is checked before the
-// arguments are read.
-template <CommandOutcome (*Body)(CommandCall&)>
-CommandOutcome granted(CommandCall& call) {
-    if (auto grant = require_facility_grant(call.window(), call.name()); !grant) return unexpected(grant.error());
-    return Body(call);
-}
-
-CommandOutcome read_file(CommandCall& call) {
-    const std::string path = call.args().string("path");
-    auto data_dir = call.desktop().data_dir();
+CommandOutcome read_file(platform::Desktop& desktop, const std::string& path) {
+    auto data_dir = desktop.data_dir();
     if (!data_dir) return command_error(data_dir.error());
     return read_data_file(*data_dir, path);
 }
 
-CommandOutcome restart(CommandCall& call) {
-    call.desktop().restart();
-    return Json(nullptr);
-}
-
-// This build has no self-update; the operator page is told so in plain words.
-CommandOutcome update_check(CommandCall&) { return command_error(call_errors::updates_unavailable()); }
-
 const Command kFacilityCommands[] = {
-    {"dialog_open", {}, open_dialog},
-    {"fs_read_file", granted<read_file>, {}, true},
-    {"process_restart", granted<restart>, {}},
-    {"updater_check", granted<update_check>, {}},
+    {"dialog_open", Runs::later, Guard::facility_grant, {},
+     [](CommandCall& call) -> LaterBody {
+         platform::OpenDialogOptions options;
+         options.multiple = call.args().boolean("multiple");
+         options.filters = read_filters(call.args());
+         return [options = std::move(options)](CallPtr later) { open_dialog(later, options); };
+     }},
+    // Reading a file of up to its limit and encoding it takes long enough to hold the windows.
+    {"fs_read_file", Runs::worker, Guard::facility_grant,
+     [](CommandCall& call) -> Body {
+         return [&desktop = call.desktop(), path = call.args().string("path")] { return read_file(desktop, path); };
+     }},
+    {"process_restart", Runs::event_loop, Guard::facility_grant,
+     [](CommandCall& call) -> Body {
+         return [&desktop = call.desktop()] {
+             desktop.restart();
+             return CommandOutcome(Json(nullptr));
+         };
+     }},
+    // This build has no self-update; the operator page is told so in plain words.
+    {"updater_check", Runs::event_loop, Guard::facility_grant,
+     [](CommandCall&) -> Body { return [] { return CommandOutcome(command_error(call_errors::updates_unavailable())); }; }},
 };
 
 }  // namespace

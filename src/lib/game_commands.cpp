@@ -12,39 +12,36 @@ namespace {
 // Every game command runs on the serialised worker: installing and hashing take long, and keeping
 // listing and removal on the same queue makes all of them take effect in the order they came.
 const Command kGameCommands[] = {
-    {"install_game",
-     [](CommandCall& call) -> CommandOutcome {
-         const std::string& window = call.window();
-         const std::string pkg_path = call.args().string("pkgPath");
-         return install_game_cmd(window, call.desktop(), pkg_path, config::package_signing_key());
-     },
-     {}, true},
-    {"install_downloaded_package",
-     [](CommandCall& call) -> CommandOutcome {
-         const std::string& window = call.window();
-         std::string data_b64 = call.args().string("dataB64");
-         return install_downloaded_package_cmd(window, call.desktop(), std::move(data_b64),
-                                               config::package_signing_key());
-     },
-     {}, true},
-    {"list_installed_games",
-     [](CommandCall& call) -> CommandOutcome { return list_installed_games_cmd(call.window(), call.desktop()); }, {},
-     true},
-    {"uninstall_game",
-     [](CommandCall& call) -> CommandOutcome {
-         const std::string& window = call.window();
-         const std::string game_id = call.args().string("gameId");
-         return uninstall_game_cmd(window, call.desktop(), game_id);
-     },
-     {}, true},
-    {"verify_package_sha256",
-     [](CommandCall& call) -> CommandOutcome {
-         const std::string& window = call.window();
-         const std::string path = call.args().string("path");
-         const std::string expected_hex = call.args().string("expectedHex");
-         return verify_package_sha256_cmd(window, path, expected_hex);
-     },
-     {}, true},
+    {"install_game", Runs::worker, Guard::operator_window,
+     [](CommandCall& call) -> Body {
+         return [&desktop = call.desktop(), pkg_path = call.args().string("pkgPath")] {
+             return install_game_cmd(desktop, pkg_path, config::package_signing_key());
+         };
+     }},
+    {"install_downloaded_package", Runs::worker, Guard::operator_window,
+     [](CommandCall& call) -> Body {
+         return [&desktop = call.desktop(), data_b64 = call.args().string("dataB64")]() mutable {
+             return install_downloaded_package_cmd(desktop, std::move(data_b64), config::package_signing_key());
+         };
+     }},
+    {"list_installed_games", Runs::worker, Guard::operator_window,
+     [](CommandCall& call) -> Body {
+         return [&desktop = call.desktop()] { return list_installed_games_cmd(desktop); };
+     }},
+    {"uninstall_game", Runs::worker, Guard::operator_window,
+     [](CommandCall& call) -> Body {
+         return [&desktop = call.desktop(), game_id = call.args().string("gameId")] {
+             return uninstall_game_cmd(desktop, game_id);
+         };
+     }},
+    {"verify_package_sha256", Runs::worker, Guard::operator_window,
+     [](CommandCall& call) -> Body {
+         std::string path = call.args().string("path");
+         std::string expected_hex = call.args().string("expectedHex");
+         return [path = std::move(path), expected_hex = std::move(expected_hex)] {
+             return verify_package_sha256_cmd(path, expected_hex);
+         };
+     }},
 };
 
 }  // namespace

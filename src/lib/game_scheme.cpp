@@ -1,9 +1,13 @@
 #include "lib/game_scheme.hpp"
 
-#include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
 
-#include "install/folder_ops.hpp"
+#include <algorithm>
+#include <cerrno>
+
 #include "lib/content_types.hpp"
+#include "lib/open_file_path.hpp"
 #include "lib/percent_decode.hpp"
 #include "lib/unicode_text.hpp"
 
@@ -58,13 +62,17 @@ bool lies_inside(const fs::path& file, const fs::path& folder) {
     return true;
 }
 
-platform::HttpResponse not_found() {
+}  // namespace
+
+platform::HttpResponse game_not_found() {
     platform::HttpResponse response;
     response.status = 404;
     response.content_type = "text/plain; charset=utf-8";
     response.body = "Игра или файл не найдены";
     return response;
 }
+
+namespace {
 
 platform::HttpResponse server_error() {
     platform::HttpResponse response;
@@ -74,19 +82,31 @@ platform::HttpResponse server_error() {
 
 }  // namespace
 
-std::optional<fs::path> resolve_game_file(const fs::path& games, std::string_view game_id, std::string_view relative) {
-    if (!valid_scheme_game_id(game_id) || !valid_relative_path(relative)) return std::nullopt;
+Expected<GameFile, GameFileRefusal> open_game_file(const fs::path& games, std::string_view game_id,
+                                                   std::string_view relative) {
+    const auto not_found = unexpected(GameFileRefusal::NotFound);
+    if (!valid_scheme_game_id(game_id) || !valid_relative_path(relative)) return not_found;
     const fs::path game = games / game_id;
     std::error_code error;
-    if (!fs::is_directory(game, error)) return std::nullopt;
+    if (!fs::is_directory(game, error)) return not_found;
     auto newest = newest_version_dir(game);
-    if (!newest || !newest->has_value()) return std::nullopt;
+    if (!newest || !newest->has_value()) return not_found;
     const fs::path version = (*newest)->path;
-    const fs::path file = fs::canonical(version / relative, error);
-    if (error) return std::nullopt;
+
+    GameFile file;
+    // Non-blocking, so that a FIFO planted in the folder cannot hold the open.
+    file.fd.reset(::open((version / relative).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
+    if (!file.fd) {
+        return errno == ENOENT || errno == ENOTDIR || errno == ELOOP ? not_found
+                                                                     : unexpected(GameFileRefusal::Unreadable);
+    }
+    struct stat info {};
+    if (::fstat(file.fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return not_found;
+    auto opened = path_of_open_file(file.fd.get());
     const fs::path folder = fs::canonical(version, error);
-    if (error || !lies_inside(file, folder)) return std::nullopt;
-    if (!fs::is_regular_file(file, error)) return std::nullopt;
+    if (!opened || error || !lies_inside(*opened, folder)) return not_found;
+    file.size = static_cast<std::uint64_t>(info.st_size);
+    file.path = std::move(*opened);
     return file;
 }
 
@@ -101,16 +121,14 @@ platform::HttpResponse serve_game_file(const platform::HttpRequest& request, con
 
     auto games = games_dir(data_dir);
     if (!games) return server_error();
-    if (!decoded) return not_found();
-    auto file = resolve_game_file(*games, game_id, relative);
-    if (!file) return not_found();
-    auto content = install::read_whole_file(*file);
-    if (!content) return server_error();
+    if (!decoded) return game_not_found();
+    auto file = open_game_file(*games, game_id, relative);
+    if (!file) return file.error() == GameFileRefusal::NotFound ? game_not_found() : server_error();
     platform::HttpResponse response;
     response.status = 200;
-    response.content_type = std::string(content_type_for(*file));
-    response.headers = {{"cache-control", "no-cache"}, {"access-control-allow-origin", "*"}};
-    response.body = std::string(content->view());
+    response.content_type = std::string(content_type_for(file->path));
+    response.headers = {{"cache-control", "no-cache"}};
+    response.source = platform::file_body(std::move(file->fd), file->size);
     return response;
 }
 

@@ -41,17 +41,15 @@ bool version_is_greater(std::string_view a, std::string_view b) {
 }
 
 Expected<std::optional<VersionDir>, std::string> newest_version_dir(const fs::path& game) {
-    std::error_code error;
-    fs::directory_iterator listing(game, error);
-    if (error) return unexpected(error.message());
+    auto entries = install::list_folder(game);
+    if (!entries) return unexpected(entries.error());
     std::optional<VersionDir> choice;
-    for (; listing != fs::directory_iterator(); listing.increment(error)) {
-        if (error) break;
-        const std::string name = install::path_text(listing->path().filename());
+    for (const fs::path& entry : *entries) {
+        const std::string name = install::path_text(entry.filename());
         if (!install::is_valid_version(name)) continue;
         std::error_code ignored;
-        if (!fs::is_directory(listing->path(), ignored)) continue;
-        if (!choice || version_is_greater(name, choice->name)) choice = VersionDir{name, listing->path()};
+        if (!fs::is_directory(entry, ignored)) continue;
+        if (!choice || version_is_greater(name, choice->name)) choice = VersionDir{name, entry};
     }
     return choice;
 }

@@ -9,23 +9,30 @@ namespace tarvelo {
 
 namespace {
 
-// Each row takes the injected values first, then the JSON arguments in order, then runs a body
-// whose first step is its guard.
 const Command kHostCommands[] = {
-    {"host_info", [](CommandCall&) -> CommandOutcome { return host_info_cmd(); }, {}},
-    {"system_info", [](CommandCall&) -> CommandOutcome { return system_info_cmd(); }, {}},
-    {"import_media",
-     [](CommandCall& call) {
-         const std::string window = call.window();
-         const std::string source = call.args().string("sourcePath");
-         return import_media_cmd(call.desktop(), window, source);
-     },
-     {}, true},
-    {"get_device_uid", [](CommandCall& call) { return get_device_uid_cmd(call.desktop(), call.window()); }, {}, true},
-    {"open_stage_window", [](CommandCall& call) { return open_stage_window_cmd(call.desktop()); }, {}},
-    {"close_stage_window", [](CommandCall& call) { return close_stage_window_cmd(call.desktop()); }, {}},
-    {"is_stage_open", [](CommandCall& call) { return is_stage_open_cmd(call.desktop()); }, {}},
-    {"save_export_file", {}, save_export_file},
+    {"host_info", Runs::event_loop, Guard::none, [](CommandCall&) -> Body { return [] { return host_info_cmd(); }; }},
+    {"system_info", Runs::event_loop, Guard::none,
+     [](CommandCall&) -> Body { return [] { return system_info_cmd(); }; }},
+    {"import_media", Runs::worker, Guard::operator_window,
+     [](CommandCall& call) -> Body {
+         return [&desktop = call.desktop(), source = call.args().string("sourcePath")] {
+             return import_media_cmd(desktop, source);
+         };
+     }},
+    {"get_device_uid", Runs::worker, Guard::operator_window,
+     [](CommandCall& call) -> Body { return [&desktop = call.desktop()] { return get_device_uid_cmd(desktop); }; }},
+    {"open_stage_window", Runs::event_loop, Guard::none,
+     [](CommandCall& call) -> Body { return [&desktop = call.desktop()] { return open_stage_window_cmd(desktop); }; }},
+    {"close_stage_window", Runs::event_loop, Guard::none,
+     [](CommandCall& call) -> Body { return [&desktop = call.desktop()] { return close_stage_window_cmd(desktop); }; }},
+    {"is_stage_open", Runs::event_loop, Guard::none,
+     [](CommandCall& call) -> Body { return [&desktop = call.desktop()] { return is_stage_open_cmd(desktop); }; }},
+    {"save_export_file", Runs::later, Guard::operator_window, {},
+     [](CommandCall& call) -> LaterBody {
+         return [request = read_export_request(call.args())](CallPtr later) mutable {
+             save_export_file(std::move(later), std::move(request));
+         };
+     }},
 };
 
 }  // namespace

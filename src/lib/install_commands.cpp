@@ -1,14 +1,17 @@
 #include "lib/install_commands.hpp"
 
+#include "install/install_recovery.hpp"
 #include "lib/base64_decode.hpp"
+#include "lib/downloaded_package.hpp"
 #include "lib/games_dir.hpp"
-#include "lib/guards.hpp"
-#include "lib/random.hpp"
 #include "lib/unicode_text.hpp"
 
 namespace tarvelo {
 
 namespace {
+
+// Downloaded packages wait in `tmp` of the data folder, beside `games`.
+constexpr std::string_view kDownloads = "tmp";
 
 CommandOutcome install_outcome(const Expected<install::InstallResult, std::string>& installed) {
     if (!installed) return command_error(installed.error());
@@ -23,39 +26,39 @@ Json serialize_install_result(const install::InstallResult& result) {
                 {"package_path", result.package_path}};
 }
 
-CommandOutcome install_game_cmd(std::string_view window, const platform::Desktop& desktop,
+void recover_interrupted_work(const PathResult& data_dir) {
+    if (!data_dir) return;
+    install::recover_interrupted_installs(*data_dir / "games");
+    remove_stale_downloads(*data_dir / kDownloads);
+}
+
+CommandOutcome install_game_cmd(const platform::Desktop& desktop,
                                 const std::string& pkg_path, std::string_view public_key_pem) {
-    if (auto allowed = require_operator(window); !allowed) return unexpected(allowed.error());
     auto games = games_dir(desktop.data_dir());
     if (!games) return command_error(games.error());
+    remove_stale_downloads(games->parent_path() / kDownloads);
     return install_outcome(install::install_package(pkg_path, *games, public_key_pem));
 }
 
-CommandOutcome install_downloaded_package_cmd(std::string_view window, const platform::Desktop& desktop,
+CommandOutcome install_downloaded_package_cmd(const platform::Desktop& desktop,
                                               std::string data_b64, std::string_view public_key_pem) {
-    if (auto allowed = require_operator(window); !allowed) return unexpected(allowed.error());
     auto games = games_dir(desktop.data_dir());
     if (!games) return command_error(games.error());
-    std::filesystem::path file;
-    {
-        auto package = decode_base64_strict(trim_white_space(data_b64));
-        std::string().swap(data_b64);
-        if (!package) return command_error("Пакет повреждён (base64): " + package.error());
-        if (package->size() > kDownloadedPackageLimit) return command_error("Пакет слишком большой");
-        auto data_dir = desktop.data_dir();
-        if (!data_dir) return command_error(data_dir.error());
-        const std::filesystem::path tmp = *data_dir / "tmp";
-        std::error_code error;
-        std::filesystem::create_directories(tmp, error);
-        if (error) return command_error(error.message());
-        file = tmp / (random_uuid_v4() + ".tvpk");
-        if (auto written = install::real_folder_ops().write_file(file, *package)) {
-            return command_error("Не удалось сохранить пакет: " + written.message());
-        }
-    }
-    auto installed = install::install_package(file, *games, public_key_pem);
-    std::error_code ignored;
-    std::filesystem::remove(file, ignored);
+    auto package = decode_base64_strict(trim_white_space(data_b64));
+    std::string().swap(data_b64);
+    if (!package) return command_error("Пакет повреждён (base64): " + package.error());
+    if (package->size() > kDownloadedPackageLimit) return command_error("Пакет слишком большой");
+    auto data_dir = desktop.data_dir();
+    if (!data_dir) return command_error(data_dir.error());
+    const std::filesystem::path tmp = *data_dir / kDownloads;
+    std::error_code error;
+    std::filesystem::create_directories(tmp, error);
+    if (error) return command_error(error.message());
+    remove_stale_downloads(tmp);
+    auto saved = save_downloaded_package(tmp, *package);
+    std::string().swap(*package);
+    if (!saved) return command_error("Не удалось сохранить пакет: " + saved.error());
+    auto installed = install::install_package(saved->path(), *games, public_key_pem);
     return install_outcome(installed);
 }
 

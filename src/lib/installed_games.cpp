@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "install/folder_ops.hpp"
+#include "install/package_checks.hpp"
 #include "lib/games_dir.hpp"
-#include "lib/guards.hpp"
 #include "lib/strict_json.hpp"
 #include "lib/unicode_text.hpp"
 
@@ -16,7 +16,7 @@ namespace {
 
 // The manifest's "name" when it is a JSON string; the game id in every other case.
 std::string game_title(const fs::path& version_dir, const std::string& game_id) {
-    auto text = install::read_whole_file(version_dir / "manifest.json");
+    auto text = install::read_whole_file(version_dir / "manifest.json", install::kFileSizeLimit);
     if (!text || !is_valid_utf8(text->view())) return game_id;
     auto manifest = parse_strict_json(text->view());
     if (!manifest || !manifest->is_object()) return game_id;
@@ -40,20 +40,17 @@ Json serialize_installed_games(const std::vector<InstalledGame>& games) {
 
 bool compare_game_titles(std::string_view a, std::string_view b) { return to_lower_full(a) < to_lower_full(b); }
 
-CommandOutcome list_installed_games_cmd(std::string_view window, const platform::Desktop& desktop) {
-    if (auto allowed = require_operator(window); !allowed) return unexpected(allowed.error());
+CommandOutcome list_installed_games_cmd(const platform::Desktop& desktop) {
     auto games = games_dir(desktop.data_dir());
     if (!games) return command_error(games.error());
-    std::error_code error;
-    fs::directory_iterator listing(*games, error);
-    if (error) return command_error("Не удалось прочитать библиотеку игр: " + error.message());
+    auto entries = install::list_folder(*games);
+    if (!entries) return command_error("Не удалось прочитать библиотеку игр: " + entries.error());
     std::vector<InstalledGame> found;
-    for (; listing != fs::directory_iterator(); listing.increment(error)) {
-        if (error) break;
+    for (const fs::path& entry : *entries) {
         std::error_code ignored;
-        if (!fs::is_directory(listing->path(), ignored)) continue;
-        const std::string game_id = install::path_text(listing->path().filename());
-        auto newest = newest_version_dir(listing->path());
+        if (!fs::is_directory(entry, ignored)) continue;
+        const std::string game_id = install::path_text(entry.filename());
+        auto newest = newest_version_dir(entry);
         if (!newest) return command_error("Не удалось прочитать версии «" + game_id + "»: " + newest.error());
         if (!newest->has_value()) continue;
         const VersionDir& version = **newest;

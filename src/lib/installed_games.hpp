@@ -22,6 +22,6 @@ Json serialize_installed_games(const std::vector<InstalledGame>& games);
 bool compare_game_titles(std::string_view a, std::string_view b);
 
 // One record per game folder that has a version in use, sorted stably by title.
-CommandOutcome list_installed_games_cmd(std::string_view window, const platform::Desktop& desktop);
+CommandOutcome list_installed_games_cmd(const platform::Desktop& desktop);
 
 }  // namespace tarvelo

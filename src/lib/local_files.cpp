@@ -6,6 +6,7 @@
 
 #include "lib/app_pages.hpp"
 #include "lib/percent_decode.hpp"
+#include "lib/printable_for_log.hpp"
 
 namespace tarvelo {
 
@@ -40,22 +41,21 @@ std::string media_type(const std::filesystem::path& path) {
     return "application/octet-stream";
 }
 
-platform::LoopbackAnswer refused(ScopeRefusal refusal, std::string_view path) {
+platform::HttpResponse refused(ScopeRefusal refusal, std::string_view path) {
     const int status = refusal_status(refusal);
-    if (status == 403)
-        std::fprintf(stderr, "Tarvelo: local file refused: %.*s\n", static_cast<int>(path.size()), path.data());
-    platform::LoopbackAnswer answer;
+    if (status == 403) std::fprintf(stderr, "Tarvelo: local file refused: %s\n", printable_for_log(path).c_str());
+    platform::HttpResponse answer;
     answer.status = status;
     return answer;
 }
 
-platform::LoopbackAnswer not_found() {
-    platform::LoopbackAnswer answer;
+platform::HttpResponse not_found() {
+    platform::HttpResponse answer;
     answer.status = 404;
     return answer;
 }
 
-platform::LoopbackAnswer serve_data_file(const std::function<Expected<std::filesystem::path, std::string>()>& data_dir,
+platform::HttpResponse serve_data_file(const std::function<Expected<std::filesystem::path, std::string>()>& data_dir,
                                          std::string_view encoded_path) {
     auto path = percent_decode(encoded_path);
     if (!path) return refused(ScopeRefusal::Malformed, encoded_path);
@@ -63,14 +63,13 @@ platform::LoopbackAnswer serve_data_file(const std::function<Expected<std::files
     if (!folder) return not_found();
     auto file = open_in_data_scope(*folder, *path);
     if (!file) return refused(file.error(), *path);
-    platform::LoopbackAnswer answer;
+    platform::HttpResponse answer;
     answer.content_type = media_type(*path);
-    answer.file = std::move(file->fd);
-    answer.file_size = file->size;
+    answer.source = platform::file_body(std::move(file->fd), file->size);
     return answer;
 }
 
-platform::LoopbackAnswer serve_builtin(const AssetTable& assets, std::string_view encoded_name) {
+platform::HttpResponse serve_builtin(const AssetTable& assets, std::string_view encoded_name) {
     auto name = percent_decode(encoded_name);
     if (!name || name->empty() || name->find('/') != std::string::npos) return not_found();
     const std::string key = std::string(kBuiltinRoute) + "/" + *name;
@@ -78,9 +77,9 @@ platform::LoopbackAnswer serve_builtin(const AssetTable& assets, std::string_vie
     if (!asset) return not_found();
     auto bytes = brotli_decompress(asset->brotli);
     if (!bytes) return refused(ScopeRefusal::Unreadable, key);
-    platform::LoopbackAnswer answer;
+    platform::HttpResponse answer;
     answer.content_type = std::string(asset_content_type(key, *bytes));
-    answer.bytes = std::move(*bytes);
+    answer.body = std::move(*bytes);
     return answer;
 }
 

@@ -16,9 +16,10 @@ namespace tarvelo {
 struct LoopbackServices {
     std::unique_ptr<platform::LoopbackServer> files;
     std::unique_ptr<platform::LoopbackServer> games;
+    std::string game_key;  // the key of the games' address tokens, handed only to the app's pages
 
     config::LoopbackOrigins origins() const;
-    // What the pages' bridge hands out: `builtinMediaBase` and `gameBase`.
+    // What the pages' bridge hands out: `builtinMediaBase`, `gameBase` and `gameKey`.
     std::vector<std::pair<std::string, std::string>> bridge_constants() const;
     std::string file_url_base() const;
 };

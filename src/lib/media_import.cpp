@@ -3,7 +3,6 @@
 #include <fstream>
 
 #include "lib/atomic_file.hpp"
-#include "lib/guards.hpp"
 
 namespace tarvelo {
 
@@ -54,11 +53,11 @@ bool usable_file_name(const fs::path& name) { return !name.empty() && name != ".
 
 }  // namespace
 
-CommandOutcome import_media_cmd(platform::Desktop& desktop, std::string_view window, std::string_view source_path) {
-    if (auto allowed = require_operator(window); !allowed) return unexpected(allowed.error());
+CommandOutcome import_media_cmd(platform::Desktop& desktop, std::string_view source_path) {
     const fs::path source{std::string(source_path)};
     std::error_code error;
-    if (!fs::exists(fs::status(source, error))) return command_error("Файл не найден: " + std::string(source_path));
+    // A name holding NUL names no file; cut at the NUL it would name another one.
+    if (source_path.find('\0') != std::string_view::npos || !fs::exists(fs::status(source, error))) return command_error("Файл не найден: " + std::string(source_path));
     auto data_dir = desktop.data_dir();
     if (!data_dir) return command_error(data_dir.error());
     const fs::path folder = *data_dir / "media";

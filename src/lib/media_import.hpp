@@ -10,6 +10,6 @@ namespace tarvelo {
 // Copies a file the operator chose into `media/` of the data folder and answers the copy's
 // absolute path. Content already stored under that name is never replaced: identical content
 // answers the stored file, different content gets a free name such as "name (2).ext".
-CommandOutcome import_media_cmd(platform::Desktop& desktop, std::string_view window, std::string_view source_path);
+CommandOutcome import_media_cmd(platform::Desktop& desktop, std::string_view source_path);
 
 }  // namespace tarvelo

@@ -8,7 +8,6 @@
 #include <system_error>
 
 #include "install/sha256.hpp"
-#include "lib/guards.hpp"
 
 namespace tarvelo {
 
@@ -29,17 +28,27 @@ bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-CommandOutcome verify_package_sha256_cmd(std::string_view window, const std::string& path,
+CommandOutcome verify_package_sha256_cmd(const std::string& path,
                                          std::string_view expected_hex) {
-    if (auto allowed = require_operator(window); !allowed) return unexpected(allowed.error());
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) return command_error("Файл пакета не найден: " + path);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // A name holding NUL names no file; cut at the NUL it would name another one.
+    if (path.find('\0') != std::string::npos || ::stat(path.c_str(), &info) != 0) {
+        return command_error("Файл пакета не найден: " + path);
+    }
+    // Opened without waiting, so a pipe with no writer cannot hold the worker.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) return command_error("Не удалось открыть: " + system_text(errno));
     install::Sha256 sha;
     std::string failure;
-    // A folder opens on this system but is no file to hash.
-    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) failure = "Не удалось открыть: " + system_text(EISDIR);
+    // A folder opens on this system but is no file to hash; a device or a pipe could be read for
+    // ever.
+    if (::fstat(fd, &info) != 0) {
+        failure = "Не удалось открыть: " + system_text(errno);
+    } else if (S_ISDIR(info.st_mode)) {
+        failure = "Не удалось открыть: " + system_text(EISDIR);
+    } else if (!S_ISREG(info.st_mode)) {
+        failure = "Не удалось открыть: это не обычный файл";
+    }
     char piece[kPiece];
     while (failure.empty()) {
         const ssize_t got = ::read(fd, piece, sizeof piece);

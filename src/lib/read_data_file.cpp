@@ -18,6 +18,9 @@ CommandOutcome read_data_file(const std::filesystem::path& data_dir, std::string
             default: return command_error("Доступ к файлу запрещён: " + std::string(path));
         }
     }
+    if (file->size > kDataFileReadLimit) {
+        return command_error("Файл слишком большой для чтения: " + std::string(path) + " (больше 64 МиБ)");
+    }
     std::string bytes(file->size, '\0');
     std::size_t filled = 0;
     while (filled < bytes.size()) {

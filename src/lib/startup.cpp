@@ -2,13 +2,18 @@
 
 #include <pthread.h>
 
+#include <memory>
 #include <optional>
 
+#include "app_config.hpp"
 #include "lib/app_context.hpp"
 #include "lib/asset_table.hpp"
 #include "lib/data_dir.hpp"
 #include "lib/dispatcher.hpp"
 #include "lib/game_scheme.hpp"
+#include "platform/answer_plan.hpp"
+#include "platform/serial_worker.hpp"
+#include "lib/install_commands.hpp"
 
 namespace tarvelo {
 
@@ -50,13 +55,23 @@ platform::AppContext build_context_on_own_thread(const LoopbackServices& loopbac
 }  // namespace
 
 int run() {
+    // Before any page can list, serve or install a game: the state a killed installation left
+    // is completed or undone, and its leftovers cleared.
+    recover_interrupted_work(app_data_dir());
     platform::ApplicationBuilder builder;
-    builder.register_scheme("tvpk", [](const platform::HttpRequest& request, platform::SchemeResponder respond) {
-        respond(serve_game_file(request, app_data_dir()));
+    // Game files are found and opened off the event loop, and their bodies read on GIO's threads as
+    // the web view takes them: a large game file never holds up the windows.
+    auto game_requests = std::make_shared<platform::SerialWorker>();
+    builder.register_scheme("tvpk", [game_requests](const platform::HttpRequest& request,
+                                                    platform::SchemeResponder respond) {
+        game_requests->post([request, respond = std::move(respond)] {
+            respond(platform::planned_response(request, serve_game_file(request, app_data_dir()),
+                                               {std::string(config::kAppPageOrigin)}));
+        });
     });
     builder.set_command_handler([](platform::Desktop& desktop, platform::Caller caller, std::string name,
                                    std::string args, platform::ReplyPtr reply) {
-        dispatch(desktop, std::move(caller), name, args, std::move(reply));
+        dispatch(desktop, std::move(caller), name, std::move(args), std::move(reply));
     });
     // The loopback servers start first: the pages' policy and bridge name their origins.
     const LoopbackServices loopback = start_loopback_services(embedded_app_assets());

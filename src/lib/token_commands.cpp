@@ -1,38 +1,28 @@
 #include "lib/command_groups.hpp"
-#include "lib/guards.hpp"
 #include "lib/token_store.hpp"
 
 namespace tarvelo {
 
 namespace {
 
-// Arguments are read by the caller before this runs, so a malformed call fails before the guard.
-template <typename Body>
-CommandOutcome for_operator(const std::string& window, Body body) {
-    if (auto guard = require_operator(window); !guard) return unexpected(guard.error());
-    return body();
-}
-
 // The secret store may ask the user to unlock it, so these bodies wait on the worker.
 const Command kTokenCommands[] = {
-    {"token_get",
-     [](CommandCall& call) {
-         return for_operator(call.window(), [&] { return token_get_cmd(call.desktop().secret_store()); });
-     },
-     {}, true},
-    {"token_set",
-     [](CommandCall& call) {
-         const std::string& window = call.window();
+    {"token_get", Runs::worker, Guard::operator_window,
+     [](CommandCall& call) -> Body {
+         return [store = call.desktop().secret_store()] { return token_get_cmd(store); };
+     }},
+    {"token_set", Runs::worker, Guard::operator_window,
+     [](CommandCall& call) -> Body {
          std::string token = call.args().string("token");
          std::string origin = call.args().string("origin");
-         return for_operator(window, [&] { return token_set_cmd(call.desktop().secret_store(), token, origin); });
-     },
-     {}, true},
-    {"token_clear",
-     [](CommandCall& call) {
-         return for_operator(call.window(), [&] { return token_clear_cmd(call.desktop().secret_store()); });
-     },
-     {}, true},
+         return [store = call.desktop().secret_store(), token = std::move(token), origin = std::move(origin)] {
+             return token_set_cmd(store, token, origin);
+         };
+     }},
+    {"token_clear", Runs::worker, Guard::operator_window,
+     [](CommandCall& call) -> Body {
+         return [store = call.desktop().secret_store()] { return token_clear_cmd(store); };
+     }},
 };
 
 }  // namespace

@@ -2,12 +2,10 @@
 
 #include "install/uninstaller.hpp"
 #include "lib/games_dir.hpp"
-#include "lib/guards.hpp"
 
 namespace tarvelo {
 
-CommandOutcome uninstall_game_cmd(std::string_view window, const platform::Desktop& desktop, std::string_view game_id) {
-    if (auto allowed = require_operator(window); !allowed) return unexpected(allowed.error());
+CommandOutcome uninstall_game_cmd(const platform::Desktop& desktop, std::string_view game_id) {
     auto games = games_dir(desktop.data_dir());
     if (!games) return command_error(games.error());
     if (auto removed = install::uninstall_package(*games, game_id); !removed) return command_error(removed.error());

@@ -8,6 +8,6 @@
 namespace tarvelo {
 
 // Removes an installed game with all its versions.
-CommandOutcome uninstall_game_cmd(std::string_view window, const platform::Desktop& desktop, std::string_view game_id);
+CommandOutcome uninstall_game_cmd(const platform::Desktop& desktop, std::string_view game_id);
 
 }  // namespace tarvelo

@@ -26,8 +26,19 @@ using CommandHandler =
 using SchemeResponder = std::function<void(HttpResponse)>;
 using SchemeHandler = std::function<void(const HttpRequest& request, SchemeResponder respond)>;
 
+// Who the application is, as the desktop shows it: the application's name (dialog titles, the
+// window class), the program's name, the version, and the identifier that tells its entries apart
+// in shared stores.
+struct AppIdentity {
+    std::string name;
+    std::string program_name;
+    std::string version;
+    std::string identifier;
+};
+
 // Everything the application needs before its first window opens; built once, then read only.
 struct AppContext {
+    AppIdentity identity;
     WindowSpec main_window;
     // Serves the app's own pages at "tarvelo://localhost/<path>".
     std::function<HttpResponse(std::string_view path)> serve_page;
@@ -37,13 +48,19 @@ struct AppContext {
     std::vector<std::pair<std::string, std::string>> bridge_constants;
     // The bridge's `fileUrl(path)` answers this followed by the path, each segment percent-encoded.
     std::string file_url_base;
-    // Text of the rejection of a call that does not carry its page's secret.
+    // Text of the rejection of a call that does not come from an app page with its page's secret.
     std::string refused_call_text;
+    // Origins the pages show in frames (the games); the app windows' top frames never go there.
+    std::vector<std::string> frame_origins;
     // Resolves the per-user data folder anew on each call.
     std::function<Expected<std::filesystem::path, std::string>()> data_dir;
     // Where the pages' storage and the web cache live.
     std::filesystem::path web_storage_dir;
     std::filesystem::path web_cache_dir;
+    // Where the browser panels keep their sites' data (cookies, storage) across restarts, in a web
+    // context of their own; empty when there is no such folder, and then nothing is kept.
+    std::filesystem::path browser_storage_dir;
+    std::filesystem::path browser_cache_dir;
 };
 
 class ApplicationBuilder {

@@ -1,5 +1,6 @@
 #include "platform/byte_ranges.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 
@@ -42,6 +43,19 @@ std::optional<Spec> parse_spec(std::string_view text) {
     return spec;
 }
 
+std::vector<ByteRange> merged(std::vector<ByteRange> ranges) {
+    std::sort(ranges.begin(), ranges.end(), [](ByteRange a, ByteRange b) { return a.first < b.first; });
+    std::vector<ByteRange> out;
+    for (const ByteRange& range : ranges) {
+        if (!out.empty() && range.first <= out.back().last + 1) {
+            out.back().last = std::max(out.back().last, range.last);
+        } else {
+            out.push_back(range);
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 RangeRequest parse_byte_ranges(std::string_view header, std::uint64_t size) {
@@ -75,7 +89,16 @@ RangeRequest parse_byte_ranges(std::string_view header, std::uint64_t size) {
             request.ranges.push_back({*spec.first, last});
         }
     }
-    if (request.ranges.empty()) request.kind = RangeRequest::Kind::Unsatisfiable;
+    if (request.ranges.empty()) {
+        request.kind = RangeRequest::Kind::Unsatisfiable;
+        return request;
+    }
+    std::uint64_t total = 0;
+    for (const ByteRange& range : request.ranges) {
+        if (range.length() > size - total) return {};
+        total += range.length();
+    }
+    request.ranges = merged(std::move(request.ranges));
     return request;
 }
 

@@ -23,7 +23,9 @@ struct RangeRequest {
 };
 
 // Reads a "Range" header ("bytes=0-99, 200-, -50") against a body of `size` bytes. A header that
-// does not parse, or asks for more ranges than is sensible, is ignored as the protocol allows.
+// does not parse, asks for more ranges than is sensible, or whose ranges add up to more than the
+// body, is ignored as the protocol allows: a client must not make the answer outgrow the file.
+// Overlapping and touching ranges are merged and the parts come in the body's order.
 RangeRequest parse_byte_ranges(std::string_view header, std::uint64_t size);
 
 }  // namespace tarvelo::platform

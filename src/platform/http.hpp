@@ -1,9 +1,12 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "platform/body_source.hpp"
 
 namespace tarvelo::platform {
 
@@ -30,6 +33,9 @@ struct HttpResponse {
     std::string content_type;
     std::vector<HttpHeader> headers;
     std::string body;
+    std::shared_ptr<const BodySource> source;  // when set, the body is read from here and `body` is unused
+
+    std::uint64_t body_size() const { return source ? source->size() : body.size(); }
 };
 
 }  // namespace tarvelo::platform

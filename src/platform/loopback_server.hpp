@@ -4,38 +4,32 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/http.hpp"
-#include "platform/unique_fd.hpp"
 
 namespace tarvelo::platform {
 
-// What a handler gives the server to send: a status, headers and a body held in memory or in an
-// open file. Byte ranges are applied by the server to a 200 answer.
-struct LoopbackAnswer {
-    int status = 200;
-    std::string content_type;
-    std::vector<HttpHeader> headers;
-    std::string bytes;
-    UniqueFd file;  // when set, the body is this file's first `file_size` bytes
-    std::uint64_t file_size = 0;
-
-    static LoopbackAnswer from(HttpResponse response);
-};
-
 // Called on the server's own threads, possibly for several requests at once. `request.path`
-// comes without the secret prefix, still percent-encoded, starting with "/".
-using LoopbackHandler = std::function<LoopbackAnswer(const HttpRequest& request)>;
+// comes without the secret prefix, still percent-encoded, starting with "/". A body given as a
+// `source` is read piece by piece while it is sent; byte ranges are applied by the server.
+using LoopbackHandler = std::function<HttpResponse(const HttpRequest& request)>;
 
 struct LoopbackOptions {
-    std::string secret;          // every address starts with "/<secret>/"; others are answered 404
-    std::string allowed_origin;  // the one page origin that may read answers across origins
+    std::string secret;  // every address starts with "/<secret>/"; others are answered 404
+    // The page origins that may read answers across origins; the server's own origin is added
+    // when `allow_own_origin` is set (pages it serves reading their own files).
+    std::vector<std::string> allowed_origins;
     LoopbackHandler handler;
+    bool allow_own_origin = false;
 };
 
 // An HTTP server on 127.0.0.1 at a port the system picks, for the app's own pages only: GET and
 // HEAD, byte ranges (several as one multipart answer), the Host header checked against its own
 // address so that no other name can reach it. Serves on its own threads; never on the caller's.
+// A request head must come whole within a few seconds, and when every connection is taken the one
+// that has waited longest for a head gives way to the newcomer: idle or trickling clients cannot
+// keep the pages out.
 class LoopbackServer {
 public:
     explicit LoopbackServer(LoopbackOptions options);  // throws std::system_error when it cannot listen

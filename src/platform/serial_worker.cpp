@@ -1,5 +1,8 @@
 #include "platform/serial_worker.hpp"
 
+#include <cstdio>
+#include <exception>
+
 namespace tarvelo::platform {
 
 SerialWorker::SerialWorker() : thread_([this] { loop(); }) {}
@@ -21,6 +24,18 @@ void SerialWorker::post(std::function<void()> job) {
     wake_.notify_one();
 }
 
+// Jobs answer their own failures; one that still throws is logged, and the worker goes on with
+// the next job instead of taking the program down.
+void SerialWorker::run_guarded(const std::function<void()>& job) {
+    try {
+        job();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "tarvelo: a background job failed: %s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "tarvelo: a background job failed\n");
+    }
+}
+
 void SerialWorker::loop() {
     for (;;) {
         std::function<void()> job;
@@ -31,7 +46,7 @@ void SerialWorker::loop() {
             job = std::move(jobs_.front());
             jobs_.pop_front();
         }
-        job();
+        run_guarded(job);
     }
 }
 

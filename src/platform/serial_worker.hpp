@@ -20,6 +20,7 @@ public:
 
 private:
     void loop();
+    static void run_guarded(const std::function<void()>& job);
 
     std::mutex mutex_;
     std::condition_variable wake_;

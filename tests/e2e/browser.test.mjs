@@ -4,28 +4,10 @@ import assert from 'node:assert/strict';
 import { createServer } from 'node:http';
 import { after, before, describe, test } from 'node:test';
 import { Host, waitFor } from './support/host.mjs';
+import { toneWav as tonePcm } from '../../web/e2e/support/tones.mjs';
 
 // One second of a quiet 440 Hz tone: a media element that really plays.
-function toneWav() {
-  const rate = 8000;
-  const samples = rate;
-  const data = Buffer.alloc(samples * 2);
-  for (let i = 0; i < samples; i += 1) data.writeInt16LE(Math.round(2000 * Math.sin((2 * Math.PI * 440 * i) / rate)), i * 2);
-  const header = Buffer.alloc(44);
-  header.write('RIFF', 0);
-  header.writeUInt32LE(36 + data.length, 4);
-  header.write('WAVEfmt ', 8);
-  header.writeUInt32LE(16, 16);
-  header.writeUInt16LE(1, 20);
-  header.writeUInt16LE(1, 22);
-  header.writeUInt32LE(rate, 24);
-  header.writeUInt32LE(rate * 2, 28);
-  header.writeUInt16LE(2, 32);
-  header.writeUInt16LE(16, 34);
-  header.write('data', 36);
-  header.writeUInt32LE(data.length, 40);
-  return Buffer.concat([header, data]);
-}
+const toneWav = () => tonePcm({ frequency: 440, seconds: 1, rate: 8000, amplitude: 2000 / 32767 });
 
 const pages = {
   '/long': '<!doctype html><title>long</title><body style="margin:0"><div style="height:5000px">top</div></body>',

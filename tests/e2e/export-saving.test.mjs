@@ -7,11 +7,11 @@ import { after, before, describe, test } from 'node:test';
 import { sendCloseRequest } from './support/close-request.mjs';
 import { Host, waitFor } from './support/host.mjs';
 
-// With no title of its own the save dialog bears the program's name; the program's hidden
-// leader window does too, so only shown windows count.
+// The save dialog is titled with the application's name; the program's hidden leader window
+// bears that name too, so only shown windows count.
 function findDialog() {
   try {
-    return execFileSync('xdotool', ['search', '--onlyvisible', '--name', '^tarvelo$'], { encoding: 'utf8' }).split('\n')[0];
+    return execFileSync('xdotool', ['search', '--onlyvisible', '--name', '^Tarvelo$'], { encoding: 'utf8' }).split('\n')[0];
   } catch {
     return null;
   }

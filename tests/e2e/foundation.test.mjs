@@ -1,10 +1,12 @@
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdirSync } from 'node:fs';
+import { mkdirSync, readFileSync } from 'node:fs';
 import { after, before, describe, test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { Host, waitFor } from './support/host.mjs';
 import { findWindows, minimumSize, screenSize, windowGeometry, windowScreenshot } from './support/x11.mjs';
+
+const RELEASE = readFileSync(new URL('../../VERSION', import.meta.url), 'utf8').trim();
 
 describe('the program under Xvfb', () => {
   let host;
@@ -65,7 +67,7 @@ describe('the program under Xvfb', () => {
   });
 
   test('a command round-trips and an unknown one is rejected with a message', async () => {
-    assert.deepEqual(await host.invoke('host_info'), { value: { host_version: '0.8.6', sdk_version: '1.0' } });
+    assert.deepEqual(await host.invoke('host_info'), { value: { host_version: RELEASE, sdk_version: '1.0' } });
     assert.deepEqual(await host.invoke('no_such_command'), { error: 'Неизвестная команда «no_such_command»' });
   });
 

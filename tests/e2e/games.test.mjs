@@ -1,10 +1,15 @@
 import assert from 'node:assert/strict';
+import { createHmac } from 'node:crypto';
 import { existsSync, readdirSync, readFileSync } from 'node:fs';
+import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { after, before, describe, test } from 'node:test';
-import { Host } from './support/host.mjs';
+import { Host, waitFor } from './support/host.mjs';
+import { findWindows, windowScreenshot } from './support/x11.mjs';
 import { e2eBinary, fixturePackage } from './support/game-packages.mjs';
 
+const ARTIFACTS = fileURLToPath(new URL('../../test-results/', import.meta.url));
 const gameId = 'test.fixture-game';
 const title = 'Проверочная игра';
 
@@ -19,6 +24,8 @@ const runScreen = `
   const [url, done] = arguments;
   const frame = document.createElement('iframe');
   frame.allow = 'autoplay';
+  // Sandboxed as the stage's game host sandboxes every game frame.
+  frame.sandbox = 'allow-scripts allow-same-origin allow-forms allow-pointer-lock';
   const reports = [];
   let origin = null;
   const finish = () => { window.removeEventListener('message', listen); frame.remove(); done({ origin, reports }); };
@@ -39,6 +46,7 @@ const runScreen = `
 describe('game packages', () => {
   let host;
   let gameBase;
+  let gameRoot;
   const installed = (version) => ({
     game_id: gameId,
     package_version: version,
@@ -48,6 +56,9 @@ describe('game packages', () => {
   before(async () => {
     host = await Host.start({ program: e2eBinary });
     gameBase = await host.execute('return window.__TARVELO_HOST__.gameBase');
+    const gameKey = await host.execute('return window.__TARVELO_HOST__.gameKey');
+    // Each game lies under a token of its own on the game origin, as the pages build it.
+    gameRoot = `${gameBase}/${createHmac('sha256', gameKey).update(gameId).digest('hex').slice(0, 32)}`;
   });
   after(async () => {
     await host?.stop();
@@ -65,23 +76,52 @@ describe('game packages', () => {
     assert.deepEqual(await host.invoke('install_downloaded_package', { dataB64 }), { value: installed('1.10.0') });
     assert.deepEqual(readdirSync(join(host.dataDir, 'tmp')), []);
     assert.deepEqual(await host.invoke('list_installed_games'), { value: [{ ...installed('1.10.0'), title }] });
-    for (const base of [gameBase, 'tvpk://localhost']) {
+    for (const base of [gameRoot, 'tvpk://localhost']) {
       const { status, body } = await host.executeAsync(fetchJson, `${base}/${gameId}/manifest.json`);
       assert.deepEqual({ status, version: body?.version }, { status: 200, version: '1.10.0' }, base);
     }
   });
 
   test('the screen loads in a frame from the game origin, answers "ready" and plays its sound', async () => {
-    assert.deepEqual(await host.executeAsync(runScreen, `${gameBase}/${gameId}/screen/index.html`), {
+    assert.deepEqual(await host.executeAsync(runScreen, `${gameRoot}/${gameId}/screen/index.html`), {
       origin: new URL(gameBase).origin,
       reports: ['ready', 'ack', 'stateChanged sound-playing', 'stateChanged sound-ended'],
     });
+  });
+
+  test('the stage shows an installed game in its frame, under the game\'s own address', async () => {
+    const show = { id: 'show-game', title: 'Игра', version: 1, blocks: [{ type: 'game', id: 'g1', title, gameId }] };
+    const sync = {
+      command: 'tarvelo:showLoaded',
+      payload: { showId: show.id, title: show.title, show, index: 0, phase: 'active', mediaPaths: {}, overlay: 'none' },
+    };
+    const operator = await host.currentHandle();
+    await host.execute(
+      `const bridge = window.__TARVELO_HOST__;
+       bridge.listen('tarvelo://stage-command', ({ payload: message }) => {
+         if (message.command === 'tarvelo:syncRequest') bridge.emit('tarvelo://stage-command', arguments[0]);
+       });`,
+      sync,
+    );
+    assert.deepEqual(await host.invoke('open_stage_window'), { value: null });
+    const stage = await waitFor(async () => (await host.handles()).find((handle) => handle !== operator), { what: 'the stage' });
+    await host.switchTo(stage);
+    const src = await waitFor(
+      () => host.execute("return document.querySelector('.stage-layer.visible iframe')?.src ?? null").catch(() => null),
+      { what: 'the game frame' },
+    );
+    assert.equal(src, `${gameRoot}/${gameId}/screen/index.html`);
+    await new Promise((resolve) => setTimeout(resolve, 1500));
+    mkdirSync(ARTIFACTS, { recursive: true });
+    windowScreenshot(findWindows('Tarvelo — Сцена')[0], join(ARTIFACTS, 'stage-game.png'));
+    await host.switchTo(operator);
+    assert.deepEqual(await host.invoke('close_stage_window'), { value: null });
   });
 
   test('an uninstalled game leaves the list, the games folder and its addresses', async () => {
     assert.deepEqual(await host.invoke('uninstall_game', { gameId }), { value: null });
     assert.deepEqual(await host.invoke('list_installed_games'), { value: [] });
     assert.equal(existsSync(join(host.dataDir, 'games', gameId)), false);
-    assert.equal((await host.executeAsync(fetchJson, `${gameBase}/${gameId}/screen/index.html`)).status, 404);
+    assert.equal((await host.executeAsync(fetchJson, `${gameRoot}/${gameId}/screen/index.html`)).status, 404);
   });
 });

@@ -1,15 +1,24 @@
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { after, before, describe, test } from 'node:test';
+import { setTimeout as sleep } from 'node:timers/promises';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { Host, waitFor } from './support/host.mjs';
+import { showLoaded } from './support/show-sync.mjs';
 import { findWindows, windowScreenshot } from './support/x11.mjs';
 
 const STAGE_TITLE = 'Tarvelo — Сцена';
 const ARTIFACTS = fileURLToPath(new URL('../../test-results/', import.meta.url));
 
 const demoShow = { id: 'show-demo', title: 'Демонстрационное шоу' };
+// The demo show as the operator holds it, for edits made under the running stage.
+const demoBlocks = [
+  { type: 'splash', id: 's1', title: 'Открывающая заставка', color: '#1e3a8a' },
+  { type: 'video', id: 's2', title: 'Вступительное видео', mediaId: 'vid-intro' },
+  { type: 'splash', id: 's4', title: 'Финальная заставка', color: '#14532d' },
+];
+const demoWith = (blocks) => ({ ...demoShow, version: 1, defaults: { transitionDurationMs: 400 }, blocks });
 const musicShow = {
   id: 'show-music',
   title: 'Музыка',
@@ -17,25 +26,8 @@ const musicShow = {
   blocks: [{ type: 'music', id: 'm1', title: 'Фон', mediaId: 'aud-bg' }],
 };
 
-/**
- * The program sync as the operator builds it, with the operator's demo media library. Without a
- * program the stage loads the one with that id from its own repositories, which hold the demo show.
- */
-const showLoaded = ({ id, title }, index, show = null) => ({
-  command: 'tarvelo:showLoaded',
-  payload: {
-    showId: id,
-    title,
-    show,
-    index,
-    phase: 'active',
-    mediaPaths: { 'vid-intro': 'vid-intro.mp4', 'aud-bg': 'aud-bg.mp3' },
-    emergencySplash: { mediaId: '', kind: '', loop: true, title: 'Техническая пауза', subtitle: 'Скоро продолжим' },
-    overlay: 'none',
-    apiBase: 'https://service.example/api/v1',
-    renderProfile: 'auto',
-  },
-});
+/** The operator's demo media library, which every sync carries. */
+const demoMedia = { 'vid-intro': 'vid-intro.mp4', 'aud-bg': 'aud-bg.mp3' };
 
 describe('media on the stage in the desktop host', () => {
   let host;
@@ -83,7 +75,7 @@ describe('media on the stage in the desktop host', () => {
          if (message.command === 'tarvelo:syncRequest') bridge.emit('tarvelo://stage-command', sync);
          if (message.command === 'tarvelo:mediaError') window.__mediaErrors.push(message.payload);
        });`,
-      showLoaded(demoShow, 1),
+      showLoaded(demoShow, 1, null, demoMedia),
     );
     assert.deepEqual(await host.invoke('open_stage_window'), { value: null });
     stage = await waitFor(findStage, { what: 'the stage page' });
@@ -106,7 +98,7 @@ describe('media on the stage in the desktop host', () => {
     await host.switchTo(operator);
     await host.execute(
       "window.__TARVELO_HOST__.emit('tarvelo://stage-command', arguments[0]); return true;",
-      showLoaded(musicShow, 0, musicShow),
+      showLoaded(musicShow, 0, musicShow, demoMedia),
     );
     const { first, second, error, src } = await playback('audio');
     assert.ok(second > first, `the music's time stood at ${first}`);
@@ -115,5 +107,70 @@ describe('media on the stage in the desktop host', () => {
     // The video block that went before is silent now.
     assert.equal(await host.execute("return [...document.querySelectorAll('video')].some((v) => !v.paused)"), false);
     assert.deepEqual(await mediaErrors(), []);
+  });
+
+  test('the playing video removed under the stage leaves it within one step; moved, it plays on', async (t) => {
+    const sync = (show, index) =>
+      host.switchTo(operator).then(() =>
+        host.execute("window.__TARVELO_HOST__.emit('tarvelo://stage-command', arguments[0]); return true;", showLoaded(demoShow, index, show)),
+      );
+    await sync(demoWith(demoBlocks), 1);
+    await playback('video');
+    await host.execute("document.querySelector('.stage-layer.visible video').dataset.marker = 'same'; return true;");
+
+    // Moved to the front, the same block keeps its element and its time.
+    await sync(demoWith([demoBlocks[1], demoBlocks[0], demoBlocks[2]]), 0);
+    await sleep(800);
+    await host.switchTo(stage);
+    const moved = await host.execute(
+      "const v = document.querySelector('.stage-layer.visible video'); return v && [v.dataset.marker, v.currentTime];",
+    );
+    assert.equal(moved?.[0], 'same', 'the moved video was loaded again');
+    assert.ok(moved[1] > 1, `the moved video restarted at ${moved[1]}`);
+
+    // Removed: one step (50 ms to ready, the show's 400 ms fade) and the next block stands in its place.
+    const removedAt = Date.now();
+    await sync(demoWith([demoBlocks[0], demoBlocks[2]]), 0);
+    await host.switchTo(stage);
+    await waitFor(
+      () => host.execute("return document.querySelector('.stage-layer.visible h1')?.textContent === 'Открывающая заставка'"),
+      { what: 'the next block in place of the removed video', timeout: 5000, interval: 50 },
+    );
+    const took = Date.now() - removedAt;
+    await host.settle();
+    windowScreenshot(findWindows(STAGE_TITLE)[0], join(ARTIFACTS, 'stage-playback-removed.png'));
+    assert.equal(await host.execute("return document.querySelectorAll('.stage-layer video').length"), 0, 'the video left the stage');
+    t.diagnostic(`the removed block was replaced after ${took} ms`);
+  });
+
+  test('a long title and a long word keep the side margins on the real stage', async () => {
+    const word = 'Превысокомногорассмотрительствующий'.repeat(3);
+    const title = 'Торжественное вручение дипломов выпускникам факультета международных отношений и мировой экономики';
+    const blocks = [
+      { type: 'splash', id: 'lt', title, color: '#1e3a8a' },
+      { type: 'splash', id: 'lw', title: word, color: '#14532d' },
+    ];
+    for (const [index, block] of blocks.entries()) {
+      await host.switchTo(operator);
+      await host.execute(
+        "window.__TARVELO_HOST__.emit('tarvelo://stage-command', arguments[0]); return true;",
+        showLoaded(demoShow, index, demoWith(blocks)),
+      );
+      await host.switchTo(stage);
+      await waitFor(() => host.execute("return document.querySelector('.stage-layer.visible h1')?.textContent === arguments[0]", block.title), {
+        what: `the heading of ${block.id}`,
+      });
+      await host.settle();
+      const box = await host.execute(
+        `const h = document.querySelector('.stage-layer.visible h1');
+         const range = document.createRange();
+         range.selectNodeContents(h);
+         const r = h.getBoundingClientRect(), t = range.getBoundingClientRect();
+         return { left: Math.min(r.left, t.left), right: Math.max(r.right, t.right), width: innerWidth, overflow: h.scrollWidth - h.clientWidth };`,
+      );
+      windowScreenshot(findWindows(STAGE_TITLE)[0], join(ARTIFACTS, `stage-playback-margins-${block.id}.png`));
+      assert.ok(box.left >= box.width * 0.05 - 0.5 && box.right <= box.width * 0.95 + 0.5, JSON.stringify(box));
+      assert.ok(box.overflow <= 0, JSON.stringify(box));
+    }
   });
 });

@@ -1,12 +1,6 @@
 import assert from 'node:assert/strict';
-import { mkdirSync } from 'node:fs';
-import { after, before, describe, test } from 'node:test';
-import { distDir, launchBrowser } from './support/browser.mjs';
-import { HARNESS_PAGE, makeMediaFixtures } from './support/stage-fixtures.mjs';
-import { GAME_ORIGIN, openStage, showOf } from './support/stage-session.mjs';
-import { serveDirectory } from './support/static-server.mjs';
-
-const ARTIFACTS = 'test-results';
+import { describe, test } from 'node:test';
+import { ARTIFACTS, GAME_ORIGIN, openStage, showOf, stageSuite } from './support/stage-session.mjs';
 
 const splash = { type: 'splash', id: 's1', title: 'Открывающая заставка', color: '#1e3a8a' };
 const video = { type: 'video', id: 'v', title: 'Видео', mediaId: 'v1', loop: true };
@@ -14,24 +8,10 @@ const pause = { type: 'pause', id: 'p', label: 'Пауза' };
 const game = { type: 'game', id: 'g', title: 'Игра', gameId: 'org.example.quiz', config: { rounds: 2 } };
 
 describe('stage page in web mode', () => {
-  let browser;
-  let server;
-
-  before(async () => {
-    mkdirSync(ARTIFACTS, { recursive: true });
-    server = await serveDirectory(distDir, {
-      ...makeMediaFixtures(),
-      '/harness.html': { type: 'text/html; charset=utf-8', body: HARNESS_PAGE },
-    });
-    browser = await launchBrowser();
-  });
-  after(async () => {
-    await browser?.close();
-    await server?.close();
-  });
+  const suite = stageSuite();
 
   test('a splash stays through the transition, then the video fades in and plays', async () => {
-    const s = await openStage(browser, server.origin);
+    const s = await openStage(suite.browser, suite.origin);
     await s.sync(showOf([splash, video], 1500), 0);
     await s.visibleLayer().locator('.splash').waitFor();
     await s.send('tarvelo:stepChanged', { index: 1, phase: 'loading' });
@@ -49,7 +29,7 @@ describe('stage page in web mode', () => {
     ['the system asks for reduced motion', 'quality', 'reduce'],
   ]) {
     test(`no fade when ${name}`, async () => {
-      const s = await openStage(browser, server.origin, { reducedMotion });
+      const s = await openStage(suite.browser, suite.origin, { reducedMotion });
       await s.sync(showOf([splash, pause], 4000), 0, { renderProfile: profile });
       await s.visibleLayer().locator('.splash').waitFor();
       await s.send('tarvelo:stepChanged', { index: 1, phase: 'loading' });
@@ -63,7 +43,7 @@ describe('stage page in web mode', () => {
   }
 
   test('the black screen and each emergency form stand over a running video', async () => {
-    const s = await openStage(browser, server.origin);
+    const s = await openStage(suite.browser, suite.origin);
     await s.sync(showOf([video]), 0);
     await s.stage.waitForFunction(() => document.querySelector('.stage-layer.visible video')?.currentTime > 0.2);
 
@@ -101,7 +81,7 @@ describe('stage page in web mode', () => {
   });
 
   test('a broken file is reported to the operator once', async () => {
-    const s = await openStage(browser, server.origin);
+    const s = await openStage(suite.browser, suite.origin);
     await s.sync(showOf([{ type: 'video', id: 'b', title: 'Сломанное', mediaId: 'bad', loop: true }]), 0);
     await s.harness.waitForFunction(() => window.received.some((m) => m.command === 'tarvelo:mediaError'));
     await s.stage.waitForTimeout(1500);
@@ -113,7 +93,7 @@ describe('stage page in web mode', () => {
   });
 
   test('a game speaks the frame protocol with its own frame only', async () => {
-    const s = await openStage(browser, server.origin);
+    const s = await openStage(suite.browser, suite.origin);
     await s.sync(showOf([splash, game]), 1);
     const frameEl = s.visibleLayer().locator('iframe.game-frame');
     await frameEl.waitFor();
@@ -157,7 +137,7 @@ describe('stage page in web mode', () => {
   });
 
   test('a sync with an edited block changes the shown one in place, dropping what was removed', async () => {
-    const s = await openStage(browser, server.origin);
+    const s = await openStage(suite.browser, suite.origin);
     const withImage = { type: 'splash', id: 'si', title: 'Зал', color: '#111827', imageId: 'img' };
     await s.sync(showOf([withImage]), 0);
     const box = s.visibleLayer().locator('.splash');
@@ -176,7 +156,7 @@ describe('stage page in web mode', () => {
   });
 
   test('each block type at 1920 × 1080', async () => {
-    const s = await openStage(browser, server.origin);
+    const s = await openStage(suite.browser, suite.origin);
     const blocks = [
       ['splash', splash, '.splash'],
       ['splash-image', { type: 'splash', id: 'si', title: 'Зал', color: '#111827', imageId: 'img' }, '.splash'],

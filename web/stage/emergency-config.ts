@@ -21,3 +21,8 @@ export function normalizeEmergencySplash(value: unknown): EmergencySplashConfig 
     subtitle: typeof v.subtitle === 'string' ? v.subtitle : DEFAULT_EMERGENCY_SUBTITLE,
   };
 }
+
+/** Settings are compared by value: every sync brings a new object with the same content. */
+export function sameEmergencySplash(a: EmergencySplashConfig, b: EmergencySplashConfig): boolean {
+  return a.mediaId === b.mediaId && a.kind === b.kind && a.loop === b.loop && a.title === b.title && a.subtitle === b.subtitle;
+}

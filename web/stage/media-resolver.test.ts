@@ -54,4 +54,26 @@ describe('media paths and addresses on the stage', () => {
     await r.resolvePath('m2');
     expect(loadMediaList).toHaveBeenCalledTimes(1);
   });
+
+  it('a lookup overtaken by a newer one changes nothing when it ends later', async () => {
+    let release!: () => void;
+    const held = new Promise<void>((r) => (release = r));
+    const operator: Record<string, string> = {};
+    const r = resolver({
+      mediaPaths: () => operator,
+      loadMediaList: async () => {
+        await held;
+        return [];
+      },
+    });
+    const early = r.resolvePath('newvid');
+    operator.newvid = 'clip.mp4';
+    expect(await r.resolvePath('newvid')).toBe('clip.mp4');
+    release();
+    expect(await early).toBe('clip.mp4');
+    r.addressOf('newvid');
+    await settle();
+    expect(r.pathOf('newvid')).toBe('clip.mp4');
+    expect(r.addressOf('newvid')).toBe('/media/clip.mp4');
+  });
 });

@@ -26,6 +26,9 @@ export function createMediaResolver(deps: MediaResolverDeps) {
   const paths = new Map<string, string>();
   const addresses = new Map<string, string>();
   const pending = new Set<string>();
+  /** The newest lookup of each id; an older one that ends later changes nothing. */
+  const newest = new Map<string, number>();
+  let lookups = 0;
   const tick = ref(0);
 
   async function lookUp(id: string): Promise<string> {
@@ -43,7 +46,10 @@ export function createMediaResolver(deps: MediaResolverDeps) {
   }
 
   async function resolvePath(id: string): Promise<string> {
+    const ticket = ++lookups;
+    newest.set(id, ticket);
     const path = await lookUp(id);
+    if (newest.get(id) !== ticket) return paths.get(id) ?? path;
     if (paths.get(id) !== path) {
       paths.set(id, path);
       tick.value += 1;

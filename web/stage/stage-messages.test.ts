@@ -1,6 +1,8 @@
 import { describe, expect, it, vi } from 'vitest';
 import { resolveRenderProfile } from '../core/render/render-profile';
+import { memoryRepositories } from '../core/repos/testing/memory-ports';
 import type { Show } from '../core/show/model';
+import { ShowRuntime } from '../core/show/runtime';
 import { createStageMessageHandler, type StageRuntime } from './stage-messages';
 import { initialStageState } from './stage-state';
 
@@ -32,6 +34,11 @@ function setup() {
     sendGameCommand: vi.fn((...args: unknown[]) => void calls.push(['sendGameCommand', ...args])),
     emergencySplash: vi.fn(record('emergencySplash')),
     blackScreen: vi.fn(record('blackScreen')),
+    getShow: () => null,
+    getCurrentBlock: () => null,
+    getOverlay: () => 'none',
+    getPhase: () => 'active',
+    getCurrentIndex: () => -1,
   };
   const state = initialStageState('https://svc.example/api/v1', resolveRenderProfile('quality'));
   const frames: unknown[] = [];
@@ -167,5 +174,89 @@ describe('show sync', () => {
     handler.handle({ command: 'tarvelo:showLoaded' });
     await Promise.resolve();
     expect(state.showLoaded).toBe(false);
+  });
+});
+
+describe('show sync over the real runtime', () => {
+  function live() {
+    const runtime = new ShowRuntime(memoryRepositories());
+    const loads: string[] = [];
+    const disposals: number[] = [];
+    runtime.setRenderHandle({
+      load: async (block, tag) => {
+        loads.push(block.id);
+        runtime.onStepReady(tag);
+      },
+      dispose: () => void disposals.push(1),
+    });
+    const events: string[] = [];
+    runtime.on((e) => void (e.kind === 'stateChanged' && events.push(e.state)));
+    const state = initialStageState('', resolveRenderProfile('quality'));
+    const handler = createStageMessageHandler({ runtime, state, applyVisualizerFrame: () => {}, applyRenderProfile: () => {} });
+    const settle = () => new Promise((r) => setTimeout(r, 0));
+    return { runtime, handler, loads, disposals, events, settle, state };
+  }
+  const program = (ids: string[]): Show => ({ id: 's', title: 'S', version: 1, blocks: ids.map((id) => ({ type: 'pause', id, label: id })) });
+  const emergency = { mediaId: 'v1', kind: 'video', loop: true, title: 'Пауза', subtitle: '' };
+
+  it('the same emergency settings again keep the splash that is up; other settings replace it', async () => {
+    const { handler, events, settle } = live();
+    await handler.sync({ show: program(['a']), index: 0, emergencySplash: emergency });
+    handler.handle({ command: 'emergencySplash', payload: emergency });
+    await settle();
+    await handler.sync({ show: program(['a']), index: 0, emergencySplash: { ...emergency }, overlay: 'emergency' });
+    await handler.sync({ show: program(['a', 'b']), index: 0, emergencySplash: { ...emergency }, overlay: 'emergency' });
+    expect(events.filter((e) => e === 'emergency_splash')).toHaveLength(1);
+    await handler.sync({ show: program(['a']), index: 0, emergencySplash: { ...emergency, title: 'Другое' }, overlay: 'emergency' });
+    expect(events.filter((e) => e === 'emergency_splash')).toHaveLength(2);
+  });
+
+  it('after the black screen a sync with the same settings raises the emergency splash again', async () => {
+    const { handler, events, settle } = live();
+    await handler.sync({ show: program(['a']), index: 0, emergencySplash: emergency, overlay: 'emergency' });
+    handler.handle({ command: 'blackScreen' });
+    await settle();
+    await handler.sync({ show: program(['a']), index: 0, emergencySplash: emergency, overlay: 'emergency' });
+    expect(events.filter((e) => e === 'emergency_splash')).toHaveLength(2);
+  });
+
+  it('a program emptied under the stage takes its block off; one that keeps it leaves it on', async () => {
+    const { runtime, handler, disposals, settle } = live();
+    await handler.sync({ show: program(['a', 'b']), index: 1 });
+    await settle();
+    await handler.sync({ show: program(['x', 'b']), index: -1 });
+    expect(disposals).toHaveLength(0);
+    await handler.sync({ show: program([]), index: -1 });
+    await settle();
+    expect(disposals).toHaveLength(1);
+    expect(runtime.getPhase()).toBe('stopped');
+  });
+
+  it('after a stop, a step to the same block lights the stage again; a sync does not', async () => {
+    const { handler, loads, settle, runtime } = live();
+    await handler.sync({ show: program(['a', 'b']), index: 0 });
+    await settle();
+    handler.handle({ command: 'stop' });
+    await settle();
+    await handler.sync({ show: program(['a', 'b', 'c']), index: 0, phase: 'stopped' });
+    await settle();
+    expect([loads, runtime.getPhase()]).toEqual([['a'], 'stopped']);
+    handler.handle({ command: 'start' });
+    handler.handle({ command: 'tarvelo:stepChanged', payload: { index: 0, phase: 'loading' } });
+    await settle();
+    expect([loads, runtime.getPhase()]).toEqual([['a', 'a'], 'active']);
+  });
+
+  it('a block list with entries that are no blocks is taken without failing the sync', async () => {
+    const { handler, loads, settle, state } = live();
+    await handler.sync({ show: program(['a']), index: 0 });
+    await settle();
+    const odd = { id: 's', title: 'S', version: 1, blocks: [null, 7, 'x', { type: 'pause', id: 'b', label: 'b' }] };
+    await handler.sync({ show: odd, index: -1 });
+    expect(state.showTick).toBe(2);
+    await handler.sync({ show: odd, index: 3 });
+    await handler.sync({ show: odd, index: 0 });
+    await settle();
+    expect(loads).toEqual(['a', 'b']);
   });
 });

@@ -1,8 +1,9 @@
 import { GAME_COMMAND_PREFIX, StageCommand, type BridgeMessage } from '../core/bridge/commands';
+import type { EmergencySplashConfig } from '../core/bridge/payloads';
 import { parseRenderProfileMode, type RenderProfileMode } from '../core/render/render-profile';
-import type { Show } from '../core/show/model';
-import type { RuntimeCommand } from '../core/show/runtime-types';
-import { normalizeEmergencySplash } from './emergency-config';
+import type { Block, Show } from '../core/show/model';
+import type { RuntimeCommand, ShowOverlay, ShowPhase } from '../core/show/runtime-types';
+import { normalizeEmergencySplash, sameEmergencySplash } from './emergency-config';
 import type { StagePageState } from './stage-state';
 
 /** What the stage page uses of its show runtime. */
@@ -16,6 +17,11 @@ export interface StageRuntime {
   sendGameCommand(name: string, payload?: unknown): void;
   emergencySplash(payload?: unknown): Promise<void>;
   blackScreen(): Promise<void>;
+  getShow(): Show | null;
+  getCurrentBlock(): Block | null;
+  getPhase(): ShowPhase;
+  getCurrentIndex(): number;
+  getOverlay(): ShowOverlay;
 }
 
 export interface StageMessageDeps {
@@ -38,17 +44,33 @@ function validIndex(value: unknown): number | null {
 
 const swallow = (p: Promise<unknown>) => void p.catch(() => {});
 
+/** A program file may hold anything in its block list; only a block record can be the same block. */
+const sameBlock = (a: unknown, b: Block) => record(a) !== null && (a as Block).id === b.id && (a as Block).type === b.type;
+
 /** The stage moves only when the operator says so; anything it does not expect is ignored. */
 export function createStageMessageHandler(deps: StageMessageDeps) {
   const { runtime, state } = deps;
+  /** The settings the emergency splash that is up was raised with. */
+  let raised: EmergencySplashConfig | null = null;
+
+  function raiseEmergency(settings: EmergencySplashConfig): Promise<void> {
+    // The console syncs after every edit: the same settings again must not restart its video.
+    if (runtime.getOverlay() === 'emergency' && raised && sameEmergencySplash(raised, settings)) return Promise.resolve();
+    raised = settings;
+    return runtime.emergencySplash({ ...settings });
+  }
 
   function toStep(index: number): void {
-    if (state.showLoaded) swallow(runtime.seekTo(index));
-    else state.pendingIndex = index;
+    if (!state.showLoaded) state.pendingIndex = index;
+    // After a stop the stage is dark although its index stands: the operator's next step (a new
+    // start on the same block) must light it again, where a seek to that index would change nothing.
+    else if (runtime.getPhase() === 'stopped' && index === runtime.getCurrentIndex()) swallow(runtime.repeat());
+    else swallow(runtime.seekTo(index));
   }
 
   async function loadProgram(payload: Record<string, unknown>): Promise<void> {
     const overlay = payload.overlay ?? 'none';
+    const shown = runtime.getCurrentBlock();
     const show = record(payload.show);
     if (show && Array.isArray(show.blocks)) runtime.loadShowData(show as unknown as Show);
     else if (typeof payload.showId === 'string') await runtime.loadShow(payload.showId);
@@ -58,9 +80,13 @@ export function createStageMessageHandler(deps: StageMessageDeps) {
     if (target !== null) {
       if (!covered) swallow(runtime.seekTo(target));
       state.pendingIndex = null;
+    } else if (!covered && shown && !runtime.getShow()?.blocks.some((b) => sameBlock(b, shown))) {
+      // The operator has no step and the block on the stage is gone from the program (its last
+      // block was removed): the audience must not keep seeing it.
+      swallow(runtime.stop());
     }
     state.showTick += 1;
-    if (overlay === 'emergency') await runtime.emergencySplash({ ...state.emergencySplash });
+    if (overlay === 'emergency') await raiseEmergency(state.emergencySplash);
     else if (overlay === 'black') await runtime.blackScreen();
   }
 
@@ -106,6 +132,7 @@ export function createStageMessageHandler(deps: StageMessageDeps) {
     if (command.startsWith(GAME_COMMAND_PREFIX)) {
       runtime.sendGameCommand(command.slice(GAME_COMMAND_PREFIX.length), payload);
     } else if (DISPATCHED.includes(command)) {
+      if (command === 'emergencySplash') raised = normalizeEmergencySplash(payload);
       swallow(runtime.dispatch(command as RuntimeCommand, payload));
     }
   }

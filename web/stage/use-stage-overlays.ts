@@ -1,6 +1,6 @@
 import { nextTick, ref, shallowRef } from 'vue';
 import type { EmergencySplashConfig } from '../core/bridge/payloads';
-import { normalizeEmergencySplash } from './emergency-config';
+import { normalizeEmergencySplash, sameEmergencySplash } from './emergency-config';
 import type { MediaResolver } from './media-resolver';
 
 export interface StageOverlaysOptions {
@@ -63,9 +63,15 @@ export function useStageOverlays(options: StageOverlaysOptions) {
     showBlack,
     clear,
 
-    /** New settings from a sync replace the splash that is up. */
+    /**
+     * New settings from a sync replace the splash that is up; the same settings again (every sync
+     * brings a new copy) leave it, and its video, as they are.
+     */
     updateSettings(settings: EmergencySplashConfig): void {
-      if (emergencyOn.value) showEmergency(settings);
+      if (!emergencyOn.value) return;
+      const view = emergencyView.value;
+      if (view && sameEmergencySplash(view, normalizeEmergencySplash(settings))) return;
+      showEmergency(settings);
     },
 
     /** The runtime's own overlay states; every other state is not the overlays' matter. */

@@ -38,12 +38,12 @@ export function hintFor(name: string): string {
   const dot = name.lastIndexOf('.');
   const ext = dot < 0 ? '' : name.slice(dot + 1).toLowerCase();
   if (RISKY_CONTAINERS.includes(ext)) {
-    return `Файл «${name}» в контейнере .${ext} — Windows часто его не воспроизводит. Перекодируйте видео в MP4 (H.264 + AAC).`;
+    return `Файл «${name}» в контейнере .${ext} — внутри часто кодек, для которого в GStreamer нет декодера (через GStreamer видео играет WebKitGTK). Перекодируйте видео в MP4 (H.264 + AAC).`;
   }
   if (USUAL_CONTAINERS.includes(ext)) {
-    return `Файл «${name}» не удалось воспроизвести. Скорее всего, внутри кодек HEVC/H.265 или ProRes — перекодируйте в MP4 (H.264 + AAC).`;
+    return `Файл «${name}» не удалось воспроизвести. Скорее всего, для кодека внутри нет декодера GStreamer (нужен пакет gstreamer1.0-libav) — установите его или перекодируйте в MP4 (H.264 + AAC).`;
   }
-  return `Файл «${name}» не удалось воспроизвести. Используйте MP4 (H.264 + AAC) — этот формат работает на macOS и Windows.`;
+  return `Файл «${name}» не удалось воспроизвести. Используйте MP4 (H.264 + AAC) — этот формат WebKitGTK в Linux воспроизводит через GStreamer.`;
 }
 
 export function diagnoseVideoError(element: FailedMedia): VideoErrorInfo {

@@ -40,9 +40,18 @@ void set_default_icons(const std::vector<std::string_view>& pngs) {
     g_list_free_full(icons, g_object_unref);
 }
 
+// The names GLib and GDK hand to the desktop: the application's name titles windows that have
+// none of their own (the file dialogs), the program's name and class make the window class.
+void name_application(const AppIdentity& identity) {
+    g_set_prgname(identity.program_name.c_str());
+    g_set_application_name(identity.name.c_str());
+    gdk_set_program_class(identity.name.c_str());
+}
+
 }  // namespace
 
 int ApplicationBuilder::run(AppContext context) {
+    name_application(context.identity);
     // The program reads no arguments, so GTK is given none either.
     if (!gtk_init_check(nullptr, nullptr)) throw StartError("cannot open the display");
     set_default_icons(context.icon_pngs);

@@ -8,6 +8,18 @@ namespace tarvelo::platform::gtk {
 
 namespace {
 
+// A data manager over the browser's own folders, its cookies kept in a database there (WebKitGTK
+// keeps cookies in memory only unless told where to store them); with no folders, nothing is kept.
+GObjectPtr<WebKitWebsiteDataManager> browser_data_manager(const BrowserStorage& storage) {
+    if (storage.data.empty()) return GObjectPtr<WebKitWebsiteDataManager>(webkit_website_data_manager_new_ephemeral());
+    GObjectPtr<WebKitWebsiteDataManager> manager(webkit_website_data_manager_new(
+        "base-data-directory", storage.data.c_str(), "base-cache-directory", storage.cache.c_str(), nullptr));
+    const std::string cookies = (storage.data / "cookies.sqlite").string();
+    webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(manager.get()),
+                                                 cookies.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+    return manager;
+}
+
 // GTK places widgets in whole pixels and X11 stops at 32767; anything beyond, and anything that
 // is not a number, is bounded here, where the logical values become GTK's.
 int gtk_pixels(double value) {
@@ -63,7 +75,8 @@ struct GtkBrowserViews::View {
     }
 };
 
-GtkBrowserViews::GtkBrowserViews(ViewLayerLookup lookup) : lookup_(std::move(lookup)) {}
+GtkBrowserViews::GtkBrowserViews(ViewLayerLookup lookup, BrowserStorage storage)
+    : lookup_(std::move(lookup)), storage_(std::move(storage)) {}
 
 GtkBrowserViews::~GtkBrowserViews() {
     while (!views_.empty()) forget(views_.begin()->first);
@@ -71,8 +84,7 @@ GtkBrowserViews::~GtkBrowserViews() {
 
 WebKitWebContext* GtkBrowserViews::browser_context() {
     if (!context_) {
-        GObjectPtr<WebKitWebsiteDataManager> data(webkit_website_data_manager_new_ephemeral());
-        context_.reset(webkit_web_context_new_with_website_data_manager(data.get()));
+        context_.reset(webkit_web_context_new_with_website_data_manager(browser_data_manager(storage_).get()));
         g_signal_connect(context_.get(), "download-started",
                          G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, gpointer) {
                              webkit_download_cancel(download);

@@ -2,6 +2,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -22,11 +23,18 @@ struct ViewLayer {
 
 using ViewLayerLookup = std::function<std::optional<ViewLayer>(std::string_view window_label)>;
 
-// Browser views over WebKitGTK. They share one ephemeral web context of their own, apart from
-// the app's: no app schemes, no command channel, nothing stored on disk, downloads cancelled.
+// Where the browser views keep their sites' data; empty folders keep nothing.
+struct BrowserStorage {
+    std::filesystem::path data;
+    std::filesystem::path cache;
+};
+
+// Browser views over WebKitGTK. They share one web context of their own, apart from the app's:
+// no app schemes, no command channel, their own folders for cookies and site storage (so logins
+// survive a restart), downloads cancelled.
 class GtkBrowserViews final : public BrowserViews {
 public:
-    explicit GtkBrowserViews(ViewLayerLookup lookup);
+    GtkBrowserViews(ViewLayerLookup lookup, BrowserStorage storage);
     ~GtkBrowserViews() override;
     GtkBrowserViews(const GtkBrowserViews&) = delete;
     GtkBrowserViews& operator=(const GtkBrowserViews&) = delete;
@@ -53,6 +61,7 @@ private:
     void forget(const std::string& label);
 
     ViewLayerLookup lookup_;
+    BrowserStorage storage_;
     GObjectPtr<WebKitWebContext> context_;
     std::map<std::string, std::unique_ptr<View>, std::less<>> views_;
 };

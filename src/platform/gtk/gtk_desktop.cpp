@@ -3,8 +3,14 @@
 #include <gtk/gtk.h>
 #include <libsoup/soup.h>
 
+#include <cstdio>
+
 #include "lib/random.hpp"
-#include "platform/gtk/bridge_script.hpp"
+#include "platform/app_navigation.hpp"
+#include "platform/bridge_script.hpp"
+#include "platform/gtk/body_stream.hpp"
+#include "platform/gtk/js_strings.hpp"
+#include "platform/gtk/navigation_guard.hpp"
 #include "platform/gtk/render_path.hpp"
 #include "platform/gtk/secret_store.hpp"
 #include "platform/gtk/webkit_quirks.hpp"
@@ -14,7 +20,6 @@ namespace tarvelo::platform::gtk {
 namespace {
 
 constexpr const char* kAppScheme = "tarvelo";
-constexpr const char* kAppOrigin = "tarvelo://localhost/";
 
 // Answers a page call through WebKit's reply object. WebKit may only be touched on the main
 // thread, so answers from the worker are carried there first.
@@ -40,7 +45,7 @@ private:
         post_to_main([reply, context, ok, text = std::move(text)] {
             GObjectPtr<JSCValue> envelope(jsc_value_new_object(context, nullptr, nullptr));
             GObjectPtr<JSCValue> flag(jsc_value_new_boolean(context, ok));
-            GObjectPtr<JSCValue> body(jsc_value_new_string(context, text.c_str()));
+            GObjectPtr<JSCValue> body(js_string(context, text));
             jsc_value_object_set_property(envelope.get(), "ok", flag.get());
             jsc_value_object_set_property(envelope.get(), ok ? "value" : "error", body.get());
             webkit_script_message_reply_return_value(reply, envelope.get());
@@ -53,31 +58,57 @@ private:
     GObjectPtr<JSCContext> context_;
 };
 
-std::string string_property(JSCValue* object, const char* name) {
-    GObjectPtr<JSCValue> value(jsc_value_object_get_property(object, name));
-    if (!value || !jsc_value_is_string(value.get())) return {};
-    char* text = jsc_value_to_string(value.get());
-    std::string out = text ? text : "";
-    g_free(text);
-    return out;
-}
+// A bridge message as WebKit hands it over.
+class JscMessage final : public PageMessage {
+public:
+    explicit JscMessage(JSCValue* value) : value_(value) {}
+
+    std::optional<std::string> text(std::string_view name) const override {
+        if (!jsc_value_is_object(value_)) return std::nullopt;
+        GObjectPtr<JSCValue> property(jsc_value_object_get_property(value_, std::string(name).c_str()));
+        if (!property || !jsc_value_is_string(property.get())) return std::nullopt;
+        return js_string_bytes(property.get());
+    }
+
+private:
+    JSCValue* value_;
+};
 
 void respond(WebKitURISchemeRequest* request, HttpResponse response) {
-    GBytes* bytes = g_bytes_new(response.body.data(), response.body.size());
-    GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
-    g_bytes_unref(bytes);
+    GObjectPtr<GInputStream> stream;
+    if (response.source) {
+        stream.reset(body_stream_new(response.source));
+    } else {
+        GBytes* bytes = g_bytes_new(response.body.data(), response.body.size());
+        stream.reset(g_memory_input_stream_new_from_bytes(bytes));
+        g_bytes_unref(bytes);
+    }
     GObjectPtr<WebKitURISchemeResponse> answer(
-        webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(response.body.size())));
+        webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(response.body_size())));
     webkit_uri_scheme_response_set_status(answer.get(), response.status, nullptr);
     if (!response.content_type.empty()) {
         webkit_uri_scheme_response_set_content_type(answer.get(), response.content_type.c_str());
     }
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    // Once an answer has headers WebKit reads its type from them alone; without it there, a
+    // "nosniff" answer would have no type at all.
+    if (!response.content_type.empty()) {
+        soup_message_headers_replace(headers, "Content-Type", response.content_type.c_str());
+    }
     for (const auto& header : response.headers) {
         soup_message_headers_append(headers, header.name.c_str(), header.value.c_str());
     }
     webkit_uri_scheme_response_set_http_headers(answer.get(), headers);
     webkit_uri_scheme_request_finish_with_response(request, answer.get());
+}
+
+WebKitApplicationInfo* application_info(const AppIdentity& identity) {
+    WebKitApplicationInfo* info = webkit_application_info_new();
+    webkit_application_info_set_name(info, identity.name.c_str());
+    unsigned major = 0, minor = 0, micro = 0;
+    std::sscanf(identity.version.c_str(), "%u.%u.%u", &major, &minor, &micro);
+    webkit_application_info_set_version(info, major, minor, micro);
+    return info;
 }
 
 HttpRequest read_request(WebKitURISchemeRequest* request) {
@@ -100,26 +131,40 @@ HttpRequest read_request(WebKitURISchemeRequest* request) {
 }  // namespace
 
 struct GtkDesktop::AppWindow {
-    GtkDesktop* desktop = nullptr;
+    AppWindow(GtkDesktop& owner, std::string name)
+        : desktop(&owner),
+          label(std::move(name)),
+          channel({owner.context_.bridge_constants, owner.context_.file_url_base, owner.context_.refused_call_text},
+                  [] { return random_hex(32); }) {}
+
+    GtkDesktop* desktop;
     std::string label;
     GtkWidget* window = nullptr;  // owned by GTK's toplevel list until destroyed
     WebKitWebView* view = nullptr;
     GtkWidget* overlay_layer = nullptr;  // pass-through layer for child web views
     GObjectPtr<WebKitUserContentManager> content;
-    std::string secret;
+    PageChannel channel;
     std::function<void()> on_destroyed;
     gulong message_handler = 0;
 
-    // A fresh secret for every load: a page only ever knows the one injected into it.
-    void install_bridge() {
-        secret = random_hex(32);
+    // Every load of an app page gets its own secret; any other document gets no bridge at all.
+    void prepare_load(std::string_view address) {
         webkit_user_content_manager_remove_all_scripts(content.get());
-        const std::string source = bridge_script(secret, desktop->context_.bridge_constants, desktop->context_.file_url_base);
+        std::optional<UserScript> bridge = channel.begin_load(address);
+        if (!bridge) return;
+        std::vector<const char*> allow;
+        for (const std::string& pattern : bridge->allow_list) allow.push_back(pattern.c_str());
+        allow.push_back(nullptr);
         WebKitUserScript* script =
-            webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+            webkit_user_script_new(bridge->source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow.data(), nullptr);
         webkit_user_content_manager_add_script(content.get(), script);
         webkit_user_script_unref(script);
+    }
+
+    std::string page_address() const {
+        const char* uri = webkit_web_view_get_uri(view);
+        return uri ? uri : "";
     }
 };
 
@@ -127,12 +172,15 @@ GtkDesktop::GtkDesktop(AppContext context, CommandHandler on_command, std::vecto
     : context_(std::move(context)),
       on_command_(std::move(on_command)),
       schemes_(std::move(schemes)),
-      browser_views_([this](std::string_view label) -> std::optional<ViewLayer> {
-          auto it = windows_.find(label);
-          if (it == windows_.end()) return std::nullopt;
-          return ViewLayer{GTK_WINDOW(it->second->window), GTK_FIXED(it->second->overlay_layer)};
-      }),
-      secrets_(make_libsecret_store()) {
+      navigation_(context_.frame_origins),
+      browser_views_(
+          [this](std::string_view label) -> std::optional<ViewLayer> {
+              auto it = windows_.find(label);
+              if (it == windows_.end()) return std::nullopt;
+              return ViewLayer{GTK_WINDOW(it->second->window), GTK_FIXED(it->second->overlay_layer)};
+          },
+          BrowserStorage{context_.browser_storage_dir, context_.browser_cache_dir}),
+      secrets_(make_libsecret_store(context_.identity.identifier)) {
     GObjectPtr<WebKitWebsiteDataManager> data(webkit_website_data_manager_new(
         "base-data-directory", context_.web_storage_dir.c_str(), "base-cache-directory",
         context_.web_cache_dir.c_str(), nullptr));
@@ -144,6 +192,7 @@ GtkDesktop::GtkDesktop(AppContext context, CommandHandler on_command, std::vecto
 GtkDesktop::~GtkDesktop() {
     for (auto& [label, window] : windows_) {
         if (window->message_handler) g_signal_handler_disconnect(window->content.get(), window->message_handler);
+        g_signal_handlers_disconnect_by_data(window->view, &navigation_);
     }
 }
 
@@ -177,8 +226,7 @@ void GtkDesktop::start_automation_support() {
     webkit_web_context_set_automation_allowed(web_context_.get(), TRUE);
     g_signal_connect(web_context_.get(), "automation-started",
                      G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
-                         WebKitApplicationInfo* info = webkit_application_info_new();
-                         webkit_application_info_set_name(info, "Tarvelo");
+                         WebKitApplicationInfo* info = application_info(static_cast<GtkDesktop*>(data)->context_.identity);
                          webkit_automation_session_set_application_info(session, info);
                          webkit_application_info_unref(info);
                          g_signal_connect(session, "create-web-view",
@@ -201,10 +249,8 @@ bool GtkDesktop::window_exists(std::string_view label) const { return windows_.f
 
 DesktopResult GtkDesktop::create_window(const WindowSpec& spec, std::function<void()> on_destroyed) {
     if (window_exists(spec.label)) return unexpected("окно «" + spec.label + "» уже существует");
-    auto entry = std::make_unique<AppWindow>();
+    auto entry = std::make_unique<AppWindow>(*this, spec.label);
     AppWindow& w = *entry;
-    w.desktop = this;
-    w.label = spec.label;
     w.on_destroyed = std::move(on_destroyed);
     w.content.reset(webkit_user_content_manager_new());
     webkit_user_content_manager_register_script_message_handler_with_reply(w.content.get(), kChannelName, nullptr);
@@ -216,7 +262,8 @@ DesktopResult GtkDesktop::create_window(const WindowSpec& spec, std::function<vo
             return TRUE;
         }),
         &w);
-    w.install_bridge();
+    const std::string address = std::string(kAppPagesBase) + spec.page;
+    w.prepare_load(address);
 
     GObjectPtr<WebKitSettings> settings(webkit_settings_new());
     disable_background_throttling(settings.get());
@@ -231,9 +278,11 @@ DesktopResult GtkDesktop::create_window(const WindowSpec& spec, std::function<vo
     GdkRGBA black{0.04, 0.047, 0.067, 1.0};
     webkit_web_view_set_background_color(w.view, &black);
     g_signal_connect(w.view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-                         if (event == WEBKIT_LOAD_STARTED) static_cast<AppWindow*>(data)->install_bridge();
+                         auto* window = static_cast<AppWindow*>(data);
+                         if (event == WEBKIT_LOAD_STARTED) window->prepare_load(window->page_address());
                      }),
                      &w);
+    keep_on_app_pages(w.view, navigation_);
     g_signal_connect(w.view, "close", G_CALLBACK(+[](WebKitWebView*, gpointer data) {
                          gtk_widget_destroy(static_cast<AppWindow*>(data)->window);
                      }),
@@ -264,7 +313,7 @@ DesktopResult GtkDesktop::create_window(const WindowSpec& spec, std::function<vo
                      }),
                      &w);
 
-    webkit_web_view_load_uri(w.view, (std::string(kAppOrigin) + spec.page).c_str());
+    webkit_web_view_load_uri(w.view, address.c_str());
     gtk_widget_show_all(overlay);
     windows_.emplace(spec.label, std::move(entry));
     return {};
@@ -279,6 +328,7 @@ void GtkDesktop::forget_window(const std::string& label) {
     g_signal_handler_disconnect(window->content.get(), window->message_handler);
     window->message_handler = 0;
     g_signal_handlers_disconnect_by_data(window->view, window.get());
+    g_signal_handlers_disconnect_by_data(window->view, &navigation_);
     g_signal_handlers_disconnect_by_data(window->window, window.get());
     if (window->on_destroyed) window->on_destroyed();
     if (windows_.empty()) gtk_main_quit();
@@ -328,28 +378,24 @@ void GtkDesktop::run_on_worker(std::function<void()> work) { worker_.post(std::m
 void GtkDesktop::run_on_main(std::function<void()> work) { post_to_main(std::move(work)); }
 
 void GtkDesktop::on_page_message(AppWindow& window, JSCValue* message, WebKitScriptMessageReply* reply) {
-    auto answer = std::make_shared<PageReply>(reply, jsc_value_get_context(message));
-    if (!jsc_value_is_object(message) || string_property(message, "secret") != window.secret) {
-        answer->reject(context_.refused_call_text);
-        return;
-    }
-    const std::string kind = string_property(message, "kind");
-    std::string name = string_property(message, "name");
-    std::string payload = string_property(message, "payload");
-    if (kind == "invoke") {
-        on_command_(*this, Caller{window.label, window.label}, std::move(name), std::move(payload), answer);
-    } else if (kind == "emit") {
-        GObjectPtr<JSCValue> parsed(jsc_value_new_from_json(jsc_value_get_context(message), payload.c_str()));
-        if (!parsed || jsc_context_get_exception(jsc_value_get_context(message))) {
-            jsc_context_clear_exception(jsc_value_get_context(message));
-            answer->reject(context_.refused_call_text);
-            return;
-        }
-        emit(name, payload);
-        answer->resolve("null");
-    } else {
-        answer->reject(context_.refused_call_text);
-    }
+    const ReplyPtr answer = std::make_shared<PageReply>(reply, jsc_value_get_context(message));
+    const ChannelTargets targets{
+        [this, &window](std::string name, std::string args, ReplyPtr call_reply) {
+            on_command_(*this, Caller{window.label, window.label}, std::move(name), std::move(args), std::move(call_reply));
+        },
+        [this, context = jsc_value_get_context(message)](std::string_view event, std::string_view payload) {
+            // The page's own parser decides what is JSON, so every text a page can send as an event
+            // is judged as the receiving pages will read it.
+            GObjectPtr<JSCValue> parsed(jsc_value_new_from_json(context, std::string(payload).c_str()));
+            if (!parsed || jsc_context_get_exception(context)) {
+                jsc_context_clear_exception(context);
+                return false;
+            }
+            emit(event, payload);
+            return true;
+        },
+    };
+    window.channel.receive(window.page_address(), JscMessage(message), answer, targets);
 }
 
 int GtkDesktop::run() {

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/app_navigation.hpp"
 #include "platform/application.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
 #include "platform/gtk/gtk_browser_views.hpp"
+#include "platform/page_channel.hpp"
 #include "platform/serial_worker.hpp"
 
 namespace tarvelo::platform::gtk {
@@ -61,6 +63,7 @@ private:
     std::vector<SchemeRegistration> schemes_;
     GObjectPtr<WebKitWebContext> web_context_;
     std::map<std::string, std::unique_ptr<AppWindow>, std::less<>> windows_;
+    NavigationPolicy navigation_;
     SerialWorker worker_;
     GtkBrowserViews browser_views_;
     std::unique_ptr<SecretStore> secrets_;

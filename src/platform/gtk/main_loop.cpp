@@ -1,5 +1,6 @@
 #include <glib.h>
 
+#include <exception>
 #include <functional>
 
 #include "platform/gtk/gobject_ptr.hpp"
@@ -11,7 +12,14 @@ void post_to_main(std::function<void()> work) {
     g_idle_add_full(
         G_PRIORITY_DEFAULT,
         [](gpointer data) -> gboolean {
-            (*static_cast<std::function<void()>*>(data))();
+            // A throwing job must not unwind through GLib's C frames; it is logged and the loop goes on.
+            try {
+                (*static_cast<std::function<void()>*>(data))();
+            } catch (const std::exception& e) {
+                g_warning("a job on the event loop failed: %s", e.what());
+            } catch (...) {
+                g_warning("a job on the event loop failed");
+            }
             return G_SOURCE_REMOVE;
         },
         job, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });

@@ -4,22 +4,9 @@
 
 #include <string>
 
-#include "app_config.hpp"
-
 namespace tarvelo::platform::gtk {
 
 namespace {
-
-const SecretSchema* schema() {
-    static const std::string name = std::string(config::kIdentifier) + ".Secret";
-    static const SecretSchema kSchema = {
-        name.c_str(),
-        SECRET_SCHEMA_NONE,
-        {{"name", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
-        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    };
-    return &kSchema;
-}
 
 // Takes ownership of a GError and gives its text.
 std::string take_message(GError* error) {
@@ -30,6 +17,15 @@ std::string take_message(GError* error) {
 
 class LibsecretStore final : public SecretStore {
 public:
+    explicit LibsecretStore(std::string identifier)
+        : name_(std::move(identifier) + ".Secret"),
+          schema_{name_.c_str(),
+                  SECRET_SCHEMA_NONE,
+                  {{"name", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
+                  0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr} {}
+    LibsecretStore(const LibsecretStore&) = delete;
+    LibsecretStore& operator=(const LibsecretStore&) = delete;
+
     Expected<std::optional<std::string>, std::string> lookup(std::string_view name) override {
         const std::string key(name);
         GError* error = nullptr;
@@ -57,10 +53,18 @@ public:
         if (error) return unexpected(take_message(error));
         return {};
     }
+
+private:
+    const SecretSchema* schema() const { return &schema_; }
+
+    std::string name_;
+    SecretSchema schema_;
 };
 
 }  // namespace
 
-std::unique_ptr<SecretStore> make_libsecret_store() { return std::make_unique<LibsecretStore>(); }
+std::unique_ptr<SecretStore> make_libsecret_store(std::string identifier) {
+    return std::make_unique<LibsecretStore>(std::move(identifier));
+}
 
 }  // namespace tarvelo::platform::gtk

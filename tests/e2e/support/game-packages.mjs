@@ -12,14 +12,17 @@ const buildDir = dirname(binary);
 /** The program whose compiled-in package key is the build's test key. */
 export const e2eBinary = join(buildDir, 'tarvelo_e2e');
 
-const fixtureGame = fileURLToPath(new URL('../../fixtures/games/fixture-game', import.meta.url));
+const gamesFolder = fileURLToPath(new URL('../../fixtures/games/', import.meta.url));
 
 const makePackageTool = join(buildDir, 'tests', 'package_kit', 'tarvelo_make_package');
 const testKey = join(buildDir, 'test-keys', 'package-signing.key');
 
-/** Packs and signs the fixture game as `version` and gives the package file's path. */
-export function fixturePackage(version) {
+/** Packs and signs the game in `tests/fixtures/games/<folder>` as `version`; gives the package file's path. */
+export function gamePackage(folder, version) {
   const out = join(mkdtempSync(join(tmpdir(), 'tarvelo-package-')), `${version}.tvpk`);
-  execFileSync(makePackageTool, [fixtureGame, testKey, out, version]);
+  execFileSync(makePackageTool, [join(gamesFolder, folder), testKey, out, version]);
   return out;
 }
+
+/** The fixture game that plays by the rules, packed as `version`. */
+export const fixturePackage = (version) => gamePackage('fixture-game', version);

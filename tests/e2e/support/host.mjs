@@ -168,6 +168,40 @@ export class Host {
   closeWindow() {
     return this.request('DELETE', this.s('/window'));
   }
+  /** Asks the current window to go to `url`, as a user typing an address would. */
+  navigate(url) {
+    return this.request('POST', this.s('/url'), { url });
+  }
+  refresh() {
+    return this.request('POST', this.s('/refresh'), {});
+  }
+  setTimeouts(timeouts) {
+    return this.request('POST', this.s('/timeouts'), timeouts);
+  }
+  /** The first element matching `css` in the current frame, as a WebDriver element reference. */
+  element(css) {
+    return this.request('POST', this.s('/element'), { using: 'css selector', value: css });
+  }
+  /** Clicks the middle of an element with the pointer, as a person would. */
+  click(element) {
+    return this.request('POST', this.s(`/element/${Object.values(element)[0]}/click`), {});
+  }
+  switchToFrame(element) {
+    return this.request('POST', this.s('/frame'), { id: element });
+  }
+  switchToParentFrame() {
+    return this.request('POST', this.s('/frame/parent'), {});
+  }
+
+  /** Switches to the window whose page is `kind` ("operator" or "stage") and gives its handle. */
+  async switchToPage(kind) {
+    for (const handle of await this.handles()) {
+      await this.switchTo(handle);
+      const shown = await this.execute('return window.__TARVELO__?.windowKind ?? null').catch(() => null);
+      if (shown === kind) return handle;
+    }
+    return null;
+  }
 
   /** The program's exit status once it has ended. */
   async exitStatus({ timeout = 15000 } = {}) {

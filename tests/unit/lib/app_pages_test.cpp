@@ -27,19 +27,31 @@ TEST(AppPages, ResolvesKeysInLookupOrder) {
     struct Case {
         const char* request;
         const char* key;
+        std::vector<std::string> missed;  // what the miss is reported with
     };
     const Case cases[] = {
-        {"", "/index.html"},
-        {"/", "/index.html"},
-        {"/index.html?stage=1", "/index.html"},
-        {"/index.html#stage", "/index.html"},
-        {"/about", "/about.html"},
-        {"/docs", "/docs/index.html"},
-        {"/assets/app-1.js", "/assets/app-1.js"},
-        {"/assets/missing.js", "/index.html"},
-        {"/no/such/page?x=1", "/index.html"},
+        {"", "/index.html", {}},
+        {"/", "/index.html", {}},
+        {"/index.html?stage=1", "/index.html", {}},
+        {"/index.html#stage", "/index.html", {}},
+        {"/about", "/about.html", {}},
+        {"/docs", "/docs/index.html", {}},
+        {"/assets/app-1.js", "/assets/app-1.js", {}},
+        {"/assets/missing.js", "/index.html", {"assets/missing.js"}},
+        {"/no/such/page?x=1", "/index.html", {"no/such/page"}},
     };
-    for (const auto& c : cases) EXPECT_EQ(resolve_asset_key(a.table, c.request), c.key) << c.request;
+    for (const auto& c : cases) {
+        std::vector<std::string> missed;
+        EXPECT_EQ(resolve_asset_key(a.table, c.request, [&](std::string_view path) { missed.emplace_back(path); }),
+                  c.key)
+            << c.request;
+        EXPECT_EQ(missed, c.missed) << c.request;
+    }
+    std::vector<std::string> log;
+    AppPageServer server{a.table, "default-src 'self'", [] { return std::string("n"); },
+                         [&](std::string_view line) { log.emplace_back(line); }};
+    EXPECT_EQ(server.serve("/gone.js").status, 200);
+    EXPECT_EQ(log, (std::vector<std::string>{"no asset «gone.js», serving /index.html"}));
 }
 
 TEST(AppPages, ServesTheSameBytesWhateverTheQuery) {
@@ -59,9 +71,8 @@ TEST(AppPages, PagesCarryTheExtendedPolicyAndTheirStyleNonce) {
                          [&] { return "nonce" + std::to_string(++nonces); }};
     auto first = server.serve("/");
     auto second = server.serve("/");
-    ASSERT_EQ(first.headers.size(), 1u);
-    EXPECT_EQ(first.headers[0].name, "Content-Security-Policy");
-    EXPECT_EQ(first.headers[0].value,
+    ASSERT_NE(platform::find_header(first.headers, "Content-Security-Policy"), nullptr);
+    EXPECT_EQ(*platform::find_header(first.headers, "Content-Security-Policy"),
               "default-src 'self'; style-src 'self' 'unsafe-inline' 'nonce-nonce1'; img-src 'self'; "
               "script-src 'self' 'sha256-AAA=' 'sha256-BBB=' 'sha256-PAGE='");
     EXPECT_NE(first.body.find("nonce=\"nonce1\""), std::string::npos);
@@ -70,14 +81,31 @@ TEST(AppPages, PagesCarryTheExtendedPolicyAndTheirStyleNonce) {
     EXPECT_EQ(first.content_type, "text/html");
 }
 
-TEST(AppPages, NonPagesCarryNoPolicyAndTheirOwnType) {
+TEST(AppPages, EveryAnswerCarriesThePolicyAndNosniff) {
     auto a = assets();
     AppPageServer server{a.table, "default-src 'self'", [] { return std::string("n"); }};
-    auto script = server.serve("/assets/app-1.js");
-    EXPECT_TRUE(script.headers.empty());
-    EXPECT_EQ(script.content_type, "text/javascript");
-    EXPECT_EQ(script.body, "console.log(1)");
-    EXPECT_EQ(server.serve("/media/clip.mp4").content_type, "video/mp4");
+    struct Case {
+        const char* path;
+        int status;
+        const char* type;
+    };
+    const Case cases[] = {
+        {"/", 200, "text/html"},
+        {"/assets/app-1.js", 200, "text/javascript"},
+        {"/media/clip.mp4", 200, "video/mp4"},
+    };
+    for (const auto& c : cases) {
+        auto answer = server.serve(c.path);
+        EXPECT_EQ(answer.status, c.status) << c.path;
+        EXPECT_EQ(answer.content_type, c.type) << c.path;
+        const std::string* policy = platform::find_header(answer.headers, "Content-Security-Policy");
+        ASSERT_NE(policy, nullptr) << c.path;
+        EXPECT_TRUE(policy->starts_with("default-src 'self'; script-src 'self' 'sha256-AAA='")) << *policy;
+        const std::string* sniff = platform::find_header(answer.headers, "X-Content-Type-Options");
+        ASSERT_NE(sniff, nullptr) << c.path;
+        EXPECT_EQ(*sniff, "nosniff");
+    }
+    EXPECT_EQ(server.serve("/assets/app-1.js").body, "console.log(1)");
 }
 
 TEST(AppPages, ContentTypesByExtensionOrByBytes) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <set>
 
 #include "lib/call_errors.hpp"
 #include "support/page_call.hpp"
@@ -41,10 +42,11 @@ std::vector<Row> rows(const std::string& source) {
     };
     auto refused = [](std::string_view command) { return fails(call_errors::facility_refused(command)); };
     const std::string null = "null";
+    // The release number comes from the project's VERSION file, as the program's own does.
+    const std::string host_info = R"(\{"host_version":")" + std::regex_replace(TARVELO_VERSION, std::regex(R"(\.)"), R"(\.)") +
+                                  R"(","sdk_version":"1\.0"\})";
     return {
-        {"host_info", "{}", ok(R"(\{"host_version":"0\.8\.6","sdk_version":"1\.0"\})"),
-         ok(R"(\{"host_version":"0\.8\.6","sdk_version":"1\.0"\})"),
-         ok(R"(\{"host_version":"0\.8\.6","sdk_version":"1\.0"\})")},
+        {"host_info", "{}", ok(host_info), ok(host_info), ok(host_info)},
         {"system_info", "{}", ok(R"(\{"platform":"linux","arch":"x86_64","version":"linux"\})"),
          ok(R"(\{"platform":"linux","arch":"x86_64","version":"linux"\})"),
          ok(R"(\{"platform":"linux","arch":"x86_64","version":"linux"\})")},
@@ -167,6 +169,18 @@ TEST(CommandTable, EveryCommandAgainstEveryCaller) {
                 EXPECT_TRUE(desktop.calls.empty()) << row.command;
             }
         }
+    }
+}
+
+// A row's reader matches how it runs: a row that answers later hands back a body that keeps the
+// call, the others a body that gives its outcome back. A mismatch would only show when a page calls.
+TEST(CommandTable, EveryRowHasTheReaderOfItsKindAndAUniqueName) {
+    std::set<std::string_view> names;
+    for (const Command& command : command_table()) {
+        EXPECT_TRUE(names.insert(command.name).second) << command.name;
+        const bool later = command.runs == Runs::later;
+        EXPECT_EQ(static_cast<bool>(command.read_later), later) << command.name;
+        EXPECT_EQ(static_cast<bool>(command.read), !later) << command.name;
     }
 }
 

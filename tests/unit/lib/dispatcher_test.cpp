@@ -17,7 +17,7 @@ TEST(Dispatcher, HostAndSystemInformationAnswerEveryCallerWhateverTheArguments) 
     for (const auto& caller : callers) {
         for (std::string_view args : {"{}", "{\"x\":1}", "[]", "null"}) {
             auto host = call(desktop, "host_info", args, caller);
-            EXPECT_EQ(host.value, R"({"host_version":"0.8.6","sdk_version":"1.0"})");
+            EXPECT_EQ(host.value, R"({"host_version":")" TARVELO_VERSION R"(","sdk_version":"1.0"})");
             auto system = call(desktop, "system_info", args, caller);
             EXPECT_EQ(system.value, R"({"platform":"linux","arch":"x86_64","version":"linux"})");
         }

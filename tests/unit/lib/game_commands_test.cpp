@@ -34,11 +34,11 @@ protected:
         return path;
     }
     std::string install(const std::string& id, const std::string& version, const std::string& name = "Игра") {
-        auto result = install_game_cmd("operator", desktop, package_file(id, version, name), key());
+        auto result = install_game_cmd(desktop, package_file(id, version, name), key());
         return result ? result->dump() : result.error().message;
     }
     std::string list() {
-        auto result = list_installed_games_cmd("operator", desktop);
+        auto result = list_installed_games_cmd(desktop);
         return result ? result->dump() : result.error().message;
     }
     static std::string_view key() { return trusted_keys().public_pem; }
@@ -49,13 +49,21 @@ protected:
 };
 
 TEST_F(GameCommands, OnlyTheOperatorWindowMayCallAndNothingIsTouchedOtherwise) {
-    const auto path = package_file("quiz", "1.0.0");
+    const std::string path = package_file("quiz", "1.0.0").string();
+    const std::pair<std::string_view, std::string> calls[] = {
+        {"install_game", R"({"pkgPath":")" + path + R"("})"},
+        {"install_downloaded_package", R"({"dataB64":""})"},
+        {"list_installed_games", "{}"},
+        {"uninstall_game", R"({"gameId":"quiz"})"},
+        {"verify_package_sha256", R"({"path":"/absent","expectedHex":""})"},
+    };
     for (const std::string window : {"stage", "Operator", "operator ", ""}) {
-        EXPECT_EQ(install_game_cmd(window, desktop, path, key()).error().message, kDenied);
-        EXPECT_EQ(install_downloaded_package_cmd(window, desktop, "", key()).error().message, kDenied);
-        EXPECT_EQ(list_installed_games_cmd(window, desktop).error().message, kDenied);
-        EXPECT_EQ(uninstall_game_cmd(window, desktop, "quiz").error().message, kDenied);
-        EXPECT_EQ(verify_package_sha256_cmd(window, "/absent", "").error().message, kDenied);
+        for (const auto& [name, args] : calls) {
+            auto reply = std::make_shared<RecordingReply>();
+            dispatch(desktop, {window, window}, name, args, reply);
+            desktop.drain();
+            EXPECT_EQ(reply->error, kDenied) << name << " from " << window;
+        }
     }
     EXPECT_FALSE(std::filesystem::exists(temp / "data"));
 }
@@ -69,23 +77,23 @@ TEST_F(GameCommands, InstallListAndUninstallAGame) {
     install("quiz", "1.10.0", "Викторина 2");
     EXPECT_EQ(list(), R"([{"game_id":"quiz","package_version":"1.10.0","package_path":")" +
                           (games / "quiz" / "1.10.0").string() + R"(","title":"Викторина 2"}])");
-    EXPECT_TRUE(uninstall_game_cmd("operator", desktop, "quiz"));
+    EXPECT_TRUE(uninstall_game_cmd(desktop, "quiz"));
     EXPECT_EQ(list(), "[]");
     EXPECT_FALSE(std::filesystem::exists(games / "quiz"));
 }
 
 TEST_F(GameCommands, ResolverAndInstallerFailuresPassOnUnchanged) {
-    EXPECT_EQ(install_game_cmd("operator", desktop, (temp / "absent.tvpk").string(), key()).error().message,
+    EXPECT_EQ(install_game_cmd(desktop, (temp / "absent.tvpk").string(), key()).error().message,
               "Не удалось прочитать пакет: No such file or directory");
     desktop.data_dir_error = "no data folder";
-    EXPECT_EQ(install_game_cmd("operator", desktop, "x", key()).error().message, "no data folder");
-    EXPECT_EQ(list_installed_games_cmd("operator", desktop).error().message, "no data folder");
-    EXPECT_EQ(uninstall_game_cmd("operator", desktop, "quiz").error().message, "no data folder");
+    EXPECT_EQ(install_game_cmd(desktop, "x", key()).error().message, "no data folder");
+    EXPECT_EQ(list_installed_games_cmd(desktop).error().message, "no data folder");
+    EXPECT_EQ(uninstall_game_cmd(desktop, "quiz").error().message, "no data folder");
 }
 
 TEST_F(GameCommands, DownloadedPackagesAreTrimmedDecodedInstalledAndRemovedFromTmp) {
     const std::string b64 = base64_encode(package("quiz", "1.0.0"));
-    auto installed = install_downloaded_package_cmd("operator", desktop, " \r\n" + b64 + "\n\t", key());
+    auto installed = install_downloaded_package_cmd(desktop, " \r\n" + b64 + "\n\t", key());
     ASSERT_TRUE(installed) << installed.error().message;
     EXPECT_EQ((*installed)["game_id"], "quiz");
     EXPECT_TRUE(folder_tree(temp / "data" / "tmp").empty());
@@ -104,7 +112,7 @@ TEST_F(GameCommands, DownloadedPackagesAreTrimmedDecodedInstalledAndRemovedFromT
     };
     for (const auto& c : cases) {
         std::filesystem::remove_all(temp / "data");
-        EXPECT_EQ(install_downloaded_package_cmd("operator", desktop, c.data, key()).error().message, c.error);
+        EXPECT_EQ(install_downloaded_package_cmd(desktop, c.data, key()).error().message, c.error);
         EXPECT_TRUE(std::filesystem::is_directory(games));
         EXPECT_TRUE(folder_tree(temp / "data" / "tmp").empty());
     }
@@ -112,7 +120,7 @@ TEST_F(GameCommands, DownloadedPackagesAreTrimmedDecodedInstalledAndRemovedFromT
 
 TEST_F(GameCommands, ATmpThatIsAFileFailsWithTheSystemsTextAlone) {
     write_file(temp / "data" / "tmp", "file");
-    EXPECT_EQ(install_downloaded_package_cmd("operator", desktop, "QUJD", key()).error().message, "Not a directory");
+    EXPECT_EQ(install_downloaded_package_cmd(desktop, "QUJD", key()).error().message, "Not a directory");
 }
 
 TEST_F(GameCommands, TheListSortsByLowerCasedTitleAndFallsBackToTheId) {
@@ -141,14 +149,14 @@ TEST_F(GameCommands, TheListSortsByLowerCasedTitleAndFallsBackToTheId) {
 
 TEST_F(GameCommands, UninstallChecksTheIdThenThePresence) {
     for (const std::string id : {"", "Quiz", "q_z", "q z", ".q", "q.", "a..b", "..", "."}) {
-        EXPECT_EQ(uninstall_game_cmd("operator", desktop, id).error().message, "Некорректный gameId «" + id + "»");
+        EXPECT_EQ(uninstall_game_cmd(desktop, id).error().message, "Некорректный gameId «" + id + "»");
     }
-    EXPECT_EQ(uninstall_game_cmd("operator", desktop, "absent").error().message, "Игра «absent» не установлена");
+    EXPECT_EQ(uninstall_game_cmd(desktop, "absent").error().message, "Игра «absent» не установлена");
     std::filesystem::create_directories(games / "left" / ".tmp-3");
     std::filesystem::create_directories(games / "other" / "1.0.0");
     write_file(temp / "outside" / "keep.txt", "keep");
     std::filesystem::create_directory_symlink(temp / "outside", games / "left" / "link");
-    EXPECT_TRUE(uninstall_game_cmd("operator", desktop, "left"));
+    EXPECT_TRUE(uninstall_game_cmd(desktop, "left"));
     EXPECT_FALSE(std::filesystem::exists(games / "left"));
     EXPECT_TRUE(std::filesystem::exists(games / "other" / "1.0.0"));
     EXPECT_EQ(read_file(temp / "outside" / "keep.txt"), "keep");
@@ -161,19 +169,19 @@ TEST_F(GameCommands, PackageFileCheckComparesTheStreamedDigest) {
     std::string upper = digest;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     for (const std::string& expected : {digest, upper}) {
-        EXPECT_TRUE(verify_package_sha256_cmd("operator", empty.string(), expected)) << expected;
+        EXPECT_TRUE(verify_package_sha256_cmd(empty.string(), expected)) << expected;
     }
     for (const std::string& expected : {digest + "\n", " " + digest, digest.substr(1), digest + "0"}) {
-        EXPECT_EQ(verify_package_sha256_cmd("operator", empty.string(), expected).error().message,
+        EXPECT_EQ(verify_package_sha256_cmd(empty.string(), expected).error().message,
                   "SHA-256 не совпадает: ожидалось " + expected + ", получено " + digest);
     }
-    EXPECT_EQ(verify_package_sha256_cmd("operator", (temp / "absent ").string(), digest).error().message,
+    EXPECT_EQ(verify_package_sha256_cmd((temp / "absent ").string(), digest).error().message,
               "Файл пакета не найден: " + (temp / "absent ").string());
-    EXPECT_EQ(verify_package_sha256_cmd("operator", temp.path().string(), digest).error().message,
+    EXPECT_EQ(verify_package_sha256_cmd(temp.path().string(), digest).error().message,
               "Не удалось открыть: Is a directory");
     const auto big = temp / "big";
     write_file(big, std::string(100000, 'z'));
-    EXPECT_EQ(verify_package_sha256_cmd("operator", big.string(), digest).error().message.substr(0, 10),
+    EXPECT_EQ(verify_package_sha256_cmd(big.string(), digest).error().message.substr(0, 10),
               std::string("SHA-256 не").substr(0, 10));
 }
 
@@ -187,7 +195,7 @@ TEST_F(GameCommands, TheFixtureGameFolderPacksIntoAnInstallablePackage) {
     }
     const auto path = temp / "fixture.tvpk";
     write_file(path, signed_package(files, trusted_keys().private_pem));
-    ASSERT_TRUE(install_game_cmd("operator", desktop, path.string(), key()));
+    ASSERT_TRUE(install_game_cmd(desktop, path.string(), key()));
     EXPECT_EQ(Json::parse(list())[0]["title"], "Проверочная игра");
 }
 
@@ -195,7 +203,7 @@ TEST_F(GameCommands, TheFixtureGameFolderPacksIntoAnInstallablePackage) {
 TEST_F(GameCommands, TheTableRowsReadTheirArgumentsAndRunOnTheWorker) {
     auto call = [&](std::string_view name, std::string_view args, platform::Caller caller = {"operator", "operator"}) {
         auto reply = std::make_shared<RecordingReply>();
-        dispatch(desktop, std::move(caller), name, args, reply);
+        dispatch(desktop, std::move(caller), name, std::string(args), reply);
         EXPECT_EQ(reply->answers, 0) << name << ": answered before the worker ran";
         desktop.drain();
         EXPECT_EQ(reply->answers, 1) << name;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "lib/game_scheme.hpp"
+#include "lib/game_origin.hpp"
 #include "platform/loopback_server.hpp"
 #include "support/raw_http.hpp"
 #include "support/temp_folder.hpp"
@@ -13,29 +13,84 @@ namespace {
 
 using namespace testing;
 
-// The app's pages read game files across origins; a browser refuses any answer that carries the
-// cross-origin header twice, so the game's own header must be the only one.
-TEST(GameOriginServer, AnswersTheAppsPagesWithOneCrossOriginHeader) {
-    TempFolder folder;
-    folder.write("data/games/quiz/1.0.0/manifest.json", "{}");
-    const PathResult data_dir(folder / "data");
-    platform::LoopbackServer server({"s3cr3t", "tarvelo://localhost", [&](const platform::HttpRequest& request) {
-                                         return platform::LoopbackAnswer::from(serve_game_file(request, data_dir));
-                                     }});
-    const std::string host = "127.0.0.1:" + std::to_string(server.port());
-    std::string raw = exchange(server.port(), "GET /s3cr3t/quiz/manifest.json HTTP/1.1\r\nHost: " + host +
-                                                  "\r\nOrigin: tarvelo://localhost\r\nConnection: close\r\n\r\n");
-    std::string lower = raw;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+const std::string kKey = "k3y";
+
+// The game origin as the program runs it: the app's pages and the games' own frames may read
+// across origins, nobody else.
+class GameOriginServer : public ::testing::Test {
+protected:
+    GameOriginServer()
+        : data_dir_(folder_ / "data"),
+          server_({"s3cr3t", {"tarvelo://localhost"},
+                   [this](const platform::HttpRequest& request) { return serve_game_origin(request, kKey, data_dir_); },
+                   true}) {
+        folder_.write("data/games/quiz/1.0.0/manifest.json", "{}");
+        folder_.write("data/games/other/1.0.0/manifest.json", "{\"other\":1}");
+    }
+
+    std::string get(const std::string& path, const std::string& extra = "") {
+        return exchange(server_.port(), "GET /s3cr3t" + path + " HTTP/1.1\r\nHost: " + host() + "\r\n" + extra +
+                                            "Connection: close\r\n\r\n");
+    }
+    std::string host() const { return "127.0.0.1:" + std::to_string(server_.port()); }
+
+    TempFolder folder_;
+    PathResult data_dir_;
+    platform::LoopbackServer server_;
+};
+
+std::size_t count_allow_origin(std::string raw) {
+    std::transform(raw.begin(), raw.end(), raw.begin(), [](unsigned char c) { return std::tolower(c); });
     std::size_t count = 0;
-    for (auto at = lower.find("\r\naccess-control-allow-origin:"); at != std::string::npos;
-         at = lower.find("\r\naccess-control-allow-origin:", at + 1)) {
+    for (auto at = raw.find("\r\naccess-control-allow-origin:"); at != std::string::npos;
+         at = raw.find("\r\naccess-control-allow-origin:", at + 1)) {
         ++count;
     }
-    const RawResponse answer = parse_response(raw);
-    EXPECT_EQ(answer.status, 200);
-    EXPECT_EQ(count, 1u);
-    EXPECT_EQ(answer.header("access-control-allow-origin"), "*");
+    return count;
+}
+
+TEST_F(GameOriginServer, TheAppAndTheGamesOwnOriginMayReadAGameFileNoOtherOrigin) {
+    const std::string path = "/" + game_token(kKey, "quiz") + "/quiz/manifest.json";
+    const std::pair<std::string, std::string> cases[] = {
+        {"tarvelo://localhost", "tarvelo://localhost"},
+        {"http://" + host(), "http://" + host()},
+        {"http://127.0.0.1:9", ""},
+        {"https://example.com", ""},
+        {"null", ""},
+    };
+    for (const auto& [origin, allowed] : cases) {
+        std::string raw = get(path, "Origin: " + origin + "\r\n");
+        EXPECT_EQ(count_allow_origin(raw), allowed.empty() ? 0u : 1u) << origin;
+        const RawResponse answer = parse_response(raw);
+        EXPECT_EQ(answer.status, 200) << origin;
+        EXPECT_EQ(answer.header("access-control-allow-origin"), allowed) << origin;
+        EXPECT_EQ(answer.header("x-content-type-options"), "nosniff") << origin;
+    }
+}
+
+// A game knows its own address; that must not open any other game.
+TEST_F(GameOriginServer, EachGameOpensOnlyWithItsOwnToken) {
+    const std::string quiz = game_token(kKey, "quiz");
+    const std::string other = game_token(kKey, "other");
+    EXPECT_NE(quiz, other);
+    EXPECT_NE(quiz, game_token("another key", "quiz"));
+    // The pages build the same token: HMAC-SHA-256 of the id under the key, its first 16 bytes.
+    EXPECT_EQ(quiz, "111d0678d9f93b957cb5228fa68e76b3");
+    const std::pair<std::string, int> cases[] = {
+        {"/" + quiz + "/quiz/manifest.json", 200},
+        {"/" + other + "/other/manifest.json", 200},
+        {"/" + quiz + "/other/manifest.json", 404},
+        {"/" + quiz + "//other/manifest.json", 404},
+        {"/" + quiz.substr(0, 31) + "/quiz/manifest.json", 404},
+        {"/quiz/manifest.json", 404},
+        {"//quiz/manifest.json", 404},
+        {"/" + quiz + "/quiz", 404},
+        {"/" + quiz, 404},
+    };
+    for (const auto& [path, status] : cases) {
+        std::string raw = get(path);
+        EXPECT_EQ(parse_response(raw).status, status) << path;
+    }
 }
 
 }  // namespace

@@ -1,13 +1,20 @@
 #include "lib/game_scheme.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "lib/content_types.hpp"
+#include "support/response_body.hpp"
 #include "support/temp_folder.hpp"
 
 namespace tarvelo {
 namespace {
 
+using testing::body_of;
 using testing::TempFolder;
 using testing::write_file;
 
@@ -44,13 +51,12 @@ protected:
 TEST_F(GameScheme, ServesTheVersionInUseWithItsHeaders) {
     auto response = get("/quiz/screen/index.html");
     EXPECT_EQ(response.status, 200);
-    EXPECT_EQ(response.body, "<p>new</p>");
+    EXPECT_EQ(body_of(response), "<p>new</p>");
     EXPECT_EQ(response.content_type, "text/html; charset=utf-8");
-    ASSERT_EQ(response.headers.size(), 2u);
+    // Which origins may read a game file is the servers' to say: never every origin.
+    ASSERT_EQ(response.headers.size(), 1u);
     EXPECT_EQ(response.headers[0].name, "cache-control");
     EXPECT_EQ(response.headers[0].value, "no-cache");
-    EXPECT_EQ(response.headers[1].name, "access-control-allow-origin");
-    EXPECT_EQ(response.headers[1].value, "*");
 }
 
 TEST_F(GameScheme, PathsAreCheckedAfterOneRoundOfPercentDecoding) {
@@ -63,7 +69,7 @@ TEST_F(GameScheme, PathsAreCheckedAfterOneRoundOfPercentDecoding) {
     for (const auto& [path, body] : served) {
         auto response = get(path);
         EXPECT_EQ(response.status, 200) << path;
-        EXPECT_EQ(response.body, body) << path;
+        EXPECT_EQ(body_of(response), body) << path;
     }
     for (const std::string path :
          {"/", "/quiz", "/quiz/", "/quiz//screen/index.html", "/quiz/screen//index.html", "/quiz/screen/",
@@ -90,6 +96,44 @@ TEST_F(GameScheme, AMissingGamesFolderIsCreatedAndAnUnusableOneAnswers500) {
     EXPECT_TRUE(response.body.empty());
     EXPECT_TRUE(response.content_type.empty());
     EXPECT_TRUE(response.headers.empty());
+}
+
+TEST_F(GameScheme, OnlyRegularFilesReachedWithoutAFinalLinkAreServed) {
+    const auto current = games / "quiz" / "1.10.0";
+    std::filesystem::create_symlink(current / "App.JS", current / "alias.js");
+    ASSERT_EQ(::mkfifo((current / "pipe.js").c_str(), 0600), 0);
+    // A FIFO would hold a blocking open until a writer came; it is opened without waiting, then refused.
+    for (const std::string path : {"/quiz/alias.js", "/quiz/pipe.js", "/quiz/media"}) {
+        EXPECT_EQ(get(path).status, 404) << path;
+    }
+}
+
+// A local process swaps a folder of the game for a link to the outside while requests come: the
+// check is made on the file actually opened, so the outside file is never served.
+TEST_F(GameScheme, AFolderSwappedForALinkNeverLeadsOutside) {
+    const auto current = games / "quiz" / "1.10.0";
+    write_file(temp / "outside" / "index.html", "outside");
+    const auto inside = current / "screen";
+    const auto parked = current / "screen-real";
+    std::atomic<bool> stop{false};
+    std::thread swapper([&] {
+        while (!stop) {
+            std::filesystem::rename(inside, parked);
+            std::filesystem::create_directory_symlink(temp / "outside", inside);
+            std::filesystem::remove(inside);
+            std::filesystem::rename(parked, inside);
+        }
+    });
+    int served = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    while (std::chrono::steady_clock::now() < until) {
+        auto response = get("/quiz/screen/index.html");
+        ASSERT_NE(body_of(response), "outside");
+        served += response.status == 200;
+    }
+    stop = true;
+    swapper.join();
+    EXPECT_GT(served, 0);
 }
 
 TEST(ContentTypes, FollowTheFinalNamesExtension) {

@@ -47,7 +47,7 @@ const platform::Caller kBrowserView{"browser-operator", {}};
 
 Answer call(FakeDesktop& desktop, std::string_view name, std::string_view args, platform::Caller caller = kOperator) {
     auto reply = std::make_shared<RecordingReply>();
-    dispatch(desktop, std::move(caller), name, args, reply);
+    dispatch(desktop, std::move(caller), name, std::string(args), reply);
     EXPECT_EQ(reply->answers, 0) << name << " answered on the event loop";
     desktop.drain();
     EXPECT_EQ(reply->answers, 1) << name;

@@ -23,6 +23,17 @@ TEST(ByteRanges, ReadsTheFormsAMediaElementSends) {
         {"bytes=-0", Kind::Unsatisfiable, {}},
         {"bytes=200-300, 150-", Kind::Unsatisfiable, {}},
         {"bytes=100-, 5-6", Kind::Parts, {{5, 6}}},
+        // Overlapping and touching parts become one, in the body's order; parts adding up to more
+        // than the body get the whole body, so a client cannot make the answer outgrow the file.
+        {"bytes=0-10, 5-15", Kind::Parts, {{0, 15}}},
+        {"bytes=50-59, 0-9", Kind::Parts, {{0, 9}, {50, 59}}},
+        {"bytes=0-9, 10-19", Kind::Parts, {{0, 19}}},
+        {"bytes=0-9, 11-19", Kind::Parts, {{0, 9}, {11, 19}}},
+        {"bytes=20-29, 0-49, 90-", Kind::Parts, {{0, 49}, {90, 99}}},
+        {"bytes=-10, 85-95", Kind::Parts, {{85, 99}}},
+        {"bytes=0-, 0-", Kind::Whole, {}},
+        {"bytes=0-50, 40-99", Kind::Whole, {}},
+        {"bytes=-60, 0-50", Kind::Whole, {}},
         // Not understood: the whole body.
         {"items=0-5", Kind::Whole, {}},
         {"bytes=5-4", Kind::Whole, {}},
@@ -38,6 +49,13 @@ TEST(ByteRanges, ReadsTheFormsAMediaElementSends) {
         for (const auto& range : request.ranges) got.emplace_back(range.first, range.last);
         EXPECT_EQ(got, c.ranges) << c.header;
     }
+}
+
+// 32 whole-file ranges of 100 MiB once announced a 3.2 GiB answer.
+TEST(ByteRanges, RepeatedWholeRangesGetTheFileOnce) {
+    std::string many = "bytes=0-";
+    for (int i = 1; i < 32; ++i) many += ",0-";
+    EXPECT_EQ(parse_byte_ranges(many, 100ull << 20).kind, Kind::Whole);
 }
 
 TEST(ByteRanges, AnyRangeOfAnEmptyBodyIsUnsatisfiable) {

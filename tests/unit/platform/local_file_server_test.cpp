@@ -21,7 +21,7 @@ protected:
                                                        "ftypisom",
                                                        12)},
                   {"/index.html", "<p>"}},
-          server_({kSecret, "tarvelo://localhost",
+          server_({kSecret, {"tarvelo://localhost"},
                    local_file_handler([this] { return Expected<std::filesystem::path, std::string>(data_); },
                                       assets_.table)}) {
         file_ = folder_.write("data/media/clip одна.mp4", kContent);
@@ -142,11 +142,21 @@ TEST_F(LocalFileServer, AnswersOnlyItsOwnHostAndOnlyReads) {
     std::string foreign = exchange(server_.port(), "GET " + clip() + request_tail + "Host: attacker.example\r\n\r\n");
     EXPECT_EQ(parse_response(foreign).status, 403);
     std::string missing = exchange(server_.port(), "GET " + clip() + request_tail + "\r\n");
-    EXPECT_EQ(parse_response(missing).status, 403);
+    EXPECT_EQ(parse_response(missing).status, 400);
     EXPECT_EQ(get(clip(), "", "POST").status, 405);
     EXPECT_EQ(get(clip(), "", "PUT").status, 405);
     std::string garbage = exchange(server_.port(), "NOT HTTP\r\n\r\n");
     EXPECT_EQ(parse_response(garbage).status, 400);
+}
+
+// The refused path is the client's text: it must not reach the error stream as control bytes.
+TEST_F(LocalFileServer, LogsARefusedPathWithItsControlBytesEscaped) {
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(get(file_address("/etc/%1B[2J%0D%0ATarvelo:%20forged\\line")).status, 403);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("/etc/\\x1b[2J\\x0d\\x0aTarvelo: forged\\x5cline\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find('\x1b'), std::string::npos);
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1);
 }
 
 TEST_F(LocalFileServer, KeepsAConnectionForSeveralRequests) {

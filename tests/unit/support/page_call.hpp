@@ -27,7 +27,7 @@ struct PageAnswer {
 inline std::shared_ptr<RecordingReply> start_call(FakeDesktop& desktop, std::string_view name, std::string_view args,
                                                   const platform::Caller& caller = kOperatorPage) {
     auto reply = std::make_shared<RecordingReply>();
-    dispatch(desktop, caller, name, args, reply);
+    dispatch(desktop, caller, name, std::string(args), reply);
     return reply;
 }
 

@@ -3,6 +3,12 @@ import { deliverGameReport, type GameRuntimeLink } from './game-report';
 
 export const GAME_INIT_DELAY_MS = 100;
 
+/**
+ * What a game's frame may do: run its scripts on its own origin, send forms and lock the pointer.
+ * It may not move the stage's page, open windows or hold the show up with a modal dialog.
+ */
+export const GAME_FRAME_SANDBOX = 'allow-scripts allow-same-origin allow-forms allow-pointer-lock';
+
 export interface GameFrame {
   readonly contentWindow: { postMessage(message: unknown, targetOrigin: string): void } | null;
   addEventListener(type: 'load', listener: () => void): void;

@@ -1,3 +1,4 @@
+import type { RuntimeEvent } from '../show/runtime-types';
 import { markGameEvent } from './game-events';
 import type { GameReport } from './game-messages';
 
@@ -5,7 +6,7 @@ import type { GameReport } from './game-messages';
 export interface GameRuntimeLink {
   onStepReady(tag: number): void;
   onStepError(code: string, message: string, canSkip: boolean, tag: number): void;
-  publish(event: never): void;
+  publish(event: RuntimeEvent): void;
 }
 
 /**
@@ -13,7 +14,7 @@ export interface GameRuntimeLink {
  * left over from an overtaken load cannot change the phase. Acknowledgements are not awaited.
  */
 export function deliverGameReport(runtime: GameRuntimeLink, report: GameReport, tag: number): void {
-  const emit = (event: object) => runtime.publish(event as never);
+  const emit = (event: RuntimeEvent) => runtime.publish(event);
   switch (report.type) {
     case 'ready':
       runtime.onStepReady(tag);
@@ -26,7 +27,8 @@ export function deliverGameReport(runtime: GameRuntimeLink, report: GameReport, 
       emit(markGameEvent({ kind: 'finished', payload: report.payload }));
       return;
     case 'stateChanged':
-      emit(markGameEvent({ kind: 'stateChanged', state: report.state }));
+      // Passed on as the game sent it, like an error's code and message.
+      emit(markGameEvent({ kind: 'stateChanged', state: report.state as string }));
       return;
     case 'ack':
       return;

@@ -1,5 +1,6 @@
 import { describe, expect, test } from 'vitest';
-import { gameBaseUrl, gameFileUrl, type GameLocationOptions } from './game-locations';
+import { createHmac } from 'node:crypto';
+import { gameBaseUrl, gameFileUrl, gameToken, type GameLocationOptions } from './game-locations';
 
 const inHost: GameLocationOptions = { desktopHost: true, host: { gameBase: 'http://127.0.0.1:4200/k3y' } };
 const inHostWithoutOrigin: GameLocationOptions = { desktopHost: true, host: {} };
@@ -15,6 +16,24 @@ describe('gameBaseUrl', () => {
     ['an id with dashes and underscores', inHost, 'my-game_2', 'http://127.0.0.1:4200/k3y/my-game_2'],
   ])('%s: %s gives %s', (_, options, gameId, base) => {
     expect(gameBaseUrl(gameId, options)).toBe(base);
+  });
+});
+
+describe('gameBaseUrl with a game key', () => {
+  const keyed: GameLocationOptions = { desktopHost: true, host: { gameBase: 'http://127.0.0.1:4200/s/', gameKey: 'k3y' } };
+  // The host checks the same keyed hash of the id as it stands in the address.
+  const token = (encodedId: string) => createHmac('sha256', 'k3y').update(encodedId).digest('hex').slice(0, 32);
+
+  test.each([
+    ['com.tarvelo.quiz', 'com.tarvelo.quiz'],
+    ['../../etc', '..%2F..%2Fetc'],
+  ])('%s lies under its own token', (gameId, encoded) => {
+    expect(gameBaseUrl(gameId, keyed)).toBe(`http://127.0.0.1:4200/s/${token(encoded)}/${encoded}`);
+  });
+
+  test('no two games share a token', () => {
+    expect(gameToken('k3y', 'a')).not.toBe(gameToken('k3y', 'b'));
+    expect(gameToken('k3y', 'a')).not.toBe(gameToken('other', 'a'));
   });
 });
 

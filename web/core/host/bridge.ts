@@ -20,6 +20,8 @@ export interface HostBridge {
   builtinMediaBase?: string;
   /** Base address under which installed games are served ("<base>/<gameId>/screen/index.html"). */
   gameBase?: string;
+  /** Key of the per-game segment of a `gameBase` address ("<base>/<token>/<gameId>/..."). */
+  gameKey?: string;
 }
 
 declare global {

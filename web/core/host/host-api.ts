@@ -11,7 +11,6 @@ import {
   type OpenDialogOptions,
 } from './file-dialog';
 import type { InstallResult, InstalledGame } from './host-records';
-import { forgetGameManifest } from '../games/game-manifest';
 
 export { isDesktopHost } from './host-commands';
 export type { CommandFunction } from './host-commands';
@@ -72,7 +71,7 @@ function desktopHostApi(options: HostApiOptions): HostApi {
   const call = commandCaller(options.invoke, missingInterface('операции с пакетом недоступны'));
   const dialog = (missing: string, request: OpenDialogOptions): Promise<DialogAnswer> =>
     options.openDialog ? options.openDialog(request) : commandCaller(options.invoke, missing)<DialogAnswer>(OPEN_DIALOG_COMMAND, { ...request });
-  const gameChanged = options.onGameChanged ?? forgetGameManifest;
+  const gameChanged = options.onGameChanged ?? (() => {});
   const install = async (command: string, args: Record<string, unknown>) => {
     const result = await call<InstallResult>(command, args);
     gameChanged(result.game_id);
@@ -111,5 +110,20 @@ export function createHostApi(options: HostApiOptions = {}): HostApi {
   return inside ? desktopHostApi(options) : webModeHostApi();
 }
 
-/** The page's one wrapper, made when the shared core loads. */
-export const hostApi: HostApi = createHostApi();
+const installedGamesListeners = new Set<(gameId: string) => void>();
+
+/** Hears the id of every game that the page's wrapper installed or removed; answers the unsubscribe. */
+export function onInstalledGamesChanged(listener: (gameId: string) => void): () => void {
+  const own = (gameId: string) => listener(gameId);
+  installedGamesListeners.add(own);
+  return () => {
+    installedGamesListeners.delete(own);
+  };
+}
+
+/** The page's one wrapper, made when the shared core loads; the composition root wires its listeners. */
+export const hostApi: HostApi = createHostApi({
+  onGameChanged: (gameId) => {
+    for (const listener of [...installedGamesListeners]) listener(gameId);
+  },
+});

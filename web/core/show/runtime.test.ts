@@ -257,6 +257,72 @@ describe('stop and the overlays overtake a running load', () => {
   });
 });
 
+describe('seekTo follows the block, not its place', () => {
+  /** Shows block `at` of [a, b, c, d, e] and settles its load. */
+  async function showing(at: number) {
+    const s = setup();
+    void s.runtime.seekTo(at);
+    await flush();
+    s.render.last().resolve();
+    s.runtime.onStepReady(s.render.last().tag);
+    await flush();
+    return s;
+  }
+
+  test.each<[string, Block[], number, string[], number]>([
+    ['the current block removed: the next one at its index is loaded', [splash('a'), splash('c')], 1, ['b', 'c'], 1],
+    ['a new program at the same index: its own block is loaded', [splash('x'), splash('y')], 1, ['b', 'y'], 1],
+    ['the same id with another type is another block', [splash('a'), { type: 'pause', id: 'b', label: 'П' }], 1, ['b', 'b'], 1],
+    ['the current block moved to the front: only the index follows', [splash('b'), splash('a'), splash('c')], 0, ['b'], 0],
+    ['a block inserted before it: only the index follows', [splash('n'), splash('a'), splash('b')], 2, ['b'], 2],
+    ['the same program again: nothing is reloaded', [splash('a'), splash('b'), splash('c')], 1, ['b'], 1],
+  ])('%s', async (_name, blocks, index, loaded, expectedIndex) => {
+    const { runtime, render } = await showing(1);
+    runtime.loadShowData(showOf(blocks));
+    void runtime.seekTo(index);
+    await flush();
+    expect(render.loads.map((l) => l.block.id)).toEqual(loaded);
+    expect(runtime.getCurrentIndex()).toBe(expectedIndex);
+  });
+
+  test('blocks without ids are told apart by their place alone', async () => {
+    const { runtime, render } = setup({ blocks: [{ type: 'pause', label: 'A' } as Block, { type: 'pause', label: 'B' } as Block] });
+    const labels = () => render.loads.map((l) => (l.block as { label: string }).label);
+    void runtime.seekTo(0);
+    await flush();
+    render.last().resolve();
+    await flush();
+    await runtime.seekTo(0);
+    expect(labels()).toEqual(['A']);
+    void runtime.seekTo(1);
+    await flush();
+    expect(labels()).toEqual(['A', 'B']);
+  });
+
+  test('a step asked for during a load is compared with that step, not with the block still loading', async () => {
+    const { runtime, render } = await showing(0);
+    void runtime.seekTo(1);
+    await flush();
+    void runtime.seekTo(2);
+    void runtime.seekTo(0);
+    await flush();
+    render.last().resolve();
+    await flush();
+    expect(render.loads.map((l) => l.block.id)).toEqual(['a', 'b', 'a']);
+    expect(runtime.getCurrentIndex()).toBe(0);
+  });
+
+  test('the same block at another index under an overlay is loaded again, which clears the overlay', async () => {
+    const { runtime, render } = await showing(1);
+    await runtime.blackScreen();
+    runtime.loadShowData(showOf([splash('b'), splash('a')]));
+    void runtime.seekTo(0);
+    await flush();
+    expect(render.loads.map((l) => l.block.id)).toEqual(['b', 'b']);
+    expect(runtime.getOverlay()).toBe('none');
+  });
+});
+
 describe('without a render handle', () => {
   test('a headless runtime goes straight to active, clearing an overlay first', async () => {
     const { runtime, events } = setup({ headless: true });

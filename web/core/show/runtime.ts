@@ -23,6 +23,10 @@ function messageOf(error: unknown): string {
   return error instanceof Error ? error.message : String(error);
 }
 
+function blockKey(block: Block | null | undefined): string | null {
+  return block && typeof block.id === 'string' ? `${block.type}\u0000${block.id}` : null;
+}
+
 function clampVolume(volume: number): number {
   return Math.min(1, Math.max(0, volume));
 }
@@ -48,6 +52,8 @@ export class ShowRuntime {
   /** The load that owns the stage; null once a time-out, stop or overlay overtook it. */
   private liveTag: LoadTag | null = null;
   private endRace: (() => void) | null = null;
+  /** Which block the current index was last made to point at, by id and type. */
+  private currentKey: string | null = null;
 
   constructor(repos: Repositories, options: ShowRuntimeOptions = {}) {
     this.repos = repos;
@@ -151,10 +157,16 @@ export class ShowRuntime {
     await this.loadCurrentBlock();
   }
 
+  /**
+   * Follows the block, not the position: a block with another id at the index is loaded (so a
+   * removed or replaced current block leaves the stage), while the same block found at another
+   * index only moves the index and keeps playing. An overlay always reloads, which clears it.
+   */
   async seekTo(index: number): Promise<void> {
-    if (!this.show || !Number.isInteger(index) || index < 0 || index >= this.show.blocks.length) return;
-    if (index === this.currentIndex && this.overlay === 'none') return;
+    if (!this.show || !this.inRange(index)) return;
+    const sameBlock = this.isCurrentBlock(index);
     this.currentIndex = index;
+    if (sameBlock && this.overlay === 'none') return;
     await this.loadCurrentBlock();
   }
 
@@ -266,6 +278,12 @@ export class ShowRuntime {
     this.emit({ kind: 'error', code, message, canSkip });
   }
 
+  /** A block without an id can only be recognised by its place. */
+  private isCurrentBlock(index: number): boolean {
+    const key = blockKey(this.show?.blocks[index]);
+    return key === null ? index === this.currentIndex && this.currentKey === null : key === this.currentKey;
+  }
+
   private inRange(index: number): boolean {
     return !!this.show && Number.isInteger(index) && index >= 0 && index < this.show.blocks.length;
   }
@@ -288,6 +306,7 @@ export class ShowRuntime {
   }
 
   private async loadCurrentBlock(): Promise<void> {
+    this.currentKey = blockKey(this.getCurrentBlock());
     if (this.loading) {
       this.reloadRequested = true;
       return;

@@ -24,15 +24,16 @@ function asNumber(value: unknown): number {
 const text = (value: unknown) => (typeof value === 'string' ? value : '');
 
 /**
- * Reads a frame that arrived over the bridge. The sender always sends 64 bins; anything longer is
- * cut there, so a stray payload cannot make every canvas walk a huge array on each frame.
+ * Reads a frame that arrived over the bridge. The sender always sends 64 bins; a frame with more
+ * is refused on its count alone, before a single entry is read, so no sender can make the stage
+ * walk or copy a huge array twenty times a second.
  */
 export function readVisualizerFrame(payload: unknown): VisualizerFrame | null {
   if (typeof payload !== 'object' || payload === null) return null;
   const p = payload as Record<string, unknown>;
-  if (!Array.isArray(p.bins)) return null;
+  if (!Array.isArray(p.bins) || p.bins.length > VISUALIZER_BIN_COUNT) return null;
   return {
-    bins: p.bins.slice(0, VISUALIZER_BIN_COUNT).map(asNumber),
+    bins: p.bins.map(asNumber),
     trackId: text(p.trackId),
     title: text(p.title),
     artist: text(p.artist),

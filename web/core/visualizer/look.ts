@@ -12,12 +12,12 @@ export interface VisualizerSettings {
   id: string;
   preset?: string;
   palette?: string;
-  colors?: readonly string[];
+  colors?: readonly unknown[];
   sensitivity?: number;
   smoothing?: number;
   glow?: number;
   randomize?: boolean;
-  background?: string;
+  background?: unknown;
 }
 
 export interface VisualizerLook {
@@ -45,8 +45,19 @@ function clamped(value: number | undefined, fallback: number, min: number, max: 
   return Math.min(max, Math.max(min, number));
 }
 
-function threeColors(colors: readonly string[] | undefined): [string, string, string] | null {
-  return Array.isArray(colors) && colors.length === 3 ? [colors[0]!, colors[1]!, colors[2]!] : null;
+const HEX_COLOR = /^#(?:[0-9a-f]{3}|[0-9a-f]{6})$/i;
+
+/**
+ * A colour the painters can read ("#rgb" or "#rrggbb"), else the palette's own: a program file may
+ * hold anything here, and one unreadable colour would stop every frame from drawing.
+ */
+function readableColor(value: unknown, fallback: string): string {
+  return typeof value === 'string' && HEX_COLOR.test(value) ? value : fallback;
+}
+
+function threeColors(colors: readonly unknown[] | undefined, fallback: readonly string[]): [string, string, string] | null {
+  if (!Array.isArray(colors) || colors.length !== 3) return null;
+  return [0, 1, 2].map((i) => readableColor(colors[i], fallback[i]!)) as [string, string, string];
 }
 
 export function randomVisualizerParams(random: () => number): RandomVisualizerParams {
@@ -78,11 +89,11 @@ export function resolveVisualizerLook(block: VisualizerSettings, trackId: string
   }
   const paletteId = block.palette ?? DEFAULT_PALETTE_ID;
   const palette = paletteById(paletteId);
-  const own = paletteId === 'custom' ? threeColors(block.colors) : null;
+  const own = paletteId === 'custom' ? threeColors(block.colors, palette.colors) : null;
   return {
     preset: block.preset ?? DEFAULT_PRESET_ID,
     colors: own ?? [...palette.colors],
-    background: block.background ?? palette.background,
+    background: readableColor(block.background, palette.background),
     sensitivity: clamped(block.sensitivity, 1, 0.2, 3),
     smoothing: clamped(block.smoothing, 0.72, 0, 0.95),
     glow: clamped(block.glow, 0.65, 0, 1),

@@ -9,11 +9,11 @@ function ffmpeg(args, out) {
   return readFileSync(out);
 }
 
-/** A 4 s H.264 + AAC clip, a 4 s tone, a still picture and a file that is no video at all. */
+/** An 8 s H.264 + AAC clip, a 4 s tone, a still picture and a file that is no video at all. */
 export function makeMediaFixtures() {
   const dir = mkdtempSync(join(tmpdir(), 'tarvelo-stage-'));
   const clip = ffmpeg(
-    ['-f', 'lavfi', '-i', 'testsrc2=size=320x180:rate=25:duration=4', '-f', 'lavfi', '-i', 'sine=frequency=440:duration=4',
+    ['-f', 'lavfi', '-i', 'testsrc2=size=320x180:rate=25:duration=8', '-f', 'lavfi', '-i', 'sine=frequency=440:duration=8',
       '-c:v', 'libx264', '-preset', 'ultrafast', '-pix_fmt', 'yuv420p', '-crf', '40', '-c:a', 'aac', '-b:a', '32k',
       '-shortest', '-movflags', '+faststart'],
     join(dir, 'clip.mp4'),

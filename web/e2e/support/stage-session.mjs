@@ -1,5 +1,12 @@
 // One stage tab and one harness tab in a shared browser context: the harness plays the operator.
-import { GAME_PAGE } from './stage-fixtures.mjs';
+import { mkdirSync } from 'node:fs';
+import { after, before } from 'node:test';
+import { distDir, launchBrowser } from './browser.mjs';
+import { GAME_PAGE, HARNESS_PAGE, makeMediaFixtures } from './stage-fixtures.mjs';
+import { serveDirectory } from './static-server.mjs';
+
+/** Where the stage tests leave their screenshots. */
+export const ARTIFACTS = 'test-results';
 
 /** The address the web-mode stage loads game screens from. */
 export const GAME_ORIGIN = 'http://127.0.0.1:5174';
@@ -52,4 +59,27 @@ export async function openStage(browser, origin, { reducedMotion = 'no-preferenc
 
 export function showOf(blocks, transitionDurationMs = 400) {
   return { id: 'show-e2e', title: 'Проверка сцены', version: 1, defaults: { transitionDurationMs }, blocks };
+}
+
+/**
+ * A suite's shared browser and server: the built app, the media fixtures and the harness page.
+ * Call inside `describe`; the answer's `browser` and `origin` are set once the suite has started.
+ */
+export function stageSuite() {
+  const suite = { browser: null, origin: '' };
+  let server;
+  before(async () => {
+    mkdirSync(ARTIFACTS, { recursive: true });
+    server = await serveDirectory(distDir, {
+      ...makeMediaFixtures(),
+      '/harness.html': { type: 'text/html; charset=utf-8', body: HARNESS_PAGE },
+    });
+    suite.origin = server.origin;
+    suite.browser = await launchBrowser();
+  });
+  after(async () => {
+    await suite.browser?.close();
+    await server?.close();
+  });
+  return suite;
 }

@@ -1,8 +1,8 @@
-#include "platform/gtk/bridge_script.hpp"
+#include "platform/bridge_script.hpp"
 
 #include "lib/json_text.hpp"
 
-namespace tarvelo::platform::gtk {
+namespace tarvelo::platform {
 
 std::string js_string_literal(std::string_view text) {
     // A JSON string is a script string literal; "<" is escaped as well so that no "</script>"
@@ -84,4 +84,4 @@ std::string bridge_script(std::string_view secret, const std::vector<std::pair<s
 )JS";
 }
 
-}  // namespace tarvelo::platform::gtk
+}  // namespace tarvelo::platform

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-namespace tarvelo::platform::gtk {
+namespace tarvelo::platform {
 
 // Name of the script message handler the bridge posts to.
 inline constexpr const char* kChannelName = "tarvelo";
@@ -19,4 +19,4 @@ std::string bridge_script(std::string_view secret, const std::vector<std::pair<s
 // A JavaScript string literal for any UTF-8 text.
 std::string js_string_literal(std::string_view text);
 
-}  // namespace tarvelo::platform::gtk
+}  // namespace tarvelo::platform

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "lib/expected.hpp"
+#include "platform/unique_fd.hpp"
+
+namespace tarvelo {
+
+// A downloaded package written to `tmp/` for the installer. The file is locked while this process
+// holds it, so that a clean-up (of this or another running instance) never takes a file in use,
+// and it is removed when the holder lets go.
+class DownloadedPackage {
+public:
+    DownloadedPackage(std::filesystem::path path, platform::UniqueFd lock)
+        : path_(std::move(path)), lock_(std::move(lock)) {}
+    DownloadedPackage(DownloadedPackage&& other) noexcept
+        : path_(std::exchange(other.path_, {})), lock_(std::move(other.lock_)) {}
+    DownloadedPackage& operator=(DownloadedPackage&&) = delete;
+    DownloadedPackage(const DownloadedPackage&) = delete;
+    ~DownloadedPackage();
+
+    const std::filesystem::path& path() const { return path_; }
+    int fd() const { return lock_.get(); }
+
+private:
+    std::filesystem::path path_;
+    platform::UniqueFd lock_;
+};
+
+// Writes `bytes` to a new file `<random UUID>.tvpk` in `tmp`. A write that fails (a full disk)
+// removes what it had written and answers the system's description of the error.
+Expected<DownloadedPackage, std::string> save_downloaded_package(const std::filesystem::path& tmp,
+                                                                 std::string_view bytes);
+
+// Removes the downloaded packages in `tmp` that no running process holds: those of killed or
+// failed runs.
+void remove_stale_downloads(const std::filesystem::path& tmp);
+
+}  // namespace tarvelo

@@ -1,0 +1,46 @@
+#include "platform/gtk/navigation_guard.hpp"
+
+namespace tarvelo::platform::gtk {
+
+namespace {
+
+std::string_view request_address(WebKitURIRequest* request) {
+    const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+    return uri ? uri : "";
+}
+
+bool admitted(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, const NavigationPolicy& policy) {
+    switch (type) {
+        case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
+            // WebKit names no frame here (the frame name is empty for the top frame and for frames
+            // alike), so this answer admits what any frame may load; the top frame is held below.
+            WebKitNavigationAction* action =
+                webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+            return policy.admits_request(request_address(webkit_navigation_action_get_request(action)));
+        }
+        case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+            return false;
+        case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
+            auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+            return !webkit_response_policy_decision_is_main_frame_main_resource(response) ||
+                   NavigationPolicy::admits_top_frame(
+                       request_address(webkit_response_policy_decision_get_request(response)));
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+void keep_on_app_pages(WebKitWebView* view, const NavigationPolicy& policy) {
+    g_signal_connect(view, "decide-policy",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                    gpointer data) -> gboolean {
+                         if (admitted(decision, type, *static_cast<const NavigationPolicy*>(data))) return FALSE;
+                         webkit_policy_decision_ignore(decision);
+                         return TRUE;
+                     }),
+                     const_cast<NavigationPolicy*>(&policy));
+}
+
+}  // namespace tarvelo::platform::gtk

@@ -1,0 +1,115 @@
+// The policy and "nosniff" on every answer of the app scheme, and a policy whose loopback sources
+// are the program's own servers: a local service double is reachable from the pages only in the
+// test build, and only when its origin is named in that build's environment.
+import assert from 'node:assert/strict';
+import { createServer } from 'node:http';
+import { after, before, describe, test } from 'node:test';
+import { Host } from './support/host.mjs';
+import { e2eBinary } from './support/game-packages.mjs';
+
+/** A service double on loopback that answers the app's pages and counts what it gets. */
+async function startDouble() {
+  const requests = [];
+  const server = createServer((request, response) => {
+    requests.push(request.url);
+    response.writeHead(200, { 'content-type': 'application/json', 'access-control-allow-origin': 'tarvelo://localhost' });
+    response.end('{"ok":true}');
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return { server, requests, origin: `http://127.0.0.1:${server.address().port}` };
+}
+
+// What the page gets back from `url`: status and the two headers, or the failure.
+const fetchHeaders = `
+  const [url, done] = arguments;
+  fetch(url).then(
+    (r) => done({ status: r.status, policy: r.headers.get('content-security-policy'), sniff: r.headers.get('x-content-type-options') }),
+    (e) => done({ failed: e.name }));`;
+
+const configured = (policy) => policy.replace(/ 'nonce-[^']+'/, '').split('; script-src')[0];
+
+const directive = (policy, name) =>
+  policy
+    .split('; ')
+    .find((d) => d.startsWith(`${name} `))
+    .split(' ')
+    .slice(1);
+
+describe('the page policy', () => {
+  let double;
+  let service;
+  const env = () => ({ TARVELO_TEST_LOOPBACK_ORIGINS: double.origin, TARVELO_SERVICE_ORIGIN: service.origin });
+
+  before(async () => {
+    double = await startDouble();
+    service = await startDouble();
+  });
+  after(() => {
+    double?.server.close();
+    service?.server.close();
+  });
+
+  describe('in the release build', () => {
+    let host;
+    before(async () => {
+      host = await Host.start({ env: env() });
+    });
+    after(async () => {
+      await host?.stop();
+    });
+
+    test('every answer of the app scheme carries the policy and nosniff', async () => {
+      const addresses = await host.execute(
+        `return [
+           location.href,
+           document.querySelector('script[type=module][src]').src,
+           document.querySelector('link[rel=stylesheet]').href,
+           new URL('/favicon.svg', location.href).href,
+         ];`,
+      );
+      const page = await host.executeAsync(fetchHeaders, addresses[0]);
+      assert.match(page.policy ?? '', /^default-src 'self'; /);
+      for (const address of addresses) {
+        const answer = await host.executeAsync(fetchHeaders, address);
+        assert.equal(answer.status, 200, address);
+        assert.equal(answer.sniff, 'nosniff', address);
+        // The page's own answer adds its style nonce and the hash of its inline script.
+        assert.equal(configured(answer.policy ?? ''), configured(page.policy), address);
+        assert.match(answer.policy, /; script-src 'self' 'sha256-/, address);
+      }
+    });
+
+    test("the connections' loopback sources are the program's own servers, and the environment is ignored", async () => {
+      const { policy } = await host.executeAsync(fetchHeaders, 'tarvelo://localhost/index.html');
+      const own = await host.execute(
+        'const h = window.__TARVELO_HOST__; return [new URL(h.builtinMediaBase).origin, new URL(h.gameBase).origin];',
+      );
+      const loopback = directive(policy, 'connect-src').filter((s) => /^(https?|wss?):\/\/(127\.0\.0\.1|localhost)[:/]|\*/.test(s));
+      assert.deepEqual(loopback.sort(), own.sort());
+      assert.ok(!policy.includes(service.origin), policy);
+      assert.deepEqual(await host.executeAsync(fetchHeaders, `${double.origin}/probe`), { failed: 'TypeError' });
+      assert.deepEqual(double.requests, []);
+    });
+  });
+
+  describe('in the test build', () => {
+    let host;
+    before(async () => {
+      host = await Host.start({ program: e2eBinary, env: env() });
+    });
+    after(async () => {
+      await host?.stop();
+    });
+
+    test("admits the doubles' origins named in its environment", async () => {
+      const { policy } = await host.executeAsync(fetchHeaders, 'tarvelo://localhost/index.html');
+      assert.ok(directive(policy, 'connect-src').includes(double.origin), policy);
+      assert.ok(directive(policy, 'connect-src').includes(service.origin), policy);
+      assert.ok(directive(policy, 'img-src').includes(service.origin), policy);
+      for (const origin of [double.origin, service.origin]) {
+        assert.equal((await host.executeAsync(fetchHeaders, `${origin}/probe`)).status, 200, origin);
+      }
+      assert.deepEqual([double.requests, service.requests], [['/probe'], ['/probe']]);
+    });
+  });
+});

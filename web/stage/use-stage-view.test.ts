@@ -1,0 +1,164 @@
+// @vitest-environment happy-dom
+import { flushPromises, mount } from '@vue/test-utils';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { resolveRenderProfile, type RenderProfileMode } from '../core/render/render-profile';
+import { memoryRepositories } from '../core/repos/testing/memory-ports';
+import type { Block, Show } from '../core/show/model';
+import { ShowRuntime } from '../core/show/runtime';
+import StageView from './StageView.vue';
+import { defaultEmergencySplash } from './emergency-config';
+
+const pause = (id: string): Block => ({ type: 'pause', id, label: `Пауза ${id}` });
+const showOf = (blocks: Block[], transitionDurationMs?: number): Show => ({
+  id: 'show-t',
+  title: 'T',
+  version: 1,
+  ...(transitionDurationMs === undefined ? {} : { defaults: { transitionDurationMs } }),
+  blocks,
+});
+
+function mountView(mode: RenderProfileMode = 'quality') {
+  const runtime = new ShowRuntime(memoryRepositories());
+  const wrapper = mount(StageView, {
+    props: {
+      runtime,
+      mediaPaths: {},
+      emergencySplashCfg: defaultEmergencySplash(),
+      apiBase: '',
+      showTick: 0,
+      renderProfile: resolveRenderProfile(mode),
+    },
+    attachTo: document.body,
+  });
+  const visibleLabel = () => wrapper.find('.stage-layer.visible h1').element?.textContent ?? null;
+  const hiddenLabel = () => wrapper.find('.stage-layer:not(.visible) h1').element?.textContent ?? null;
+  return { runtime, wrapper, visibleLabel, hiddenLabel };
+}
+
+/** Advances the fake clock and lets Vue render what changed. */
+async function advance(ms: number) {
+  await vi.advanceTimersByTimeAsync(ms);
+  await flushPromises();
+}
+
+beforeEach(() => {
+  vi.useFakeTimers();
+});
+afterEach(() => {
+  vi.useRealTimers();
+  document.body.innerHTML = '';
+});
+
+describe('the stage view as the runtime drives it', () => {
+  it('a placed block counts as ready 50 ms later, not sooner', async () => {
+    const { runtime, hiddenLabel, wrapper } = mountView();
+    runtime.loadShowData(showOf([pause('a')], 0));
+    void runtime.seekTo(0);
+    await advance(0);
+    expect(hiddenLabel()).toBe('Пауза a');
+    await advance(49);
+    expect(runtime.getPhase()).toBe('loading');
+    await advance(1);
+    expect(runtime.getPhase()).toBe('active');
+    wrapper.unmount();
+  });
+
+  it.each<[string, RenderProfileMode, number | undefined, number]>([
+    ['quality waits the show\'s transition', 'quality', 400, 400],
+    ['the default transition is 200 ms', 'quality', undefined, 200],
+    ['eco never waits', 'eco', 400, 0],
+  ])('%s before the layers change places', async (_name, mode, transition, wait) => {
+    const { runtime, visibleLabel, wrapper } = mountView(mode);
+    runtime.loadShowData(showOf([pause('a'), pause('b')], transition));
+    void runtime.seekTo(0);
+    await advance(50 + (mode === 'eco' ? 0 : 200) + 400);
+    expect(visibleLabel()).toBe('Пауза a');
+
+    void runtime.seekTo(1);
+    await advance(50);
+    if (wait > 0) {
+      await advance(wait - 1);
+      expect(visibleLabel()).toBe('Пауза a');
+    }
+    await advance(1);
+    expect(visibleLabel()).toBe('Пауза b');
+    expect(wrapper.find('.stage-view').classes('reduced-motion')).toBe(mode === 'eco');
+    wrapper.unmount();
+  });
+
+  it('the block taken off leaves its layer empty once the new one is shown', async () => {
+    const { runtime, wrapper } = mountView('eco');
+    runtime.loadShowData(showOf([pause('a'), pause('b')]));
+    void runtime.seekTo(0);
+    await advance(50);
+    void runtime.seekTo(1);
+    await advance(50);
+    expect(wrapper.findAll('.stage-layer h1').map((h) => h.text())).toEqual(['Пауза b']);
+    wrapper.unmount();
+  });
+
+  it('a sync that moves the shown block keeps it in place; one that replaces it shows the new block', async () => {
+    const { runtime, wrapper, visibleLabel } = mountView('eco');
+    runtime.loadShowData(showOf([pause('a'), pause('b')]));
+    void runtime.seekTo(1);
+    await advance(50);
+    const shown = wrapper.find('.stage-layer.visible h1').element;
+
+    runtime.loadShowData(showOf([pause('b'), pause('a')]));
+    void runtime.seekTo(0);
+    await advance(100);
+    expect(wrapper.find('.stage-layer.visible h1').element).toBe(shown);
+
+    runtime.loadShowData(showOf([pause('c'), pause('a')]));
+    void runtime.seekTo(0);
+    await advance(50);
+    expect(visibleLabel()).toBe('Пауза c');
+    wrapper.unmount();
+  });
+
+  it('the overlays stand over empty layers, and a step brings the picture back', async () => {
+    const { runtime, wrapper, visibleLabel } = mountView('eco');
+    runtime.loadShowData(showOf([pause('a')]));
+    void runtime.seekTo(0);
+    await advance(50);
+    await runtime.blackScreen();
+    await advance(0);
+    expect(wrapper.find('.stage-black').exists()).toBe(true);
+    expect(wrapper.findAll('.stage-layer h1')).toHaveLength(0);
+
+    await runtime.emergencySplash({ title: 'Перерыв', subtitle: '' });
+    await advance(0);
+    expect(wrapper.find('.stage-black').exists()).toBe(false);
+    expect(wrapper.find('.card-title').text()).toBe('Перерыв');
+
+    void runtime.seekTo(0);
+    await advance(50);
+    expect(wrapper.find('.emergency').exists()).toBe(false);
+    expect(visibleLabel()).toBe('Пауза a');
+    wrapper.unmount();
+  });
+
+  it('new emergency settings replace the splash that is up; the same settings again keep it', async () => {
+    const { runtime, wrapper } = mountView('eco');
+    await runtime.emergencySplash({ title: 'Перерыв', subtitle: 'Скоро' });
+    await advance(0);
+    const card = wrapper.find('.emergency-card').element;
+
+    await wrapper.setProps({ emergencySplashCfg: { ...defaultEmergencySplash(), title: 'Перерыв', subtitle: 'Скоро' } });
+    await advance(0);
+    expect(wrapper.find('.emergency-card').element).toBe(card);
+
+    await wrapper.setProps({ emergencySplashCfg: { ...defaultEmergencySplash(), title: 'Скоро вернёмся', subtitle: 'Скоро' } });
+    await advance(0);
+    expect(wrapper.find('.card-title').text()).toBe('Скоро вернёмся');
+    wrapper.unmount();
+  });
+
+  it('unmounting lets go of the runtime: its events and loads no longer reach the view', async () => {
+    const { runtime, wrapper } = mountView('eco');
+    wrapper.unmount();
+    runtime.loadShowData(showOf([pause('a')]));
+    await runtime.seekTo(0);
+    expect(runtime.getPhase()).toBe('fallback');
+  });
+});
