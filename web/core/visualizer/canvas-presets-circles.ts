@@ -130,12 +130,16 @@ export function drawTunnel(ctx: Ctx, s: Scene): void {
 }
 
 function strokeTunnel(ctx: Ctx, s: Scene, n: number, R: number): void {
+  // The outermost rings pass wholly beyond the corners; stroking them would only cost time.
+  const corner = Math.hypot(s.cx, s.cy) + 1;
   for (let j = 0; j < n; j++) {
     const q = (j / n + s.e * 0.00022) % 1;
     const v = levelAt(s, q);
+    const width = 1.5 + v * 7 * (1 - q);
+    if (q * R - width / 2 > corner) continue;
     ctx.strokeStyle = colorAt(s, j);
     ctx.globalAlpha = (1 - q) * (0.25 + v * 0.6);
-    ctx.lineWidth = 1.5 + v * 7 * (1 - q);
+    ctx.lineWidth = width;
     circle(ctx, s.cx, s.cy, q * R);
     ctx.globalAlpha = 1;
   }
