@@ -3,11 +3,12 @@ import { colorWithAlpha, type Ctx } from './canvas-paint';
 import { wholeCanvas, type Scene } from './canvas-scene';
 
 /**
- * The glow breathes between 0.85 and 1 of its opacity and adds at most 0.16 of a colour, so
- * opacity steps of 0.01 move no pixel by as much as half a level: the background with its glow is
- * kept as one finished picture per step, and a frame lays it down in one opaque copy.
+ * The glow breathes between 0.85 and 1 of its opacity and adds at most 0.16 of a colour (41
+ * levels), so rounding its opacity to steps of 0.02 moves no pixel by as much as half a level: the
+ * background with its glow is kept as one finished picture per step, and a frame lays it down in
+ * one opaque copy. A step comes about every third of a second.
  */
-const GLOW_OPACITY_STEP = 0.01;
+const GLOW_OPACITY_STEP = 0.02;
 
 /** A colour text that cannot leave anything of the canvas showing through. */
 const OPAQUE_COLOR = /^#(?:[0-9a-f]{3}|[0-9a-f]{6})$/i;
