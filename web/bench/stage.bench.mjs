@@ -2,6 +2,7 @@
 // every visualizer preset's draw time per frame for each render profile (reference: the frame
 // period of an empty requestAnimationFrame callback), and the time from the stage's swap to the
 // video's first frame (reference: a bare <video> starting the same file).
+import { cpus, loadavg } from 'node:os';
 import { launchBrowser, distDir } from '../e2e/support/browser.mjs';
 import { bundleForPage } from '../e2e/support/bundle.mjs';
 import { HARNESS_PAGE, makeMediaFixtures } from '../e2e/support/stage-fixtures.mjs';
@@ -42,14 +43,16 @@ async function drawFigures(browser, server) {
       for (const { id } of VISUALIZER_PRESETS) {
         const state = newCanvasState();
         const look = { preset: id, colors: ['#8b7bff', '#5b8cff', '#3ee0a1'], background: '#06070d', sensitivity: 1, smoothing: 0.72, glow: 0.65 };
-        let drawMs = 0;
+        const times = [];
         const framePeriod = await period((i) => {
           const t0 = performance.now();
           drawVisualizerFrame(canvas, ctx, state, { t: i * 16.7, w: 1920, h: 1080, devicePixelRatio: 1, look, frame, frameAgeMs: 0, bounds });
           ctx.getImageData(0, 0, 1, 1);
-          drawMs += performance.now() - t0;
+          times.push(performance.now() - t0);
         });
-        rows.push({ profile: profile.kind, preset: id, drawMs: drawMs / frames, period: framePeriod, pixels: `${canvas.width}x${canvas.height}` });
+        const drawMs = times.reduce((a, b) => a + b, 0) / frames;
+        const medianMs = [...times].sort((a, b) => a - b)[frames >> 1];
+        rows.push({ profile: profile.kind, preset: id, drawMs, medianMs, period: framePeriod, pixels: `${canvas.width}x${canvas.height}` });
       }
     }
     return { empty, rows };
@@ -106,11 +109,12 @@ const server = await serveDirectory(distDir, {
 const browser = await launchBrowser();
 try {
   const { empty, rows } = await drawFigures(browser, server);
-  console.log(`visualizer at 1920 × 1080, ${FRAMES} frames each; empty rAF callback: ${empty.toFixed(2)} ms per frame`);
-  console.log(`${'profile'.padEnd(9)}${'preset'.padEnd(11)}${'canvas'.padEnd(11)}${'draw ms'.padStart(8)}${'frame ms'.padStart(10)}${'ratio'.padStart(8)}`);
+  console.log(`visualizer at 1920 × 1080, ${FRAMES} frames each; empty rAF callback: ${empty.toFixed(2)} ms per frame; load ${loadavg()[0].toFixed(1)} on ${cpus().length} processors`);
+  // The median beside the mean: on a busy machine a few frames lose the processor and lift the mean.
+  console.log(`${'profile'.padEnd(9)}${'preset'.padEnd(11)}${'canvas'.padEnd(11)}${'draw ms'.padStart(8)}${'median'.padStart(8)}${'frame ms'.padStart(10)}${'ratio'.padStart(8)}`);
   for (const r of rows) {
     console.log(
-      `${r.profile.padEnd(9)}${r.preset.padEnd(11)}${r.pixels.padEnd(11)}${r.drawMs.toFixed(2).padStart(8)}${r.period.toFixed(2).padStart(10)}${(r.period / empty).toFixed(2).padStart(7)}x`,
+      `${r.profile.padEnd(9)}${r.preset.padEnd(11)}${r.pixels.padEnd(11)}${r.drawMs.toFixed(2).padStart(8)}${r.medianMs.toFixed(2).padStart(8)}${r.period.toFixed(2).padStart(10)}${(r.period / empty).toFixed(2).padStart(7)}x`,
     );
   }
   const stage = [];

@@ -13,6 +13,7 @@
 #include "platform/gtk/js_strings.hpp"
 #include "platform/gtk/navigation_guard.hpp"
 #include "platform/gtk/new_window_policy.hpp"
+#include "platform/gtk/render_path.hpp"
 #include "platform/gtk/secret_store.hpp"
 #include "platform/gtk/webkit_quirks.hpp"
 #include "platform/running_program.hpp"
@@ -271,6 +272,7 @@ DesktopResult GtkDesktop::create_window(const WindowSpec& spec, std::function<vo
 
     GObjectPtr<WebKitSettings> settings(webkit_settings_new());
     disable_background_throttling(settings.get());
+    choose_render_path(settings.get());
     webkit_settings_set_enable_write_console_messages_to_stdout(settings.get(), automation_requested());
     GObjectPtr<WebKitWebsitePolicies> policies(
         webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr));

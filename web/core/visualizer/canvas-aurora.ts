@@ -1,3 +1,4 @@
+import type { Underlay } from './canvas-background';
 import { copyLayerPart, type PixelArea } from './canvas-layers';
 import { colorWithAlpha, type Ctx } from './canvas-paint';
 import { colorAt, levelAt, type Scene } from './canvas-scene';
@@ -8,14 +9,18 @@ const COLUMN = 24;
 /** Extra pixels a merged copy may leave to shading. */
 const MERGE_SLIVER = 6000;
 
-/**
- * Seven wide bands each shade most of the canvas with a gradient, which software rendering cannot
- * afford every frame. A band's top edge only moves within a known strip, so everything below that
- * strip comes from one picture of all bands, and within the strip whole pixel columns under the edge
- * are copied from a picture of the band's gradient; only the sliver along the edge itself is shaded.
- */
-export function drawAurora(ctx: Ctx, s: Scene): void {
-  const { w, h } = s;
+interface AuroraLayout {
+  step: number;
+  lastX: number;
+  /** Pixel columns left of this are the same in every frame below each band's still row. */
+  stillRight: number;
+  peakAlpha: number;
+  key: string;
+  bands: Band[];
+}
+
+function auroraLayout(s: Scene): AuroraLayout {
+  const { w } = s;
   const { pw, ph, scale } = s.pixels;
   const step = Math.max(12, Math.round(24 / Math.max(0.35, s.density)));
   const lastX = Math.floor((w + 20) / step) * step;
@@ -25,21 +30,91 @@ export function drawAurora(ctx: Ctx, s: Scene): void {
   const peakAlpha = Math.round((0.1 + s.k * 0.12) * 255) / 255;
   const key = [...s.colors, peakAlpha, stillRight].join('|');
   const bands = Array.from({ length: BANDS }, (_, l) => bandGeometry(s, l, ph));
+  return { step, lastX, stillRight, peakAlpha, key, bands };
+}
 
-  ctx.globalCompositeOperation = 'lighter';
-  const stillTop = bands[0].stillTop;
-  const still = s.layers.get('aurora', key, { x: 0, y: stillTop, width: pw, height: ph - stillTop }, scale, (layer) => {
+/**
+ * What every band covers in every frame, below the row each band's edge never rises past: it goes
+ * into the background's own picture, so a frame copies it with the background at no extra cost.
+ */
+export function auroraUnderlay(s: Scene): Underlay {
+  const { h } = s;
+  const { pw, ph, scale } = s.pixels;
+  const reduced = reducedScene(s);
+  const { stillRight: reducedRight, peakAlpha, key, bands } = auroraLayout(reduced);
+  // The moving parts are drawn at the reduced size: the still part starts on the same rows and columns.
+  const row = (reducedRow: number) => Math.min(ph, reducedRow * REDUCTION);
+  const stillRight = reducedRight >= reduced.pixels.pw ? pw : reducedRight * REDUCTION;
+  const stillTop = row(bands[0].stillTop);
+  const still = s.layers.get('aurora', `${key}|${stillRight}`, { x: 0, y: stillTop, width: pw, height: ph - stillTop }, scale, (layer) => {
     layer.globalCompositeOperation = 'lighter';
     for (const band of bands) {
       layer.fillStyle = bandGradient(layer, s, band.l, peakAlpha);
-      layer.fillRect(0, band.stillTop / scale, stillRight / scale, h - band.stillTop / scale);
+      layer.fillRect(0, row(band.stillTop) / scale, stillRight / scale, h - row(band.stillTop) / scale);
     }
   });
-  ctx.setTransform(1, 0, 0, 1, 0, 0);
-  copyLayerPart(ctx, still, 0, stillTop, stillRight, ph - stillTop);
-  ctx.setTransform(scale, 0, 0, scale, 0, 0);
+  return {
+    key: `${key}|${stillRight}`,
+    paint(layer) {
+      layer.globalCompositeOperation = 'lighter';
+      layer.setTransform(1, 0, 0, 1, 0, 0);
+      copyLayerPart(layer, still, 0, stillTop, stillRight, ph - stillTop);
+      layer.setTransform(scale, 0, 0, scale, 0, 0);
+      layer.globalCompositeOperation = 'source-over';
+    },
+  };
+}
 
+/**
+ * The edges move every frame and cover much of the canvas between them; they are soft, faint
+ * light, so they are drawn at half the canvas's size and laid on it enlarged.
+ */
+const REDUCTION = 2;
+
+function reducedScene(s: Scene): Scene {
+  const { pw, ph, scale } = s.pixels;
+  return { ...s, pixels: { pw: Math.ceil(pw / REDUCTION), ph: Math.ceil(ph / REDUCTION), scale: scale / REDUCTION } };
+}
+
+/**
+ * Seven wide bands each shade most of the canvas with a gradient, which software rendering cannot
+ * afford every frame. A band's top edge only moves within a known strip, so everything below that
+ * strip lies in the background's picture (above), and within the strip whole pixel columns under the edge
+ * are copied from a picture of the band's gradient; only the sliver along the edge itself is shaded.
+ */
+export function drawAurora(ctx: Ctx, s: Scene): void {
+  const reduced = reducedScene(s);
+  const layout = auroraLayout(reduced);
+  const top = layout.bands[0].reachTop;
+  const area = { x: 0, y: top, width: reduced.pixels.pw, height: Math.max(1, layout.bands[BANDS - 1].stillTop - top) };
+  const moving = s.layers.scratch('aurora-moving', area, reduced.pixels.scale);
+  // Only the rows from the highest edge of this frame down carry anything.
+  const from = Math.min(area.height - 1, Math.max(0, drawMovingBands(moving.layer.ctx, reduced, layout, area) - top));
+  const { scale } = s.pixels;
+  ctx.globalCompositeOperation = 'lighter';
+  ctx.setTransform(1, 0, 0, 1, 0, 0);
+  // Smoothing would soften where each band meets its still part, and show there as a faint line.
+  ctx.imageSmoothingEnabled = false;
+  const rows = area.height - from;
+  ctx.drawImage(moving.layer.canvas, 0, from, area.width, rows, 0, (top + from) * REDUCTION, area.width * REDUCTION, rows * REDUCTION);
+  ctx.imageSmoothingEnabled = true;
+  ctx.setTransform(scale, 0, 0, scale, 0, 0);
+  ctx.globalCompositeOperation = 'source-over';
+}
+
+/**
+ * Each band's part above its still row, added up on a picture that begins at `origin` of the
+ * canvas; gives the highest pixel row drawn on.
+ */
+function drawMovingBands(ctx: Ctx, s: Scene, layout: AuroraLayout, origin: PixelArea): number {
+  const { w, h } = s;
+  const { scale } = s.pixels;
+  const { step, lastX, stillRight, peakAlpha, key, bands } = layout;
+  const pixelGrid = () => ctx.setTransform(1, 0, 0, 1, -origin.x, -origin.y);
+  const drawingScale = () => ctx.setTransform(scale, 0, 0, scale, -origin.x, -origin.y);
+  ctx.globalCompositeOperation = 'lighter';
   const ys = new Float64Array(Math.floor(lastX / step) + 1);
+  let highest = Infinity;
   for (const band of bands) {
     const { l, base, stillTop: bottom } = band;
     const area: PixelArea = { x: 0, y: band.reachTop, width: stillRight, height: bottom - band.reachTop };
@@ -55,6 +130,7 @@ export function drawAurora(ctx: Ctx, s: Scene): void {
         Math.sin((x / w) * 13 + s.e * 0.0005) * h * 0.03 -
         levelAt(s, x / w) * h * 0.22;
     }
+    highest = Math.min(highest, base, ...ys);
     // The edge, then back along the tops of the copied columns.
     ctx.beginPath();
     ctx.moveTo(-20, base);
@@ -72,11 +148,13 @@ export function drawAurora(ctx: Ctx, s: Scene): void {
     ctx.fillStyle = bandGradient(ctx, s, l, peakAlpha);
     ctx.fill();
 
-    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    pixelGrid();
     for (const { x0, x1, top } of columns) copyLayerPart(ctx, picture, x0, top, x1 - x0, bottom - top);
-    ctx.setTransform(scale, 0, 0, scale, 0, 0);
+    drawingScale();
   }
   ctx.globalCompositeOperation = 'source-over';
+  // Smoothed edges reach a pixel past the path.
+  return Math.floor(highest * scale) - 1;
 }
 
 interface Column {

@@ -1,10 +1,10 @@
-import { paintBackground } from './canvas-background';
+import { paintBackground, type Underlay } from './canvas-background';
 import { documentLayer, LayerCache, type LayerFactory } from './canvas-layers';
 import { newLevelState, updateLevels, type LevelState } from './canvas-levels';
 import type { Ctx } from './canvas-paint';
 import { drawBars, drawEqualizer, drawMirror, drawWave } from './canvas-presets-bars';
 import { drawOrb, drawPulse, drawRadial, drawRings, drawSpiral, drawTunnel } from './canvas-presets-circles';
-import { drawAurora } from './canvas-aurora';
+import { auroraUnderlay, drawAurora } from './canvas-aurora';
 import { drawBlob, drawDots, drawGrid, drawStars } from './canvas-presets-fields';
 import type { Scene } from './canvas-scene';
 import type { VisualizerFrame } from './frames';
@@ -28,6 +28,9 @@ const PRESETS = new Map<string, (ctx: Ctx, s: Scene) => void>(Object.entries({
   aurora: drawAurora,
   dots: drawDots,
 }));
+
+/** What presets lay on the background for good (kept in its picture). */
+const UNDERLAYS = new Map<string, (s: Scene) => Underlay>([['aurora', auroraUnderlay]]);
 
 /** The part of a render profile that bounds one canvas's drawing. */
 export interface DrawBounds {
@@ -92,7 +95,6 @@ export function drawVisualizerFrame(canvas: PixelCanvas, ctx: Ctx, state: Canvas
   if (canvas.width !== pw) canvas.width = pw;
   if (canvas.height !== ph) canvas.height = ph;
   ctx.setTransform(scale, 0, 0, scale, 0, 0);
-  ctx.clearRect(0, 0, w, h);
 
   updateLevels(state.levels, {
     frame: input.frame,
@@ -118,8 +120,9 @@ export function drawVisualizerFrame(canvas: PixelCanvas, ctx: Ctx, state: Canvas
     pixels: { pw, ph, scale },
     layers: state.layers,
   };
-  paintBackground(ctx, scene, look.background);
-  (PRESETS.get(look.preset) ?? drawBars)(ctx, scene);
+  const preset = PRESETS.has(look.preset) ? look.preset : 'bars';
+  paintBackground(ctx, scene, look.background, UNDERLAYS.get(preset)?.(scene) ?? null);
+  (PRESETS.get(preset) ?? drawBars)(ctx, scene);
   state.layers.endFrame();
   return true;
 }

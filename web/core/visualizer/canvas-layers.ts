@@ -16,7 +16,17 @@ export interface Layer {
 
 export type LayerFactory = () => Layer;
 
+/**
+ * Layers are redrawn and copied from every frame. Copying from a document canvas makes Chromium
+ * take a snapshot of it each time (as costly as drawing the frame); an offscreen canvas is copied
+ * as it stands, so one is used wherever the engine has it.
+ */
 export function documentLayer(): Layer {
+  if (typeof OffscreenCanvas === 'function') {
+    const canvas = new OffscreenCanvas(1, 1);
+    const ctx = canvas.getContext('2d');
+    if (ctx) return { canvas, ctx: ctx as unknown as Ctx };
+  }
   const canvas = document.createElement('canvas');
   const ctx = canvas.getContext('2d');
   if (!ctx) throw new Error('2D canvas unavailable');

@@ -1,6 +1,6 @@
 import { circle, colorWithAlpha, disc, line, type Ctx } from './canvas-paint';
 import { paintLayer } from './canvas-layers';
-import { colorAt, levelAt, wholeCanvas, type Scene } from './canvas-scene';
+import { colorAt, discArea, finePixels, levelAt, wholeCanvas, type Scene } from './canvas-scene';
 
 const TAU = Math.PI * 2;
 
@@ -70,14 +70,20 @@ export function drawOrb(ctx: Ctx, s: Scene, mid: number): void {
     line(ctx, s.cx + cos * p * 0.9, s.cy + sin * p * 0.9, s.cx + cos * outer, s.cy + sin * outer);
     ctx.globalAlpha = 1;
   }
-  const g = ctx.createRadialGradient(s.cx - p * 0.3, s.cy - p * 0.35, p * 0.05, s.cx, s.cy, p);
-  g.addColorStop(0, '#ffffff');
-  g.addColorStop(0.35, s.colors[0]);
-  g.addColorStop(0.75, s.colors[1]);
-  g.addColorStop(1, colorWithAlpha(s.colors[2], 0.2));
-  ctx.fillStyle = g;
+  const radius = finePixels(p + mid * r0 * 0.15);
+  const sphereSize = finePixels(p);
+  const key = [sphereSize, radius, ...s.colors].join('|');
+  const sphere = s.layers.get('orb', key, discArea(s, s.cx, s.cy, radius), s.pixels.scale, (layer) => {
+    const g = layer.createRadialGradient(s.cx - sphereSize * 0.3, s.cy - sphereSize * 0.35, sphereSize * 0.05, s.cx, s.cy, sphereSize);
+    g.addColorStop(0, '#ffffff');
+    g.addColorStop(0.35, s.colors[0]);
+    g.addColorStop(0.75, s.colors[1]);
+    g.addColorStop(1, colorWithAlpha(s.colors[2], 0.2));
+    layer.fillStyle = g;
+    disc(layer, s.cx, s.cy, radius);
+  });
   ctx.globalAlpha = 0.92;
-  disc(ctx, s.cx, s.cy, p + mid * r0 * 0.15);
+  paintLayer(ctx, sphere, s.pixels.scale);
   ctx.globalAlpha = 1;
 }
 
@@ -91,12 +97,17 @@ export function drawPulse(ctx: Ctx, s: Scene): void {
     circle(ctx, s.cx, s.cy, f + q * s.m * 0.6);
     ctx.globalAlpha = 1;
   }
-  const g = ctx.createRadialGradient(s.cx, s.cy, 0, s.cx, s.cy, 3 * f);
-  g.addColorStop(0, `rgba(255, 255, 255, ${0.5 + s.k * 0.4})`);
-  g.addColorStop(0.4, colorWithAlpha(s.colors[0], 0.28));
-  g.addColorStop(1, 'rgba(0, 0, 0, 0)');
-  ctx.fillStyle = g;
-  disc(ctx, s.cx, s.cy, 3 * f);
+  const radius = finePixels(3 * f);
+  const core = Math.round((0.5 + s.k * 0.4) * 255) / 255;
+  const glow = s.layers.get('pulse', [radius, core, s.colors[0]].join('|'), discArea(s, s.cx, s.cy, radius), s.pixels.scale, (layer) => {
+    const g = layer.createRadialGradient(s.cx, s.cy, 0, s.cx, s.cy, radius);
+    g.addColorStop(0, `rgba(255, 255, 255, ${core})`);
+    g.addColorStop(0.4, colorWithAlpha(s.colors[0], 0.28));
+    g.addColorStop(1, 'rgba(0, 0, 0, 0)');
+    layer.fillStyle = g;
+    disc(layer, s.cx, s.cy, radius);
+  });
+  paintLayer(ctx, glow, s.pixels.scale);
 }
 
 export function drawTunnel(ctx: Ctx, s: Scene): void {
@@ -119,12 +130,16 @@ export function drawTunnel(ctx: Ctx, s: Scene): void {
 }
 
 function strokeTunnel(ctx: Ctx, s: Scene, n: number, R: number): void {
+  // The outermost rings pass wholly beyond the corners; stroking them would only cost time.
+  const corner = Math.hypot(s.cx, s.cy) + 1;
   for (let j = 0; j < n; j++) {
     const q = (j / n + s.e * 0.00022) % 1;
     const v = levelAt(s, q);
+    const width = 1.5 + v * 7 * (1 - q);
+    if (q * R - width / 2 > corner) continue;
     ctx.strokeStyle = colorAt(s, j);
     ctx.globalAlpha = (1 - q) * (0.25 + v * 0.6);
-    ctx.lineWidth = 1.5 + v * 7 * (1 - q);
+    ctx.lineWidth = width;
     circle(ctx, s.cx, s.cy, q * R);
     ctx.globalAlpha = 1;
   }

@@ -43,31 +43,32 @@ export function drawStars(ctx: Ctx, s: Scene): void {
 export function drawBlob(ctx: Ctx, s: Scene): void {
   const r0 = s.m * 0.2;
   const angles: number[] = [];
-  ctx.beginPath();
+  const points: number[] = [];
+  let reach = 0;
   for (let j = 0; j < 180; j++) {
     const x = j / 180;
     const angle = x * TAU + s.e * 0.00012;
     angles.push(angle);
     const r = r0 * (1 + levelAt(s, x) * 0.72) + Math.sin(s.e * 0.001 + x * 18) * 6;
-    const px = s.cx + Math.cos(angle) * r;
-    const py = s.cy + Math.sin(angle) * r;
-    if (j === 0) ctx.moveTo(px, py);
-    else ctx.lineTo(px, py);
+    reach = Math.max(reach, r);
+    points.push(s.cx + Math.cos(angle) * r, s.cy + Math.sin(angle) * r);
   }
-  ctx.closePath();
-  const g = ctx.createRadialGradient(s.cx, s.cy, r0 * 0.1, s.cx, s.cy, r0 * 1.9);
-  g.addColorStop(0, s.colors[0]);
-  g.addColorStop(0.55, s.colors[1]);
-  g.addColorStop(1, colorWithAlpha(s.colors[2], 0.25));
-  ctx.fillStyle = g;
-  ctx.globalAlpha = 0.94;
-  if (s.heavyEffects) {
-    ctx.shadowBlur = 20 * s.glow;
-    ctx.shadowColor = s.colors[1];
-  }
-  ctx.fill();
-  ctx.shadowBlur = 0;
-  ctx.globalAlpha = 1;
+  const fill = (target: Ctx) => {
+    target.beginPath();
+    target.moveTo(points[0], points[1]);
+    for (let i = 2; i < points.length; i += 2) target.lineTo(points[i], points[i + 1]);
+    target.closePath();
+    const g = target.createRadialGradient(s.cx, s.cy, r0 * 0.1, s.cx, s.cy, r0 * 1.9);
+    g.addColorStop(0, s.colors[0]);
+    g.addColorStop(0.55, s.colors[1]);
+    g.addColorStop(1, colorWithAlpha(s.colors[2], 0.25));
+    target.fillStyle = g;
+    target.globalAlpha = 0.94;
+    target.fill();
+    target.globalAlpha = 1;
+  };
+  if (s.heavyEffects) blobShadow(ctx, s, reach, fill);
+  fill(ctx);
   ctx.strokeStyle = s.colors[2];
   ctx.lineWidth = 1.6;
   for (let j = 0; j < 180; j += 3) {
@@ -79,6 +80,42 @@ export function drawBlob(ctx: Ctx, s: Scene): void {
     line(ctx, s.cx + cos * r0 * 0.9, s.cy + sin * r0 * 0.9, s.cx + cos * outer, s.cy + sin * outer);
   }
   ctx.globalAlpha = 1;
+}
+
+/** How much smaller than the canvas the blob's glow is blurred. */
+const SHADOW_REDUCTION = 2;
+
+/**
+ * Blurring at full size cost the blob most of its frame in software. The glow is a soft blur
+ * anyway, so it is cast on a picture of half the size around the blob and laid on the canvas
+ * enlarged; the blob itself is then filled sharp on top, as a shadowed fill draws it.
+ */
+function blobShadow(ctx: Ctx, s: Scene, reach: number, fill: (target: Ctx) => void): void {
+  const { scale, pw, ph } = s.pixels;
+  const blur = 20 * s.glow;
+  // A blur reaches about three times its deviation, half the blur, past the shape.
+  const margin = Math.ceil(reach * scale + blur * 1.5 + 2);
+  const x0 = Math.max(0, Math.floor(s.cx * scale) - margin);
+  const y0 = Math.max(0, Math.floor(s.cy * scale) - margin);
+  const x1 = Math.min(pw, Math.ceil(s.cx * scale) + margin);
+  const y1 = Math.min(ph, Math.ceil(s.cy * scale) + margin);
+  const k = SHADOW_REDUCTION;
+  const area = { x: Math.floor(x0 / k), y: Math.floor(y0 / k), width: Math.ceil((x1 - x0) / k) + 1, height: Math.ceil((y1 - y0) / k) + 1 };
+  const cast = s.layers.scratch('blob-shadow', area, scale / k);
+  const layer = cast.layer.ctx;
+  // The shape is drawn beside the picture and only its shadow is moved onto it.
+  const away = area.width + blur;
+  layer.translate(-away / (scale / k), 0);
+  layer.shadowOffsetX = away;
+  layer.shadowBlur = blur / k;
+  layer.shadowColor = s.colors[1];
+  fill(layer);
+  layer.shadowBlur = 0;
+  layer.shadowOffsetX = 0;
+  layer.shadowColor = 'rgba(0, 0, 0, 0)';
+  ctx.setTransform(1, 0, 0, 1, 0, 0);
+  ctx.drawImage(cast.layer.canvas, 0, 0, area.width, area.height, area.x * k, area.y * k, area.width * k, area.height * k);
+  ctx.setTransform(scale, 0, 0, scale, 0, 0);
 }
 
 export function drawDots(ctx: Ctx, s: Scene): void {

@@ -99,13 +99,16 @@ describe('drawing a frame', () => {
     expect(calls).toEqual([]);
   });
 
-  it.each([...VISUALIZER_PRESETS.map((p) => p.id), 'nonsense', 'constructor'])('preset %s paints at 640 × 360', (preset) => {
+  it.each([...VISUALIZER_PRESETS.map((p) => p.id), 'nonsense', 'constructor'].flatMap((preset) => [
+    { preset, bounds: eco, name: 'eco' },
+    { preset, bounds: balanced, name: 'balanced' },
+  ]))('preset $preset paints at 640 × 360 ($name)', ({ preset, bounds }) => {
     const { ctx, calls } = recordingContext();
     const canvas = { width: 0, height: 0 };
     const state = newCanvasState(recordingLayers(calls));
     for (const t of [0, 16, 32]) {
       drawVisualizerFrame(canvas, ctx, state, {
-        t, w: 640, h: 360, devicePixelRatio: 1, look: { ...look, preset }, frame: emptyVisualizerFrame(), frameAgeMs: 0, bounds: eco,
+        t, w: 640, h: 360, devicePixelRatio: 1, look: { ...look, preset }, frame: emptyVisualizerFrame(), frameAgeMs: 0, bounds,
       });
     }
     expect(canvas).toEqual({ width: 640, height: 360 });
@@ -134,5 +137,36 @@ describe('background glow', () => {
       return calls.filter((c) => c === 'createRadialGradient').length - before;
     });
     expect(built).toEqual([1, 0, 1, 1, 1, 0]);
+  });
+});
+
+describe('background', () => {
+  it.each([
+    ['#06070d', 0],
+    ['#ABC', 0],
+    ['rgba(0, 0, 0, 0.5)', 1],
+    ['transparent', 1],
+  ])('%s clears the canvas %i time(s) a frame before painting', (background, clears) => {
+    const { ctx, calls } = recordingContext();
+    const state = newCanvasState(recordingLayers());
+    for (const t of [0, 16, 32]) {
+      drawVisualizerFrame({ width: 0, height: 0 }, ctx, state, {
+        t, w: 640, h: 360, devicePixelRatio: 1, look: { ...look, background }, frame: emptyVisualizerFrame(), frameAgeMs: 0, bounds: eco,
+      });
+    }
+    expect(calls.filter((c) => c === 'clearRect').length).toBe(3 * clears);
+  });
+
+  it('repaints its breathing glow a few times a second, not on every frame', () => {
+    const layerCalls: string[] = [];
+    const state = newCanvasState(recordingLayers(layerCalls));
+    for (let t = 0; t <= 4000; t += 16) {
+      drawVisualizerFrame({ width: 0, height: 0 }, recordingContext().ctx, state, {
+        t, w: 640, h: 360, devicePixelRatio: 1, look, frame: emptyVisualizerFrame(), frameAgeMs: 0, bounds: eco,
+      });
+    }
+    const repaints = layerCalls.filter((c) => c === 'fillRect').length;
+    expect(repaints).toBeGreaterThan(4);
+    expect(repaints).toBeLessThan(40);
   });
 });

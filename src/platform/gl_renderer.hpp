@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string_view>
+
+namespace tarvelo::platform {
+
+// Whether an OpenGL renderer string names a rasteriser that runs on the processor (Mesa's
+// llvmpipe, softpipe and swrast, and the like). An empty string means GL could not be reached,
+// which leaves the processor to draw just the same.
+bool is_software_gl_renderer(std::string_view renderer);
+
+}  // namespace tarvelo::platform
