@@ -7,7 +7,9 @@ import { fileURLToPath } from 'node:url';
 import { after, before, describe, test } from 'node:test';
 import { startDoubles, TEST_TOKEN } from '../service-double/doubles.mjs';
 import { findStage, Host, waitFor } from './support/host.mjs';
-import { confirmSaveDialog, findSaveDialog, homeWithDownloads } from './support/save-dialog.mjs';
+import { homeWithDownloads } from './support/downloads.mjs';
+import { e2eBinary } from './support/game-packages.mjs';
+import { confirmSaveDialog, findSaveDialog } from './support/save-dialog.mjs';
 import { findWindows, windowScreenshot } from './support/x11.mjs';
 
 const ARTIFACTS = fileURLToPath(new URL('../../test-results/', import.meta.url));
@@ -62,7 +64,16 @@ describe('the chat panel in the desktop host', () => {
       const m = doubles.service.guestMessage(chat.publicCode, { name, body, attachments });
       await api('POST', `/chat/${chat.id}/messages/${m.id}/approve`);
     }
-    host = await Host.start({ home: home.root });
+    // The test build admits the doubles' origins to the pages' policy, as a release build never does.
+    const push = `${doubles.chatConfig.host}:${doubles.chatConfig.port}`;
+    host = await Host.start({
+      home: home.root,
+      program: e2eBinary,
+      env: {
+        TARVELO_SERVICE_ORIGIN: new URL(doubles.service.apiBase).origin,
+        TARVELO_TEST_LOOPBACK_ORIGINS: `ws://${push} http://${push}`,
+      },
+    });
     operator = await host.currentHandle();
     await consoleReady();
     const { apiBase } = doubles.service;
@@ -81,7 +92,7 @@ describe('the chat panel in the desktop host', () => {
     await host.waitForPage('operator');
     await consoleReady();
     // The panel reads the push settings when a chat is selected.
-    await host.execute('window.__TARVELO_CHAT_CFG__ = arguments[0]; return true;', { ...doubles.chatConfig, host: 'localhost' });
+    await host.execute('window.__TARVELO_CHAT_CFG__ = arguments[0]; return true;', doubles.chatConfig);
     await press('[aria-label="Чаты"]');
     mkdirSync(ARTIFACTS, { recursive: true });
   });

@@ -5,7 +5,7 @@ import { after, before, describe, test } from 'node:test';
 import { sendCloseRequest } from './support/close-request.mjs';
 import { homeWithDownloads } from './support/downloads.mjs';
 import { Host, waitFor } from './support/host.mjs';
-import { confirmSaveDialog, findSaveDialog, homeWithDownloads } from './support/save-dialog.mjs';
+import { confirmSaveDialog, findSaveDialog } from './support/save-dialog.mjs';
 
 const startSave = `
   window.__saved = undefined;

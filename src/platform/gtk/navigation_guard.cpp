@@ -19,7 +19,9 @@ bool admitted(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, con
             return policy.admits_request(request_address(webkit_navigation_action_get_request(action)));
         }
         case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
-            return false;
+            // The view's "create" handler answers every new window: it never makes one, and hands a
+            // clicked web address to the desktop (new_window_policy).
+            return true;
         case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
             auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
             return !webkit_response_policy_decision_is_main_frame_main_resource(response) ||
