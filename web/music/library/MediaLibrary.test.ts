@@ -199,6 +199,18 @@ describe('moving by drag', () => {
     expect(vi.mocked(repo.moveMedia).mock.calls).toEqual(calls);
   });
 
+  it('a repository that fails stops the move where it failed, says why and reloads nothing', async () => {
+    const { wrapper, lib, repo, onChange, notice } = await library({ folders: [{ id: 'f1', name: 'Фото', parentId: null }], media: five });
+    vi.mocked(repo.moveMedia).mockImplementationOnce(async () => {}).mockRejectedValueOnce(new Error('Изменение медиатеки не сохранено: диск полон'));
+    lib.selectAll(true);
+    await wrapper.find('[data-testid="mlib-folder"]').trigger('drop', dropEvent(lib.dragStart('a')));
+    await flushPromises();
+    expect(repo.moveMedia).toHaveBeenCalledTimes(2);
+    expect(notice()).toBe('Изменение медиатеки не сохранено: диск полон');
+    expect(onChange).not.toHaveBeenCalled();
+    expect(lib.listed).toHaveLength(5);
+  });
+
   it('a drop without drag data moves the remembered dragged file', async () => {
     const { wrapper, lib, repo } = await library({ folders: [{ id: 'f1', name: 'Фото', parentId: null }], media: five });
     lib.dragStart('d');

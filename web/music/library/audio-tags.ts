@@ -3,8 +3,8 @@ import { mediaBlobStore } from '../../core/media/blob-store';
 import { MEDIA_SCHEME, resolveMediaUrl } from '../../core/media/media-url';
 import type { AudioMeta, TagReader } from '../engine/player-library';
 
-/** Songs larger than this are not read for tags; the file-name title stays. */
-export const MAX_AUDIO_BYTES = 1024 * 1024 * 1024;
+/** Files larger than this are not read whole for their tags; the file-name title stays. */
+export const MAX_AUDIO_BYTES = 256 * 1024 * 1024;
 
 // Pictures are shown in the app's own origin: only plain raster types keep their type.
 const COVER_TYPES = new Set(['image/jpeg', 'image/png', 'image/gif', 'image/webp', 'image/bmp']);

@@ -61,7 +61,6 @@ export const useMediaLibraryStore = defineStore('media-library', () => {
   const loading = ref(false);
   const importing = ref(false);
   const busy = computed(() => loading.value || importing.value);
-  const loaded = ref(false);
 
   const openFolderId = ref<string | null>(null);
   const history = ref<(string | null)[]>([null]);
@@ -143,7 +142,6 @@ export const useMediaLibraryStore = defineStore('media-library', () => {
       const [nextFolders, nextMedia] = await Promise.all([repo.listFolders(), repo.listMedia()]);
       folders.value = nextFolders;
       media.value = nextMedia;
-      loaded.value = true;
       const ids = new Set(nextMedia.map((item) => item.id));
       for (const id of [...thumbUrls.keys()]) if (!ids.has(id)) thumbUrls.delete(id);
       for (const id of [...previewUrls.keys()]) if (!ids.has(id)) previewUrls.delete(id);
@@ -160,9 +158,8 @@ export const useMediaLibraryStore = defineStore('media-library', () => {
   }
 
   function attach(next: LibraryPorts): void {
-    if (ports?.repo !== next.repo) loaded.value = false;
     ports = next;
-    if (!loaded.value) void reload();
+    void reload();
   }
 
   function detach(): void {
@@ -407,7 +404,12 @@ export const useMediaLibraryStore = defineStore('media-library', () => {
     previewItem.value = item;
     videoHint.value = null;
     previewUrl.value = previewUrls.get(item.id) ?? null;
-    const url = await need().resolveUrl(item.path);
+    let url: string;
+    try {
+      url = await need().resolveUrl(item.path);
+    } catch {
+      return;
+    }
     previewUrls.set(item.id, url);
     if (previewItem.value === item) previewUrl.value = url;
   }
@@ -438,7 +440,7 @@ export const useMediaLibraryStore = defineStore('media-library', () => {
     }
     if (inField || previewItem.value || selected.value.size === 0) return false;
     if (key === 'Delete' || key === 'Backspace') {
-      void deleteSelection();
+      void guarded(deleteSelection)();
       return true;
     }
     if (key === 'Enter' && selected.value.size === 1) {
@@ -449,11 +451,21 @@ export const useMediaLibraryStore = defineStore('media-library', () => {
     return false;
   }
 
+  // The operation stops where the repository failed and nothing is reloaded; the operator reads why.
+  const guarded =
+    <A extends unknown[]>(work: (...args: A) => Promise<void>) =>
+    async (...args: A): Promise<void> => {
+      try {
+        await work(...args);
+      } catch (error) {
+        say(messageOf(error));
+      }
+    };
+
   return {
     folders,
     media,
     busy,
-    loaded,
     openFolderId,
     history,
     view,
@@ -501,17 +513,17 @@ export const useMediaLibraryStore = defineStore('media-library', () => {
     selectAll,
     clearSelection,
     startFolder,
-    createFolder,
+    createFolder: guarded(createFolder),
     startRename,
-    commitRename,
+    commitRename: guarded(commitRename),
     dragStart,
-    moveFiles,
-    dropOn,
-    deleteFolder,
-    deleteFile,
-    deleteSelection,
+    moveFiles: guarded(moveFiles),
+    dropOn: guarded(dropOn),
+    deleteFolder: guarded(deleteFolder),
+    deleteFile: guarded(deleteFile),
+    deleteSelection: guarded(deleteSelection),
     importFromHost,
-    importFiles,
+    importFiles: guarded(importFiles),
     requestThumb,
     thumbBroken,
     openPreview,

@@ -6,6 +6,8 @@ import { THUMB_QUALITY, createThumbnailService, thumbSize, type ThumbnailService
 
 /** Larger pictures are not decoded for a thumbnail: the library shows the file itself. */
 export const MAX_PICTURE_BYTES = 64 * 1024 * 1024;
+/** A small file can still unpack into a huge bitmap; such a picture is not drawn onto a canvas. */
+export const MAX_PICTURE_PIXELS = 64_000_000;
 
 /**
  * A host file's bytes through the loopback file server: the command channel answers whole files as
@@ -58,6 +60,7 @@ export async function makeThumbnail(blob: Blob, signal: AbortSignal): Promise<Bl
       signal.addEventListener('abort', () => reject(new Error('thumbnail given up')), { once: true });
       image.src = url;
     });
+    if (image.naturalWidth * image.naturalHeight > MAX_PICTURE_PIXELS) throw new Error('image too large');
     const { width, height } = thumbSize(image.naturalWidth, image.naturalHeight);
     const canvas = canvasOf(width, height);
     const context = canvas?.getContext('2d') as CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D | null | undefined;
