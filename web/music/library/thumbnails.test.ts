@@ -35,6 +35,7 @@ interface Harness {
   stored: Map<string, Blob>;
   started: string[];
   timers: (() => void)[];
+  delays: number[];
   finish: Map<string, (blob: Blob | undefined) => void>;
 }
 
@@ -42,6 +43,7 @@ function harness(over: Partial<ThumbnailPorts> = {}): Harness {
   const stored = new Map<string, Blob>();
   const started: string[] = [];
   const timers: (() => void)[] = [];
+  const delays: number[] = [];
   const finish = new Map<string, (blob: Blob | undefined) => void>();
   const ports: ThumbnailPorts = {
     store: {
@@ -62,11 +64,14 @@ function harness(over: Partial<ThumbnailPorts> = {}): Harness {
             signal.addEventListener('abort', () => resolve(undefined));
           }),
       ),
-    setTimer: (run) => timers.push(run),
+    setTimer: (run, ms) => {
+      timers.push(run);
+      delays.push(ms);
+    },
     clearTimer: () => {},
     ...over,
   };
-  return { ports, stored, started, timers, finish };
+  return { ports, stored, started, timers, delays, finish };
 }
 
 const tick = () => new Promise((resolve) => setTimeout(resolve, 0));
@@ -127,7 +132,7 @@ describe('the thumbnail job chain', () => {
     const stuck = service.thumbnailUrl(item('/big.png'));
     const next = service.thumbnailUrl(item('/b.png'));
     await tick();
-    expect(h.timers).toHaveLength(1);
+    expect(h.delays).toEqual([15_000]);
     h.timers[0]!();
     expect(await stuck).toBe('http://files/big.png');
     expect(signals[0]!.aborted).toBe(true);
