@@ -72,7 +72,8 @@ export function createThumbnailService(ports: ThumbnailPorts): ThumbnailService 
   }
 
   async function work(item: ThumbItem, key: string, signal: AbortSignal): Promise<string | undefined> {
-    if (await ports.store.loadBlob(key)) return ports.store.objectUrl(key);
+    const stored = await ports.store.objectUrl(key);
+    if (stored) return stored;
     const picture = await source(item, signal);
     if (!picture) return item.path.startsWith(MEDIA_SCHEME) ? undefined : playable(item);
     const thumb = await ports.makeThumbnail(picture, signal);
