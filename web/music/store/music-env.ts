@@ -13,7 +13,7 @@ import { browserPage, type PageEnvironment } from '../engine/page-environment';
 import type { Slot } from '../engine/player-hotkeys';
 import type { PlayerLibraryOptions, TagReader } from '../engine/player-library';
 import { pageStorage, type KeyValueStorage } from '../engine/stored-json';
-import { loadTagReader } from './tag-reader';
+import { loadTagReader } from '../library/load-tag-reader';
 
 /** Everything the music player reaches outside itself; tests hand in fakes of each part. */
 export interface MusicEnv {

@@ -1,0 +1,135 @@
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { copyFileSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { fileURLToPath } from 'node:url';
+import { Host, waitFor } from './support/host.mjs';
+import { findWindows, windowScreenshot } from './support/x11.mjs';
+
+const ARTIFACTS = fileURLToPath(new URL('../../test-results/', import.meta.url));
+const DEMO_VIDEO = fileURLToPath(new URL('../../web/public/media/vid-intro.mp4', import.meta.url));
+const STAGE_TITLE = 'Tarvelo — Сцена';
+
+// The open dialog is titled with the application's name, as the hidden leader window is: only shown
+// windows count.
+function findDialog() {
+  try {
+    return execFileSync('xdotool', ['search', '--onlyvisible', '--name', '^Tarvelo$'], { encoding: 'utf8' }).split('\n')[0] || null;
+  } catch {
+    return null;
+  }
+}
+
+describe('the media library in the desktop host', () => {
+  let host;
+  let operator;
+  let scratch;
+
+  const click = (css) => host.execute('document.querySelector(arguments[0]).click(); return true;', css);
+  const row = (title) => `[data-testid="mlib-file"][data-title="${title}"]`;
+  const onOperator = async (script, what, ...args) => {
+    await host.switchTo(operator);
+    return waitFor(() => host.execute(script, ...args), { what, timeout: 40000 });
+  };
+
+  /** Imports one file through the host's own open dialog, typed in as a person would. */
+  async function importThroughDialog(path, title) {
+    await host.switchTo(operator);
+    await click('[data-testid="mlib-import"]');
+    const id = await waitFor(findDialog, { what: 'the open dialog', timeout: 40000 });
+    // No window manager runs, so the dialog is given the keyboard directly.
+    execFileSync('xdotool', ['windowfocus', '--sync', id]);
+    execFileSync('xdotool', ['key', 'ctrl+l']);
+    execFileSync('xdotool', ['type', '--delay', '15', path]);
+    // The location field completes what is typed and may take the first Return for itself.
+    await waitFor(
+      async () => {
+        if (findDialog() !== id) return true;
+        execFileSync('xdotool', ['key', '--window', id, 'Return']);
+        await sleep(700);
+        return findDialog() !== id;
+      },
+      { what: 'the open dialog to take the file', timeout: 40000 },
+    );
+    await onOperator('return !!document.querySelector(arguments[0])', `the imported ${title}`, row(title));
+  }
+
+  before(async () => {
+    mkdirSync(ARTIFACTS, { recursive: true });
+    scratch = mkdtempSync(join(tmpdir(), 'tarvelo-media-'));
+    execFileSync('ffmpeg', ['-loglevel', 'error', '-f', 'lavfi', '-i', 'testsrc=s=320x240', '-frames:v', '1', join(scratch, 'sunset.png')]);
+    copyFileSync(DEMO_VIDEO, join(scratch, 'clip.mp4'));
+    host = await Host.start();
+    operator = await host.currentHandle();
+    await waitFor(() => host.execute('return !!document.querySelector(\'[data-ready="true"]\')'), { what: 'the console' });
+    await host.execute(
+      "[...document.querySelectorAll('[role=\"tab\"]')].find((tab) => tab.textContent.includes('Медиатека')).click(); return true;",
+    );
+    await onOperator("return !!document.querySelector('[data-testid=\"media-library\"]')", 'the library');
+  });
+  after(async () => {
+    await host?.stop();
+    if (scratch) rmSync(scratch, { recursive: true, force: true });
+  });
+
+  test('an image imported through the open dialog shows its thumbnail, a video its kind icon', async () => {
+    await importThroughDialog(join(scratch, 'sunset.png'), 'sunset');
+    const size = await onOperator(
+      `const img = document.querySelector(arguments[0] + ' img[data-testid="mlib-thumb"]');
+       return img && img.complete && img.naturalWidth > 0 && [img.naturalWidth, img.naturalHeight, img.src.slice(0, 5)];`,
+      'the thumbnail',
+      row('sunset'),
+    );
+    assert.deepEqual(size, [160, 120, 'blob:']);
+
+    await importThroughDialog(join(scratch, 'clip.mp4'), 'clip');
+    const video = await host.execute(
+      `const tile = document.querySelector(arguments[0]);
+       return [!!tile.querySelector('[data-testid="mlib-kind-icon"]'), !!tile.querySelector('img')];`,
+      row('clip'),
+    );
+    assert.deepEqual(video, [true, false]);
+    await host.settle();
+    windowScreenshot(findWindows('Tarvelo — Оператор')[0], join(ARTIFACTS, 'media-library-host.png'));
+  });
+
+  test('the video placed in the program plays on the stage from the data folder', async () => {
+    await host.switchTo(operator);
+    await click(`${row('clip')} [data-testid="mlib-use"]`);
+    await onOperator("return !!document.querySelector('[data-testid=\"use-apply\"]')", 'the placement dialog');
+    await click('[data-testid="use-apply"]');
+    await onOperator("return !document.querySelector('[data-testid=\"use-media-dialog\"]')", 'the dialog to close');
+    await click('[data-testid="stage-button"]');
+    await onOperator(
+      "return document.querySelector('[data-testid=\"stage-status\"]')?.textContent.includes('Сцена на связи')",
+      'the stage to answer',
+    );
+    await host.execute(`[...document.querySelectorAll('[data-testid="block-list"] button')].at(-1)
+      .dispatchEvent(new MouseEvent('dblclick', { bubbles: true })); return true;`);
+
+    const stage = await waitFor(
+      async () => {
+        for (const handle of await host.handles()) {
+          if (handle === operator) continue;
+          await host.switchTo(handle);
+          if ((await host.execute('return window.__TARVELO__?.windowKind ?? null').catch(() => null)) === 'stage') return handle;
+        }
+        return null;
+      },
+      { what: 'the stage page' },
+    );
+    await host.switchTo(stage);
+    const playing = await waitFor(
+      () =>
+        host.execute(
+          "const v = document.querySelector('.stage-layer.visible video'); return v && v.currentTime > 1 && !v.error && v.currentSrc;",
+        ),
+      { what: 'the placed video to play on the stage', timeout: 30000 },
+    );
+    assert.match(playing, /^http:\/\/127\.0\.0\.1:\d+\/.*clip\.mp4$/);
+    windowScreenshot(findWindows(STAGE_TITLE)[0], join(ARTIFACTS, 'media-library-host-stage.png'));
+  });
+});
