@@ -3,12 +3,13 @@ import { BUILT_IN_API_BASE } from '../core/api/service-origin';
 import { stageBridge, type StageBridge } from '../core/bridge/stage-bridge';
 import { hostBridge } from '../core/host/bridge';
 import { hostApi, isDesktopHost, type HostApi } from '../core/host/host-api';
+import { createUpdaterApi, type UpdaterApi } from '../core/host/updater-api';
 import { createLocalRepositories } from '../core/repos/local-repositories';
 import type { Repositories } from '../core/repos/types';
 import { ShowRuntime } from '../core/show/runtime';
 import { setVisualizerFeedEnabled, stopVisualizerFeed } from '../core/visualizer/visualizer-feed';
 import { idleSeams, type ConsoleSeams } from './console-seams';
-import { stageFeatureSeams } from './feature-seams';
+import { stageFeatureSeams, updateSeams } from './feature-seams';
 
 /** Everything the console reaches outside itself; tests hand in fakes of each part. */
 export interface ConsoleEnv {
@@ -18,6 +19,8 @@ export interface ConsoleEnv {
   /** Listens to an application event of the desktop host; the answer stops listening. */
   listenHost(event: string, callback: () => void): () => void;
   isDesktop: boolean;
+  /** The host's update facility and process restart. */
+  updater: UpdaterApi;
   repos: Repositories;
   storage: Pick<Storage, 'getItem' | 'setItem'> | undefined;
   now(): number;
@@ -62,12 +65,13 @@ export function pageConsoleEnv(search: string = window.location.search): Console
       return bridge.listen(event, () => callback());
     },
     isDesktop: isDesktopHost(),
+    updater: createUpdaterApi(),
     repos,
     storage: pageStorage(),
     now: () => Date.now(),
     onlineServiceBase,
     serviceClient: onlineServiceBase === '' ? null : new ApiClient({ baseUrl: onlineServiceBase }),
     stagePageAddress: `${window.location.origin}${window.location.pathname}?stage=1`,
-    seams: { ...idleSeams(), ...stageFeatureSeams(), setVisualizerSending: setVisualizerFeedEnabled, stopVisualizerFeed },
+    seams: { ...idleSeams(), ...stageFeatureSeams(), ...updateSeams(), setVisualizerSending: setVisualizerFeedEnabled, stopVisualizerFeed },
   };
 }

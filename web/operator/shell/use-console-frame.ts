@@ -7,6 +7,7 @@ import { useLayoutStore } from '../stores/layout';
 import { useLogStore } from '../stores/log';
 import { useProgramStore } from '../stores/program';
 import { useStageLinkStore } from '../stores/stage-link';
+import { useUpdaterStore } from '../stores/updater';
 import { LOW_FPS } from '../stores/heartbeat';
 import { askConfirm } from './ask-confirm';
 import { useConsole } from './use-console';
@@ -19,6 +20,7 @@ export function useConsoleFrame() {
   const program = useProgramStore();
   const link = useStageLinkStore();
   const emergency = useEmergencyStore();
+  const updater = useUpdaterStore();
   const { ready } = useConsole();
 
   provide(ASK_CONFIRM_KEY, askConfirm);
@@ -35,6 +37,7 @@ export function useConsoleFrame() {
     program,
     link,
     emergency,
+    updater,
     ready,
     panel,
     sidebar,
