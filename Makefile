@@ -28,6 +28,7 @@ test-web:
 	cd web && npx vue-tsc --noEmit -p tsconfig.json && npx vitest run
 
 test-web-e2e:
+	node --test --test-timeout=60000 tests/service-double/
 	cd web && node --test --test-concurrency=1 --test-timeout=300000 e2e/
 
 test-e2e:
