@@ -53,7 +53,25 @@ describe('reading the changelog', () => {
   test('asks the site for JSON without a token', async () => {
     const fetchImpl = vi.fn(async () => new Response(JSON.stringify({ releases: log })));
     await expect(fetchChangelog('http://127.0.0.1:9', fetchImpl)).resolves.toEqual(log);
-    expect(fetchImpl).toHaveBeenCalledWith('http://127.0.0.1:9/api/v1/app/changelog', { headers: { Accept: 'application/json' } });
+    expect(fetchImpl).toHaveBeenCalledWith('http://127.0.0.1:9/api/v1/app/changelog', { headers: { Accept: 'application/json' }, signal: expect.any(AbortSignal) });
+  });
+
+  test('a site that does not answer in time is given up, so the check goes on', async () => {
+    vi.useFakeTimers();
+    try {
+      const hanging = (_: unknown, init?: RequestInit) =>
+        new Promise<Response>((_, reject) => init!.signal!.addEventListener('abort', () => reject(init!.signal!.reason)));
+      const read = fetchChangelog('https://site', hanging as typeof fetch);
+      const outcome = expect(read).rejects.toThrow('История версий не ответила вовремя');
+      let settled = false;
+      void read.catch(() => {}).finally(() => (settled = true));
+      await vi.advanceTimersByTimeAsync(9999);
+      expect(settled).toBe(false);
+      await vi.advanceTimersByTimeAsync(1);
+      await outcome;
+    } finally {
+      vi.useRealTimers();
+    }
   });
 
   test.each<[string, () => Response, string]>([

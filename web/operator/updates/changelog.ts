@@ -17,6 +17,7 @@ export interface UpdateInfo {
 
 export const CHANGELOG_PATH = '/api/v1/app/changelog';
 export const CHANGELOG_LIMIT_BYTES = 1024 * 1024;
+export const CHANGELOG_TIME_LIMIT_MS = 10000;
 export const DEFAULT_NOTE = 'Улучшения и исправления.';
 
 const isRecord = (value: unknown): value is Record<string, unknown> => typeof value === 'object' && value !== null && !Array.isArray(value);
@@ -31,12 +32,21 @@ export function changelogReleases(reply: unknown): ChangelogRelease[] {
   });
 }
 
-/** Reads the service's changelog, without a token: the history is public. */
-export async function fetchChangelog(site: string, fetchImpl: typeof fetch = fetch): Promise<ChangelogRelease[]> {
-  const reply = await fetchImpl(`${site}${CHANGELOG_PATH}`, { headers: { Accept: 'application/json' } });
-  if (!reply.ok) throw new Error(`История версий недоступна (${reply.status})`);
-  const body = await readBodyWithin(reply, CHANGELOG_LIMIT_BYTES, 'История версий слишком большая');
-  return changelogReleases(JSON.parse(new TextDecoder().decode(body)));
+/**
+ * Reads the service's changelog, without a token: the history is public. A site that does not
+ * answer within `limitMs` fails, so that a check never waits on it.
+ */
+export async function fetchChangelog(site: string, fetchImpl: typeof fetch = fetch, limitMs = CHANGELOG_TIME_LIMIT_MS): Promise<ChangelogRelease[]> {
+  const abort = new AbortController();
+  const timer = setTimeout(() => abort.abort(new Error('История версий не ответила вовремя')), limitMs);
+  try {
+    const reply = await fetchImpl(`${site}${CHANGELOG_PATH}`, { headers: { Accept: 'application/json' }, signal: abort.signal });
+    if (!reply.ok) throw new Error(`История версий недоступна (${reply.status})`);
+    const body = await readBodyWithin(reply, CHANGELOG_LIMIT_BYTES, 'История версий слишком большая');
+    return changelogReleases(JSON.parse(new TextDecoder().decode(body)));
+  } finally {
+    clearTimeout(timer);
+  }
 }
 
 /** The notes of an update's own body: one per line, a leading list mark dropped. */
