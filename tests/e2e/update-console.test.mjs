@@ -70,7 +70,7 @@ test('the status bar offers the next release; its dialog downloads it with progr
         await restarted.stop();
       }
     },
-    { changelog, pieceDelayMs: 400 },
+    { changelog, pieceDelayMs: 1000 },
   );
 });
 
