@@ -2,73 +2,14 @@
 // downloaded with progress, verified, swapped in, and started by the process facility's restart.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, readlinkSync, rmSync, statSync } from 'node:fs';
-import { createServer } from 'node:http';
-import { tmpdir } from 'node:os';
+import { existsSync, readFileSync, readdirSync, statSync } from 'node:fs';
 import { dirname, join } from 'node:path';
-import { Host, binary, waitFor } from './support/host.mjs';
+import { Host, waitFor } from './support/host.mjs';
+import { buildDir, programPid, runningVersion, withProgram } from './support/update-program.mjs';
 import { findWindows } from './support/x11.mjs';
-import { handleUpdates, makeRelease } from '../service-double/updates.mjs';
-
-const buildDir = dirname(binary);
-const runningVersion = readFileSync(new URL('../../VERSION', import.meta.url), 'utf8').trim();
-
-async function startDouble(state) {
-  const server = createServer((request, response) => {
-    if (!handleUpdates(request, response, state, state.origin)) {
-      response.writeHead(404);
-      response.end();
-    }
-  });
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  state.origin = `http://127.0.0.1:${server.address().port}`;
-  return server;
-}
-
-async function withProgram(offer, body) {
-  const folder = mkdtempSync(join(tmpdir(), 'tarvelo-update-'));
-  const version = nextVersion();
-  const release = makeRelease({
-    program: join(buildDir, 'tarvelo_e2e_next'),
-    version,
-    secretKey: join(buildDir, 'test-keys', 'update-signing.key'),
-    folder,
-  });
-  const installed = join(folder, 'install', 'tarvelo');
-  mkdirSync(dirname(installed), { recursive: true });
-  copyFileSync(join(buildDir, 'tarvelo_e2e'), installed);
-  const state = { offer, release, runningVersion };
-  const server = await startDouble(state);
-  const host = await Host.start({ program: installed, env: { TARVELO_SERVICE_ORIGIN: state.origin } });
-  try {
-    await body({ host, installed, release, state });
-  } finally {
-    await host.stop();
-    server.closeAllConnections();
-    server.close();
-    rmSync(folder, { recursive: true, force: true });
-  }
-}
-
-// The next release's number, as its own host_info would say: the test build adds one to the patch.
-function nextVersion() {
-  const [major, minor, patch] = runningVersion.split('.').map(Number);
-  return `${major}.${minor}.${patch + 1}`;
-}
-
-function programPid(path) {
-  for (const pid of readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
-    try {
-      if (readlinkSync(`/proc/${pid}/exe`) === path) return pid;
-    } catch {
-      // A process that ended meanwhile.
-    }
-  }
-  return null;
-}
 
 test('a signed update is offered, downloaded with progress, installed, and the program restarts as it', async () => {
-  await withProgram('release', async ({ host, installed, release, state }) => {
+  await withProgram('release', async ({ host, installed, release, env }) => {
     const offer = await host.invoke('updater_check');
     assert.equal(offer.value.version, release.version);
     assert.equal(offer.value.currentVersion, runningVersion);
@@ -96,7 +37,7 @@ test('a signed update is offered, downloaded with progress, installed, and the p
     await waitFor(() => !existsSync(`/proc/${pid}`), { what: 'the restarted program to end' });
     await host.stop();
     // A new driver session on the installed program reads the new release from the host and the page.
-    const restarted = await Host.start({ program: installed, env: { TARVELO_SERVICE_ORIGIN: state.origin } });
+    const restarted = await Host.start({ program: installed, env });
     try {
       assert.equal((await restarted.invoke('host_info')).value.host_version, release.version);
       assert.equal(await restarted.execute('return window.__TARVELO__.version'), release.version);

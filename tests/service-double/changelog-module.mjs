@@ -1,11 +1,15 @@
-// The release history the console's update dialog reads from the service's site.
+// The service's public version history, read by the console's update dialog without a token.
+
 export function changelogModule({ releases = [] } = {}) {
-  return () => ({
-    controls: {
-      setReleases(list) {
-        releases = list;
+  return () => {
+    let current = releases;
+    return {
+      routes: [{ method: 'GET', path: '/app/changelog', handle: ({ send }) => send(200, { releases: current }) }],
+      controls: {
+        setChangelog(next) {
+          current = next;
+        },
       },
-    },
-    routes: [{ method: 'GET', path: '/changelog', handle: ({ send }) => send(200, { releases }) }],
-  });
+    };
+  };
 }

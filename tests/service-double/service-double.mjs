@@ -21,8 +21,9 @@ function compile(template) {
 /**
  * Starts the double. `modules` are functions given the double's context (`ctx.push` is the push
  * double or null, `ctx.origin` the base origin) that return their routes:
- * `{ method, path, auth?, handle({ params, query, body, send, sendBytes, req, res, headers }) }`;
- * `res` and `headers` (the CORS headers) are for routes that stream their answer themselves.
+ * `{ method, path, auth?, root?, handle({ params, query, body, send, sendBytes, req, res, headers }) }`.
+ * A `root` route's path is the whole path, for what the service serves outside "/api/v1"; `res`
+ * and `headers` (the CORS headers) are for routes that stream their answer themselves.
  */
 export async function startServiceDouble({ modules = [], push = null, origins = [], tokens = [TEST_TOKEN], port = 0 } = {}) {
   const log = [];
@@ -55,14 +56,14 @@ export async function startServiceDouble({ modules = [], push = null, origins = 
     const entry = { method: req.method, path: url.pathname, search: url.search, authorization: req.headers.authorization ?? null, contentType: req.headers['content-type'] ?? null, body };
     log.push(entry);
     const send = (status, value) => sendJson(res, status, value, headers);
-    if (path === null) return send(404, { message: 'Не найдено' });
-    const failure = failures.find((f) => f.method === req.method && f.pattern.test(path));
+    const failure = path !== null && failures.find((f) => f.method === req.method && f.pattern.test(path));
     if (failure) {
       if (failure.once) failures.splice(failures.indexOf(failure), 1);
       return failure.status === 0 ? res.destroy() : send(failure.status, failure.body);
     }
     for (const route of routes) {
-      const match = route.method === req.method && route.compiled.regex.exec(path);
+      const target = route.root ? url.pathname : path;
+      const match = target !== null && route.method === req.method && route.compiled.regex.exec(target);
       if (!match) continue;
       const params = Object.fromEntries(route.compiled.names.map((name, i) => [name, decodeURIComponent(match[i + 1])]));
       if (route.auth && !tokens.includes((req.headers.authorization ?? '').replace(/^Bearer /, ''))) return send(401, { message: 'Unauthenticated.' });

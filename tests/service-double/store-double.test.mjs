@@ -76,7 +76,7 @@ describe('the store double', () => {
     assert.deepEqual(catalog.map((game) => game.version?.version ?? null), ['1.0.0', null, '2.0.0']);
     assert.equal((await call('GET', `/catalog/${TEAM_QUIZ_GAME_ID}`)).status, 200);
     assert.equal((await call('GET', '/catalog/none')).status, 404);
-    assert.deepEqual((await (await call('GET', '/changelog')).json()).releases, [{ version: '0.8.6', notes: ['Первая версия'] }]);
+    assert.deepEqual((await (await call('GET', '/app/changelog')).json()).releases, [{ version: '0.8.6', notes: ['Первая версия'] }]);
     d.failPlain('GET', /^\/catalog$/);
     const plain = await call('GET', '/catalog');
     assert.deepEqual([plain.status, plain.headers.get('content-type'), await plain.text()], [500, 'text/plain', 'Internal Server Error']);

@@ -47,10 +47,16 @@ export function handleUpdates(request, response, state, origin) {
   if (path === `/downloads/tarvelo-${release.version}.tar.gz`) {
     const body = state.offer === 'tampered' ? release.tampered : release.bytes;
     response.writeHead(200, { 'content-type': 'application/gzip', 'content-length': body.length });
-    // In a few pieces, so the program reports progress more than once.
+    // In a few pieces, so the program reports progress more than once; `state.pieceDelayMs` spaces
+    // them out so that a page shows the download under way.
     const piece = Math.ceil(body.length / 4);
-    for (let at = 0; at < body.length; at += piece) response.write(body.subarray(at, at + piece));
-    response.end();
+    void (async () => {
+      for (let at = 0; at < body.length && !response.destroyed; at += piece) {
+        response.write(body.subarray(at, at + piece));
+        if (state.pieceDelayMs) await new Promise((resolve) => setTimeout(resolve, state.pieceDelayMs));
+      }
+      response.end();
+    })();
     return true;
   }
   return false;

@@ -108,6 +108,17 @@ describe('the operator console in web mode', () => {
     await context.close();
   });
 
+  test('outside the desktop host the update check only says where it works', async () => {
+    const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+    const operator = await openOperator(context, '?server=');
+    const button = operator.getByTestId('update-button');
+    assert.equal((await button.textContent()).trim(), 'Проверить обновление');
+    assert.equal(await button.getAttribute('title'), 'Проверить наличие новой версии');
+    await button.click();
+    await operator.getByTestId('update-notice').filter({ hasText: 'Проверка обновлений доступна в приложении' }).waitFor();
+    await context.close();
+  });
+
   for (const theme of ['dark', 'light']) {
     test(`at 960 × 640 in the ${theme} theme the frame fits the window`, async () => {
       const context = await browser.newContext({ viewport: { width: 960, height: 640 } });

@@ -3,12 +3,13 @@ import { BUILT_IN_API_BASE } from '../core/api/service-origin';
 import { stageBridge, type StageBridge } from '../core/bridge/stage-bridge';
 import { hostBridge } from '../core/host/bridge';
 import { hostApi, isDesktopHost, type HostApi } from '../core/host/host-api';
+import { createUpdaterApi, type UpdaterApi } from '../core/host/updater-api';
 import { createLocalRepositories } from '../core/repos/local-repositories';
 import type { Repositories } from '../core/repos/types';
 import { ShowRuntime } from '../core/show/runtime';
 import { setVisualizerFeedEnabled, stopVisualizerFeed } from '../core/visualizer/visualizer-feed';
 import { idleSeams, type ConsoleSeams } from './console-seams';
-import { stageFeatureSeams } from './feature-seams';
+import { stageFeatureSeams, updateSeams } from './feature-seams';
 import { ServerApi } from './online/server-api';
 import { useBrowserStageStore } from './stores/browser-stage';
 import { useSettingsStore } from './stores/settings';
@@ -25,6 +26,8 @@ export interface ConsoleEnv {
   /** Listens to an application event of the desktop host; the answer stops listening. */
   listenHost(event: string, callback: () => void): () => void;
   isDesktop: boolean;
+  /** The host's update facility and process restart. */
+  updater: UpdaterApi;
   repos: Repositories;
   storage: Pick<Storage, 'getItem' | 'setItem'> | undefined;
   now(): number;
@@ -72,6 +75,7 @@ export function pageConsoleEnv(search: string = window.location.search): Console
       return bridge.listen(event, () => callback());
     },
     isDesktop: isDesktopHost(),
+    updater: createUpdaterApi(),
     repos,
     storage: pageStorage(),
     now: () => Date.now(),
@@ -82,6 +86,7 @@ export function pageConsoleEnv(search: string = window.location.search): Console
     seams: {
       ...idleSeams(),
       ...stageFeatureSeams(),
+      ...updateSeams(),
       setVisualizerSending: setVisualizerFeedEnabled,
       stopVisualizerFeed,
       // The store needs the console's stores, which exist once the console has started.

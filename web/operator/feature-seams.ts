@@ -1,6 +1,7 @@
 import type { ConsoleSeams } from './console-seams';
 import { useEmergencyStore } from './stores/emergency';
 import { useStageHealthStore } from './stores/stage-health';
+import { useUpdaterStore } from './stores/updater';
 
 /**
  * The console's stage diagnostics and emergency splash behind its start-up and shut-down. Each
@@ -16,5 +17,14 @@ export function stageFeatureSeams(): Partial<ConsoleSeams> {
     gpuRenderer: () => useStageHealthStore().gpuRenderer(),
     offerEconomyMode: () => useStageHealthStore().offerEconomyMode(),
     logDiagnostics: () => useStageHealthStore().logDiagnostics(),
+  };
+}
+
+/** The update schedule and its journal lines behind the console's start-up and shut-down. */
+export function updateSeams(): Partial<ConsoleSeams> {
+  return {
+    giveUpdaterLog: (log) => useUpdaterStore().setLog(log),
+    startUpdateSchedule: () => useUpdaterStore().startUpdateSchedule(),
+    stopUpdateSchedule: () => useUpdaterStore().stopUpdateSchedule(),
   };
 }

@@ -1,3 +1,4 @@
+import { readBodyWithin } from '../../core/bounded-body';
 import type { PlayerTrack } from './player-track';
 
 export const DEFAULT_PEAK_BUCKETS = 180;
@@ -46,29 +47,7 @@ export function peaksOfSamples(samples: Float32Array, count: number): number[] {
 /** The body whole, refusing it as soon as it is declared or found to run past `maxBytes`. */
 export async function readBoundedBody(response: Response, maxBytes: number): Promise<ArrayBuffer> {
   if (!response.ok) throw new Error(`HTTP ${response.status}`);
-  const declared = Number(response.headers.get('content-length'));
-  if (declared > maxBytes) throw new Error('файл слишком большой для волны');
-  if (!response.body) return response.arrayBuffer();
-  const reader = response.body.getReader();
-  const chunks: Uint8Array[] = [];
-  let size = 0;
-  for (;;) {
-    const { done, value } = await reader.read();
-    if (done) break;
-    size += value.byteLength;
-    if (size > maxBytes) {
-      await reader.cancel().catch(() => {});
-      throw new Error('файл слишком большой для волны');
-    }
-    chunks.push(value);
-  }
-  const whole = new Uint8Array(size);
-  let at = 0;
-  for (const chunk of chunks) {
-    whole.set(chunk, at);
-    at += chunk.byteLength;
-  }
-  return whole.buffer;
+  return readBodyWithin(response, maxBytes, 'файл слишком большой для волны');
 }
 
 const tooLong = (seconds: number | undefined) => typeof seconds === 'number' && seconds > PEAK_MAX_SECONDS;

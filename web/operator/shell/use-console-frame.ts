@@ -1,4 +1,4 @@
-import { computed, provide } from 'vue';
+import { computed, provide, watchEffect } from 'vue';
 import { ASK_CONFIRM_KEY, LOG_KEY } from '../../core/console-keys';
 import { panelLabel, panelLayouts } from '../panels/registry';
 import { useEmergencyStore } from '../stores/emergency';
@@ -9,6 +9,7 @@ import { useProgramStore } from '../stores/program';
 import { useStageLinkStore } from '../stores/stage-link';
 import { useStoreAccountStore } from '../stores/store-account';
 import { useGameEditorStore } from '../stores/game-editor';
+import { useUpdaterStore } from '../stores/updater';
 import { LOW_FPS } from '../stores/heartbeat';
 import { askConfirm } from './ask-confirm';
 import { useConsole } from './use-console';
@@ -27,7 +28,11 @@ export function useConsoleFrame() {
   const link = useStageLinkStore();
   const emergency = useEmergencyStore();
   const account = useStoreAccountStore();
+  const updater = useUpdaterStore();
   const { ready } = useConsole();
+
+  // The browser's native view sits above the page, so it steps aside while the update dialog shows.
+  watchEffect(() => (layout.updateDialogShown = updater.dialogShown));
 
   provide(ASK_CONFIRM_KEY, askConfirm);
   provide(LOG_KEY, logStore.log);
@@ -44,6 +49,7 @@ export function useConsoleFrame() {
     link,
     emergency,
     account,
+    updater,
     ready,
     panel,
     sidebar,

@@ -2,6 +2,7 @@ import { createPinia, setActivePinia, type Pinia } from 'pinia';
 import type { BridgeMessage } from '../../core/bridge/commands';
 import type { StageBridge } from '../../core/bridge/stage-bridge';
 import type { InstallResult } from '../../core/host/host-records';
+import { createUpdaterApi, type UpdaterApi } from '../../core/host/updater-api';
 import { memoryRepositories } from '../../core/repos/testing/memory-ports';
 import type { Repositories } from '../../core/repos/types';
 import { createConsoleRuntime, type ConsoleEnv } from '../console-env';
@@ -116,6 +117,7 @@ export interface FakeConsoleOptions {
   seams?: Partial<ConsoleSeams>;
   serviceClient?: ConsoleEnv['serviceClient'];
   serverApi?: ConsoleEnv['serverApi'];
+  updater?: UpdaterApi;
 }
 
 /** A console on fakes of the bridge, the host and page storage, with its stores' environment set. */
@@ -137,6 +139,7 @@ export function fakeConsole(options: FakeConsoleOptions = {}): FakeConsole {
       return () => host.closedListeners.delete(callback);
     },
     isDesktop: options.isDesktop ?? false,
+    updater: options.updater ?? createUpdaterApi({ isDesktop: () => false }),
     repos,
     storage,
     now: () => Date.now(),
