@@ -1,33 +1,20 @@
 import assert from 'node:assert/strict';
-import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, describe, test } from 'node:test';
-import { launchBrowser, distDir } from './support/browser.mjs';
-import { serveDirectory } from './support/static-server.mjs';
+import { describe, test } from 'node:test';
+import { ARTIFACTS, webModeSuite } from './support/web-mode.mjs';
 
-const ARTIFACTS = 'test-results';
 const TYPES = ['splash', 'video', 'music', 'av', 'game', 'chat', 'visualizer', 'pause'];
 // A 2 × 2 PNG, red and blue: small enough to write inline, real enough for an image element.
 const PICTURE_B64 =
   'iVBORw0KGgoAAAANSUhEUgAAAAIAAAACCAIAAAD91JpzAAAAE0lEQVR4nGM4YRNgE3WCAYiBLAAlogVl+H7/lgAAAABJRU5ErkJggg==';
 
 describe('the program builder in web mode', () => {
-  let browser;
-  let server;
-
-  before(async () => {
-    mkdirSync(ARTIFACTS, { recursive: true });
-    server = await serveDirectory(distDir);
-    browser = await launchBrowser();
-  });
-  after(async () => {
-    await browser?.close();
-    await server?.close();
-  });
+  const suite = webModeSuite();
 
   async function openOperator(context) {
     const operator = await context.newPage();
-    await operator.goto(`${server.origin}/index.html?server=`);
+    await operator.goto(`${suite.server.origin}/index.html?server=`);
     await operator.locator('[data-ready="true"]').waitFor();
     return operator;
   }
@@ -35,7 +22,7 @@ describe('the program builder in web mode', () => {
   const storedProgram = (page) => page.evaluate(() => JSON.parse(localStorage.getItem('tarvelo:program')));
 
   test('a program of every block type is saved to a file and loaded back unchanged', async () => {
-    const context = await browser.newContext({ viewport: { width: 1440, height: 900 }, acceptDownloads: true });
+    const context = await suite.browser.newContext({ viewport: { width: 1440, height: 900 }, acceptDownloads: true });
     const operator = await openOperator(context);
     await operator.getByTestId('open-builder').click();
     const builder = operator.getByTestId('program-builder');
@@ -84,7 +71,7 @@ describe('the program builder in web mode', () => {
   });
 
   test('a picture in the media store becomes a splash through the placement dialog', async () => {
-    const context = await browser.newContext({ viewport: { width: 1440, height: 900 } });
+    const context = await suite.browser.newContext({ viewport: { width: 1440, height: 900 } });
     const operator = await openOperator(context);
     await operator.evaluate(async (b64) => {
       const bytes = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));

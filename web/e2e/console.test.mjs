@@ -1,25 +1,11 @@
 import assert from 'node:assert/strict';
-import { mkdirSync } from 'node:fs';
-import { after, before, describe, test } from 'node:test';
-import { launchBrowser, distDir } from './support/browser.mjs';
-import { serveDirectory } from './support/static-server.mjs';
+import { describe, test } from 'node:test';
+import { ARTIFACTS, webModeSuite } from './support/web-mode.mjs';
 
-const ARTIFACTS = 'test-results';
 const SHOWN = ['start', 'next', 'previous', 'repeat', 'stop', 'blackScreen', 'tarvelo:seek', 'tarvelo:stepChanged'];
 
 describe('the operator console in web mode', () => {
-  let browser;
-  let server;
-
-  before(async () => {
-    mkdirSync(ARTIFACTS, { recursive: true });
-    server = await serveDirectory(distDir);
-    browser = await launchBrowser();
-  });
-  after(async () => {
-    await browser?.close();
-    await server?.close();
-  });
+  const suite = webModeSuite();
 
   async function openStage(context) {
     const stage = await context.newPage();
@@ -30,14 +16,14 @@ describe('the operator console in web mode', () => {
         if (shown.includes(event.data?.command)) window.__heard.push(event.data.command);
       };
     }, SHOWN);
-    await stage.goto(`${server.origin}/index.html?stage=1`);
+    await stage.goto(`${suite.server.origin}/index.html?stage=1`);
     await stage.waitForFunction(() => window.__TARVELO__?.windowKind === 'stage');
     return stage;
   }
 
   async function openOperator(context, query = '') {
     const operator = await context.newPage();
-    await operator.goto(`${server.origin}/index.html${query}`);
+    await operator.goto(`${suite.server.origin}/index.html${query}`);
     await operator.locator('[data-ready="true"]').waitFor();
     return operator;
   }
@@ -46,7 +32,7 @@ describe('the operator console in web mode', () => {
     stage.locator('.stage-layer.visible .splash .stage-heading', { hasText: title }).waitFor({ timeout: 8000 });
 
   test('start, step, jump, black screen and stop reach the stage in order', async () => {
-    const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+    const context = await suite.browser.newContext({ viewport: { width: 1280, height: 800 } });
     const stage = await openStage(context);
     const operator = await openOperator(context, '?server=');
     await operator.locator('[data-testid="stage-status"]', { hasText: 'Сцена на связи' }).waitFor({ timeout: 8000 });
@@ -84,7 +70,7 @@ describe('the operator console in web mode', () => {
   });
 
   test('a reopened stage gets the block back, and the black screen over it', async () => {
-    const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+    const context = await suite.browser.newContext({ viewport: { width: 1280, height: 800 } });
     let stage = await openStage(context);
     const operator = await openOperator(context);
     await operator.getByTestId('primary-action').click();
@@ -109,7 +95,7 @@ describe('the operator console in web mode', () => {
   });
 
   test('outside the desktop host the update check only says where it works', async () => {
-    const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+    const context = await suite.browser.newContext({ viewport: { width: 1280, height: 800 } });
     const operator = await openOperator(context, '?server=');
     const button = operator.getByTestId('update-button');
     assert.equal((await button.textContent()).trim(), 'Проверить обновление');
@@ -121,7 +107,7 @@ describe('the operator console in web mode', () => {
 
   for (const theme of ['dark', 'light']) {
     test(`at 960 × 640 in the ${theme} theme the frame fits the window`, async () => {
-      const context = await browser.newContext({ viewport: { width: 960, height: 640 } });
+      const context = await suite.browser.newContext({ viewport: { width: 960, height: 640 } });
       await context.addInitScript((value) => localStorage.setItem('tarvelo.theme', value), theme);
       const operator = await openOperator(context);
       await operator.getByTestId('log-toggle').click();

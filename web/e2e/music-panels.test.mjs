@@ -2,13 +2,10 @@
 // tones imported through the panel's file input play from the DJ panel and crossfade, driven from
 // the panel and the bar; the analyser's energy moves from the one tone to the other.
 import assert from 'node:assert/strict';
-import { mkdirSync } from 'node:fs';
-import { after, before, describe, test } from 'node:test';
-import { distDir, launchBrowser } from './support/browser.mjs';
-import { serveDirectory } from './support/static-server.mjs';
+import { describe, test } from 'node:test';
+import { ARTIFACTS, webModeSuite } from './support/web-mode.mjs';
 import { toneWav } from './support/tones.mjs';
 
-const ARTIFACTS = 'test-results';
 
 // The page's analyser, kept where the test can read it; the application itself exposes none.
 const KEEP_ANALYSER = () => {
@@ -44,24 +41,13 @@ const sampleEnergy = ({ count, untilSecond }) =>
   });
 
 describe('the player bar and the DJ panel in web mode', () => {
-  let browser;
-  let server;
-
-  before(async () => {
-    mkdirSync(ARTIFACTS, { recursive: true });
-    server = await serveDirectory(distDir);
-    browser = await launchBrowser();
-  });
-  after(async () => {
-    await browser?.close();
-    await server?.close();
-  });
+  const suite = webModeSuite();
 
   test('two imported tones play from the DJ panel and crossfade, driven by the panel and the bar', async () => {
-    const context = await browser.newContext({ viewport: { width: 1440, height: 900 } });
+    const context = await suite.browser.newContext({ viewport: { width: 1440, height: 900 } });
     await context.addInitScript(KEEP_ANALYSER);
     const page = await context.newPage();
-    await page.goto(`${server.origin}/index.html?server=`);
+    await page.goto(`${suite.server.origin}/index.html?server=`);
     await page.locator('[data-ready="true"]').waitFor();
 
     const bar = page.getByTestId('player-bar');

@@ -1,5 +1,6 @@
 import { ApiError } from './api-error';
 import { tokenStore, type TokenStore } from './token-store';
+import { readBodyWithin } from '../bounded-body';
 
 export interface ApiClientOptions {
   baseUrl: string;
@@ -23,23 +24,14 @@ const TOO_LONG = 'Ответ сервера слишком большой';
 
 /** The answer's text, refused once its declared or received length passes `limit` bytes. */
 async function boundedText(answer: Response, limit: number): Promise<string> {
-  const declared = Number(answer.headers.get('Content-Length'));
-  if (Number.isFinite(declared) && declared > limit) throw new ApiError(TOO_LONG, answer.status);
-  if (!answer.body) return answer.text();
-  const reader = answer.body.getReader();
-  const chunks: Uint8Array[] = [];
-  let received = 0;
-  for (;;) {
-    const { done, value } = await reader.read();
-    if (done) break;
-    received += value.byteLength;
-    if (received > limit) {
-      await reader.cancel().catch(() => {});
+  try {
+    return new TextDecoder().decode(await readBodyWithin(answer, limit, TOO_LONG));
+  } catch (error) {
+    if (error instanceof Error && !(error instanceof ApiError) && error.message === TOO_LONG) {
       throw new ApiError(TOO_LONG, answer.status);
     }
-    chunks.push(value);
+    throw error;
   }
-  return new TextDecoder().decode(await new Blob(chunks as BlobPart[]).arrayBuffer());
 }
 
 /** The origin of an address; an address without one (a custom scheme) stands for itself. */
