@@ -64,6 +64,28 @@ describe('legibility of the console', () => {
     });
   }
 
+  test("the chat panel's emoji icon has a glyph, not the missing-glyph box", async () => {
+    const { context, page } = await openConsole('light');
+    await page.getByTestId('left-nav').getByRole('button', { name: 'Чаты' }).click();
+    const drawsAsMissing = (icon, text) => {
+      const draw = (glyph) => {
+        const canvas = document.createElement('canvas');
+        canvas.width = canvas.height = 64;
+        const ctx = canvas.getContext('2d');
+        ctx.font = `48px ${getComputedStyle(icon).fontFamily}`;
+        ctx.textBaseline = 'top';
+        ctx.fillText(glyph, 4, 4);
+        return ctx.getImageData(0, 0, 64, 64).data.join();
+      };
+      // A private-use character that no font draws shows what a missing glyph looks like here.
+      return draw(text ?? icon.textContent.trim()) === draw('\u{10FFFD}');
+    };
+    const icon = page.locator('.chat-panel__gate-icon');
+    assert.equal(await icon.evaluate(drawsAsMissing, '\u{10FFFC}'), true, 'another unassigned character draws as the missing glyph');
+    assert.equal(await icon.evaluate(drawsAsMissing), false);
+    await context.close();
+  });
+
   test('the empty music library stays inside the DJ panel in the smallest window', async () => {
     const { context, page } = await openConsole('dark', SMALLEST);
     await page.getByTestId('left-nav').getByRole('button', { name: 'DJ' }).click();
