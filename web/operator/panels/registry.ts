@@ -27,6 +27,11 @@ export interface PanelLayout {
   component: Component;
 }
 
+/** The console's dialogs, loaded when first opened: the first screen does not wait for their code. */
+export const SettingsPopup = defineAsyncComponent(() => import('./settings/SettingsPopup.vue'));
+export const UserPopup = defineAsyncComponent(() => import('./account/UserPopup.vue'));
+export const EmergencySplashPopup = defineAsyncComponent(() => import('./show/EmergencySplashPopup.vue'));
+
 /** Shown in the chat panel's place while no account is logged in. */
 export const ChatLoginPrompt = defineAsyncComponent(() => import('./chat-login/ChatLoginPrompt.vue'));
 
