@@ -75,6 +75,8 @@ describe('ApiClient.request', () => {
     ['an empty JSON message', () => json({ message: '' }, 422), 'Ошибка сервера (422)', 422],
     ['a body that is not JSON', () => new Response('Bad Gateway', { status: 502 }), 'Ошибка сервера (502)', 502],
     ['a JSON body without a message', () => json(null, 500), 'Ошибка сервера (500)', 500],
+    ['a body that never ends', () => new Response(new ReadableStream<Uint8Array>({ pull: (c) => c.enqueue(new Uint8Array(1024 * 1024).fill(32)) }), { status: 500 }), 'Ошибка сервера (500)', 500],
+    ['a body cut off halfway', () => new Response(new ReadableStream<Uint8Array>({ start: (c) => { c.enqueue(new TextEncoder().encode('{"message":"Не')); c.error(new TypeError('network error')); } }), { status: 503 }), 'Ошибка сервера (503)', 503],
   ])('a failed answer with %s reports %j', async (_, answer, message, status) => {
     const { api } = client(answer);
     const error = await api.get('/x').catch((e: unknown) => e);

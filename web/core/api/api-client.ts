@@ -20,6 +20,8 @@ const NO_DOWNLOAD = 'Не удалось скачать пакет игры. П�
 /** No JSON answer of the service comes near this; a longer one is refused before it is read whole. */
 const MAX_JSON_ANSWER_BYTES = 16 * 1024 * 1024;
 const TOO_LONG = 'Ответ сервера слишком большой';
+/** A failure's body only lends its message; past this it keeps the plain status text. */
+const MAX_FAILURE_ANSWER_BYTES = 64 * 1024;
 
 /** The answer's text, refused once its declared or received length passes `limit` bytes. */
 async function boundedText(answer: Response, limit: number): Promise<string> {
@@ -61,11 +63,11 @@ function connectionDetail(error: unknown): string {
 async function failure(answer: Response): Promise<ApiError> {
   let message = `Ошибка сервера (${answer.status})`;
   try {
-    const body: unknown = await answer.json();
+    const body: unknown = JSON.parse(await boundedText(answer, MAX_FAILURE_ANSWER_BYTES));
     const text = (body as { message?: unknown } | null)?.message;
     if (typeof text === 'string' && text !== '') message = text;
   } catch {
-    // A body that is not JSON keeps the plain status message.
+    // A body that is not JSON, too long or cut off keeps the plain status message.
   }
   return new ApiError(message, answer.status);
 }
