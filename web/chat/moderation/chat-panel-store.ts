@@ -1,6 +1,7 @@
 import { defineStore } from 'pinia';
 import { computed, ref, shallowRef } from 'vue';
 import { chatQrAddress } from '../client/chat-api';
+import { chatMessagesOf } from '../client/chat-message';
 import { initialScreenState, type ChatMessage, type ChatParticipant, type ChatScreenState, type ChatSession } from '../client/chat-records';
 import { httpAddress } from '../client/safe-address';
 import { photoCountOf, runChatExport } from '../export/chat-exports';
@@ -238,7 +239,7 @@ export const useChatPanelStore = defineStore('chat-panel', () => {
     if (chat === null || typeof chat !== 'object' || chat.id !== id) throw new Error(BAD_ANSWER);
     if (selected.value?.id !== id) queued = [];
     selected.value = chat;
-    takeWholeList(withIds(listOf<ChatMessage>(list)), askedAt);
+    takeWholeList(chatMessagesOf(list?.data), askedAt);
     participants.value = withIds(listOf<ChatParticipant>(people));
     screen.value = isScreenState(chat.screen) ? chat.screen : initialScreenState();
     guestUrl.value = typeof chat.guestUrl === 'string' ? chat.guestUrl : '';
@@ -251,7 +252,7 @@ export const useChatPanelStore = defineStore('chat-panel', () => {
   async function reloadMessages(id: number): Promise<void> {
     const askedAt = arrivals;
     const list = await need().api!.listMessages(id, 'all');
-    if (selectedId.value === id) takeWholeList(withIds(listOf<ChatMessage>(list)), askedAt);
+    if (selectedId.value === id) takeWholeList(chatMessagesOf(list?.data), askedAt);
   }
 
   async function selectChat(id: number): Promise<void> {

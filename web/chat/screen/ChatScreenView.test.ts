@@ -135,6 +135,29 @@ describe('running', () => {
     expect(view.find('.bubble b').exists()).toBe(false);
   });
 
+  test.each<[string, Partial<ChatMessage>]>([
+    ['a body that is a number', { body: 5 as never }],
+    ['a body that is a record', { body: { text: 'x' } as never }],
+    ['a name that is a number', { participantName: 7 as never }],
+    ['a participant name that is a record', { participant: { name: {} as never } }],
+    ['attachments that are text', { attachments: 'photo' as never }],
+    ['an attachment that is null', { attachments: [null as never] }],
+  ])('a message with %s from the service leaves the wall and the highlight standing', async (_, extra) => {
+    const errors: unknown[] = [];
+    answer({ feed: [msg(1, extra), msg(2)] });
+    const view = mount(ChatScreenView, {
+      props: { block: { publicCode: 'ab12' }, apiBase: BASE },
+      attachTo: document.body,
+      global: { config: { errorHandler: (error) => void errors.push(error) } },
+    });
+    mounted.push(view);
+    await flushPromises();
+    expect(view.text()).toContain('сообщение 2');
+    service.handlers?.onScreen?.(screenOf('highlighted_message', 2, { messageId: 1 }));
+    await flushPromises();
+    expect(errors).toEqual([]);
+  });
+
   test.each([
     ['javascript:alert(1)', null],
     ['data:image/png;base64,AAAA', null],
