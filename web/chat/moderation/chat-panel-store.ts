@@ -25,7 +25,9 @@ const byIdHighestFirst = (messages: readonly ChatMessage[]) => [...messages].sor
 const highestId = (messages: readonly ChatMessage[]) => messages.reduce((top, m) => Math.max(top, m.id), 0);
 const listOf = <T>(answer: { data?: unknown } | null | undefined): T[] => (Array.isArray(answer?.data) ? (answer.data as T[]) : []);
 /** Records without a numeric id cannot be sorted, acted on or told apart: they are left out. */
-const withIds = <T extends { id: unknown }>(items: T[]): T[] => items.filter((item) => typeof item.id === 'number' && Number.isSafeInteger(item.id));
+// A list from the service may hold anything: a null or a text in it is no record.
+const withIds = <T extends { id: unknown }>(items: T[]): T[] =>
+  items.filter((item) => typeof item === 'object' && item !== null && typeof item.id === 'number' && Number.isSafeInteger(item.id));
 
 const isScreenState = (value: unknown): value is ChatScreenState =>
   value !== null && typeof value === 'object' && typeof (value as ChatScreenState).mode === 'string' && Number.isFinite((value as ChatScreenState).revision);

@@ -158,6 +158,30 @@ describe('running', () => {
     expect(errors).toEqual([]);
   });
 
+  test.each<[string, () => void]>([
+    ['a title that is a number', () => answer({ card: chat({ title: 5 as never }) })],
+    ['a welcome text that is a record', () => answer({ card: chat({ welcomeMessage: {} as never }), state: screenOf('welcome_qr') })],
+    ['a guest address that is a number', () => answer({ card: chat({ guestUrl: 5 as never }), state: screenOf('welcome_qr') })],
+    ['a public code that is a number', () => answer({ card: chat({ publicCode: 5 as never }), state: screenOf('welcome_qr') })],
+    ['a theme of the wrong types', () => answer({ card: chat({ theme: { primaryColor: 5, background: {}, fontScale: 'big', logoText: 7 } as never }) })],
+    ['a theme that is text', () => answer({ card: chat({ theme: 'dark' as never }) })],
+    ['a status that is a number', () => answer({ card: chat({ status: 3 as never }) })],
+    ['a screen without a payload', () => answer({ state: { mode: 'highlighted_message', revision: 1 } as never })],
+    ['a screen whose mode is a number', () => answer({ state: { mode: 5, revision: 1, payload: 'x' } as never })],
+    ['a screen that is null', () => answer({ state: null as never })],
+  ])('a card or screen with %s from the service draws without an error', async (_, arrange) => {
+    const errors: unknown[] = [];
+    arrange();
+    const view = mount(ChatScreenView, {
+      props: { block: { publicCode: 'ab12' }, apiBase: BASE },
+      attachTo: document.body,
+      global: { config: { errorHandler: (error) => void errors.push(error) } },
+    });
+    mounted.push(view);
+    await flushPromises();
+    expect(errors).toEqual([]);
+  });
+
   test.each([
     ['javascript:alert(1)', null],
     ['data:image/png;base64,AAAA', null],

@@ -68,7 +68,8 @@ export function useChatScreen(options: ChatScreenOptions) {
   const paused = computed(() => card.value?.status === 'paused');
   const link = computed(() => linkText(card.value?.guestUrl, options.guestUrl, BUILT_IN_GUEST_PAGE));
   const background = computed(() => screenBackground(theme.value.accent, theme.value.background));
-  const watermark = computed(() => watermarkImage(card.value ? card.value.title : undefined));
+  // The service's title may be anything; the watermark draws text only.
+  const watermark = computed(() => watermarkImage(typeof card.value?.title === 'string' ? card.value.title : undefined));
 
   let disposed = false;
   let client: ReturnType<typeof makeClient> | null = null;
