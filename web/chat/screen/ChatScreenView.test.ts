@@ -62,6 +62,19 @@ async function show(props: Props = { block: { publicCode: 'ab12' }, apiBase: BAS
   return view;
 }
 
+/** The view with every render error it raises kept, rather than only logged. */
+async function showCollectingErrors() {
+  const errors: unknown[] = [];
+  const view = mount(ChatScreenView, {
+    props: { block: { publicCode: 'ab12' }, apiBase: BASE },
+    attachTo: document.body,
+    global: { config: { errorHandler: (error) => void errors.push(error) } },
+  });
+  mounted.push(view);
+  await flushPromises();
+  return { view, errors };
+}
+
 beforeEach(() => {
   service.handlers = null;
   service.client = null;
@@ -143,15 +156,8 @@ describe('running', () => {
     ['attachments that are text', { attachments: 'photo' as never }],
     ['an attachment that is null', { attachments: [null as never] }],
   ])('a message with %s from the service leaves the wall and the highlight standing', async (_, extra) => {
-    const errors: unknown[] = [];
     answer({ feed: [msg(1, extra), msg(2)] });
-    const view = mount(ChatScreenView, {
-      props: { block: { publicCode: 'ab12' }, apiBase: BASE },
-      attachTo: document.body,
-      global: { config: { errorHandler: (error) => void errors.push(error) } },
-    });
-    mounted.push(view);
-    await flushPromises();
+    const { view, errors } = await showCollectingErrors();
     expect(view.text()).toContain('сообщение 2');
     service.handlers?.onScreen?.(screenOf('highlighted_message', 2, { messageId: 1 }));
     await flushPromises();
@@ -170,15 +176,8 @@ describe('running', () => {
     ['a screen whose mode is a number', () => answer({ state: { mode: 5, revision: 1, payload: 'x' } as never })],
     ['a screen that is null', () => answer({ state: null as never })],
   ])('a card or screen with %s from the service draws without an error', async (_, arrange) => {
-    const errors: unknown[] = [];
     arrange();
-    const view = mount(ChatScreenView, {
-      props: { block: { publicCode: 'ab12' }, apiBase: BASE },
-      attachTo: document.body,
-      global: { config: { errorHandler: (error) => void errors.push(error) } },
-    });
-    mounted.push(view);
-    await flushPromises();
+    const { errors } = await showCollectingErrors();
     expect(errors).toEqual([]);
   });
 
