@@ -22,12 +22,15 @@ const MAX_JSON_ANSWER_BYTES = 16 * 1024 * 1024;
 const TOO_LONG = 'Ответ сервера слишком большой';
 /** A failure's body only lends its message; past this it keeps the plain status text. */
 const MAX_FAILURE_ANSWER_BYTES = 64 * 1024;
+/** A file the service hands over (an export) is held in memory whole, so it is bounded like a package. */
+const MAX_FILE_ANSWER_BYTES = 512 * 1024 * 1024;
 
-/** The answer's text, refused once its declared or received length passes `limit` bytes. */
-async function boundedText(answer: Response, limit: number): Promise<string> {
+/** The answer's bytes, refused once its declared or received length passes `limit` bytes. */
+async function boundedBytes(answer: Response, limit: number): Promise<Blob> {
   const declared = Number(answer.headers.get('Content-Length'));
   if (Number.isFinite(declared) && declared > limit) throw new ApiError(TOO_LONG, answer.status);
-  if (!answer.body) return answer.text();
+  const type = answer.headers.get('Content-Type') ?? '';
+  if (!answer.body) return answer.blob();
   const reader = answer.body.getReader();
   const chunks: Uint8Array[] = [];
   let received = 0;
@@ -41,7 +44,11 @@ async function boundedText(answer: Response, limit: number): Promise<string> {
     }
     chunks.push(value);
   }
-  return new TextDecoder().decode(await new Blob(chunks as BlobPart[]).arrayBuffer());
+  return new Blob(chunks as BlobPart[], { type });
+}
+
+async function boundedText(answer: Response, limit: number): Promise<string> {
+  return new TextDecoder().decode(await (await boundedBytes(answer, limit)).arrayBuffer());
 }
 
 /** The origin of an address; an address without one (a custom scheme) stands for itself. */
@@ -107,7 +114,7 @@ export class ApiClient {
       throw new ApiError(NO_CONNECTION(connectionDetail(error)), 0);
     }
     if (!answer.ok) throw await failure(answer);
-    if (options.responseType === 'blob') return (await answer.blob()) as T;
+    if (options.responseType === 'blob') return (await boundedBytes(answer, MAX_FILE_ANSWER_BYTES)) as T;
     const text = await boundedText(answer, MAX_JSON_ANSWER_BYTES);
     // An empty success (204 No Content) is no failure: it carries nothing.
     return (text === '' ? null : JSON.parse(text)) as T;
