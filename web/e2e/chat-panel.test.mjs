@@ -139,6 +139,8 @@ describe('the chat moderation panel in web mode against the service and push dou
     const saved = (await api('GET', `/chat/${chat.id}`)).data;
     assert.equal(saved.maxMessageLength, 2000);
     assert.equal(saved.theme.primaryColor, '#db2777');
+    // The notice comes as the save is answered; the form is refilled once the chat is read again.
+    await operator.waitForFunction(() => document.querySelector('[data-testid="chat-max-length"]')?.value === '2000', null, { timeout: 15000 });
     assert.equal(await panel().getByTestId('chat-max-length').inputValue(), '2000');
     await operator.screenshot({ path: `${ARTIFACTS}/chat-panel-design.png` });
     await tab('Экспорт');
