@@ -104,7 +104,7 @@ describe('the account and the store in web mode', () => {
     await popup(page).getByRole('button', { name: 'Войти' }).click();
     assert.equal(await popup(page).getByTestId('auth-error').textContent(), 'Сервер не подключён');
     await popup(page).getByRole('button', { name: 'Закрыть' }).click();
-    await page.getByRole('button', { name: 'Браузер' }).click();
+    await page.getByRole('button', { name: 'Браузер', exact: true }).click();
     await page.getByText('Браузер доступен в desktop-приложении').waitFor();
     assert.equal(await page.getByRole('button', { name: 'Назад' }).isDisabled(), true);
     await context.close();

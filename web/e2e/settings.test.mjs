@@ -23,7 +23,7 @@ test('the theme and the render mode chosen in the settings', async () => {
   const page = await context.newPage();
   await page.goto(`${server.origin}/index.html?server=`);
   await page.locator('[data-ready="true"]').waitFor();
-  await page.getByRole('button', { name: 'Настройки' }).click();
+  await page.getByRole('button', { name: 'Настройки', exact: true }).click();
   const popup = page.getByTestId('settings-popup');
   await popup.getByRole('radio', { name: 'Светлая' }).click();
   assert.equal(await page.evaluate(() => document.documentElement.dataset.theme), 'light');
@@ -33,7 +33,7 @@ test('the theme and the render mode chosen in the settings', async () => {
   await popup.getByRole('radio', { name: 'Экономный' }).click();
   assert.equal(await page.evaluate(() => localStorage.getItem('tarvelo.renderProfile')), 'eco');
   await popup.getByRole('button', { name: 'Закрыть' }).click();
-  await page.getByRole('button', { name: 'Настройки' }).click();
+  await page.getByRole('button', { name: 'Настройки', exact: true }).click();
   // The chosen section stays chosen between openings.
   await popup.getByRole('radio', { name: 'Экономный' }).waitFor();
   await context.close();
