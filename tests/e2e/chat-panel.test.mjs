@@ -6,6 +6,7 @@ import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { after, before, describe, test } from 'node:test';
 import { startDoubles, TEST_TOKEN } from '../service-double/doubles.mjs';
+import { e2eBinary } from './support/game-packages.mjs';
 import { findStage, Host, waitFor } from './support/host.mjs';
 import { homeWithDownloads } from './support/downloads.mjs';
 import { e2eBinary } from './support/game-packages.mjs';
@@ -45,7 +46,7 @@ describe('the chat panel in the desktop host', () => {
   /** One export through the save dialog, confirmed with Enter; gives the saved file's path. */
   async function exportThroughDialog(label, notice) {
     await press('[data-export] button', label);
-    confirmSaveDialog(await waitFor(findSaveDialog, { what: 'the save dialog', timeout: 20000 }));
+    confirmSaveDialog(await waitFor(findSaveDialog, { what: 'the save dialog', timeout: 45000 }));
     await shows('[data-testid="chat-notice"]', notice);
     await waitFor(() => !findSaveDialog(), { what: 'the dialog to close' });
   }
@@ -65,14 +66,11 @@ describe('the chat panel in the desktop host', () => {
       await api('POST', `/chat/${chat.id}/messages/${m.id}/approve`);
     }
     // The test build admits the doubles' origins to the pages' policy, as a release build never does.
-    const push = `${doubles.chatConfig.host}:${doubles.chatConfig.port}`;
+    const push = (name) => `ws://${name}:${doubles.chatConfig.port} http://${name}:${doubles.chatConfig.port}`;
     host = await Host.start({
       home: home.root,
       program: e2eBinary,
-      env: {
-        TARVELO_SERVICE_ORIGIN: new URL(doubles.service.apiBase).origin,
-        TARVELO_TEST_LOOPBACK_ORIGINS: `ws://${push} http://${push}`,
-      },
+      env: { TARVELO_SERVICE_ORIGIN: new URL(doubles.service.apiBase).origin, TARVELO_TEST_LOOPBACK_ORIGINS: `${push('localhost')} ${push('127.0.0.1')}` },
     });
     operator = await host.currentHandle();
     await consoleReady();

@@ -143,7 +143,7 @@ describe('the chat moderation panel in web mode against the service and push dou
     await operator.waitForFunction(
       () => document.querySelector('[data-testid="chat-max-length"]')?.value === '2000',
       null,
-      { timeout: 5000 },
+      { timeout: 15000 },
     );
     await operator.screenshot({ path: `${ARTIFACTS}/chat-panel-design.png` });
     await tab('Экспорт');

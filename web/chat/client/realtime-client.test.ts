@@ -184,6 +184,8 @@ describe('frames', () => {
     ['MessageApprovedPublic', { message: message(9, { status: 'pending' }) }, []],
     ['MessageApprovedPublic', { message: message(9, { isPublic: false }) }, []],
     ['MessageApprovedPublic', { message: { status: 'approved', isPublic: true } }, []],
+    ['MessageApprovedPublic', { message: message(9.5) }, []],
+    ['MessageCreated', { message: { ...message(9), id: '9' } }, []],
     ['ScreenStateChanged', { screen: screen(3) }, [['screen', 3]]],
     ['ScreenStateChanged', { screen: screen(2) }, []],
     ['ScreenStateChanged', { screen: { mode: 'wall', revision: '9' } }, []],

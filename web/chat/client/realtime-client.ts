@@ -1,3 +1,4 @@
+import { chatMessagesOf, readChatMessage } from './chat-message';
 import type { ChatMessage, ChatScreenState, DataReply } from './chat-records';
 
 export interface RealtimeChatConfig {
@@ -77,7 +78,6 @@ function eventData(data: unknown): Record<string, unknown> {
   }
 }
 
-const isMessage = (value: unknown): value is ChatMessage => value !== null && typeof value === 'object';
 const isScreen = (value: unknown): value is ChatScreenState =>
   value !== null && typeof value === 'object' && typeof (value as { revision?: unknown }).revision === 'number';
 const highestId = (messages: ChatMessage[]) => messages.reduce((top, m) => (typeof m.id === 'number' && m.id > top ? m.id : top), 0);
@@ -335,8 +335,8 @@ export class RealtimeChatClient {
         this.applyScreen(data.screen);
         break;
       case 'MessageApprovedPublic': {
-        const message = data.message;
-        if (isMessage(message) && message.id && message.status === 'approved' && message.isPublic === true) {
+        const message = readChatMessage(data.message);
+        if (message && message.id && message.status === 'approved' && message.isPublic === true) {
           this.call(() => this.handlers.onPublicMessage?.(message));
         }
         break;
@@ -359,7 +359,8 @@ export class RealtimeChatClient {
   }
 
   private moderationMessage(message: unknown): void {
-    if (isMessage(message)) this.call(() => this.handlers.onModerationMessage?.(message));
+    const read = readChatMessage(message);
+    if (read) this.call(() => this.handlers.onModerationMessage?.(read));
   }
 
   private applyScreen(screen: unknown): void {
@@ -387,7 +388,7 @@ export class RealtimeChatClient {
       poller.publicState(code).catch(() => null),
     ]);
     this.applyScreen(state?.data);
-    const messages = Array.isArray(feed?.data) ? feed.data.filter(isMessage) : [];
+    const messages = chatMessagesOf(feed?.data);
     const delivered = wholeFeed ? messages : messages.filter((m) => typeof m.id === 'number' && m.id > cursor);
     this.lastPublicFeedId = Math.max(this.lastPublicFeedId, highestId(delivered));
     for (const message of delivered) this.call(() => this.handlers.onPublicMessage?.(message));
@@ -405,7 +406,7 @@ export class RealtimeChatClient {
     }
     // A queue asked for before a switch of chats belongs to the chat that was left.
     if (this.moderationPoller !== poller) return;
-    const messages = Array.isArray(answer?.data) ? answer.data.filter(isMessage) : [];
+    const messages = chatMessagesOf(answer?.data);
     for (const message of messages) {
       const seen = this.moderationStatus.get(message.id);
       const isNew = message.id > cursor && seen === undefined;

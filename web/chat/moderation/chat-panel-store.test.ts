@@ -495,9 +495,13 @@ describe('lists', () => {
   });
 
   test('records without a numeric id are left out of the lists', async () => {
-    const { store } = await mounted({ chats: [session(1), { ...session(2), id: '2/../x' as never }], data: { 1: { messages: [message(3), { ...message(4), id: null as never }] } } });
+    const { store } = await mounted({
+      chats: [session(1), { ...session(2), id: '2/../x' as never }, null as never, 'x' as never],
+      data: { 1: { messages: [message(3), { ...message(4), id: null as never }, null as never], participants: [null as never] } },
+    });
     expect(store.chats.map((c) => c.id)).toEqual([1]);
     await store.selectChat(1);
     expect(store.messages.map((m) => m.id)).toEqual([3]);
+    expect(store.participants).toEqual([]);
   });
 });

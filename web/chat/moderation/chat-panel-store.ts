@@ -1,6 +1,7 @@
 import { defineStore } from 'pinia';
 import { computed, ref, shallowRef } from 'vue';
 import { chatQrAddress } from '../client/chat-api';
+import { chatMessagesOf } from '../client/chat-message';
 import { initialScreenState, type ChatMessage, type ChatParticipant, type ChatScreenState, type ChatSession } from '../client/chat-records';
 import { httpAddress } from '../client/safe-address';
 import { photoCountOf, runChatExport } from '../export/chat-exports';
@@ -24,7 +25,9 @@ const byIdHighestFirst = (messages: readonly ChatMessage[]) => [...messages].sor
 const highestId = (messages: readonly ChatMessage[]) => messages.reduce((top, m) => Math.max(top, m.id), 0);
 const listOf = <T>(answer: { data?: unknown } | null | undefined): T[] => (Array.isArray(answer?.data) ? (answer.data as T[]) : []);
 /** Records without a numeric id cannot be sorted, acted on or told apart: they are left out. */
-const withIds = <T extends { id: unknown }>(items: T[]): T[] => items.filter((item) => typeof item.id === 'number' && Number.isSafeInteger(item.id));
+// A list from the service may hold anything: a null or a text in it is no record.
+const withIds = <T extends { id: unknown }>(items: T[]): T[] =>
+  items.filter((item) => typeof item === 'object' && item !== null && typeof item.id === 'number' && Number.isSafeInteger(item.id));
 
 const isScreenState = (value: unknown): value is ChatScreenState =>
   value !== null && typeof value === 'object' && typeof (value as ChatScreenState).mode === 'string' && Number.isFinite((value as ChatScreenState).revision);
@@ -238,7 +241,7 @@ export const useChatPanelStore = defineStore('chat-panel', () => {
     if (chat === null || typeof chat !== 'object' || chat.id !== id) throw new Error(BAD_ANSWER);
     if (selected.value?.id !== id) queued = [];
     selected.value = chat;
-    takeWholeList(withIds(listOf<ChatMessage>(list)), askedAt);
+    takeWholeList(chatMessagesOf(list?.data), askedAt);
     participants.value = withIds(listOf<ChatParticipant>(people));
     screen.value = isScreenState(chat.screen) ? chat.screen : initialScreenState();
     guestUrl.value = typeof chat.guestUrl === 'string' ? chat.guestUrl : '';
@@ -251,7 +254,7 @@ export const useChatPanelStore = defineStore('chat-panel', () => {
   async function reloadMessages(id: number): Promise<void> {
     const askedAt = arrivals;
     const list = await need().api!.listMessages(id, 'all');
-    if (selectedId.value === id) takeWholeList(withIds(listOf<ChatMessage>(list)), askedAt);
+    if (selectedId.value === id) takeWholeList(chatMessagesOf(list?.data), askedAt);
   }
 
   async function selectChat(id: number): Promise<void> {

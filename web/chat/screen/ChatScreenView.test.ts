@@ -62,6 +62,19 @@ async function show(props: Props = { block: { publicCode: 'ab12' }, apiBase: BAS
   return view;
 }
 
+/** The view with every render error it raises kept, rather than only logged. */
+async function showCollectingErrors() {
+  const errors: unknown[] = [];
+  const view = mount(ChatScreenView, {
+    props: { block: { publicCode: 'ab12' }, apiBase: BASE },
+    attachTo: document.body,
+    global: { config: { errorHandler: (error) => void errors.push(error) } },
+  });
+  mounted.push(view);
+  await flushPromises();
+  return { view, errors };
+}
+
 beforeEach(() => {
   service.handlers = null;
   service.client = null;
@@ -133,6 +146,39 @@ describe('running', () => {
     expect(view.find('.author').text()).toBe('<b>Злой</b>');
     expect(view.find('.bubble img').exists()).toBe(false);
     expect(view.find('.bubble b').exists()).toBe(false);
+  });
+
+  test.each<[string, Partial<ChatMessage>]>([
+    ['a body that is a number', { body: 5 as never }],
+    ['a body that is a record', { body: { text: 'x' } as never }],
+    ['a name that is a number', { participantName: 7 as never }],
+    ['a participant name that is a record', { participant: { name: {} as never } }],
+    ['attachments that are text', { attachments: 'photo' as never }],
+    ['an attachment that is null', { attachments: [null as never] }],
+  ])('a message with %s from the service leaves the wall and the highlight standing', async (_, extra) => {
+    answer({ feed: [msg(1, extra), msg(2)] });
+    const { view, errors } = await showCollectingErrors();
+    expect(view.text()).toContain('сообщение 2');
+    service.handlers?.onScreen?.(screenOf('highlighted_message', 2, { messageId: 1 }));
+    await flushPromises();
+    expect(errors).toEqual([]);
+  });
+
+  test.each<[string, () => void]>([
+    ['a title that is a number', () => answer({ card: chat({ title: 5 as never }) })],
+    ['a welcome text that is a record', () => answer({ card: chat({ welcomeMessage: {} as never }), state: screenOf('welcome_qr') })],
+    ['a guest address that is a number', () => answer({ card: chat({ guestUrl: 5 as never }), state: screenOf('welcome_qr') })],
+    ['a public code that is a number', () => answer({ card: chat({ publicCode: 5 as never }), state: screenOf('welcome_qr') })],
+    ['a theme of the wrong types', () => answer({ card: chat({ theme: { primaryColor: 5, background: {}, fontScale: 'big', logoText: 7 } as never }) })],
+    ['a theme that is text', () => answer({ card: chat({ theme: 'dark' as never }) })],
+    ['a status that is a number', () => answer({ card: chat({ status: 3 as never }) })],
+    ['a screen without a payload', () => answer({ state: { mode: 'highlighted_message', revision: 1 } as never })],
+    ['a screen whose mode is a number', () => answer({ state: { mode: 5, revision: 1, payload: 'x' } as never })],
+    ['a screen that is null', () => answer({ state: null as never })],
+  ])('a card or screen with %s from the service draws without an error', async (_, arrange) => {
+    arrange();
+    const { errors } = await showCollectingErrors();
+    expect(errors).toEqual([]);
   });
 
   test.each([

@@ -1,6 +1,7 @@
 import { computed, nextTick, onMounted, onUnmounted, ref, shallowRef, watch, type Ref } from 'vue';
 import { BUILT_IN_API_BASE } from '../../core/api/service-origin';
 import { ChatApi, chatQrAddress, siteQrAddress } from '../client/chat-api';
+import { chatMessagesOf } from '../client/chat-message';
 import { initialScreenState, type ChatMessage, type ChatScreenState, type ChatSession } from '../client/chat-records';
 import { BUILT_IN_GUEST_PAGE } from '../client/chat-sites';
 import { RealtimeChatClient, type RealtimeChatConfig, type RealtimeChatHandlers } from '../client/realtime-client';
@@ -67,7 +68,8 @@ export function useChatScreen(options: ChatScreenOptions) {
   const paused = computed(() => card.value?.status === 'paused');
   const link = computed(() => linkText(card.value?.guestUrl, options.guestUrl, BUILT_IN_GUEST_PAGE));
   const background = computed(() => screenBackground(theme.value.accent, theme.value.background));
-  const watermark = computed(() => watermarkImage(card.value ? card.value.title : undefined));
+  // The service's title may be anything; the watermark draws text only.
+  const watermark = computed(() => watermarkImage(typeof card.value?.title === 'string' ? card.value.title : undefined));
 
   let disposed = false;
   let client: ReturnType<typeof makeClient> | null = null;
@@ -126,7 +128,7 @@ export function useChatScreen(options: ChatScreenOptions) {
     try {
       const [state, feed] = await Promise.all([api.publicState(code), api.feed(code)]);
       screen.value = state.data ?? initialScreenState();
-      for (const m of Array.isArray(feed.data) ? feed.data : []) if (isOnWall(m)) hold(m);
+      for (const m of chatMessagesOf(feed.data)) if (isOnWall(m)) hold(m);
     } catch {
       failed.value = true;
     }

@@ -65,9 +65,10 @@ describe('ApiClient.request', () => {
   });
 
   test('a blob answer is given as a blob', async () => {
-    const { api } = client(() => new Response('bytes', { status: 200 }));
+    const { api } = client(() => new Response('bytes', { status: 200, headers: { 'Content-Type': 'text/csv' } }));
     const blob = await api.get<Blob>('/file', { responseType: 'blob' });
     expect(await blob.text()).toBe('bytes');
+    expect(blob.type).toBe('text/csv');
   });
 
   test.each<[string, () => Response, string, number]>([
@@ -75,6 +76,8 @@ describe('ApiClient.request', () => {
     ['an empty JSON message', () => json({ message: '' }, 422), 'Ошибка сервера (422)', 422],
     ['a body that is not JSON', () => new Response('Bad Gateway', { status: 502 }), 'Ошибка сервера (502)', 502],
     ['a JSON body without a message', () => json(null, 500), 'Ошибка сервера (500)', 500],
+    ['a body that never ends', () => new Response(new ReadableStream<Uint8Array>({ pull: (c) => c.enqueue(new Uint8Array(1024 * 1024).fill(32)) }), { status: 500 }), 'Ошибка сервера (500)', 500],
+    ['a body cut off halfway', () => new Response(new ReadableStream<Uint8Array>({ start: (c) => { c.enqueue(new TextEncoder().encode('{"message":"Не')); c.error(new TypeError('network error')); } }), { status: 503 }), 'Ошибка сервера (503)', 503],
   ])('a failed answer with %s reports %j', async (_, answer, message, status) => {
     const { api } = client(answer);
     const error = await api.get('/x').catch((e: unknown) => e);
@@ -167,7 +170,7 @@ describe('ApiClient.getBlobWithProgress', () => {
   });
 });
 
-describe('ApiClient answers past the JSON limit', () => {
+describe('ApiClient answers past their limits', () => {
   const MAX_JSON_ANSWER_BYTES = 16 * 1024 * 1024;
   test.each<[string, () => Response]>([
     ['a declared length over the limit', () => new Response('{}', { headers: { 'Content-Length': String(MAX_JSON_ANSWER_BYTES + 1) } })],
@@ -183,6 +186,11 @@ describe('ApiClient answers past the JSON limit', () => {
   ])('%s is refused, not read whole', async (_, answer) => {
     const { api } = client(answer);
     await expect(api.get('/catalog')).rejects.toMatchObject({ name: 'ApiError', message: 'Ответ сервера слишком большой' });
+  });
+
+  test('a file answer declared past its own limit is refused, not read whole', async () => {
+    const { api } = client(() => new Response('bytes', { headers: { 'Content-Length': String(512 * 1024 * 1024 + 1) } }));
+    await expect(api.get('/chat/1/export/photos', { responseType: 'blob' })).rejects.toMatchObject({ name: 'ApiError', message: 'Ответ сервера слишком большой' });
   });
 
   test('an answer just under the limit with Cyrillic text is read', async () => {

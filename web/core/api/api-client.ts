@@ -21,17 +21,26 @@ const NO_DOWNLOAD = 'Не удалось скачать пакет игры. П�
 /** No JSON answer of the service comes near this; a longer one is refused before it is read whole. */
 const MAX_JSON_ANSWER_BYTES = 16 * 1024 * 1024;
 const TOO_LONG = 'Ответ сервера слишком большой';
+/** A failure's body only lends its message; past this it keeps the plain status text. */
+const MAX_FAILURE_ANSWER_BYTES = 64 * 1024;
+/** A file the service hands over (an export) is held in memory whole, so it is bounded like a package. */
+const MAX_FILE_ANSWER_BYTES = 512 * 1024 * 1024;
 
-/** The answer's text, refused once its declared or received length passes `limit` bytes. */
-async function boundedText(answer: Response, limit: number): Promise<string> {
+/** The answer's bytes, refused once its declared or received length passes `limit` bytes. */
+async function boundedBytes(answer: Response, limit: number): Promise<Blob> {
+  const type = answer.headers.get('Content-Type') ?? '';
   try {
-    return new TextDecoder().decode(await readBodyWithin(answer, limit, TOO_LONG));
+    return new Blob([await readBodyWithin(answer, limit, TOO_LONG)], { type });
   } catch (error) {
     if (error instanceof Error && !(error instanceof ApiError) && error.message === TOO_LONG) {
       throw new ApiError(TOO_LONG, answer.status);
     }
     throw error;
   }
+}
+
+async function boundedText(answer: Response, limit: number): Promise<string> {
+  return new TextDecoder().decode(await (await boundedBytes(answer, limit)).arrayBuffer());
 }
 
 /** The origin of an address; an address without one (a custom scheme) stands for itself. */
@@ -53,11 +62,11 @@ function connectionDetail(error: unknown): string {
 async function failure(answer: Response): Promise<ApiError> {
   let message = `Ошибка сервера (${answer.status})`;
   try {
-    const body: unknown = await answer.json();
+    const body: unknown = JSON.parse(await boundedText(answer, MAX_FAILURE_ANSWER_BYTES));
     const text = (body as { message?: unknown } | null)?.message;
     if (typeof text === 'string' && text !== '') message = text;
   } catch {
-    // A body that is not JSON keeps the plain status message.
+    // A body that is not JSON, too long or cut off keeps the plain status message.
   }
   return new ApiError(message, answer.status);
 }
@@ -97,7 +106,7 @@ export class ApiClient {
       throw new ApiError(NO_CONNECTION(connectionDetail(error)), 0);
     }
     if (!answer.ok) throw await failure(answer);
-    if (options.responseType === 'blob') return (await answer.blob()) as T;
+    if (options.responseType === 'blob') return (await boundedBytes(answer, MAX_FILE_ANSWER_BYTES)) as T;
     const text = await boundedText(answer, MAX_JSON_ANSWER_BYTES);
     // An empty success (204 No Content) is no failure: it carries nothing.
     return (text === '' ? null : JSON.parse(text)) as T;
