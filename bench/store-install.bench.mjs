@@ -8,8 +8,8 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { startStoreDouble, TEAM_QUIZ_GAME_ID, TEST_OPERATOR } from '../tests/service-double/store-double.mjs';
-import { e2eBinary, packageOf } from '../tests/e2e/support/game-packages.mjs';
-import { findStage, Host, waitFor } from '../tests/e2e/support/host.mjs';
+import { e2eBinary, gamePackage } from '../tests/e2e/support/game-packages.mjs';
+import { Host, waitFor } from '../tests/e2e/support/host.mjs';
 
 const PAYLOAD_BYTES = 256 * 1024 * 1024;
 const IDLE_MS = 3000;
@@ -23,8 +23,8 @@ const game = join(folder, 'game');
 cpSync(fileURLToPath(new URL('../tests/fixtures/games/team-quiz', import.meta.url)), game, { recursive: true });
 const PARTS = 8;
 for (let part = 0; part < PARTS; part += 1) writeFileSync(join(game, 'screen', `media-${part}.bin`), randomBytes(PAYLOAD_BYTES / PARTS));
-const reference = packageOf(game, '1.0.0');
-const fromStore = packageOf(game, '1.0.1');
+const reference = gamePackage(game, '1.0.0');
+const fromStore = gamePackage(game, '1.0.1');
 
 const store = `window.__store = document.querySelector('#app').__vue_app__.config.globalProperties.$pinia._s; return true;`;
 const install = `
@@ -61,7 +61,7 @@ try {
   if (alone.error) throw new Error(`host install failed: ${alone.error}`);
 
   await host.invoke('open_stage_window');
-  const stage = await waitFor(() => findStage(host, operator), { what: 'the stage page', timeout: 30000 });
+  const stage = await waitFor(() => host.findStage(), { what: 'the stage page', timeout: 30000 });
   await host.execute(recordFrames);
   await host.switchTo(operator);
   const idleStart = Date.now();

@@ -7,9 +7,8 @@ import { fileURLToPath } from 'node:url';
 import { after, before, describe, test } from 'node:test';
 import { startDoubles, TEST_TOKEN } from '../service-double/doubles.mjs';
 import { e2eBinary } from './support/game-packages.mjs';
-import { findStage, Host, waitFor } from './support/host.mjs';
+import { Host, waitFor } from './support/host.mjs';
 import { homeWithDownloads } from './support/downloads.mjs';
-import { e2eBinary } from './support/game-packages.mjs';
 import { confirmSaveDialog, findSaveDialog } from './support/save-dialog.mjs';
 import { findWindows, windowScreenshot } from './support/x11.mjs';
 
@@ -109,7 +108,7 @@ describe('the chat panel in the desktop host', () => {
     await userClick('.live__toolbar button[title="Скопировать ссылку для гостей"]');
     await shows('[data-testid="chat-notice"]', 'Ссылка скопирована');
     await press('.live__toolbar button', 'На экран');
-    const stage = await waitFor(() => findStage(host, operator), { what: 'the stage window', timeout: 30000 });
+    const stage = await waitFor(() => host.findStage(), { what: 'the stage window', timeout: 30000 });
     await host.switchTo(stage);
     await waitFor(() => host.execute("return document.querySelector('.stage-layer.visible .chat-screen .title')?.textContent ?? null"), {
       what: 'the chat on the stage',

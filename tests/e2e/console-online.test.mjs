@@ -9,7 +9,7 @@ import { fileURLToPath } from 'node:url';
 import { after, before, describe, test } from 'node:test';
 import { startStoreDouble, TEAM_QUIZ_GAME_ID, TEST_OPERATOR } from '../service-double/store-double.mjs';
 import { e2eBinary, teamQuizPackage } from './support/game-packages.mjs';
-import { findStage, Host, waitFor } from './support/host.mjs';
+import { Host, waitFor } from './support/host.mjs';
 import { findWindows, windowScreenshot } from './support/x11.mjs';
 
 const ARTIFACTS = fileURLToPath(new URL('../../test-results/', import.meta.url));
@@ -113,7 +113,7 @@ describe('the console online in the desktop host', () => {
 
   test('launch the quiz on the stage and drive it from the quiz panel', async () => {
     await run(`document.querySelector('[data-testid="stage-button"]').click(); return true;`);
-    const stage = await waitFor(() => findStage(host, operator), { what: 'the stage page', timeout: 30000 });
+    const stage = await waitFor(() => host.findStage(), { what: 'the stage page', timeout: 30000 });
     // Everything the game frame reports to the stage, for the test to read.
     await run(`window.__quiz = []; addEventListener('message', (e) => { if (e.data?.payload?.state === 'command') window.__quiz.push(e.data.payload); }); return true;`);
     await host.switchTo(operator);

@@ -3,7 +3,7 @@
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { dirname, join } from 'node:path';
+import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { binary } from './host.mjs';
 
@@ -17,10 +17,10 @@ const gamesFolder = fileURLToPath(new URL('../../fixtures/games/', import.meta.u
 const makePackageTool = join(buildDir, 'tests', 'package_kit', 'tarvelo_make_package');
 const testKey = join(buildDir, 'test-keys', 'package-signing.key');
 
-/** Packs and signs the game in `tests/fixtures/games/<folder>` as `version`; gives the package file's path. */
+/** Packs and signs the game in `tests/fixtures/games/<folder>` (or any folder given by its absolute path) as `version`; gives the package file's path. */
 export function gamePackage(folder, version) {
   const out = join(mkdtempSync(join(tmpdir(), 'tarvelo-package-')), `${version}.tvpk`);
-  execFileSync(makePackageTool, [join(gamesFolder, folder), testKey, out, version]);
+  execFileSync(makePackageTool, [resolve(gamesFolder, folder), testKey, out, version]);
   return out;
 }
 

@@ -31,16 +31,6 @@ async function waitFor(check, { timeout = 15000, interval = 100, what = 'conditi
   }
 }
 
-/** The stage window's handle: the one window besides the operator's whose page says it is the stage. */
-export async function findStage(host, operator) {
-  for (const handle of await host.handles()) {
-    if (handle === operator) continue;
-    await host.switchTo(handle);
-    if ((await host.execute('return window.__TARVELO__?.windowKind ?? null').catch(() => null)) === 'stage') return handle;
-  }
-  return null;
-}
-
 export class Host {
   /**
    * Starts the program and waits for its page. A start that the driver or a loaded machine lets
