@@ -46,7 +46,21 @@ describe('the chat panel in the desktop host', () => {
   async function exportThroughDialog(label, notice) {
     await press('[data-export] button', label);
     confirmSaveDialog(await waitFor(findSaveDialog, { what: 'the save dialog', timeout: 45000 }));
-    await shows('[data-testid="chat-notice"]', notice);
+    // On a loaded machine the key can reach the dialog before it takes keys: a dialog still open
+    // a while later is confirmed again.
+    let confirmed = Date.now();
+    await waitFor(
+      async () => {
+        if ((await textOf('[data-testid="chat-notice"]'))?.includes(notice)) return true;
+        const still = findSaveDialog();
+        if (still && Date.now() - confirmed > 3000) {
+          confirmSaveDialog(still);
+          confirmed = Date.now();
+        }
+        return false;
+      },
+      { what: `the notice ${notice}`, timeout: 45000 },
+    );
     await waitFor(() => !findSaveDialog(), { what: 'the dialog to close' });
   }
 
