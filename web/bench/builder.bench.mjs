@@ -3,12 +3,11 @@
 // quiz holds 500 questions (it runs on every edit of the draft; the block's own text is taken once
 // per selection), and the persist-and-sync that
 // follows every change of a 500-block program (page storage plus the show sync to the stage).
-import { performance } from 'node:perf_hooks';
 import { importForNode } from '../e2e/support/bundle.mjs';
+import { measure } from './measure.mjs';
 
 const QUESTIONS = 500;
 const BLOCKS = 500;
-const ROUNDS = 15;
 
 const subjects = await importForNode(
   [
@@ -49,24 +48,6 @@ function program() {
   return { id: 'show-1700000000000', title: 'Большая программа', version: 1, defaults: { transitionDurationMs: 500 }, blocks };
 }
 
-/** Median milliseconds per call over several rounds, each round long enough to time. */
-async function measure(run) {
-  let calls = 1;
-  for (;;) {
-    const start = performance.now();
-    for (let i = 0; i < calls; i += 1) await run();
-    if (performance.now() - start > 20) break;
-    calls *= 2;
-  }
-  const samples = [];
-  for (let round = 0; round < ROUNDS; round += 1) {
-    const start = performance.now();
-    for (let i = 0; i < calls; i += 1) await run();
-    samples.push((performance.now() - start) / calls);
-  }
-  samples.sort((a, b) => a - b);
-  return samples[Math.floor(samples.length / 2)];
-}
 
 const block = quizBlock();
 const draft = JSON.parse(JSON.stringify(block));

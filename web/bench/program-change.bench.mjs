@@ -1,10 +1,9 @@
 // A 500-block program: the start check and the core of one program change on the operator page,
 // each as a ratio to a plain structuredClone of the same show measured in the same run.
 import { importForNode } from '../e2e/support/bundle.mjs';
-import { performance } from 'node:perf_hooks';
+import { measure } from './measure.mjs';
 
 const BLOCKS = 500;
-const ROUNDS = 15;
 
 function loadSubjects() {
   return importForNode(
@@ -54,24 +53,6 @@ function program(media) {
   return { id: 'show-1700000000000', title: 'Большая программа', version: 1, defaults: { transitionDurationMs: 500 }, blocks };
 }
 
-/** Median milliseconds per call over several rounds, each round long enough to time. */
-async function measure(run) {
-  let calls = 1;
-  for (;;) {
-    const start = performance.now();
-    for (let i = 0; i < calls; i += 1) await run();
-    if (performance.now() - start > 20) break;
-    calls *= 2;
-  }
-  const samples = [];
-  for (let round = 0; round < ROUNDS; round += 1) {
-    const start = performance.now();
-    for (let i = 0; i < calls; i += 1) await run();
-    samples.push((performance.now() - start) / calls);
-  }
-  samples.sort((a, b) => a - b);
-  return samples[Math.floor(samples.length / 2)];
-}
 
 const { ShowRuntime, memoryRepositories, fakeGameHost, buildShowLoadedPayload } = await loadSubjects();
 const stored = library();
