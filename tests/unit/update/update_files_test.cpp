@@ -73,6 +73,19 @@ TEST_F(UpdateFiles, HostileOrBrokenArchivesChangeNothing) {
     EXPECT_EQ(folder_tree(installed), kOld);
 }
 
+TEST_F(UpdateFiles, AnArchiveOfMoreFilesThanAProgramHasIsRefused) {
+    std::vector<ArchiveItem> items;
+    for (int i = 0; i < 65; ++i) items.push_back({"file-" + std::to_string(i), "x"});
+    write_update_archive(archive, items);
+    auto refused = install_update(archive, installed);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), "В архиве обновления слишком много файлов");
+    EXPECT_EQ(folder_tree(installed), kOld);
+    items.pop_back();
+    write_update_archive(archive, items);
+    EXPECT_TRUE(install_update(archive, installed));
+}
+
 TEST_F(UpdateFiles, AFolderWhereTheUpdateWantsAFileIsNotReplaced) {
     std::filesystem::remove(installed / "tarvelo-helper");
     std::filesystem::create_directory(installed / "tarvelo-helper");
