@@ -113,7 +113,7 @@ describe('the console online in the desktop host', () => {
 
   test('launch the quiz on the stage and drive it from the quiz panel', async () => {
     await run(`document.querySelector('[data-testid="stage-button"]').click(); return true;`);
-    const stage = await waitFor(() => host.findStage(), { what: 'the stage page', timeout: 30000 });
+    const stage = await waitFor(() => host.findStage(), { what: 'the stage page' });
     // Everything the game frame reports to the stage, for the test to read.
     await run(`window.__quiz = []; addEventListener('message', (e) => { if (e.data?.payload?.state === 'command') window.__quiz.push(e.data.payload); }); return true;`);
     await host.switchTo(operator);

@@ -34,7 +34,7 @@ describe('the operator console runs the stage window', () => {
         }
         return false;
       },
-      { what, timeout: 20000 },
+      { what },
     );
     await host.switchTo(operator);
   }

@@ -45,7 +45,7 @@ describe('the stage under a changing program (web mode)', () => {
       await s.sync(showOf(before, 0), 1);
       await s.stage.waitForFunction((t) => document.querySelector('.stage-layer.visible h1')?.textContent === t, before[1].title);
       await s.sync(showOf(after, 0), index);
-      await s.stage.waitForFunction((t) => document.querySelector('.stage-layer.visible h1')?.textContent === t, expected, { timeout: 3000 });
+      await s.stage.waitForFunction((t) => document.querySelector('.stage-layer.visible h1')?.textContent === t, expected);
       await s.stage.waitForTimeout(400);
       assert.equal(await headingOf(s), expected);
       assert.equal(await s.stage.locator('.stage-layer.visible').count(), 1);
@@ -58,7 +58,7 @@ describe('the stage under a changing program (web mode)', () => {
     await s.sync(showOf([splash('a', 'Единственный')], 0), 0);
     await s.visibleLayer().locator('.splash').waitFor();
     await s.sync(showOf([], 0), -1);
-    await s.stage.locator('.stage-layer .splash').waitFor({ state: 'detached', timeout: 3000 });
+    await s.stage.locator('.stage-layer .splash').waitFor({ state: 'detached' });
     await s.context.close();
   });
 
@@ -69,7 +69,7 @@ describe('the stage under a changing program (web mode)', () => {
     test(`a playing video ${name} keeps its element and its time`, async () => {
       const s = await openStage(suite.browser, suite.origin);
       await s.sync(showOf([splash('a', 'Первый'), video], 0), 1);
-      await s.stage.waitForFunction(() => document.querySelector('.stage-layer.visible video')?.currentTime > 1.5, null, { timeout: 8000 });
+      await s.stage.waitForFunction(() => document.querySelector('.stage-layer.visible video')?.currentTime > 1.5);
       await s.visibleLayer().locator('video').evaluate((el) => (el.dataset.marker = 'same'));
       await s.sync(showOf(blocks, 0), index);
       await s.stage.waitForTimeout(700);
@@ -103,7 +103,7 @@ describe('the stage under a changing program (web mode)', () => {
     const show = showOf([splash('a', 'Первый')], 0);
     await s.sync(show, 0, { emergencySplash: EMERGENCY_VIDEO });
     await s.send('emergencySplash', EMERGENCY_VIDEO);
-    await s.stage.waitForFunction(() => document.querySelector('.emergency-video')?.currentTime > 1.5, null, { timeout: 8000 });
+    await s.stage.waitForFunction(() => document.querySelector('.emergency-video')?.currentTime > 1.5);
     const emergency = s.stage.locator('.emergency-video');
     await emergency.evaluate((el) => (el.dataset.marker = 'same'));
     await s.sync(show, 0, { emergencySplash: { ...EMERGENCY_VIDEO }, overlay: 'emergency' });
@@ -153,7 +153,7 @@ describe('the stage under a changing program (web mode)', () => {
     const s = await openStage(suite.browser, suite.origin);
     await s.sync(showOf([splash('a', 'Первый')], 0), 0);
     await s.send('emergencySplash', { mediaId: 'gone', kind: 'image', loop: true, title: 'Техническая пауза', subtitle: 'Скоро продолжим' });
-    await s.stage.locator('.emergency-card').waitFor({ timeout: 3000 });
+    await s.stage.locator('.emergency-card').waitFor();
     assert.equal(await s.stage.locator('.emergency img').count(), 0);
     assert.equal(await s.stage.locator('.card-title').textContent(), 'Техническая пауза');
     await s.stage.waitForTimeout(500);
