@@ -24,7 +24,10 @@ const HOLD_MEDIA_LIST = (ms) =>
       const end = Date.now() + ms;
       const spin = () => {
         if (Date.now() < end) store.get('spin').onsuccess = spin;
-        else db.close();
+        else {
+          db.close();
+          window.__holdEnded = true;
+        }
       };
       spin();
       resolve();
@@ -90,8 +93,10 @@ describe('the stage under a changing program (web mode)', () => {
     await s.stage.waitForTimeout(300);
     await s.sync(showOf([late], 0), 0, { mediaPaths: { newvid: 'clip.mp4' } });
     await s.stage.waitForFunction(() => document.querySelector('.stage-layer.visible video')?.currentTime > 0.2);
-    // The held read ends at 1.5 s; its answer (the bare id) must change nothing.
-    await s.stage.waitForTimeout(2200);
+    // The held read ends at 1.5 s; its answer (the bare id) must change nothing: once the hold is
+    // over, a short look for a change that must not come.
+    await s.harness.waitForFunction(() => window.__holdEnded === true);
+    await s.stage.waitForTimeout(700);
     const src = await s.visibleLayer().locator('video').evaluate((el) => el.currentSrc);
     assert.match(src, /\/media\/clip\.mp4$/);
     assert.deepEqual((await s.received()).filter((m) => m.command === 'tarvelo:mediaError'), []);
@@ -132,19 +137,18 @@ describe('the stage under a changing program (web mode)', () => {
     });
     const canvas = s.visibleLayer().locator('canvas');
     await canvas.waitFor();
-    await s.stage.waitForTimeout(1500);
-    await s.stage.screenshot({ path: `${ARTIFACTS}/stage-visualizer-bad-colours.png` });
-    // The violet palette's first colour (#8b7bff) tops the bars.
-    const violet = await canvas.evaluate((el) => {
+    // The violet palette's first colour (#8b7bff) tops the bars once they have risen to the frames.
+    await s.stage.waitForFunction(() => {
+      const el = document.querySelector('.stage-layer.visible canvas');
       const { data } = el.getContext('2d').getImageData(0, 0, el.width, el.height);
       let count = 0;
       for (let i = 0; i < data.length; i += 4) {
         if (Math.abs(data[i] - 0x8b) < 24 && Math.abs(data[i + 1] - 0x7b) < 24 && data[i + 2] > 220) count += 1;
       }
-      return count;
+      return count > 1000;
     });
+    await s.stage.screenshot({ path: `${ARTIFACTS}/stage-visualizer-bad-colours.png` });
     assert.deepEqual(errors, []);
-    assert.ok(violet > 1000, `only ${violet} violet pixels`);
     assert.ok((await s.nextHeartbeat()).render?.fps > 0, 'render statistics go on');
     await s.context.close();
   });
