@@ -36,7 +36,7 @@ export const usePlayerStore = defineStore('player', () => {
     runtime: consoleEnv.runtime,
     music: engine,
     log,
-    browserOnStage: () => consoleEnv.seams.browserOnStage(),
+    browserOnStage: () => useBrowserStageStore().browserOnStage,
     sendStageCommand: (command, payload) => consoleEnv.bridge.sendCommand(command, payload),
     browser: env.browser,
     storage: env.storage,
@@ -87,8 +87,12 @@ export const usePlayerStore = defineStore('player', () => {
         layout.settingsOpen = open;
       },
     },
-    useMediaItem: env.placement.item,
-    closeUseMedia: env.placement.close,
+    useMediaItem: {
+      get value() {
+        return useMediaInProgramStore().useMediaItem;
+      },
+    },
+    closeUseMedia: () => useMediaInProgramStore().closeUseMedia(),
     toggleChannelMute: (id) => mixer.toggleChannelMute(id),
   });
   const onKeyDown = (event: Event) => onPlayerHotkey(event as KeyboardEvent as HotkeyEvent);
