@@ -166,7 +166,7 @@ describe('the stage view as the runtime drives it', () => {
       ['while it is still being placed', 0],
     ])('a video takes the new address %s; the same address again does not restart it', async (_name, before) => {
       const { runtime, wrapper } = mountView('eco');
-      runtime.loadShowData(showOf([{ type: 'video', id: 'v', label: 'Видео', mediaId: 'm9' }]));
+      runtime.loadShowData(showOf([{ type: 'video', id: 'v', title: 'Видео', mediaId: 'm9' }]));
       void runtime.seekTo(0);
       await advance(before);
       await wrapper.setProps({ mediaPaths: { m9: `${late}.mp4` }, showTick: 1 });
