@@ -58,13 +58,18 @@ std::string load_failure_page(std::string_view message) {
     return page;
 }
 
+std::string_view audience_failure_page() {
+    return "<!doctype html><html lang=\"ru\"><head><meta charset=\"utf-8\"><title></title>"
+           "<style>html,body{height:100%;margin:0;background:#000}</style></head><body></body></html>";
+}
+
 std::function<std::string(std::string_view, platform::LoadFailure)> load_failure_reporter(platform::Desktop& desktop,
                                                                                           std::string_view parent) {
     return [&desktop, parent = std::string(parent)](std::string_view address, platform::LoadFailure failure) {
         std::string message = load_failure_message(address, failure);
         const Json payload = {{"parent", parent}, {"address", lossy_utf8(address)}, {"message", message}};
         desktop.emit(kLoadFailedEvent, payload.dump());
-        return load_failure_page(message);
+        return parent == "stage" ? std::string(audience_failure_page()) : load_failure_page(message);
     };
 }
 

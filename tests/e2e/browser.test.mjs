@@ -267,10 +267,14 @@ describe('the browser panel in the console', () => {
     await waitFor(async () => (await text('[data-testid="browser-frame"]')) === '', { what: 'the panel without a message' });
   });
 
-  test('closing the stage while the browser is on it ends the mirror with the two log lines', async () => {
+  test('a failure on the stage is logged; closing the stage ends the mirror with the two log lines', async () => {
     await query(`document.querySelector('.browser__stage input').click(); return true;`);
     await waitFor(async () => (await currentUrl('stage')) === `${origin}/second`, { what: 'the page on the stage' });
     await waitFor(async () => (await text('[data-testid="browser-status"]'))?.startsWith('Браузер на сцене'), { what: 'the switch on' });
+    // A page that does not load on the stage leaves the audience a quiet page and the operator a line.
+    await type(refusing);
+    const stageLine = `Браузер на сцене: Сайт «${refusing}» не отвечает — проверьте адрес и подключение к интернету`;
+    await waitFor(async () => (await journal()).includes(stageLine), { what: 'the stage failure in the log' });
     await host.invoke('close_stage_window');
     await waitFor(async () => (await text('[data-testid="browser-status"]'))?.startsWith('Сайт открывается внутри'), {
       what: 'the switch off',

@@ -51,7 +51,8 @@ TEST_F(BrowserFixture, AViewThatFailsToLoadTellsThePagesAndShowsTheMessage) {
     const auto& operator_view = desktop.browser.views.at("browser-operator").spec;
     const auto& stage_view = desktop.browser.views.at("browser-stage").spec;
     const std::string page = operator_view.on_load_failed("https://nothing.invalid/", LoadFailure::not_found);
-    stage_view.on_load_failed("https://b.example/\xff", LoadFailure::unreachable);
+    const std::string stage_page = stage_view.on_load_failed("https://b.example/\xff", LoadFailure::unreachable);
+    EXPECT_EQ(stage_page, browser::audience_failure_page());
     EXPECT_EQ(page, browser::load_failure_page(browser::load_failure_message("https://nothing.invalid/", LoadFailure::not_found)));
     ASSERT_EQ(desktop.events.size(), 2u);
     EXPECT_EQ(desktop.events[0].first, "browser-load-failed");

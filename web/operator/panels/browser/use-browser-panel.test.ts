@@ -130,11 +130,12 @@ describe('the browser panel', () => {
     expect(panel().address.value).toBe('https://a.example/');
   });
 
-  test('switching onto the stage without an address says so and stays off', async () => {
-    const { panel, named, browserStage, logs } = setUp({ stored: null });
+  test('switching onto the stage without an address says so, stays off and opens no stage window', async () => {
+    const { panel, named, browserStage, logs, openStageWindow } = setUp({ stored: null });
     await flushPromises();
     await panel().setOnStage(true);
     expect(named('open')).toEqual([]);
+    expect(openStageWindow).not.toHaveBeenCalled();
     expect(browserStage.browserOnStage).toBe(false);
     expect(panel().browserError.value).toBe('Введите адрес сайта, чтобы вывести его на сцену');
     expect(logs).toContain('Браузер: Введите адрес сайта, чтобы вывести его на сцену');
@@ -146,11 +147,25 @@ describe('the browser panel', () => {
     events.send('browser-load-failed', { parent: 'stage', message: 'Сайт не найден' });
     events.send('browser-load-failed', { parent: 'operator', message: 42 });
     expect(panel().browserError.value).toBe('');
+    expect(logs.at(-1)).toBe('Браузер на сцене: Сайт не найден');
     events.send('browser-load-failed', { parent: 'operator', message: 'Сайт не найден: nothing.invalid' });
     expect(panel().browserError.value).toBe('Сайт не найден: nothing.invalid');
     expect(logs.at(-1)).toBe('Браузер: Сайт не найден: nothing.invalid');
     wrapper.unmount();
     expect(events.listening()).toEqual([]);
+  });
+
+  test('a failure the host reports before it answers the open stays shown', async () => {
+    const { panel, events, client } = setUp();
+    await flushPromises();
+    const open = client.open;
+    client.open = async (...args: unknown[]) => {
+      events.send('browser-load-failed', { parent: 'operator', message: 'Сайт не отвечает' });
+      await open(...args);
+    };
+    panel().address.value = 'https://c.example/';
+    await panel().navigate();
+    expect(panel().browserError.value).toBe('Сайт не отвечает');
   });
 
   test('an area it cannot measure is an error and starts no timers', async () => {

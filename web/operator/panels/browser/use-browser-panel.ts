@@ -93,10 +93,11 @@ export function useBrowserPanel(options: BrowserPanelOptions) {
 
   async function openOnStage(url: string): Promise<void> {
     if (!options.stageOutput.value) return;
+    // Cleared before the call: the host may report the page that did not load before it answers.
+    browserError.value = '';
     try {
       await client.open('stage', url, STAGE_RECT);
       lastStageUrl = url;
-      browserError.value = '';
     } catch (error) {
       showError(error);
     }
@@ -110,11 +111,11 @@ export function useBrowserPanel(options: BrowserPanelOptions) {
     const rect = measure();
     if (rect) {
       opening.value = true;
+      browserError.value = '';
       try {
         await client.open('operator', url, rect);
         if (disposed) return;
         viewOpened();
-        browserError.value = '';
         if (options.obscured.value) await client.visible('operator', false);
       } catch (error) {
         showError(error);
@@ -166,15 +167,16 @@ export function useBrowserPanel(options: BrowserPanelOptions) {
   }
 
   async function setOnStage(on: boolean): Promise<void> {
+    browserError.value = '';
     try {
       if (on) {
+        const url = addressToUrl(address.value);
+        if (!url) throw new Error(NO_ADDRESS_FOR_STAGE);
         if (!options.stageOpen.value) {
           await options.openStageWindow();
           options.stageOpened();
           options.log('Сцена открыта для показа браузера');
         }
-        const url = addressToUrl(address.value);
-        if (!url) throw new Error(NO_ADDRESS_FOR_STAGE);
         address.value = url;
         store(url);
         await client.open('stage', url, STAGE_RECT);
@@ -191,7 +193,6 @@ export function useBrowserPanel(options: BrowserPanelOptions) {
         options.setStageOutput(false);
         options.log('Браузер убран со сцены');
       }
-      browserError.value = '';
     } catch (error) {
       options.setStageOutput(false);
       showError(error);
@@ -257,7 +258,10 @@ export function useBrowserPanel(options: BrowserPanelOptions) {
   const stopFailures = options.isDesktop
     ? options.hostEvents?.listen(LOAD_FAILED_EVENT, ({ payload }) => {
         const failure = loadFailureOf(payload);
-        if (failure?.parent === 'operator' && !disposed) showError(failure.message);
+        if (!failure || disposed) return;
+        // The audience sees a quiet page; the operator reads why in the log.
+        if (failure.parent === 'stage') options.log(`Браузер на сцене: ${failure.message}`);
+        else if (failure.parent === 'operator') showError(failure.message);
       })
     : undefined;
 
