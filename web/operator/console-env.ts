@@ -11,7 +11,6 @@ import { setVisualizerFeedEnabled, stopVisualizerFeed } from '../core/visualizer
 import { idleSeams, type ConsoleSeams } from './console-seams';
 import { stageFeatureSeams, updateSeams } from './feature-seams';
 import { ServerApi } from './online/server-api';
-import { useBrowserStageStore } from './stores/browser-stage';
 import { useSettingsStore } from './stores/settings';
 import { useStoreAccountStore } from './stores/store-account';
 import { useBuilderStore } from './stores/builder';
@@ -92,8 +91,6 @@ export function pageConsoleEnv(search: string = window.location.search): Console
       // The store needs the console's stores, which exist once the console has started.
       refreshStore: () => useStoreAccountStore().refreshStore(),
       disposeAppearance: () => useSettingsStore().disposeAppearance(),
-      browserOnStage: () => useBrowserStageStore().browserOnStage,
-      stopBrowserMirror: () => useBrowserStageStore().setBrowserOnStage(false),
       showMediaToast: (text) => useMediaToastStore().show(text),
       openGameEditorOnDraft: (block) =>
         useGameEditorStore().openDraftGameEditor(block, (config) => useBuilderStore().applyDraftGameConfig(block.id, config)),

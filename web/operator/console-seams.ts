@@ -31,8 +31,6 @@ export interface ConsoleSeams {
   stopUpdateSchedule(): void;
   stopVisualizerFeed(): void;
   disposeMusicEngine(): void;
-  browserOnStage(): boolean;
-  stopBrowserMirror(): void;
   /** The mixer's program channel is silent: muted, or another channel soloed. */
   programSoundMuted(): boolean;
   /** The mixer's mute toggle of the program channel. */
@@ -72,8 +70,6 @@ export function idleSeams(): ConsoleSeams {
     stopUpdateSchedule: nothing,
     stopVisualizerFeed: nothing,
     disposeMusicEngine: nothing,
-    browserOnStage: () => false,
-    stopBrowserMirror: nothing,
     programSoundMuted: () => false,
     toggleProgramSound: nothing,
     musicPlaying: () => false,
