@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <optional>
 #include <vector>
 
 #include "install/install_recovery.hpp"
@@ -106,8 +107,12 @@ PackageCheck extract_entries(const PackageEntries& entries, const fs::path& stag
     return {};
 }
 
-Expected<InstallResult, std::string> install_package(const fs::path& package, const fs::path& games,
-                                                     std::string_view public_key_pem, const FolderOps& ops) {
+namespace {
+
+Expected<InstallResult, std::string> install_checked(const fs::path& package, const fs::path& games,
+                                                     std::string_view public_key_pem,
+                                                     std::optional<std::string_view> expected_game_id,
+                                                     const FolderOps& ops) {
     recover_interrupted_installs(games, ops);
     auto file = read_whole_file(package, kPackageSizeLimit);
     if (!file) return unexpected("Не удалось прочитать пакет: " + file.error());
@@ -116,6 +121,7 @@ Expected<InstallResult, std::string> install_package(const fs::path& package, co
     const PackageEntries& entries = *read;
     auto header = check_package(entries, public_key_pem);
     if (!header) return unexpected(header.error());
+    if (expected_game_id && *header->game_id != *expected_game_id) return unexpected(std::string(kOtherGame));
 
     const fs::path game = games / *header->game_id;
     const fs::path version = game / *header->version;
@@ -139,6 +145,19 @@ Expected<InstallResult, std::string> install_package(const fs::path& package, co
     }
     if (auto swapped = swap_in(staging, version, ops); !swapped) return unexpected(swapped.error());
     return InstallResult{*header->game_id, *header->version, path_text(version)};
+}
+
+}  // namespace
+
+Expected<InstallResult, std::string> install_package(const fs::path& package, const fs::path& games,
+                                                     std::string_view public_key_pem, const FolderOps& ops) {
+    return install_checked(package, games, public_key_pem, std::nullopt, ops);
+}
+
+Expected<InstallResult, std::string> install_package_of(const fs::path& package, const fs::path& games,
+                                                        std::string_view public_key_pem,
+                                                        std::string_view expected_game_id, const FolderOps& ops) {
+    return install_checked(package, games, public_key_pem, expected_game_id, ops);
 }
 
 }  // namespace tarvelo::install
