@@ -1,7 +1,7 @@
 // Store installs through the host against the online-service double: the host downloads the
 // chosen game's package into tmp/ itself and installs only that game; a package of another game,
-// a cut connection, a cancel and a server error each end with a Russian error, nothing left in
-// tmp/ and the games folder as it was.
+// a cut connection, a cancel, a server error and a trickle each end with a Russian error, nothing
+// left in tmp/ and the games folder as it was.
 import assert from 'node:assert/strict';
 import { existsSync, readdirSync, readFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
@@ -24,23 +24,30 @@ function snapshot(folder) {
   return files;
 }
 
+/** The account's token, from a login as the console makes it. */
+async function logIn(service) {
+  const login = await fetch(`${service.apiBase}/auth/login`, {
+    method: 'POST',
+    headers: { 'content-type': 'application/json' },
+    body: JSON.stringify({ ...TEST_OPERATOR, device_uid: 'e2e', platform: 'linux', host_version: '0' }),
+  });
+  return (await login.json()).data.token;
+}
+
+const tmpFilesOf = (host) => (existsSync(join(host.dataDir, 'tmp')) ? readdirSync(join(host.dataDir, 'tmp')) : []);
+
 describe('store installs through the host', () => {
   let host;
   let service;
   let token;
   const packages = {};
-  const tmpFiles = () => (existsSync(join(host.dataDir, 'tmp')) ? readdirSync(join(host.dataDir, 'tmp')) : []);
+  const tmpFiles = () => tmpFilesOf(host);
   const games = () => snapshot(join(host.dataDir, 'games'));
   const install = (gameId = TEAM_QUIZ_GAME_ID) => host.invoke('install_from_store', { gameId, apiBase: service.apiBase, token });
 
   before(async () => {
     service = await startStoreDouble({ packages });
-    const login = await fetch(`${service.apiBase}/auth/login`, {
-      method: 'POST',
-      headers: { 'content-type': 'application/json' },
-      body: JSON.stringify({ ...TEST_OPERATOR, device_uid: 'e2e', platform: 'linux', host_version: '0' }),
-    });
-    token = (await login.json()).data.token;
+    token = await logIn(service);
     host = await Host.start({ program: e2eBinary, env: { TARVELO_SERVICE_ORIGIN: service.origin } });
   });
   after(async () => {
@@ -89,4 +96,23 @@ describe('store installs through the host', () => {
     assert.deepEqual(tmpFiles(), []);
     assert.deepEqual(games(), before);
   });
+});
+
+test('a trickling store download ends by the floor rate of the update downloads, with nothing left in tmp/', async () => {
+  const service = await startStoreDouble({ packages: { [TEAM_QUIZ_GAME_ID]: teamQuizPackage('1.0.0') } });
+  let host;
+  try {
+    service.setDownload({ chunkBytes: 2, delayMs: 1000 });
+    host = await Host.start({
+      program: e2eBinary,
+      env: { TARVELO_SERVICE_ORIGIN: service.origin, TARVELO_TEST_DOWNLOAD_LIMITS: '600000 1000' },
+    });
+    const answer = await host.invoke('install_from_store', { gameId: TEAM_QUIZ_GAME_ID, apiBase: service.apiBase, token: await logIn(service) });
+    assert.deepEqual(answer, { error: 'Не удалось скачать пакет: сервер передаёт данные слишком медленно (меньше 16384 байт за 1 с)' });
+    assert.deepEqual(tmpFilesOf(host), []);
+    assert.equal(existsSync(join(host.dataDir, 'games', TEAM_QUIZ_GAME_ID)), false);
+  } finally {
+    await host?.stop();
+    await service.close();
+  }
 });
