@@ -72,9 +72,15 @@ describe('store installs through the host', () => {
     assert.deepEqual(tmpFiles(), []);
   });
 
-  test('a cut connection, a cancel and a server error end with their texts and leave tmp/ empty', async () => {
+  test('a size over the limit, a cut connection, a cancel and a server error end with their texts and leave tmp/ empty', async () => {
     packages[TEAM_QUIZ_GAME_ID] = teamQuizPackage('1.0.1');
     const before = games();
+
+    // Refused on the announced length, before the body is read.
+    service.setDownload({ announcedBytes: 512 * 1024 * 1024 + 1 });
+    assert.deepEqual(await install(), { error: 'Пакет слишком большой' });
+    assert.deepEqual(tmpFiles(), []);
+    service.setDownload({ announcedBytes: null });
 
     service.setDownload({ dropAfterBytes: 2000, chunkBytes: 1024 });
     const cut = await install();
