@@ -141,6 +141,16 @@ describe('installFromStore', () => {
     expect(host.storeListeners.size).toBe(0);
   });
 
+  test('without a link to the host the install fails with its message and the panel is free again', async () => {
+    const { store, env, toasts } = await signedIn({});
+    env.listenHost = () => {
+      throw new Error('Нет связи с приложением');
+    };
+    await store.installFromStore(quiz.id);
+    expect(toasts).toEqual(['Не удалось установить игру: Нет связи с приложением']);
+    expect(store).toMatchObject({ installPhase: '', installProgress: 0, installingGameId: null });
+  });
+
   test('a cancel during the download ends the install as cancelled; a second install meanwhile does nothing', async () => {
     const { store, host, toasts } = await signedIn({});
     host.storeReports = [report(10, 400)];

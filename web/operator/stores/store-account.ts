@@ -135,6 +135,20 @@ export const useStoreAccountStore = defineStore('store-account', () => {
     if (layout.activePanel === 'chat') chatAuthRequired.value = true;
   }
 
+  /** The host downloads and installs; the page only shows how far it got. */
+  function followHostProgress(gameId: string): () => void {
+    return env.listenHost(STORE_PROGRESS_EVENT, (payload) => {
+      const report = readStoreProgress(payload);
+      if (!report || report.gameId !== gameId || installPhase.value !== 'download') return;
+      if (report.phase === 'install') {
+        installProgress.value = 100;
+        installPhase.value = 'install';
+      } else {
+        installProgress.value = nextInstallProgress(installProgress.value, report.received, report.total);
+      }
+    });
+  }
+
   async function installFromStore(gameId: string): Promise<void> {
     if (!http) return;
     if (!env.isDesktop) {
@@ -150,18 +164,9 @@ export const useStoreAccountStore = defineStore('store-account', () => {
     installingGameId.value = gameId;
     installProgress.value = 0;
     installPhase.value = 'download';
-    // The host downloads and installs; the page only shows how far it got.
-    const stopListening = env.listenHost(STORE_PROGRESS_EVENT, (payload) => {
-      const report = readStoreProgress(payload);
-      if (!report || report.gameId !== gameId || installPhase.value !== 'download') return;
-      if (report.phase === 'install') {
-        installProgress.value = 100;
-        installPhase.value = 'install';
-      } else {
-        installProgress.value = nextInstallProgress(installProgress.value, report.received, report.total);
-      }
-    });
+    let stopListening = () => {};
     try {
+      stopListening = followHostProgress(gameId);
       const grant = await http.downloadGrant();
       const result = await env.host.installFromStore(gameId, grant.apiBase, grant.token);
       await program.refreshOperatorData();
