@@ -84,7 +84,10 @@ try {
   await host.switchTo(operator);
 
   // The store install runs in the page; the bench polls for its end, so no driver call waits long.
+  const installedLines = async () =>
+    (await host.execute(`return window.__store.get('log').text;`)).split('\n').filter((line) => /Игра установлена из магазина: .* v1\.0\.1/.test(line)).length;
   const storeInstall = async () => {
+    const before = await installedLines();
     await host.execute(
       `const account = window.__store.get('store-account');
        window.__install = { start: performance.now() };
@@ -93,8 +96,8 @@ try {
       TEAM_QUIZ_GAME_ID,
     );
     const ms = await waitFor(() => host.execute('return window.__install.ms ?? null;'), { what: 'the store install', ...poll });
-    const log = await host.execute(`return window.__store.get('log').text;`);
-    if (!/Игра установлена из магазина: .* v1\.0\.1\s*$/.test(log.trim().split('\n').at(-1) ?? '')) {
+    if ((await installedLines()) !== before + 1) {
+      const log = await host.execute(`return window.__store.get('log').text;`);
       throw new Error(`store install failed: ${log.split('\n').slice(-3).join(' | ')}`);
     }
     return ms;
