@@ -21,9 +21,9 @@ import { useMediaToastStore } from './stores/media-toast';
 export interface ConsoleEnv {
   runtime: ShowRuntime;
   bridge: StageBridge;
-  host: Pick<HostApi, 'openStageWindow' | 'isStageOpen' | 'installDownloadedPackage' | 'pickAndInstallTvpk'>;
-  /** Listens to an application event of the desktop host; the answer stops listening. */
-  listenHost(event: string, callback: () => void): () => void;
+  host: Pick<HostApi, 'openStageWindow' | 'isStageOpen' | 'installFromStore' | 'cancelStoreInstall' | 'pickAndInstallTvpk'>;
+  /** Listens to an application event of the desktop host (its payload); the answer stops listening. */
+  listenHost(event: string, callback: (payload: unknown) => void): () => void;
   isDesktop: boolean;
   /** The host's update facility and process restart. */
   updater: UpdaterApi;
@@ -71,7 +71,7 @@ export function pageConsoleEnv(search: string = window.location.search): Console
     listenHost(event, callback) {
       const bridge = hostBridge();
       if (!bridge) throw new Error('Нет связи с приложением');
-      return bridge.listen(event, () => callback());
+      return bridge.listen(event, (message) => callback(message.payload));
     },
     isDesktop: isDesktopHost(),
     updater: createUpdaterApi(),
