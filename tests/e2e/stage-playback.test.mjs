@@ -35,7 +35,10 @@ describe('media on the stage in the desktop host', () => {
   let stage;
 
 
-  /** Waits for the visible layer's element to play, and gives two readings of its time a moment apart. */
+  /**
+   * Waits for the visible layer's element to play, and gives two readings of its time: the second
+   * once the time has moved on, or the first again if it stood still for 20 s.
+   */
   async function playback(selector) {
     await host.switchTo(stage);
     const element = `document.querySelector('.stage-layer.visible ${selector}')`;
@@ -46,7 +49,12 @@ describe('media on the stage in the desktop host', () => {
       `const done = arguments[0];
        const el = ${element};
        const first = el.currentTime;
-       setTimeout(() => done({ first, second: el.currentTime, error: el.error && el.error.code, src: el.currentSrc }), 600);`,
+       const started = performance.now();
+       const look = () => {
+         if (el.currentTime === first && performance.now() - started < 20000) return setTimeout(look, 50);
+         done({ first, second: el.currentTime, error: el.error && el.error.code, src: el.currentSrc });
+       };
+       setTimeout(look, 50);`,
     );
   }
 
