@@ -206,6 +206,20 @@ describe('liveness', () => {
     t.client.stop();
   });
 
+  test('an old socket that failed without a close never pings or drops the next one', async () => {
+    const t = setup();
+    t.client.start();
+    t.last().open();
+    t.last().receive(withTimeout(1));
+    await vi.advanceTimersByTimeAsync(1000);
+    t.last().fail({ close: false });
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(t.sockets).toHaveLength(2);
+    await vi.advanceTimersByTimeAsync(60_000);
+    expect([t.sockets.length, t.sockets[1]!.closed, pings(t.sockets[1]!)]).toEqual([2, false, 0]);
+    t.client.stop();
+  });
+
   test('any frame counts as activity and puts the ping off', async () => {
     const t = setup();
     t.client.start();

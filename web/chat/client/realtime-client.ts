@@ -236,6 +236,7 @@ export class RealtimeChatClient {
     this.socketId = '';
     this.established = false;
     this.activityMs = ACTIVITY_TIMEOUT_MS;
+    this.stopWatch();
     let socket: SocketLike;
     try {
       socket = this.createSocket(this.wsUrl());
@@ -253,12 +254,17 @@ export class RealtimeChatClient {
     socket.onclose = (event) => current() && this.socketClosed(record(event).code);
   }
 
-  /** Forgets the socket first, so that its own close event says nothing about the next one. */
-  private dropSocket(): void {
+  /** The liveness timers belong to one socket and end with it. */
+  private stopWatch(): void {
     if (this.activityTimer !== null) clearTimeout(this.activityTimer);
     if (this.pongTimer !== null) clearTimeout(this.pongTimer);
     this.activityTimer = null;
     this.pongTimer = null;
+  }
+
+  /** Forgets the socket first, so that its own close event says nothing about the next one. */
+  private dropSocket(): void {
+    this.stopWatch();
     const socket = this.socket;
     this.socket = null;
     try {
@@ -293,9 +299,7 @@ export class RealtimeChatClient {
 
   /** Every frame shows the socket alive; after the service's activity timeout of silence it is pinged. */
   private heard(): void {
-    if (this.activityTimer !== null) clearTimeout(this.activityTimer);
-    if (this.pongTimer !== null) clearTimeout(this.pongTimer);
-    this.pongTimer = null;
+    this.stopWatch();
     this.activityTimer = setTimeout(() => {
       this.activityTimer = null;
       this.send({ event: 'pusher:ping', data: {} });
