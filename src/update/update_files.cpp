@@ -3,6 +3,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <fcntl.h>
+#include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +22,27 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kMarker = "swapping";
+
+// libarchive turns a pax archive's UTF-8 names into the thread's character set and refuses the
+// entry when that fails, which in the C locale (LANG=C, or a program that never set one) it does
+// for every non-ASCII name. The reader therefore runs in a UTF-8 locale of its own thread.
+class Utf8ThreadLocale {
+public:
+    Utf8ThreadLocale() : utf8_(::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr))) {
+        if (utf8_) previous_ = ::uselocale(utf8_);
+    }
+    ~Utf8ThreadLocale() {
+        if (!utf8_) return;
+        ::uselocale(previous_);
+        ::freelocale(utf8_);
+    }
+    Utf8ThreadLocale(const Utf8ThreadLocale&) = delete;
+    Utf8ThreadLocale& operator=(const Utf8ThreadLocale&) = delete;
+
+private:
+    locale_t utf8_;
+    locale_t previous_ = nullptr;
+};
 
 struct ArchiveFree {
     void operator()(archive* handle) const { archive_read_free(handle); }
@@ -151,6 +173,9 @@ Expected<std::vector<std::string>, std::string> unpack_update_archive(const fs::
     if (size_error) return unexpected("Не удалось открыть файл обновления: " + size_error.message());
     if (archive_size > kUpdateArchiveLimit) return unexpected(std::string("Обновление слишком большое"));
 
+    // Declared before the reader: libarchive picks its character set up while reading and must
+    // be done with it before the locale goes back.
+    const Utf8ThreadLocale utf8_names;
     ArchivePtr reader(archive_read_new());
     archive_read_support_filter_all(reader.get());
     archive_read_support_format_tar(reader.get());

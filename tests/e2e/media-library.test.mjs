@@ -84,6 +84,20 @@ describe('the media library in the desktop host', () => {
       row('sunset'),
     );
     assert.deepEqual(size, [160, 120, 'blob:']);
+    // WebKitGTK has no WebP encoder: the thumbnail is a JPEG, a few kilobytes where PNG takes tens.
+    const stored = await host.executeAsync(
+      `const done = arguments[arguments.length - 1];
+       const opened = indexedDB.open('tarvelo-media');
+       opened.onerror = () => done(['no database', 0]);
+       opened.onsuccess = () => {
+         const blobs = opened.result.transaction('blobs').objectStore('blobs');
+         const all = blobs.getAll(IDBKeyRange.bound('thumb-', 'thumb-\\uffff'));
+         all.onsuccess = () => done(all.result.length === 1 ? [all.result[0].type, all.result[0].size] : ['thumbnails: ' + all.result.length, 0]);
+         all.onerror = () => done(['unreadable', 0]);
+       };`,
+    );
+    assert.equal(stored[0], 'image/jpeg');
+    assert.ok(stored[1] > 0 && stored[1] < 12 * 1024, `thumbnail of ${stored[1]} bytes`);
 
     await importThroughDialog(join(scratch, 'clip.mp4'), 'clip');
     const video = await host.execute(

@@ -2,6 +2,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { startDoubles, TEST_TOKEN } from './doubles.mjs';
+import { startPushDouble } from './push-double.mjs';
 import { requireWeb } from './web-modules.mjs';
 
 const Pusher = requireWeb('pusher-js');
@@ -63,7 +64,7 @@ describe('service and push doubles', () => {
 
   test('a private channel with a signature for another connection is refused', async () => {
     const { default: WebSocket } = { default: requireWeb('ws') };
-    const ws = new WebSocket(`ws://${d.push.host}:${d.push.port}/app/${d.push.key}`);
+    const ws = new WebSocket(`ws://${d.push.host}:${d.push.port}/app/${d.push.key}?protocol=7`);
     const frames = [];
     ws.on('message', (raw) => frames.push(JSON.parse(String(raw))));
     await waitFor(() => frames.length > 0);
@@ -117,5 +118,92 @@ describe('service and push doubles', () => {
   test('the push route delivers to subscribers only', async () => {
     const answer = await fetch(`${d.push.origin}/__push/events`, { method: 'POST', body: JSON.stringify({ channel: 'public-chat.nobody', event: 'X', data: {} }) });
     assert.deepEqual(await answer.json(), { delivered: 0 });
+  });
+});
+
+describe('the push double under a stock Pusher client', () => {
+  let push;
+  const clients = [];
+  const connect = (options = {}) => {
+    const pusher = new Pusher(push.key, { wsHost: push.host, wsPort: push.port, forceTLS: false, enabledTransports: ['ws'], disableStats: true, cluster: 'double', ...options });
+    clients.push(pusher);
+    return pusher;
+  };
+  const connected = (pusher) => waitFor(() => pusher.connection.state === 'connected' && pusher.connection.socket_id);
+  const pingsFrom = (socketId) => push.received.filter((f) => f.socketId === socketId && f.event === 'pusher:ping').length;
+
+  before(async () => {
+    push = await startPushDouble({ activityTimeout: 1 });
+  });
+  after(async () => {
+    for (const pusher of clients) pusher.disconnect();
+    await push?.close();
+  });
+
+  test('the handshake carries protocol 7; a client without it is refused with 4007', async () => {
+    await connected(connect());
+    assert.equal(push.handshakes.at(-1).protocol, '7');
+    assert.equal(push.handshakes.at(-1).client, 'js');
+    const WebSocket = requireWeb('ws');
+    const ws = new WebSocket(`ws://${push.host}:${push.port}/app/${push.key}`);
+    const closed = new Promise((resolve) => ws.on('close', resolve));
+    const frames = [];
+    ws.on('message', (raw) => frames.push(JSON.parse(String(raw))));
+    assert.equal(await closed, 4007);
+    assert.deepEqual(frames.map((f) => [f.event, f.data.code]), [['pusher:error', 4007]]);
+  });
+
+  test('the announced activity timeout makes the client ping, and each ping is answered', async () => {
+    const pusher = connect();
+    const socketId = await connected(pusher);
+    await waitFor(() => pingsFrom(socketId) >= 2, 30000);
+    assert.equal(pusher.connection.socket_id, socketId);
+  });
+
+  test('a silent service leaves a ping unanswered and the client reconnects', async () => {
+    const pusher = connect({ pongTimeout: 1000 });
+    const socketId = await connected(pusher);
+    push.setSilent(true);
+    try {
+      await waitFor(() => pingsFrom(socketId) >= 1 && pusher.connection.socket_id !== socketId, 30000);
+    } finally {
+      push.setSilent(false);
+    }
+    await connected(pusher);
+  });
+
+  for (const [code, expected] of [
+    [4001, 'disconnected'],
+    [4100, 'reconnected'],
+    [4200, 'reconnected'],
+    [null, 'kept'],
+    [4301, 'kept'],
+  ]) {
+    test(`an error with code ${code} leaves the client ${expected}`, async () => {
+      const pusher = connect();
+      const socketId = await connected(pusher);
+      const errors = [];
+      pusher.connection.bind('error', (error) => errors.push(error));
+      push.sendError(code);
+      if (expected === 'disconnected') await waitFor(() => pusher.connection.state === 'disconnected');
+      if (expected === 'reconnected') await waitFor(() => pusher.connection.state === 'connected' && pusher.connection.socket_id !== socketId, 30000);
+      if (expected === 'kept') {
+        await waitFor(() => errors.length > 0);
+        assert.deepEqual([pusher.connection.state, pusher.connection.socket_id], ['connected', socketId]);
+      }
+      pusher.disconnect();
+    });
+  }
+
+  test('refused connections are asked again once the refusal ends', async () => {
+    push.refuseConnections(4100);
+    const pusher = connect();
+    const asked = push.handshakes.length;
+    try {
+      await waitFor(() => push.handshakes.length >= asked + 2, 30000);
+    } finally {
+      push.refuseConnections(null);
+    }
+    await connected(pusher);
   });
 });

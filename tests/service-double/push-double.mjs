@@ -1,6 +1,8 @@
 // A push service speaking the Pusher Channels protocol (version 7) over WebSocket on loopback:
 // connection ids, public and private channels (private ones checked against the signature the
-// online service double hands out), pings, and a route the tests call to push events.
+// online service double hands out), pings, and a route the tests call to push events. Switches
+// let a test refuse connections with an error code, send one to open connections, shorten the
+// announced activity timeout and make the service go silent.
 import { createHmac, randomInt } from 'node:crypto';
 import { createServer } from 'node:http';
 import { readJsonBody, sendJson } from './http-util.mjs';
@@ -19,9 +21,18 @@ export function channelAuth(socketId, channel, key = PUSH_KEY, secret = PUSH_SEC
 const frame = (event, data, channel) => JSON.stringify(channel === undefined ? { event, data: JSON.stringify(data) } : { event, channel, data: JSON.stringify(data) });
 const MAX_FRAME = 64 * 1024;
 
-export async function startPushDouble({ port = 0, key = PUSH_KEY, secret = PUSH_SECRET } = {}) {
+const PROTOCOL = '7';
+const errorFrame = (code, message) => JSON.stringify({ event: 'pusher:error', data: { code, message } });
+// Codes the protocol answers by closing the socket with the same code.
+const closesWith = (code) => Number.isInteger(code) && code >= 4000 && code < 4300;
+
+export async function startPushDouble({ port = 0, key = PUSH_KEY, secret = PUSH_SECRET, activityTimeout = 120 } = {}) {
   const connections = new Set();
   const received = [];
+  /** The query of every connection asked for, in order: protocol, client and version. */
+  const handshakes = [];
+  let refusal = null;
+  let silent = false;
 
   const server = createServer(async (req, res) => {
     const path = new URL(req.url, 'http://x').pathname;
@@ -37,12 +48,17 @@ export async function startPushDouble({ port = 0, key = PUSH_KEY, secret = PUSH_
 
   server.on('upgrade', (req, socket, head) => {
     const match = /^\/app\/([^/?]+)/.exec(req.url ?? '');
+    const query = new URL(req.url ?? '/', 'http://x').searchParams;
+    handshakes.push({ protocol: query.get('protocol'), client: query.get('client'), version: query.get('version') });
     wss.handleUpgrade(req, socket, head, (ws) => {
-      if (!match || match[1] !== key) {
-        ws.send(JSON.stringify({ event: 'pusher:error', data: { code: 4001, message: `App key ${match?.[1] ?? ''} not in this cluster` } }));
-        ws.close(4001);
-        return;
-      }
+      const refuse = (code, message) => {
+        ws.send(errorFrame(code, message));
+        ws.close(code);
+      };
+      if (!match || match[1] !== key) return refuse(4001, `App key ${match?.[1] ?? ''} not in this cluster`);
+      // A missing protocol is read as version 1, which this service no longer speaks.
+      if (query.get('protocol') !== PROTOCOL) return refuse(4007, 'Unsupported protocol version');
+      if (refusal !== null) return refuse(refusal, 'Refused by the test');
       accept(ws);
     });
   });
@@ -53,7 +69,7 @@ export async function startPushDouble({ port = 0, key = PUSH_KEY, secret = PUSH_
     connections.add(conn);
     ws.on('close', () => connections.delete(conn));
     ws.on('message', (raw) => handle(conn, raw));
-    ws.send(frame('pusher:connection_established', { socket_id: socketId, activity_timeout: 120 }));
+    ws.send(frame('pusher:connection_established', { socket_id: socketId, activity_timeout: activityTimeout }));
   }
 
   function handle(conn, raw) {
@@ -67,7 +83,7 @@ export async function startPushDouble({ port = 0, key = PUSH_KEY, secret = PUSH_
     const data = message?.data ?? {};
     switch (message?.event) {
       case 'pusher:ping':
-        conn.ws.send(JSON.stringify({ event: 'pusher:pong', data: {} }));
+        if (!silent) conn.ws.send(JSON.stringify({ event: 'pusher:pong', data: {} }));
         break;
       case 'pusher:subscribe': {
         const channel = String(data.channel ?? '');
@@ -88,7 +104,7 @@ export async function startPushDouble({ port = 0, key = PUSH_KEY, secret = PUSH_
   function trigger(channel, event, data) {
     let delivered = 0;
     for (const conn of connections) {
-      if (!conn.channels.has(channel)) continue;
+      if (silent || !conn.channels.has(channel)) continue;
       conn.ws.send(frame(event, data, channel));
       delivered += 1;
     }
@@ -103,6 +119,16 @@ export async function startPushDouble({ port = 0, key = PUSH_KEY, secret = PUSH_
     return count;
   }
 
+  /** Sends `pusher:error` with the code (null: none) to every connection; 4000-4299 also close it. */
+  function sendError(code, message = 'Error sent by the test') {
+    const count = connections.size;
+    for (const conn of [...connections]) {
+      conn.ws.send(errorFrame(code, message));
+      if (closesWith(code)) conn.ws.close(code);
+    }
+    return count;
+  }
+
   await new Promise((resolve) => server.listen(port, '127.0.0.1', resolve));
   const address = server.address();
   return {
@@ -112,8 +138,19 @@ export async function startPushDouble({ port = 0, key = PUSH_KEY, secret = PUSH_
     port: address.port,
     origin: `http://127.0.0.1:${address.port}`,
     received,
+    handshakes,
     trigger,
     dropConnections,
+    sendError,
+    /** Every new connection is refused with the code (an error frame, then a close) until set to null. */
+    refuseConnections(code) {
+      refusal = code;
+    },
+    /** A silent service answers no ping and delivers no event, as a dead link would look. */
+    setSilent(value) {
+      silent = value;
+    },
+    connectionCount: () => connections.size,
     subscribers: (channel) => [...connections].filter((c) => c.channels.has(channel)).length,
     async close() {
       dropConnections();

@@ -117,7 +117,7 @@ try {
           if (frame.event === 'MessageCreated') window.__bare += 1;
         };
       }),
-    [`ws://${host}:${port}/app/${key}`, 'public-chat.bare'],
+    [`ws://${host}:${port}/app/${key}?protocol=7`, 'public-chat.bare'],
   );
   const bareStart = performance.now();
   for (let i = 0; i < COUNT; i += 1) doubles.push.trigger('public-chat.bare', 'MessageCreated', { message: { id: i + 1, status: 'pending', body: TEXTS[i % TEXTS.length] } });

@@ -1,13 +1,14 @@
 // The chat export's PDF of 500 and 2,000 messages, as ratios to the PDF of an empty chat (the
 // fixed cost: the two DejaVu fonts embedded, the header and the footer) built in the same run.
+// The chats hold an emoji, so they embed the emoji font beside DejaVu.
 import { readFileSync } from 'node:fs';
-import { join } from 'node:path';
 import { performance } from 'node:perf_hooks';
+import { FONT_SOURCES } from '../build-fonts.mjs';
 import { importForNode } from '../e2e/support/bundle.mjs';
 
 const ROUNDS = 5;
-const FONT_DIR = process.env.TARVELO_DEJAVU_DIR ?? '/usr/share/fonts/truetype/dejavu';
-const fonts = { regular: readFileSync(join(FONT_DIR, 'DejaVuSans.ttf')).toString('base64'), bold: readFileSync(join(FONT_DIR, 'DejaVuSans-Bold.ttf')).toString('base64') };
+const fonts = { regular: readFileSync(FONT_SOURCES['DejaVuSans.ttf']).toString('base64'), bold: readFileSync(FONT_SOURCES['DejaVuSans-Bold.ttf']).toString('base64') };
+const fallbackFont = async ({ file }) => new Uint8Array(readFileSync(FONT_SOURCES[file]));
 
 const { buildChatPdf } = await importForNode("export { buildChatPdf } from './chat/export/chat-pdf';");
 
@@ -35,7 +36,7 @@ async function measure(input) {
   const samples = [];
   for (let round = 0; round < ROUNDS; round += 1) {
     const start = performance.now();
-    bytes = (await buildChatPdf(input, { fonts: async () => fonts, now: new Date('2026-06-21T00:00:00Z') })).length;
+    bytes = (await buildChatPdf(input, { fonts: async () => fonts, fallbackFont, now: new Date('2026-06-21T00:00:00Z') })).length;
     samples.push(performance.now() - start);
   }
   samples.sort((a, b) => a - b);

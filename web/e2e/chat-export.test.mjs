@@ -64,6 +64,8 @@ describe('chat exports in web mode', () => {
     const text = execFileSync('pdftotext', [pdf.path, '-'], { encoding: 'utf8' });
     assert.match(text, /Юбилей Анны и Ильи/);
     assert.match(text, /Спасибо, что пришли/);
+    // The emoji comes from the fallback font, fetched beside the pages for this export alone.
+    assert.match(text, /Горько! 🎉/);
     assert.match(text, /Стр\. 1 из 1/);
   });
 

@@ -57,8 +57,11 @@ describe('the media library in web mode', () => {
     assert.equal(await row(library, 'page').count(), 0);
     await library.getByRole('button', { name: 'Сетка' }).click();
     await row(library, 'Рассвет').locator('[data-testid="mlib-thumb"]').waitFor();
-    const thumb = await row(library, 'Рассвет').locator('[data-testid="mlib-thumb"]').evaluate((img) => [img.naturalWidth, img.naturalHeight]);
-    assert.deepEqual(thumb, [64, 48]);
+    const thumb = await row(library, 'Рассвет')
+      .locator('[data-testid="mlib-thumb"]')
+      .evaluate(async (img) => [img.naturalWidth, img.naturalHeight, (await (await fetch(img.src)).blob()).type]);
+    // Chromium encodes WebP; an encoder without it is answered by JPEG (the host test holds that).
+    assert.deepEqual(thumb, [64, 48, 'image/webp']);
     await operator.screenshot({ path: join(ARTIFACTS, 'media-library-grid.png') });
     await context.close();
   });

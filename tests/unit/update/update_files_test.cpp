@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 
+#include <cstdlib>
 #include <stdexcept>
 
 #include "support/folder_tree.hpp"
@@ -146,6 +147,24 @@ TEST_F(UpdateFiles, AKillAtAnyStepIsUndoneOrStandsWholeOnTheNextStart) {
     std::filesystem::create_directories(installed / ".tarvelo-update" / "new");
     recover_update(installed);
     EXPECT_EQ(folder_tree(installed), kNew);
+}
+
+// The test process never sets a locale, so it reads in "C", as the program does under LANG=C.
+TEST_F(UpdateFiles, APaxArchiveWithRussianNamesIsReadInTheCLocale) {
+    const std::vector<std::string> names{"Справка.txt", std::string(30, 'x') + "-Справка-по-обновлению-для-ведущих.txt"};
+    for (const auto& name : names) {
+        const auto release = temp / "release";
+        std::filesystem::remove_all(release);
+        write_file(release / "tarvelo", "new program");
+        write_file(release / name, "справка");
+        const std::string command = "cd '" + release.string() + "' && LC_ALL=C LANG=C tar --format=pax -czf '" +
+                                    archive.string() + "' ./";
+        ASSERT_EQ(std::system(command.c_str()), 0) << "GNU tar is needed";
+        auto done = install_update(archive, installed);
+        ASSERT_TRUE(done) << done.error();
+        EXPECT_EQ(read_file(installed / name), "справка");
+        EXPECT_EQ(read_file(installed / "tarvelo"), "new program");
+    }
 }
 
 TEST_F(UpdateFiles, AReadOnlyInstallIsRefusedWithTheSystemsWords) {

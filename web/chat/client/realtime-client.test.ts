@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import type { ChatMessage, ChatScreenState } from './chat-records';
+import { APP_VERSION } from '../../core/version';
 import { MAX_FRAME_CHARS, RealtimeChatClient, type RealtimeChatConfig, type RealtimeChatHandlers, type SocketLike } from './realtime-client';
 
 class FakeSocket implements SocketLike {
@@ -25,10 +26,10 @@ class FakeSocket implements SocketLike {
   receive(frame: unknown) {
     this.onmessage?.({ data: typeof frame === 'string' ? frame : JSON.stringify(frame) });
   }
-  fail({ error = true, close = true } = {}) {
+  fail({ error = true, close = true, code = 1006 } = {}) {
     this.readyState = 3;
     if (error) this.onerror?.({});
-    if (close) this.onclose?.({});
+    if (close) this.onclose?.({ code });
   }
 }
 
@@ -66,16 +67,188 @@ beforeEach(() => vi.useFakeTimers());
 afterEach(() => vi.useRealTimers());
 
 describe('socket address', () => {
+  const query = `?protocol=7&client=tarvelo-js&version=${APP_VERSION}`;
   test.each<[RealtimeChatConfig | null, string]>([
     [null, ''],
-    [{ host: 'H', port: 443, scheme: 'https', key: 'abc' }, 'wss://H:443/app/abc'],
-    [{ host: 'H', port: 0, scheme: 'https', key: 'abc' }, 'wss://H/app/abc'],
-    [{ host: 'H', scheme: 'http', key: 'abc', path: '/x' }, 'ws://H/app/abc/x'],
-    [{ host: 'H', port: 6001, scheme: 'wss', key: 'abc' }, 'ws://H:6001/app/abc'],
+    [{ host: 'H', port: 443, scheme: 'https', key: 'abc' }, `wss://H:443/app/abc${query}`],
+    [{ host: 'H', port: 0, scheme: 'https', key: 'abc' }, `wss://H/app/abc${query}`],
+    [{ host: 'H', scheme: 'http', key: 'abc', path: '/x' }, `ws://H/app/abc/x${query}`],
+    [{ host: 'H', port: 6001, scheme: 'wss', key: 'abc' }, `ws://H:6001/app/abc${query}`],
   ])('%j gives %s', (config, url) => {
     const client = new RealtimeChatClient();
     client.configure(config);
     expect(client.wsUrl()).toBe(url);
+  });
+});
+
+describe('refusals by the service', () => {
+  const errorFrame = (code: unknown) => ({ event: 'pusher:error', data: { code, message: 'refused' } });
+  type Sent = 'frame' | 'close';
+  const refuse = (socket: FakeSocket, how: Sent, code: number) => (how === 'frame' ? socket.receive(errorFrame(code)) : socket.fail({ error: false, code }));
+
+  test.each<[Sent, number]>([
+    ['frame', 4001],
+    ['close', 4099],
+    ['frame', 4000],
+  ])('an error %s with %i ends the attempts; the indicator says offline and the poll runs on', async (how, code) => {
+    const t = setup();
+    const feed = vi.fn(async () => ({ data: [] as ChatMessage[] }));
+    t.client.setPublicCode('ABC');
+    t.client.setPoller({ feed, publicState: async () => ({ data: screen(0) }) });
+    t.client.start();
+    t.last().open();
+    t.last().receive(established());
+    refuse(t.last(), how, code);
+    expect(t.of('state').at(-1)).toBe('offline');
+    expect(t.sockets[0]!.closed).toBe(true);
+    const polls = feed.mock.calls.length;
+    await vi.advanceTimersByTimeAsync(120_000);
+    expect(t.sockets).toHaveLength(1);
+    expect(t.of('state').at(-1)).toBe('offline');
+    expect(feed.mock.calls.length).toBeGreaterThan(polls);
+    t.client.stop();
+  });
+
+  test.each<[Sent, number]>([
+    ['frame', 4100],
+    ['close', 4199],
+  ])('an error %s with %i reconnects after a wait that grows although each socket opened', async (how, code) => {
+    const t = setup();
+    t.client.start();
+    const waits: number[] = [];
+    for (let i = 0; i < 4; i++) {
+      t.last().open();
+      const before = t.sockets.length;
+      refuse(t.last(), how, code);
+      const started = Date.now();
+      while (t.sockets.length === before) await vi.advanceTimersByTimeAsync(1000);
+      waits.push(Date.now() - started);
+    }
+    expect(waits).toEqual([2000, 4000, 8000, 15000]);
+    t.client.stop();
+  });
+
+  test('an established connection told 42xx reconnects at once; one refused while opening waits', async () => {
+    const t = setup();
+    t.client.start();
+    t.last().open();
+    t.last().receive(established());
+    t.last().receive(errorFrame(4200));
+    expect(t.sockets).toHaveLength(2);
+    t.last().open();
+    t.last().fail({ error: false, code: 4299 });
+    expect(t.sockets).toHaveLength(2);
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(t.sockets).toHaveLength(3);
+    t.client.stop();
+  });
+
+  test.each<[string, unknown]>([
+    ['no code', { event: 'pusher:error', data: { message: 'Over quota' } }],
+    ['a null code', errorFrame(null)],
+    ['a code outside the ranges', errorFrame(4301)],
+    ['a code as text', errorFrame('4001')],
+    ['a text data with a code', { event: 'pusher:error', data: JSON.stringify({ code: 1006 }) }],
+  ])('an error with %s leaves the connection alone', (_, frame) => {
+    const t = setup();
+    t.client.start();
+    t.last().open();
+    t.last().receive(established());
+    t.last().receive(frame);
+    expect([t.sockets.length, t.last().closed, t.of('state').at(-1)]).toEqual([1, false, 'online']);
+    t.client.stop();
+  });
+
+  test('a later start tries again after a refusal', () => {
+    const t = setup();
+    t.client.start();
+    t.last().open();
+    t.last().receive(errorFrame(4003));
+    t.client.start();
+    expect(t.sockets).toHaveLength(2);
+    t.client.stop();
+  });
+});
+
+describe('liveness', () => {
+  const pings = (socket: FakeSocket) => socket.sent.filter((f) => (f as { event?: string }).event === 'pusher:ping').length;
+  const withTimeout = (seconds: unknown) => ({ event: 'pusher:connection_established', data: JSON.stringify({ socket_id: '1.2', activity_timeout: seconds }) });
+
+  test("a ping after the service's activity timeout of silence; a pong keeps the socket", async () => {
+    const t = setup();
+    t.client.start();
+    t.last().open();
+    t.last().receive(withTimeout(10));
+    await vi.advanceTimersByTimeAsync(9999);
+    expect(pings(t.last())).toBe(0);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(pings(t.last())).toBe(1);
+    await vi.advanceTimersByTimeAsync(29_000);
+    t.last().receive({ event: 'pusher:pong', data: {} });
+    await vi.advanceTimersByTimeAsync(9_999);
+    expect([pings(t.last()), t.last().closed, t.sockets.length]).toEqual([1, false, 1]);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(pings(t.last())).toBe(2);
+    t.client.stop();
+  });
+
+  test('no pong within 30 s drops the socket, says so and reconnects', async () => {
+    const t = setup();
+    t.client.start();
+    t.last().open();
+    t.last().receive(withTimeout(10));
+    await vi.advanceTimersByTimeAsync(10_000 + 29_999);
+    expect(t.of('state').at(-1)).toBe('online');
+    await vi.advanceTimersByTimeAsync(1);
+    expect([t.sockets[0]!.closed, t.of('state').at(-1)]).toEqual([true, 'reconnecting']);
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(t.sockets).toHaveLength(2);
+    t.client.stop();
+  });
+
+  test('an old socket that failed without a close never pings or drops the next one', async () => {
+    const t = setup();
+    t.client.start();
+    t.last().open();
+    t.last().receive(withTimeout(1));
+    await vi.advanceTimersByTimeAsync(1000);
+    t.last().fail({ close: false });
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(t.sockets).toHaveLength(2);
+    await vi.advanceTimersByTimeAsync(60_000);
+    expect([t.sockets.length, t.sockets[1]!.closed, pings(t.sockets[1]!)]).toEqual([2, false, 0]);
+    t.client.stop();
+  });
+
+  test('any frame counts as activity and puts the ping off', async () => {
+    const t = setup();
+    t.client.start();
+    t.last().open();
+    t.last().receive(withTimeout(10));
+    await vi.advanceTimersByTimeAsync(9000);
+    t.last().receive('not json');
+    await vi.advanceTimersByTimeAsync(9000);
+    expect(pings(t.last())).toBe(0);
+    t.client.stop();
+  });
+
+  test.each<[unknown, number]>([
+    [undefined, 120_000],
+    [0, 120_000],
+    ['30', 120_000],
+    [0.001, 1000],
+    [30, 30_000],
+    [600, 120_000],
+  ])('an announced activity timeout of %j pings after %i ms', async (seconds, ms) => {
+    const t = setup();
+    t.client.start();
+    t.last().open();
+    t.last().receive(withTimeout(seconds));
+    await vi.advanceTimersByTimeAsync(ms - 1);
+    expect(pings(t.last())).toBe(0);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(pings(t.last())).toBe(1);
+    t.client.stop();
   });
 });
 

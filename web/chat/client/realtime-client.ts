@@ -1,5 +1,6 @@
 import { chatMessagesOf, readChatMessage } from './chat-message';
 import type { ChatMessage, ChatScreenState, DataReply } from './chat-records';
+import { ACTIVITY_TIMEOUT_MS, PONG_WAIT_MS, activityTimeoutMs, protocolQuery, refusalAction, type RefusalAction } from './push-protocol';
 
 export interface RealtimeChatConfig {
   host: string;
@@ -10,7 +11,8 @@ export interface RealtimeChatConfig {
   authEndpoint?: string;
 }
 
-export type ConnectionState = 'reconnecting' | 'online';
+/** "offline": the service refused the client for good; only the poll keeps the page current. */
+export type ConnectionState = 'reconnecting' | 'online' | 'offline';
 
 export interface RealtimeChatHandlers {
   onScreen?: (screen: ChatScreenState) => void;
@@ -46,6 +48,8 @@ export interface RealtimeChatClientOptions {
   handlers?: RealtimeChatHandlers;
   createSocket?: SocketFactory;
   fetchImpl?: typeof fetch;
+  /** How long a ping may go unanswered; tests shorten it. */
+  pongWaitMs?: number;
 }
 
 const OPEN = 1;
@@ -90,6 +94,14 @@ export class RealtimeChatClient {
   private socket: SocketLike | null = null;
   private closed = false;
   private retries = 0;
+  /** The count before the last open: an open the service refuses at once is no success. */
+  private retriesBeforeOpen = 0;
+  private refused = false;
+  private established = false;
+  private activityMs = ACTIVITY_TIMEOUT_MS;
+  private activityTimer: ReturnType<typeof setTimeout> | null = null;
+  private pongTimer: ReturnType<typeof setTimeout> | null = null;
+  private readonly pongWaitMs: number;
   private retryTimer: ReturnType<typeof setTimeout> | null = null;
   private pollTimer: ReturnType<typeof setInterval> | null = null;
   private pollMs = 5000;
@@ -109,8 +121,9 @@ export class RealtimeChatClient {
   private poller: PublicPoller | null = null;
   private moderationPoller: ModerationPoller | null = null;
 
-  constructor({ handlers = {}, createSocket = pageSocket, fetchImpl }: RealtimeChatClientOptions = {}) {
+  constructor({ handlers = {}, createSocket = pageSocket, fetchImpl, pongWaitMs = PONG_WAIT_MS }: RealtimeChatClientOptions = {}) {
     this.handlers = handlers;
+    this.pongWaitMs = pongWaitMs;
     this.createSocket = createSocket;
     this.fetchImpl = fetchImpl ?? ((input, init) => fetch(input, init));
   }
@@ -174,6 +187,7 @@ export class RealtimeChatClient {
 
   start(): void {
     if (this.closed) return;
+    this.refused = false;
     if (this.options) this.connect();
     if (this.pollTimer !== null) clearInterval(this.pollTimer);
     this.pollTimer = setInterval(() => void this.poll(false), this.pollMs);
@@ -189,13 +203,7 @@ export class RealtimeChatClient {
     if (this.pollTimer !== null) clearInterval(this.pollTimer);
     this.retryTimer = null;
     this.pollTimer = null;
-    const socket = this.socket;
-    this.socket = null;
-    try {
-      socket?.close();
-    } catch {
-      // A socket that cannot close is forgotten all the same.
-    }
+    this.dropSocket();
   }
 
   wsUrl(): string {
@@ -203,7 +211,7 @@ export class RealtimeChatClient {
     if (!o) return '';
     const scheme = o.scheme === 'https' ? 'wss' : 'ws';
     const port = o.port ? `:${o.port}` : '';
-    return `${scheme}://${o.host}${port}/app/${o.key}${o.path ?? ''}`;
+    return `${scheme}://${o.host}${port}/app/${o.key}${o.path ?? ''}${protocolQuery()}`;
   }
 
   private isOpen(): boolean {
@@ -223,9 +231,12 @@ export class RealtimeChatClient {
   }
 
   private connect(): void {
-    if (this.closed || this.isOpen()) return;
+    if (this.closed || this.refused || this.isOpen()) return;
     this.report('reconnecting');
     this.socketId = '';
+    this.established = false;
+    this.activityMs = ACTIVITY_TIMEOUT_MS;
+    this.stopWatch();
     let socket: SocketLike;
     try {
       socket = this.createSocket(this.wsUrl());
@@ -240,11 +251,71 @@ export class RealtimeChatClient {
     socket.onopen = () => current() && this.opened();
     socket.onmessage = (event) => current() && this.frame(event.data);
     socket.onerror = () => current() && this.scheduleReconnect();
-    socket.onclose = () => current() && this.scheduleReconnect();
+    socket.onclose = (event) => current() && this.socketClosed(record(event).code);
+  }
+
+  /** The liveness timers belong to one socket and end with it. */
+  private stopWatch(): void {
+    if (this.activityTimer !== null) clearTimeout(this.activityTimer);
+    if (this.pongTimer !== null) clearTimeout(this.pongTimer);
+    this.activityTimer = null;
+    this.pongTimer = null;
+  }
+
+  /** Forgets the socket first, so that its own close event says nothing about the next one. */
+  private dropSocket(): void {
+    this.stopWatch();
+    const socket = this.socket;
+    this.socket = null;
+    try {
+      socket?.close();
+    } catch {
+      // A socket that cannot close is forgotten all the same.
+    }
+  }
+
+  private socketClosed(code: unknown): void {
+    const action = refusalAction(code);
+    if (action) return this.refusal(action);
+    this.dropSocket();
+    this.scheduleReconnect();
+  }
+
+  private refusal(action: RefusalAction): void {
+    this.dropSocket();
+    if (action === 'give-up') {
+      this.refused = true;
+      if (this.retryTimer !== null) clearTimeout(this.retryTimer);
+      this.retryTimer = null;
+      this.report('offline');
+      return;
+    }
+    // Only a connection the service had established earns a reconnection without a wait: one it
+    // refuses while still opening would otherwise be asked again and again without a pause.
+    if (action === 'at-once' && this.established) return this.connect();
+    this.retries = Math.max(this.retries, this.retriesBeforeOpen);
+    this.scheduleReconnect();
+  }
+
+  /** Every frame shows the socket alive; after the service's activity timeout of silence it is pinged. */
+  private heard(): void {
+    this.stopWatch();
+    this.activityTimer = setTimeout(() => {
+      this.activityTimer = null;
+      this.send({ event: 'pusher:ping', data: {} });
+      this.pongTimer = setTimeout(() => {
+        this.pongTimer = null;
+        // A socket that does not answer is dead even when no close ever comes.
+        this.dropSocket();
+        this.scheduleReconnect();
+      }, this.pongWaitMs);
+    }, this.activityMs);
   }
 
   private opened(): void {
+    this.retriesBeforeOpen = this.retries;
     this.retries = 0;
+    this.heard();
     this.report('online');
     for (const name of this.subscriptions) if (!isPrivate(name)) this.subscribe(name);
     void this.poll(true);
@@ -301,6 +372,7 @@ export class RealtimeChatClient {
   }
 
   private frame(text: unknown): void {
+    this.heard();
     if (typeof text !== 'string' || text.length > MAX_FRAME_CHARS) return;
     try {
       const frame = record(JSON.parse(text));
@@ -317,7 +389,16 @@ export class RealtimeChatClient {
       return;
     }
     const data = eventData(rawData);
+    if (event === 'pusher:error') {
+      const action = refusalAction(data.code);
+      if (action) this.refusal(action);
+      return;
+    }
     if (event === 'pusher:connection_established') {
+      this.established = true;
+      this.retriesBeforeOpen = 0;
+      this.activityMs = activityTimeoutMs(data.activity_timeout);
+      this.heard();
       this.socketId = String(data.socket_id ?? '');
       this.report('online');
       for (const name of this.subscriptions) if (isPrivate(name)) this.subscribe(name);

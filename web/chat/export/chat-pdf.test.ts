@@ -4,14 +4,18 @@ import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { describe, expect, test } from 'vitest';
+import { FONT_SOURCES } from '../../build-fonts.mjs';
 import { buildChatPdf, type ChatPdfInput, type ChatPdfMessage } from './chat-pdf';
+import type { FallbackFont } from './pdf-fonts';
 import { inTimeZone } from './time-zone.test-support';
 
-const FONT_DIR = process.env.TARVELO_DEJAVU_DIR ?? '/usr/share/fonts/truetype/dejavu';
-const fonts = async () => ({
-  regular: readFileSync(join(FONT_DIR, 'DejaVuSans.ttf')).toString('base64'),
-  bold: readFileSync(join(FONT_DIR, 'DejaVuSans-Bold.ttf')).toString('base64'),
-});
+const font = (name: string) => readFileSync(FONT_SOURCES[name]!);
+const fonts = async () => ({ regular: font('DejaVuSans.ttf').toString('base64'), bold: font('DejaVuSans-Bold.ttf').toString('base64') });
+const fetched: string[] = [];
+const fallbackFont = async ({ file }: FallbackFont) => {
+  fetched.push(file);
+  return new Uint8Array(font(file));
+};
 const NOW = new Date('2026-06-20T21:30:00Z');
 const PAGE_HEIGHT = 841.89;
 const LOWEST = PAGE_HEIGHT - 52;
@@ -30,7 +34,7 @@ inTimeZone('Europe/Moscow');
 
 async function render(name: string, input: ChatPdfInput) {
   const file = join(dir, `${name}.pdf`);
-  writeFileSync(file, await buildChatPdf(input, { fonts, now: NOW }));
+  writeFileSync(file, await buildChatPdf(input, { fonts, fallbackFont, now: NOW }));
   const html = execFileSync('pdftotext', ['-bbox', file, '-'], { encoding: 'utf8' });
   const words: Word[] = [];
   html.split('<page ').slice(1).forEach((page, index) => {
@@ -51,9 +55,10 @@ const message = (extra: Partial<ChatPdfMessage> = {}): ChatPdfMessage => ({ auth
 const input = (messages: ChatPdfMessage[], extra: Partial<ChatPdfInput> = {}): ChatPdfInput => ({ title: 'Свадьба', publicCode: 'ab12', subtitle: '3 сообщений · 20.06.2026', messages, ...extra });
 const lines = (n: number, tag: string) => Array.from({ length: n }, (_, i) => `${tag}${i + 1}`).join('\n');
 
-// Each case builds a PDF with two embedded fonts and runs pdftotext on it: seconds of work on a busy
-// two-core machine, so every case has a budget of its own sized for that.
-describe('the chat PDF', { timeout: 60_000 }, () => {
+// Building and reading back a PDF takes a few seconds on a loaded machine: each case gets a minute.
+const HEAVY = { timeout: 60_000 };
+
+describe('the chat PDF', HEAVY, () => {
   test('header, author line with the local time 10 pt after the name, and the footer', async () => {
     const pdf = await render('header', input([message({ author: 'Анна Петрова', isQuestion: true })]));
     expect(pdf.pageCount).toBe(1);
@@ -119,10 +124,38 @@ describe('the chat PDF', { timeout: 60_000 }, () => {
     ['neither text nor photos', input([message({ text: '' })]), '(без текста)'],
     ['an unreadable time', input([message({ createdAt: 'вчера', author: 'Б' })]), 'Б Горько!'],
     ['an empty title and code', input([], { title: ' ', publicCode: '', subtitle: '' }), 'Чат В чате пока нет сообщений.'],
-    ['emoji and astral characters', input([message({ text: 'Горько! 🎉👨‍👩‍👧 𝔘 ура' })]), 'ура'],
   ])('%s', async (_, pdfInput, text) => {
     const pdf = await render('cases', pdfInput);
     expect(pdf.textOf(1)).toContain(text);
+  });
+
+  // What DejaVu lacks comes from the fallback fonts, fetched only when a text needs them; what no
+  // font here has is a visible mark, never a gap.
+  test.each<[string, ChatPdfMessage, string, string[]]>([
+    ['Russian alone', message(), 'Аня 20.06.2026 21:05 Горько!', []],
+    ['an emoji', message({ text: 'Горько! 🎉' }), 'Горько! 🎉', ['Symbola_hint.ttf']],
+    ['emoji in the name and the text', message({ author: 'Аня 👍', text: '😀 👍 🎉 ☺' }), 'Аня 👍 20.06.2026 21:05 😀 👍 🎉 ☺', ['Symbola_hint.ttf']],
+    ['a family joined by zero-width joiners', message({ text: 'семья 👨‍👩‍👧' }), 'семья 👨👩👧', ['Symbola_hint.ttf']],
+    ['Chinese and Japanese', message({ text: '恭喜 中文 ひらがな' }), '恭喜 中文 ひらがな', ['DroidSansFallbackFull.ttf']],
+    ['a character no font has', message({ text: 'буква 𝔘 и знак \uE001' }), 'буква \uFFFD и знак \uFFFD', ['Symbola_hint.ttf']],
+    ['a broken surrogate', message({ text: 'до \uD83C после' }), 'до \uFFFD после', ['Symbola_hint.ttf']],
+  ])('%s', async (_, m, text, loaded) => {
+    fetched.length = 0;
+    const pdf = await render('glyphs', input([m]));
+    expect(pdf.textOf(1)).toContain(text);
+    expect(fetched).toEqual(loaded);
+    const embedded = execFileSync('pdffonts', [pdf.file], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
+    for (const file of loaded) expect(embedded).toContain(file === 'Symbola_hint.ttf' ? 'Symbola' : 'DroidSansFallback');
+    // The library embeds only the glyphs used: a few emoji add kilobytes, not the font's megabytes.
+    expect(readFileSync(pdf.file).length).toBeLessThan(400 * 1024);
+  });
+
+  test('a long line of emoji wraps inside the margins', async () => {
+    const pdf = await render('emoji-wrap', input([message({ text: Array.from({ length: 60 }, () => 'ура🎉').join(' ') })]));
+    const body = pdf.words.filter((w) => w.text.startsWith('ура'));
+    expect(body).toHaveLength(60);
+    expect(new Set(body.map((w) => Math.round(w.yMin))).size).toBeGreaterThan(1);
+    for (const w of body) expect(w.xMax).toBeLessThanOrEqual(595.28 - 48 + 0.5);
   });
 
   test('the pages render', async () => {

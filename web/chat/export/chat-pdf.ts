@@ -1,6 +1,9 @@
 import { jsPDF } from 'jspdf';
+import { bytesToBase64 } from './base64';
 import { shortDate, shortTime } from './export-names';
-import { FONT_FILES, loadPdfFonts, type PdfFonts } from './pdf-fonts';
+import { FALLBACK_FONTS, FONT_FILES, loadFallbackFont, loadPdfFonts, type FallbackFont, type PdfFonts } from './pdf-fonts';
+import { astralGlyphs, mendTextLayer, missingFrom, splitRuns, teachAstralGlyphs, type Face, type LibraryFont } from './pdf-glyphs';
+import { wrapText } from './wrap-text';
 
 export interface ChatPdfMessage {
   author: string;
@@ -19,8 +22,11 @@ export interface ChatPdfInput {
 
 export interface ChatPdfOptions {
   fonts?: () => Promise<PdfFonts>;
+  fallbackFont?: (font: FallbackFont) => Promise<Uint8Array>;
   now?: Date;
 }
+
+type Weight = 'normal' | 'bold';
 
 type Rgb = [number, number, number];
 
@@ -53,12 +59,15 @@ const photoNote = (count: number) => (count === 1 ? 'Фото — в архив�
 /** One A4 document being laid out from the top down; `y` is the next baseline. */
 class ChatDocument {
   readonly doc = new jsPDF({ unit: 'pt', format: 'a4', orientation: 'portrait', compress: true });
-  readonly width = this.doc.internal.pageSize.getWidth();
+  readonly pageWidth = this.doc.internal.pageSize.getWidth();
   readonly height = this.doc.internal.pageSize.getHeight();
-  readonly contentWidth = this.width - 2 * MARGIN;
+  readonly contentWidth = this.pageWidth - 2 * MARGIN;
   readonly lowest = this.height - 52;
   y = 56;
   private ruleWidth = 0.8;
+  private weight: Weight = 'normal';
+  /** Fonts after DejaVu, by family; fallbacks draw in their one weight. */
+  private readonly fallbacks: Array<{ family: string; face: Face }> = [];
 
   constructor(fonts: PdfFonts, private readonly title: string) {
     this.doc.addFileToVFS(FONT_FILES.regular, fonts.regular);
@@ -67,17 +76,72 @@ class ChatDocument {
     this.doc.addFont(FONT_FILES.bold, FAMILY, 'bold');
   }
 
-  style(weight: 'normal' | 'bold', size: number, color: Rgb) {
+  /** Which characters a font registered in the document draws: the library's map covers the BMP. */
+  private faceOf(family: string, weight: Weight, astral = new Map<number, number>()): Face {
+    this.doc.setFont(family, weight);
+    const codeMap = (this.doc.getFont() as unknown as LibraryFont).metadata.cmap.unicode.codeMap;
+    this.doc.setFont(FAMILY, this.weight);
+    return { has: (codePoint) => (codePoint <= 0xffff ? (codeMap[codePoint] ?? 0) > 0 : astral.has(codePoint)) };
+  }
+
+  /** Code points of the texts that DejaVu lacks in either weight. */
+  missing(texts: string[]): number[] {
+    const regular = this.faceOf(FAMILY, 'normal');
+    const bold = this.faceOf(FAMILY, 'bold');
+    const missing = new Set<number>();
+    for (const text of texts) for (const codePoint of missingFrom(text, regular)) missing.add(codePoint);
+    for (const text of texts) for (const codePoint of missingFrom(text, bold)) missing.add(codePoint);
+    return [...missing];
+  }
+
+  addFallback(font: FallbackFont, bytes: Uint8Array) {
+    this.doc.addFileToVFS(font.file, bytesToBase64(bytes));
+    this.doc.addFont(font.file, font.family, 'normal');
+    const astral = astralGlyphs(bytes);
+    teachAstralGlyphs(this.doc, font.family, astral);
+    this.fallbacks.push({ family: font.family, face: this.faceOf(font.family, 'normal', astral) });
+  }
+
+  style(weight: Weight, size: number, color: Rgb) {
+    this.weight = weight;
     this.doc.setFont(FAMILY, weight);
     this.doc.setFontSize(size);
     this.doc.setTextColor(...color);
+  }
+
+  /** The text as runs, each with the font that draws it. */
+  private runs(text: string) {
+    const families = [FAMILY, ...this.fallbacks.map((f) => f.family)];
+    const faces = [this.faceOf(FAMILY, this.weight), ...this.fallbacks.map((f) => f.face)];
+    return splitRuns(text, faces).map((run) => ({ family: families[run.face]!, style: run.face === 0 ? this.weight : 'normal', text: run.text }));
+  }
+
+  width(text: string): number {
+    let width = 0;
+    for (const run of this.runs(text)) {
+      this.doc.setFont(run.family, run.style);
+      width += this.doc.getTextWidth(run.text);
+    }
+    this.doc.setFont(FAMILY, this.weight);
+    return width;
+  }
+
+  draw(text: string, x: number, y: number, align: 'left' | 'center' | 'right' = 'left') {
+    const runs = this.runs(text);
+    let at = align === 'left' ? x : x - this.width(text) / (align === 'center' ? 2 : 1);
+    for (const run of runs) {
+      this.doc.setFont(run.family, run.style);
+      this.doc.text(run.text, at, y);
+      at += this.doc.getTextWidth(run.text);
+    }
+    this.doc.setFont(FAMILY, this.weight);
   }
 
   rule(y: number, color: Rgb, width?: number) {
     if (width !== undefined) this.ruleWidth = width;
     this.doc.setDrawColor(...color);
     this.doc.setLineWidth(this.ruleWidth);
-    this.doc.line(MARGIN, y, this.width - MARGIN, y);
+    this.doc.line(MARGIN, y, this.pageWidth - MARGIN, y);
   }
 
   fits(height: number) {
@@ -87,7 +151,7 @@ class ChatDocument {
   newPage() {
     this.doc.addPage();
     this.style('normal', 9, FAINT);
-    this.doc.text(`${this.title} — продолжение`, MARGIN, 34);
+    this.draw(`${this.title} — продолжение`, MARGIN, 34);
     // The rule keeps whatever width is in force: a separator may have thinned it already.
     this.rule(42, [228, 231, 238]);
     this.y = CONTINUED_TOP;
@@ -95,12 +159,12 @@ class ChatDocument {
 
   header(publicCode: string, subtitle: string) {
     this.style('bold', 19, [24, 26, 34]);
-    this.doc.text(this.title, MARGIN, this.y);
+    this.draw(this.title, MARGIN, this.y);
     this.y += 22;
     const facts = [publicCode ? `Код для гостей: ${publicCode}` : '', subtitle].filter(Boolean).join(' · ');
     if (facts) {
       this.style('normal', 10.5, GREY);
-      this.doc.text(facts, MARGIN, this.y);
+      this.draw(facts, MARGIN, this.y);
       this.y += 16;
     }
     this.rule(this.y, [214, 218, 228], 0.8);
@@ -109,7 +173,7 @@ class ChatDocument {
 
   message(m: ChatPdfMessage) {
     this.style('normal', TEXT_SIZE, [28, 31, 42]);
-    const lines: string[] = this.doc.splitTextToSize(bodyOf(m), this.contentWidth);
+    const lines = wrapText(bodyOf(m), this.contentWidth, (text) => this.width(text));
     const photos = m.photoCount > 0 ? PHOTO_STEP : 0;
     const needed = AUTHOR_STEP + LINE_STEP * lines.length + photos + SEPARATOR_STEP;
     // A block moves whole to the next page; one longer than a page starts here and goes on over.
@@ -118,10 +182,10 @@ class ChatDocument {
 
     const author = m.isQuestion ? `${m.author} · вопрос` : m.author;
     this.style('bold', 10.5, [54, 58, 74]);
-    this.doc.text(author, MARGIN, this.y);
-    const timeX = MARGIN + Math.max(this.doc.getTextWidth(author) + 10, 10);
+    this.draw(author, MARGIN, this.y);
+    const timeX = MARGIN + Math.max(this.width(author) + 10, 10);
     this.style('normal', 9.5, FAINT);
-    this.doc.text(localStamp(m.createdAt), timeX, this.y);
+    this.draw(localStamp(m.createdAt), timeX, this.y);
     this.y += AUTHOR_STEP;
 
     // No line is drawn past the lowest baseline, clear of the footer.
@@ -130,14 +194,14 @@ class ChatDocument {
       const count = Math.floor((this.lowest - this.y) / DRAWN_LINE_STEP) + 1;
       const chunk = lines.slice(at, at + count);
       this.style('normal', TEXT_SIZE, [28, 31, 42]);
-      this.doc.text(chunk, MARGIN, this.y);
+      chunk.forEach((line, index) => this.draw(line, MARGIN, this.y + index * DRAWN_LINE_STEP));
       this.y += LINE_STEP * chunk.length;
       at += chunk.length;
     }
     if (m.photoCount > 0) {
       if (!this.fits(PHOTO_STEP)) this.newPage();
       this.style('normal', 9.5, GREY);
-      this.doc.text(photoNote(m.photoCount), MARGIN, this.y);
+      this.draw(photoNote(m.photoCount), MARGIN, this.y);
       this.y += PHOTO_STEP;
     }
     this.rule(this.y + 2, [238, 240, 245], 0.6);
@@ -150,9 +214,9 @@ class ChatDocument {
       this.doc.setPage(page);
       this.style('normal', 8.5, [150, 155, 170]);
       const baseline = this.height - 26;
-      this.doc.text('Tarvelo · экспорт чата', MARGIN, baseline);
-      this.doc.text(`Стр. ${page} из ${pages}`, this.width / 2, baseline, { align: 'center' });
-      this.doc.text(date, this.width - MARGIN, baseline, { align: 'right' });
+      this.draw('Tarvelo · экспорт чата', MARGIN, baseline);
+      this.draw(`Стр. ${page} из ${pages}`, this.pageWidth / 2, baseline, 'center');
+      this.draw(date, this.pageWidth - MARGIN, baseline, 'right');
     }
   }
 }
@@ -160,7 +224,10 @@ class ChatDocument {
 /** The chat's published messages as a PDF: A4, one block a message, a footer on every page. */
 export async function buildChatPdf(input: ChatPdfInput, options: ChatPdfOptions = {}): Promise<Uint8Array> {
   const fonts = await (options.fonts ?? loadPdfFonts)();
-  const pdf = new ChatDocument(fonts, input.title.trim() || 'Чат');
+  mendTextLayer();
+  const title = input.title.trim() || 'Чат';
+  const pdf = new ChatDocument(fonts, title);
+  await addFallbacks(pdf, [title, input.publicCode, input.subtitle, ...input.messages.flatMap((m) => [m.author, bodyOf(m)])], options.fallbackFont ?? loadFallbackFont);
   pdf.header(input.publicCode, input.subtitle);
   if (input.messages.length === 0) {
     pdf.style('normal', 12, GREY);
@@ -169,4 +236,12 @@ export async function buildChatPdf(input: ChatPdfInput, options: ChatPdfOptions 
   for (const m of input.messages) pdf.message(m);
   pdf.footers(shortDate(options.now ?? new Date()));
   return new Uint8Array(pdf.doc.output('arraybuffer'));
+}
+
+/** Only the fallback fonts that the chat's characters need are fetched and embedded. */
+async function addFallbacks(pdf: ChatDocument, texts: string[], load: (font: FallbackFont) => Promise<Uint8Array>) {
+  const missing = pdf.missing(texts);
+  const wanted = FALLBACK_FONTS.filter((font) => missing.some((codePoint) => font.wanted(codePoint)));
+  const loaded = await Promise.all(wanted.map((font) => load(font)));
+  wanted.forEach((font, index) => pdf.addFallback(font, loaded[index]!));
 }

@@ -2,6 +2,7 @@ import { parseBlob, type IAudioMetadata } from 'music-metadata';
 import { mediaBlobStore } from '../../core/media/blob-store';
 import { MEDIA_SCHEME, resolveMediaUrl } from '../../core/media/media-url';
 import type { AudioMeta, TagReader } from '../engine/player-library';
+import { repairTagText } from './tag-text';
 
 /** Files larger than this are not read whole for their tags; the file-name title stays. */
 export const MAX_AUDIO_BYTES = 256 * 1024 * 1024;
@@ -22,7 +23,7 @@ export interface TagReaderPorts {
   fetch(url: string): Promise<Response>;
 }
 
-const trimmed = (value: unknown): string | undefined => (typeof value === 'string' && value.trim() ? value.trim() : undefined);
+const trimmed = (value: unknown): string | undefined => (typeof value === 'string' && value.trim() ? repairTagText(value.trim()) : undefined);
 
 export function metaFields(parsed: IAudioMetadata): AudioMeta {
   const meta: AudioMeta = {};

@@ -2,7 +2,7 @@ import { hostBridge } from '../../core/host/bridge';
 import { isDesktopHost } from '../../core/host/host-api';
 import { mediaBlobStore } from '../../core/media/blob-store';
 import { resolveMediaUrl } from '../../core/media/media-url';
-import { THUMB_QUALITY, createThumbnailService, thumbSize, type ThumbnailService } from './thumbnails';
+import { createThumbnailService, encodeThumbnail, thumbSize, type ThumbnailService } from './thumbnails';
 
 /** Larger pictures are not decoded for a thumbnail: the library shows the file itself. */
 export const MAX_PICTURE_BYTES = 64 * 1024 * 1024;
@@ -36,9 +36,9 @@ function canvasOf(width: number, height: number): OffscreenCanvas | HTMLCanvasEl
   return canvas;
 }
 
-function encode(canvas: OffscreenCanvas | HTMLCanvasElement): Promise<Blob | null> {
-  if ('convertToBlob' in canvas) return canvas.convertToBlob({ type: 'image/webp', quality: THUMB_QUALITY });
-  return new Promise((resolve) => canvas.toBlob(resolve, 'image/webp', THUMB_QUALITY));
+function encode(canvas: OffscreenCanvas | HTMLCanvasElement, type: string, quality: number): Promise<Blob | null> {
+  if ('convertToBlob' in canvas) return canvas.convertToBlob({ type, quality });
+  return new Promise((resolve) => canvas.toBlob(resolve, type, quality));
 }
 
 /** Scales a picture down in the page; the temporary address and the image go in every case. */
@@ -66,7 +66,7 @@ export async function makeThumbnail(blob: Blob, signal: AbortSignal): Promise<Bl
     const context = canvas?.getContext('2d') as CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D | null | undefined;
     if (!canvas || !context) return undefined;
     context.drawImage(image, 0, 0, width, height);
-    const encoded = await encode(canvas).catch(() => null);
+    const encoded = await encodeThumbnail((type, quality) => encode(canvas, type, quality)).catch(() => null);
     return encoded && encoded.size > 0 ? encoded : undefined;
   } finally {
     signal.removeEventListener('abort', release);

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { createThumbnailService, fnv1a36, thumbKey, thumbSize, type ThumbnailPorts } from './thumbnails';
+import { createThumbnailService, encodeThumbnail, fnv1a36, thumbKey, thumbSize, type ThumbnailPorts } from './thumbnails';
 
 describe('thumbnail keys', () => {
   it('hashes with 32-bit FNV-1a over UTF-16 units', () => {
@@ -27,6 +27,27 @@ describe('thumbnail sizes', () => {
     [0, 0, 1, 1],
   ])('%i×%i gives %i×%i', (w, h, width, height) => {
     expect(thumbSize(w, h)).toEqual({ width, height });
+  });
+});
+
+describe('thumbnail encoding', () => {
+  const png = 'image/png';
+  // What an encoder answers for each asked type; a type it lacks comes back as PNG, as browsers do.
+  it.each<[string, Record<string, string | null>, string | null, string[]]>([
+    ['an encoder with WebP', { 'image/webp': 'image/webp' }, 'image/webp', ['image/webp']],
+    ['an encoder that answers PNG for WebP', { 'image/webp': png, 'image/jpeg': 'image/jpeg' }, 'image/jpeg', ['image/webp', 'image/jpeg']],
+    ['an encoder that fails WebP', { 'image/webp': null, 'image/jpeg': 'image/jpeg' }, 'image/jpeg', ['image/webp', 'image/jpeg']],
+    ['an encoder of PNG alone', { 'image/webp': png, 'image/jpeg': png }, png, ['image/webp', 'image/jpeg']],
+    ['an encoder that makes nothing', { 'image/webp': null, 'image/jpeg': null }, null, ['image/webp', 'image/jpeg']],
+  ])('%s gives %s', async (_, answers, type, asked) => {
+    const calls: Array<[string, number]> = [];
+    const blob = await encodeThumbnail(async (wanted, quality) => {
+      calls.push([wanted, quality]);
+      const made = answers[wanted];
+      return made ? new Blob(['x'], { type: made }) : null;
+    });
+    expect(blob?.type ?? null).toBe(type);
+    expect(calls).toEqual(asked.map((wanted) => [wanted, 0.72]));
   });
 });
 

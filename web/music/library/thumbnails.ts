@@ -31,6 +31,23 @@ export function thumbSize(naturalWidth: number, naturalHeight: number): { width:
   return { width: Math.max(1, Math.round(w * scale)), height: Math.max(1, Math.round(h * scale)) };
 }
 
+/** The picture types a thumbnail is stored in, the small one first. */
+export const THUMB_TYPES = ['image/webp', 'image/jpeg'] as const;
+
+/**
+ * Encodes in the first type the canvas really produced. An encoder without WebP (WebKitGTK's) does
+ * not fail but answers PNG, many times the size, so the answer's own type is what counts; JPEG at
+ * the same quality keeps such a thumbnail small. When no type comes out, the last answer serves.
+ */
+export async function encodeThumbnail(encode: (type: string, quality: number) => Promise<Blob | null>): Promise<Blob | null> {
+  let answer: Blob | null = null;
+  for (const type of THUMB_TYPES) {
+    answer = (await encode(type, THUMB_QUALITY)) ?? answer;
+    if (answer?.type === type) return answer;
+  }
+  return answer;
+}
+
 /** Everything a thumbnail job reaches outside itself; the page's real ones are in `thumbnail-platform.ts`. */
 export interface ThumbnailPorts {
   store: {
