@@ -4,21 +4,10 @@ import { after, before, describe, test } from 'node:test';
 import { startDoubles, TEST_TOKEN } from './doubles.mjs';
 import { startPushDouble } from './push-double.mjs';
 import { requireWeb } from './web-modules.mjs';
+import { until } from '../../web/e2e/support/until.mjs';
 
 const Pusher = requireWeb('pusher-js');
 
-function waitFor(predicate, timeout = 5000) {
-  return new Promise((resolve, reject) => {
-    const started = Date.now();
-    const tick = () => {
-      const value = predicate();
-      if (value) return resolve(value);
-      if (Date.now() - started > timeout) return reject(new Error('timed out'));
-      setTimeout(tick, 20);
-    };
-    tick();
-  });
-}
 
 describe('service and push doubles', () => {
   let d;
@@ -48,11 +37,11 @@ describe('service and push doubles', () => {
       const pub = pusher.subscribe(`public-chat.${chat.publicCode}`);
       const priv = pusher.subscribe(`private-chat.moderation.${chat.id}`);
       for (const channel of [pub, priv]) channel.bind_global((event, data) => events.push([channel.name.split('.')[0], event, data]));
-      await waitFor(() => pub.subscribed && priv.subscribed);
+      await until(() => pub.subscribed && priv.subscribed);
       await api('POST', `/chat/${chat.id}/status`, { status: 'live' });
       const guest = await api('POST', `/chat/c/${chat.publicCode}/messages`, { name: 'Аня', body: 'Горько!' }, { token: null });
       await api('POST', `/chat/${chat.id}/messages/${guest.json.data.id}/approve`);
-      await waitFor(() => events.some(([, e]) => e === 'MessageApprovedPublic'));
+      await until(() => events.some(([, e]) => e === 'MessageApprovedPublic'));
       const named = events.filter(([, e]) => !e.startsWith('pusher')).map(([c, e]) => `${c} ${e}`);
       assert.deepEqual(named, ['public-chat ChatStatusChanged', 'private-chat ChatStatusChanged', 'private-chat MessageCreated', 'public-chat MessageApprovedPublic', 'private-chat MessageModerated']);
       const approved = events.find(([, e]) => e === 'MessageApprovedPublic')[2].message;
@@ -67,10 +56,10 @@ describe('service and push doubles', () => {
     const ws = new WebSocket(`ws://${d.push.host}:${d.push.port}/app/${d.push.key}?protocol=7`);
     const frames = [];
     ws.on('message', (raw) => frames.push(JSON.parse(String(raw))));
-    await waitFor(() => frames.length > 0);
+    await until(() => frames.length > 0);
     const auth = await api('POST', '/broadcasting/auth', { channel_name: 'private-chat.moderation.1', socket_id: '1.1' });
     ws.send(JSON.stringify({ event: 'pusher:subscribe', data: { channel: 'private-chat.moderation.1', auth: auth.json.auth } }));
-    await waitFor(() => frames.some((f) => f.event === 'pusher:subscription_error'));
+    await until(() => frames.some((f) => f.event === 'pusher:subscription_error'));
     ws.close();
   });
 
@@ -129,7 +118,7 @@ describe('the push double under a stock Pusher client', () => {
     clients.push(pusher);
     return pusher;
   };
-  const connected = (pusher) => waitFor(() => pusher.connection.state === 'connected' && pusher.connection.socket_id);
+  const connected = (pusher) => until(() => pusher.connection.state === 'connected' && pusher.connection.socket_id);
   const pingsFrom = (socketId) => push.received.filter((f) => f.socketId === socketId && f.event === 'pusher:ping').length;
 
   before(async () => {
@@ -156,7 +145,7 @@ describe('the push double under a stock Pusher client', () => {
   test('the announced activity timeout makes the client ping, and each ping is answered', async () => {
     const pusher = connect();
     const socketId = await connected(pusher);
-    await waitFor(() => pingsFrom(socketId) >= 2, 30000);
+    await until(() => pingsFrom(socketId) >= 2);
     assert.equal(pusher.connection.socket_id, socketId);
   });
 
@@ -165,7 +154,7 @@ describe('the push double under a stock Pusher client', () => {
     const socketId = await connected(pusher);
     push.setSilent(true);
     try {
-      await waitFor(() => pingsFrom(socketId) >= 1 && pusher.connection.socket_id !== socketId, 30000);
+      await until(() => pingsFrom(socketId) >= 1 && pusher.connection.socket_id !== socketId);
     } finally {
       push.setSilent(false);
     }
@@ -185,10 +174,10 @@ describe('the push double under a stock Pusher client', () => {
       const errors = [];
       pusher.connection.bind('error', (error) => errors.push(error));
       push.sendError(code);
-      if (expected === 'disconnected') await waitFor(() => pusher.connection.state === 'disconnected');
-      if (expected === 'reconnected') await waitFor(() => pusher.connection.state === 'connected' && pusher.connection.socket_id !== socketId, 30000);
+      if (expected === 'disconnected') await until(() => pusher.connection.state === 'disconnected');
+      if (expected === 'reconnected') await until(() => pusher.connection.state === 'connected' && pusher.connection.socket_id !== socketId);
       if (expected === 'kept') {
-        await waitFor(() => errors.length > 0);
+        await until(() => errors.length > 0);
         assert.deepEqual([pusher.connection.state, pusher.connection.socket_id], ['connected', socketId]);
       }
       pusher.disconnect();
@@ -200,7 +189,7 @@ describe('the push double under a stock Pusher client', () => {
     const pusher = connect();
     const asked = push.handshakes.length;
     try {
-      await waitFor(() => push.handshakes.length >= asked + 2, 30000);
+      await until(() => push.handshakes.length >= asked + 2);
     } finally {
       push.refuseConnections(null);
     }
