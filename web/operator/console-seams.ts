@@ -1,5 +1,6 @@
 import type { EmergencySplashConfig } from '../core/bridge/payloads';
 import type { GameBlock } from '../core/show/model';
+import type { ProgramSound } from '../music/engine/mixer';
 import { defaultEmergencySplash } from '../stage/emergency-config';
 
 /**
@@ -33,8 +34,8 @@ export interface ConsoleSeams {
   disposeMusicEngine(): void;
   browserOnStage(): boolean;
   stopBrowserMirror(): void;
-  /** The mixer's program channel is silent: muted, or another channel soloed. */
-  programSoundMuted(): boolean;
+  /** The mixer's program channel as the show's sound button shows it. */
+  programSound(): ProgramSound;
   /** The mixer's mute toggle of the program channel. */
   toggleProgramSound(): void;
   /** The music player plays. */
@@ -74,7 +75,7 @@ export function idleSeams(): ConsoleSeams {
     disposeMusicEngine: nothing,
     browserOnStage: () => false,
     stopBrowserMirror: nothing,
-    programSoundMuted: () => false,
+    programSound: () => 'on',
     toggleProgramSound: nothing,
     musicPlaying: () => false,
     openGameEditorOnDraft: nothing,
