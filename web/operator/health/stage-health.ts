@@ -1,5 +1,6 @@
 import { resolveRenderProfile, type RenderProfileMode } from '../../core/render/render-profile';
 import type { AskConfirm } from '../../core/console-keys';
+import { countText, NOUNS } from '../../core/plural';
 import type { StageRenderStats } from '../stores/heartbeat';
 import { getGpuInfo, measureFps, readHeapMb, type GpuInfo } from './diagnostics-probes';
 import { diagnosticsLines, stageFiguresText, type DiagnosticsFacts } from './diagnostics-report';
@@ -41,7 +42,8 @@ export interface StageHealthDeps {
   clearStageSlow(): void;
   renderMode(): RenderProfileMode;
   setRenderMode(mode: RenderProfileMode): void;
-  askConfirm: AskConfirm;
+  /** Asks without holding the console up: the offer may come while a show runs. */
+  offer: AskConfirm;
   probes?: DiagnosticsProbes;
   heapProbe?: Omit<HeapProbeOptions, 'onReport' | 'sample'>;
 }
@@ -61,8 +63,8 @@ export function createStageHealth(deps: StageHealthDeps) {
     if (offered || deps.renderMode() === 'eco' || !deps.stageSlow()) return;
     offered = true;
     const fps = deps.stageRenderStats()?.fps;
-    const speed = fps ? `всего ${fps} кадров в секунду` : 'медленно';
-    const yes = await deps.askConfirm(
+    const speed = fps ? `всего ${countText(fps, NOUNS.frame)} в секунду` : 'медленно';
+    const yes = await deps.offer(
       `Сцена рисует ${speed}. Включить «Экономный» режим отрисовки? Он снижает нагрузку на видеокарту, а шоу остаётся тем же — чуть проще эффекты.`,
       { okLabel: 'Включить «Экономный»', cancelLabel: 'Оставить как есть' },
     );

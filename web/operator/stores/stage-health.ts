@@ -1,7 +1,7 @@
 import { defineStore } from 'pinia';
 import { onScopeDispose } from 'vue';
 import { createStageHealth } from '../health/stage-health';
-import { askConfirm } from '../shell/ask-confirm';
+import { offerNotice } from '../shell/offer-notice';
 import { useLogStore } from './log';
 import { useSettingsStore } from './settings';
 import { useStageLinkStore } from './stage-link';
@@ -21,7 +21,7 @@ export const useStageHealthStore = defineStore('stage-health', () => {
     clearStageSlow: () => (link.stageSlow = false),
     renderMode: () => settings.renderMode,
     setRenderMode: settings.setRenderMode,
-    askConfirm,
+    offer: offerNotice,
   });
 
   function startStageHealth(): void {
