@@ -20,7 +20,7 @@ export interface ConsoleSeams {
   refreshStore(): Promise<void>;
   startStageHealth(): void;
   registerPlayerKeys(): void;
-  gpuRenderer(): string;
+  gpuRenderer(): Promise<string>;
   offerEconomyMode(): Promise<void>;
   logDiagnostics(): Promise<void>;
   emergencySplash(): EmergencySplashConfig;
@@ -61,7 +61,7 @@ export function idleSeams(): ConsoleSeams {
     refreshStore: async () => {},
     startStageHealth: nothing,
     registerPlayerKeys: nothing,
-    gpuRenderer: () => 'недоступно',
+    gpuRenderer: async () => 'недоступно',
     offerEconomyMode: async () => {},
     logDiagnostics: async () => {},
     emergencySplash: defaultEmergencySplash,

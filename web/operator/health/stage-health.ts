@@ -11,6 +11,8 @@ export const DIAG_TAG = 'diag';
 
 /** What the report reads of the page; tests hand in fixed figures. */
 export interface DiagnosticsProbes {
+  /** Takes fresh figures where reading them takes a while (the host's); the others read at once. */
+  refresh?(): Promise<void>;
   gpu(): GpuInfo;
   measureFps(durationMs: number): Promise<number>;
   readHeapMb(): number | null;
@@ -57,6 +59,8 @@ export function createStageHealth(deps: StageHealthDeps) {
   let offered = false;
   let reporting = false;
   let heap: HeapProbe | null = null;
+  let heapStarting: Promise<void> | null = null;
+  let generation = 0;
   let healthTimer: ReturnType<typeof setInterval> | undefined;
 
   async function offerEconomyMode(): Promise<void> {
@@ -78,6 +82,7 @@ export function createStageHealth(deps: StageHealthDeps) {
   }
 
   async function collect(): Promise<string[]> {
+    await probes.refresh?.();
     const operatorFps = await probes.measureFps(1000);
     const heapFacts = heap ? { heapSample: heap.sampleNow() } : { heapMb: probes.readHeapMb() };
     return diagnosticsLines({
@@ -109,9 +114,20 @@ export function createStageHealth(deps: StageHealthDeps) {
     );
   }
 
-  function startHeapProbe(): void {
+  function beginHeapProbe(): void {
     if (heap || probes.readHeapMb() === null) return;
     heap = createHeapProbe({ ...deps.heapProbe, sample: () => probes.readHeapMb(), onReport: onHeapReport });
+  }
+
+  /** Starts the sampler once the first figures are in, where reading them takes a while. */
+  function startHeapProbe(): Promise<void> {
+    if (!probes.refresh) return Promise.resolve(beginHeapProbe());
+    const started = generation;
+    heapStarting ??= probes.refresh().then(() => {
+      // A page that let go of its health meanwhile starts no sampler behind its back.
+      if (started === generation) beginHeapProbe();
+    });
+    return heapStarting;
   }
 
   function logHealth(): void {
@@ -126,6 +142,8 @@ export function createStageHealth(deps: StageHealthDeps) {
   }
 
   function dispose(): void {
+    generation += 1;
+    heapStarting = null;
     clearInterval(healthTimer);
     heap?.stop();
     heap = null;
@@ -137,7 +155,10 @@ export function createStageHealth(deps: StageHealthDeps) {
     startHeapProbe,
     startHealthLog,
     dispose,
-    gpuRenderer: () => probes.gpu().renderer,
+    gpuRenderer: async () => {
+      await probes.refresh?.();
+      return probes.gpu().renderer;
+    },
   };
 }
 

@@ -54,7 +54,7 @@ describe('the stage health in the console', () => {
     expect(useSettingsStore().renderMode).toBe('eco');
     expect(link.stageSlow).toBe(false);
     expect(bridge.sent.at(-1)).toEqual({ command: 'tarvelo:renderProfile', payload: { mode: 'eco' } });
-    expect(seams.gpuRenderer()).toBe('недоступно');
+    await expect(seams.gpuRenderer()).resolves.toBe('недоступно');
     useStageHealthStore().disposeStageHealth();
   });
 });

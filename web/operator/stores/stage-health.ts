@@ -1,6 +1,9 @@
 import { defineStore } from 'pinia';
 import { onScopeDispose } from 'vue';
+import { commandCaller, missingInterface } from '../../core/host/host-commands';
+import { hostProbes } from '../health/host-figures';
 import { createStageHealth } from '../health/stage-health';
+import { useEnvStore } from './env';
 import { offerNotice } from '../shell/offer-notice';
 import { useLogStore } from './log';
 import { useSettingsStore } from './settings';
@@ -12,7 +15,10 @@ export const useStageHealthStore = defineStore('stage-health', () => {
   const link = useStageLinkStore();
   const settings = useSettingsStore();
 
+  // Inside the desktop program the host reads graphics and memory: its web view tells neither.
+  const machineInfo = commandCaller(undefined, missingInterface('сведения о машине недоступны'));
   const health = createStageHealth({
+    probes: useEnvStore().get().isDesktop ? hostProbes(() => machineInfo('machine_info', {})) : undefined,
     log: logStore.log,
     removeTag: logStore.removeTag,
     stageOnline: () => link.stageOnline,
@@ -26,7 +32,7 @@ export const useStageHealthStore = defineStore('stage-health', () => {
 
   function startStageHealth(): void {
     health.startHealthLog();
-    health.startHeapProbe();
+    void health.startHeapProbe();
   }
 
   onScopeDispose(health.dispose);
