@@ -19,14 +19,17 @@ afterEach(() => {
   vi.useRealTimers();
 });
 
-/** A diagnostics engine on the host's figures, with the host's answers in `answers` (one per call). */
-function onHost(answers: unknown[]) {
-  const lines: string[] = [];
-  const ask = vi.fn(async () => {
+/** The host's answers, one per call, the last repeated; an error is a refused call. */
+const answering = (answers: unknown[]) =>
+  vi.fn(async () => {
     const next = answers.length > 1 ? answers.shift() : answers[0];
     if (next instanceof Error) throw next;
     return next;
   });
+
+/** A diagnostics engine on the host's figures. */
+function onHost(ask: () => Promise<unknown>) {
+  const lines: string[] = [];
   const engine = createStageHealth({
     log: (text) => void lines.push(text),
     removeTag: () => {},
@@ -64,7 +67,7 @@ describe('the host figures', () => {
   });
 
   test('the report names the host GPU and memory, warns of software drawing and reads the web processes', async () => {
-    const { engine, lines } = onHost([MESA]);
+    const { engine, lines } = onHost(answering([MESA]));
     await engine.logDiagnostics();
     expect(lines.slice(1, 5)).toEqual([
       'GPU: llvmpipe (LLVM 15.0.6, 256 bits) (Mesa)',
@@ -76,14 +79,15 @@ describe('the host figures', () => {
   });
 
   test('a host that fails leaves the page figures and "н/д"', async () => {
-    const { engine, lines } = onHost([new Error('Доступ запрещён: операция доступна только окну оператора')]);
+    const { engine, lines } = onHost(answering([new Error('Доступ запрещён: операция доступна только окну оператора')]));
     await engine.logDiagnostics();
     expect(lines.slice(1, 4)).toEqual(['GPU: Apple GPU (Apple Inc.)', 'Экран: 1920×1080, масштаб 100%', 'CPU: 4 ядра, ОЗУ: н/д ГБ']);
     await expect(engine.gpuRenderer()).resolves.toBe('Apple GPU');
   });
 
   test('the heap probe starts on the host figure and samples the host every period', async () => {
-    const { engine, lines, ask } = onHost([{ ...MESA, web_memory_mb: 300 }, { ...MESA, web_memory_mb: 300 }, { ...MESA, web_memory_mb: 340 }]);
+    const ask = answering([{ ...MESA, web_memory_mb: 300 }, { ...MESA, web_memory_mb: 300 }, { ...MESA, web_memory_mb: 340 }]);
+    const { engine, lines } = onHost(ask);
     await Promise.all([engine.startHeapProbe(), engine.startHeapProbe()]);
     await vi.advanceTimersByTimeAsync(16 * 60000);
     expect(lines).toEqual(['Память JS растёт: 340 МБ (+40 МБ за 15 мин, пик 340 МБ)']);
@@ -93,18 +97,7 @@ describe('the host figures', () => {
 
   test('a page that lets go before the first answer starts no sampler', async () => {
     let answer: (value: unknown) => void = () => {};
-    const engine = createStageHealth({
-      log: () => {},
-      removeTag: () => {},
-      stageOnline: () => true,
-      stageRenderStats: () => null,
-      stageSlow: () => false,
-      clearStageSlow: () => {},
-      renderMode: () => 'auto',
-      setRenderMode: () => {},
-      offer: async () => false,
-      probes: hostProbes(() => new Promise((resolve) => (answer = resolve)), page),
-    });
+    const { engine } = onHost(() => new Promise((resolve) => (answer = resolve)));
     const starting = engine.startHeapProbe();
     engine.dispose();
     answer(MESA);
