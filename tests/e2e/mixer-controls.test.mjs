@@ -6,7 +6,7 @@ import { mkdirSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { after, before, describe, test } from 'node:test';
 import { Host, waitFor } from './support/host.mjs';
-import { findWindows, windowScreenshot } from './support/x11.mjs';
+import { findWindows, windowGeometry, windowScreenshot } from './support/x11.mjs';
 
 const ARTIFACTS = fileURLToPath(new URL('../../test-results/', import.meta.url));
 const xdotool = (...args) => execFileSync('xdotool', args.map(String), { encoding: 'utf8' });
@@ -36,13 +36,19 @@ describe('the mixer and the equaliser under the pointer', () => {
        addEventListener('pointermove', (e) => { window.__pointerSeen = { x: e.clientX, y: e.clientY }; }, true);
        return true;`,
     );
-    const geometry = Object.fromEntries(
-      xdotool('getwindowgeometry', '--shell', window).trim().split('\n').map((line) => line.split('=')).map(([k, v]) => [k, Number(v)]),
-    );
-    const probe = [geometry.X + 200, geometry.Y + 150];
-    xdotool('mousemove', '--sync', ...probe);
-    const seen = await waitFor(() => page('return window.__pointerSeen'), { what: 'the page to see the pointer' });
-    origin = { x: probe[0] - seen.x, y: probe[1] - seen.y };
+    const geometry = windowGeometry(window);
+    // Each probe goes to a new spot, so it always moves the pointer; a late event of an earlier
+    // probe gives an origin the next probe does not confirm.
+    for (let i = 0, last = null; !origin; i += 1) {
+      assert.ok(i < 20, 'the page never saw the pointer where it was put');
+      const probe = [geometry.X + 150 + 31 * i, geometry.Y + 120 + 17 * i];
+      await page('window.__pointerSeen = null; return true;');
+      xdotool('mousemove', '--sync', ...probe);
+      const seen = await waitFor(() => page('return window.__pointerSeen'), { what: 'the page to see the pointer' });
+      const found = { x: probe[0] - seen.x, y: probe[1] - seen.y };
+      if (last && last.x === found.x && last.y === found.y) origin = found;
+      last = found;
+    }
     mkdirSync(ARTIFACTS, { recursive: true });
   });
   after(async () => {
