@@ -59,6 +59,29 @@ describe('the stage health in the console', () => {
   });
 });
 
+describe('the diagnostics in the desktop program', () => {
+  test('name the graphics and the memory the host reads, and sample its web processes', async () => {
+    const fake = fakeConsole({ isDesktop: true, seams: stageFeatureSeams() });
+    fake.host.machine = { gpu_renderer: 'llvmpipe (LLVM 15.0.6, 256 bits)', gpu_vendor: 'Mesa', memory_mb: 3900, web_memory_mb: 250 };
+    await fake.seams.startStageHealth();
+    await vi.advanceTimersByTimeAsync(0);
+    const report = fake.seams.logDiagnostics();
+    await vi.advanceTimersByTimeAsync(2100);
+    await report;
+    const logged = useLogStore().lines.map((line) => line.body);
+    expect(logged).toEqual(
+      expect.arrayContaining([
+        'GPU: llvmpipe (LLVM 15.0.6, 256 bits) (Mesa)',
+        'Внимание: похоже на программный рендеринг — включите «Экономный».',
+        expect.stringMatching(/^CPU: .*, ОЗУ: 4 ГБ$/),
+        'Память JS: ≈ 250 МБ',
+      ]),
+    );
+    await expect(fake.seams.gpuRenderer()).resolves.toBe('llvmpipe (LLVM 15.0.6, 256 bits)');
+    useStageHealthStore().disposeStageHealth();
+  });
+});
+
 describe('the slow-frame-rate rule', () => {
   test.each([
     ['two low beats and a good one', [20, 20, 30], 6000, false],

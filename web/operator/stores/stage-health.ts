@@ -1,6 +1,5 @@
 import { defineStore } from 'pinia';
 import { onScopeDispose } from 'vue';
-import { commandCaller, missingInterface } from '../../core/host/host-commands';
 import { hostProbes } from '../health/host-figures';
 import { createStageHealth } from '../health/stage-health';
 import { useEnvStore } from './env';
@@ -16,9 +15,9 @@ export const useStageHealthStore = defineStore('stage-health', () => {
   const settings = useSettingsStore();
 
   // Inside the desktop program the host reads graphics and memory: its web view tells neither.
-  const machineInfo = commandCaller(undefined, missingInterface('сведения о машине недоступны'));
+  const env = useEnvStore().get();
   const health = createStageHealth({
-    probes: useEnvStore().get().isDesktop ? hostProbes(() => machineInfo('machine_info', {})) : undefined,
+    probes: env.isDesktop ? hostProbes(() => env.host.machineInfo()) : undefined,
     log: logStore.log,
     removeTag: logStore.removeTag,
     stageOnline: () => link.stageOnline,

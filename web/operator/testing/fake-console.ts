@@ -59,6 +59,9 @@ export interface FakeHost {
   closedListeners: Set<() => void>;
   openStageWindow(): Promise<void>;
   isStageOpen(): Promise<boolean>;
+  /** What the host answers about the machine. */
+  machine: unknown;
+  machineInfo(): Promise<unknown>;
   closeStage(): void;
   installDownloadedPackage(dataB64: string): Promise<InstallResult>;
   pickAndInstallTvpk(): Promise<InstallResult | null>;
@@ -80,6 +83,10 @@ export function fakeHost(): FakeHost {
     async isStageOpen() {
       if (host.askFails) throw new Error('host gone');
       return host.open;
+    },
+    machine: null,
+    async machineInfo() {
+      return host.machine;
     },
     closeStage() {
       host.open = false;
