@@ -53,13 +53,17 @@ describe('the vertical slider', () => {
     { key: 'ArrowUp', from: 100, to: null },
     { key: 'Home', from: 50, to: 0 },
     { key: 'End', from: 50, to: 100 },
-  ])('$key from $from sets $to', ({ key, from, to }) => {
+  ])('$key from $from sets $to, and the player keys on the window never see it', ({ key, from, to }) => {
     const { el, inputs, commits } = slider({ value: from });
+    const reached: string[] = [];
+    const onWindow = (event: KeyboardEvent) => reached.push(event.key);
+    window.addEventListener('keydown', onWindow);
     const event = new KeyboardEvent('keydown', { key, bubbles: true, cancelable: true });
     el.dispatchEvent(event);
+    window.removeEventListener('keydown', onWindow);
     expect(inputs()).toEqual(to === null ? [] : [to]);
     expect(commits()).toBe(1);
-    expect(event.defaultPrevented).toBe(true);
+    expect([event.defaultPrevented, reached]).toEqual([true, []]);
   });
 
   test('other keys go on to the console', () => {
