@@ -13,7 +13,7 @@ deps:
 
 build: deps
 	@[ -f $(BUILD)/build.ninja ] || cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	@ninja -C $(BUILD)
+	@ninja -C $(BUILD) -j $(JOBS)
 
 run: build
 	@if [ -n "$$DISPLAY" ]; then ./$(BUILD)/tarvelo; else xvfb-run -a ./$(BUILD)/tarvelo; fi
@@ -38,8 +38,8 @@ test-e2e:
 fuzz: deps
 	@[ -f $(FUZZ_BUILD)/build.ninja ] || CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja \
 	  -DTARVELO_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	@ninja -C $(FUZZ_BUILD)
-	@tests/fuzz/run-all.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+	@ninja -C $(FUZZ_BUILD) -j $(JOBS)
+	@tests/fuzz/run-all.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(JOBS)
 
 bench: build
 	@bench/run-all.sh $(BUILD)

@@ -5,6 +5,7 @@
 #include "browser/browser_address.hpp"
 #include "browser/browser_common.hpp"
 #include "browser/browser_view_setup.hpp"
+#include "browser/load_failure.hpp"
 
 namespace tarvelo::browser {
 
@@ -56,6 +57,7 @@ CommandOutcome create(platform::Desktop& desktop, const std::string& label, std:
     spec.window_label = std::string(parent);
     spec.address = href;
     spec = configure_browser_webview(std::move(spec), views);
+    spec.on_load_failed = load_failure_reporter(desktop, parent);
     std::string failure_prefix = "Не удалось открыть браузер: ";
     if (label == kStageBrowser) {
         auto size = stage_size(desktop, parent);

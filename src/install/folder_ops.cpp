@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "base/system_io.hpp"
@@ -99,10 +100,14 @@ std::string size_limit_text(std::size_t limit) {
 
 std::error_code flush_folder(const std::filesystem::path& folder) { return flush_one(folder, true); }
 
-Expected<FileBytes, std::string> read_whole_file(const std::filesystem::path& path, std::size_t limit) {
+namespace {
+
+// The regular file of at most `limit` bytes at `path`, opened without waiting (a pipe with no
+// writer cannot hold the caller), with its size; what it is and how large is known before a
+// single byte is read or allocated.
+Expected<std::pair<UniqueFd, std::size_t>, std::string> open_regular(const std::filesystem::path& path,
+                                                                     std::size_t limit) {
     if (path.native().find('\0') != std::string::npos) return unexpected(std::string(kMalformedName));
-    // Opened without waiting, so a pipe with no writer cannot hold the caller; what it is and how
-    // large is known before a single byte is read or allocated.
     UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (file.get() < 0) return unexpected(last_error().message());
     struct stat info {};
@@ -111,8 +116,52 @@ Expected<FileBytes, std::string> read_whole_file(const std::filesystem::path& pa
     if (!S_ISREG(info.st_mode)) return unexpected(std::string("это не обычный файл"));
     const auto size = static_cast<std::uint64_t>(info.st_size);
     if (size > limit) return unexpected("файл больше допустимых " + size_limit_text(limit));
+    return std::pair<UniqueFd, std::size_t>(std::move(file), static_cast<std::size_t>(size));
+}
+
+}  // namespace
+
+FileBytes FileBytes::mapped(void* address, std::size_t size) {
+    FileBytes bytes;
+    bytes.map_ = address;
+    bytes.size_ = size;
+    return bytes;
+}
+
+FileBytes::FileBytes(FileBytes&& other) noexcept
+    : data_(std::move(other.data_)), map_(std::exchange(other.map_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+
+FileBytes& FileBytes::operator=(FileBytes&& other) noexcept {
+    if (this != &other) {
+        if (map_) ::munmap(map_, size_);
+        data_ = std::move(other.data_);
+        map_ = std::exchange(other.map_, nullptr);
+        size_ = std::exchange(other.size_, 0);
+    }
+    return *this;
+}
+
+FileBytes::~FileBytes() {
+    if (map_) ::munmap(map_, size_);
+}
+
+void FileBytes::release(std::string_view part) const {
+    if (!map_ || part.empty()) return;
+    static const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto begin = reinterpret_cast<std::uintptr_t>(part.data());
+    const auto first = (begin + page - 1) / page * page;
+    const auto last = (begin + part.size()) / page * page;
+    const auto start = reinterpret_cast<std::uintptr_t>(map_);
+    if (first < start || last > start + size_ || last <= first) return;
+    ::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+}
+
+Expected<FileBytes, std::string> read_whole_file(const std::filesystem::path& path, std::size_t limit) {
+    auto opened = open_regular(path, limit);
+    if (!opened) return unexpected(opened.error());
+    const UniqueFd& file = opened->first;
     // One byte more than the size notices a file that grew while it was read.
-    const std::size_t capacity = static_cast<std::size_t>(size) + 1;
+    const std::size_t capacity = opened->second + 1;
     std::unique_ptr<char[]> data(new char[capacity]);
     prefer_huge_pages(data.get(), capacity);
     std::size_t filled = 0;
@@ -127,6 +176,17 @@ Expected<FileBytes, std::string> read_whole_file(const std::filesystem::path& pa
     }
     if (filled == capacity) return unexpected(std::string("файл изменился во время чтения"));
     return FileBytes(std::move(data), filled);
+}
+
+Expected<FileBytes, std::string> map_whole_file(const std::filesystem::path& path, std::size_t limit) {
+    auto opened = open_regular(path, limit);
+    if (!opened) return unexpected(opened.error());
+    const std::size_t size = opened->second;
+    if (size == 0) return FileBytes();
+    void* address = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, opened->first.get(), 0);
+    if (address == MAP_FAILED) return unexpected(last_error().message());
+    ::madvise(address, size, MADV_SEQUENTIAL);
+    return FileBytes::mapped(address, size);
 }
 
 std::vector<std::string> read_folder_names(const std::function<FolderStep()>& next) {

@@ -30,15 +30,26 @@ const FolderOps& real_folder_ops();
 std::error_code flush_folder(const std::filesystem::path& folder);
 
 // A whole file's bytes in one block that is never zero-filled first, since a package can be half a
-// gigabyte.
+// gigabyte: read into memory, or mapped from the file.
 class FileBytes {
 public:
     FileBytes() = default;
     FileBytes(std::unique_ptr<char[]> data, std::size_t size) : data_(std::move(data)), size_(size) {}
-    std::string_view view() const { return {data_.get(), size_}; }
+    static FileBytes mapped(void* address, std::size_t size);
+    FileBytes(FileBytes&& other) noexcept;
+    FileBytes& operator=(FileBytes&& other) noexcept;
+    FileBytes(const FileBytes&) = delete;
+    FileBytes& operator=(const FileBytes&) = delete;
+    ~FileBytes();
+
+    std::string_view view() const { return {map_ ? static_cast<const char*>(map_) : data_.get(), size_}; }
+    // Gives the whole pages inside `part` (a stretch of `view()`) back to the system until they
+    // are read again; they come back from the file, so only mapped bytes are given back.
+    void release(std::string_view part) const;
 
 private:
     std::unique_ptr<char[]> data_;
+    void* map_ = nullptr;
     std::size_t size_ = 0;
 };
 
@@ -49,6 +60,11 @@ inline constexpr std::string_view kMalformedName = "недопустимое и�
 // a name holding NUL, anything but a regular file (a folder, a device, a pipe) and a file over the
 // limit are refused before any read; a file that grows while it is read is refused too.
 Expected<FileBytes, std::string> read_whole_file(const std::filesystem::path& path, std::size_t limit);
+
+// As `read_whole_file`, mapped rather than read, so that its pages can be given back as they are
+// done with. Only for a file that nothing else changes while it is used (a download of ours held
+// locked in tmp/): a mapped file cut short under the reader would end the program.
+Expected<FileBytes, std::string> map_whole_file(const std::filesystem::path& path, std::size_t limit);
 
 // One step of reading a folder: an entry's name, the end, or a failure to read one entry.
 struct FolderStep {

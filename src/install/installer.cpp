@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <optional>
 #include <vector>
 
 #include "install/install_recovery.hpp"
@@ -41,7 +42,8 @@ std::optional<std::vector<std::string_view>> entry_components(std::string_view n
     return kept;
 }
 
-Expected<TvpkManifest, std::string> check_package(const PackageEntries& entries, std::string_view public_key_pem) {
+Expected<TvpkManifest, std::string> check_package(const PackageEntries& entries, std::string_view public_key_pem,
+                                                  const ReleaseBytes& done) {
     if (auto required = check_required_entries(entries); !required) return unexpected(required.error());
     if (auto names = check_entry_names(entries); !names) return unexpected(names.error());
     auto manifest = check_manifest(find_entry(entries, kManifestEntry)->data);
@@ -49,7 +51,7 @@ Expected<TvpkManifest, std::string> check_package(const PackageEntries& entries,
     auto header = check_header(find_entry(entries, kHeaderEntry)->data, *manifest);
     if (!header) return unexpected(header.error());
     if (auto sizes = check_size_limits(*header, entries); !sizes) return unexpected(sizes.error());
-    if (auto hash = check_content_hash(*header, entries); !hash) return unexpected(hash.error());
+    if (auto hash = check_content_hash(*header, entries, done); !hash) return unexpected(hash.error());
     if (auto signature = verify_package_signature(*header, public_key_pem); !signature) {
         return unexpected(signature.error());
     }
@@ -88,7 +90,8 @@ PackageCheck swap_in(const fs::path& staging, const fs::path& version, const Fol
 
 }  // namespace
 
-PackageCheck extract_entries(const PackageEntries& entries, const fs::path& staging, const FolderOps& ops) {
+PackageCheck extract_entries(const PackageEntries& entries, const fs::path& staging, const FolderOps& ops,
+                             const ReleaseBytes& done) {
     for (const auto& entry : entries) {
         if (entry.name == kHeaderEntry) continue;
         const auto components = entry_components(entry.name);
@@ -102,20 +105,27 @@ PackageCheck extract_entries(const PackageEntries& entries, const fs::path& stag
         if (auto error = ops.write_file(destination, entry.data)) {
             return unexpected("Не удалось записать файл: " + error.message());
         }
+        if (done) done(entry.data);
     }
     return {};
 }
 
-Expected<InstallResult, std::string> install_package(const fs::path& package, const fs::path& games,
-                                                     std::string_view public_key_pem, const FolderOps& ops) {
+namespace {
+
+Expected<InstallResult, std::string> install_checked(const fs::path& package, const fs::path& games,
+                                                     std::string_view public_key_pem,
+                                                     std::optional<std::string_view> expected_game_id,
+                                                     bool mapped, const FolderOps& ops) {
     recover_interrupted_installs(games, ops);
-    auto file = read_whole_file(package, kPackageSizeLimit);
+    auto file = mapped ? map_whole_file(package, kPackageSizeLimit) : read_whole_file(package, kPackageSizeLimit);
     if (!file) return unexpected("Не удалось прочитать пакет: " + file.error());
     auto read = read_package_entries(file->view());
     if (!read) return unexpected(read.error());
     const PackageEntries& entries = *read;
-    auto header = check_package(entries, public_key_pem);
+    const ReleaseBytes release = [&file](std::string_view part) { file->release(part); };
+    auto header = check_package(entries, public_key_pem, release);
     if (!header) return unexpected(header.error());
+    if (expected_game_id && *header->game_id != *expected_game_id) return unexpected(std::string(kOtherGame));
 
     const fs::path game = games / *header->game_id;
     const fs::path version = game / *header->version;
@@ -128,7 +138,7 @@ Expected<InstallResult, std::string> install_package(const fs::path& package, co
     if (auto error = ops.create_directories(staging)) {
         return unexpected("Не удалось создать директорию: " + error.message());
     }
-    if (auto extracted = extract_entries(entries, staging, ops); !extracted) {
+    if (auto extracted = extract_entries(entries, staging, ops, release); !extracted) {
         ops.remove_all(staging);
         return unexpected(extracted.error());
     }
@@ -139,6 +149,19 @@ Expected<InstallResult, std::string> install_package(const fs::path& package, co
     }
     if (auto swapped = swap_in(staging, version, ops); !swapped) return unexpected(swapped.error());
     return InstallResult{*header->game_id, *header->version, path_text(version)};
+}
+
+}  // namespace
+
+Expected<InstallResult, std::string> install_package(const fs::path& package, const fs::path& games,
+                                                     std::string_view public_key_pem, const FolderOps& ops) {
+    return install_checked(package, games, public_key_pem, std::nullopt, false, ops);
+}
+
+Expected<InstallResult, std::string> install_package_of(const fs::path& package, const fs::path& games,
+                                                        std::string_view public_key_pem,
+                                                        std::string_view expected_game_id, const FolderOps& ops) {
+    return install_checked(package, games, public_key_pem, expected_game_id, true, ops);
 }
 
 }  // namespace tarvelo::install

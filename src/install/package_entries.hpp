@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,10 @@ struct PackageEntry {
 
 using PackageEntries = std::vector<PackageEntry>;
 using PackageCheck = Expected<void, std::string>;
+
+// Told of each stretch of the package's bytes that a step has finished reading, so that the pages
+// of a mapped package go back to the system as it goes rather than all staying until the end.
+using ReleaseBytes = std::function<void(std::string_view)>;
 
 inline constexpr std::string_view kManifestEntry = "manifest.json";
 inline constexpr std::string_view kScreenEntry = "screen/index.html";

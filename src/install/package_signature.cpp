@@ -49,7 +49,9 @@ bool rsa_sha256_verifies(EVP_PKEY* key, std::string_view message, std::string_vi
 
 }  // namespace
 
-std::string package_content_sha256(const PackageEntries& entries) {
+std::string package_content_sha256(const PackageEntries& entries, const ReleaseBytes& done) {
+    // Hashed in stretches, so no more than one stretch of a large entry is held at once.
+    constexpr std::size_t kStretch = 4 << 20;
     std::vector<const PackageEntry*> hashed;
     hashed.reserve(entries.size());
     for (const auto& entry : entries) {
@@ -62,14 +64,18 @@ std::string package_content_sha256(const PackageEntries& entries) {
     for (const PackageEntry* entry : hashed) {
         sha.update(entry->name);
         sha.update(std::string_view("\0", 1));
-        sha.update(entry->data);
+        for (std::size_t at = 0; at < entry->data.size(); at += kStretch) {
+            const std::string_view stretch = entry->data.substr(at, kStretch);
+            sha.update(stretch);
+            if (done) done(stretch);
+        }
     }
     return hex_lower(sha.finish());
 }
 
-PackageCheck check_content_hash(const TvpkManifest& header, const PackageEntries& entries) {
+PackageCheck check_content_hash(const TvpkManifest& header, const PackageEntries& entries, const ReleaseBytes& done) {
     const std::string expected = normalised_sha256(header);
-    const std::string actual = package_content_sha256(entries);
+    const std::string actual = package_content_sha256(entries, done);
     if (expected == actual) return {};
     return unexpected("SHA-256 не совпадает: ожидалось " + expected + ", получено " + actual);
 }

@@ -31,10 +31,18 @@ private:
     UniqueFd lock_;
 };
 
+// A new, empty `<random UUID>.tvpk` in `tmp`, locked from before its first byte, for a download
+// that streams into it.
+Expected<DownloadedPackage, std::string> create_downloaded_package(const std::filesystem::path& tmp);
+
 // Writes `bytes` to a new file `<random UUID>.tvpk` in `tmp`. A write that fails (a full disk)
 // removes what it had written and answers the system's description of the error.
 Expected<DownloadedPackage, std::string> save_downloaded_package(const std::filesystem::path& tmp,
                                                                  std::string_view bytes);
+
+// `tmp` under the data folder, created when missing and cleared of stale downloads; the error is
+// the system's description of why it could not be made.
+Expected<std::filesystem::path, std::string> downloads_folder(const std::filesystem::path& data_dir);
 
 // Removes the downloaded packages in `tmp` that no running process holds: those of killed or
 // failed runs.

@@ -2,12 +2,22 @@
 #include "lib/install_commands.hpp"
 #include "lib/installed_games.hpp"
 #include "lib/package_file_check.hpp"
+#include "lib/store_install.hpp"
 #include "lib/uninstall_game.hpp"
+#include "lib/updater.hpp"
 #include "package_key.hpp"
+#include "program_build.hpp"
 
 namespace tarvelo {
 
 namespace {
+
+// Downloads from the online service this program speaks to, within the updater's limits.
+void store_install(const CallPtr& call, StoreInstallRequest request) {
+    install_from_store(call->desktop(), std::move(request), config::program_build().service_origin,
+                       app_updater_settings().download_limits, config::package_signing_key(),
+                       answering(call, [call](const CommandOutcome& outcome) { call->finish(outcome); }));
+}
 
 // Every game command runs on the serialised worker: installing and hashing take long, and keeping
 // listing and removal on the same queue makes all of them take effect in the order they came.
@@ -24,6 +34,15 @@ const Command kGameCommands[] = {
              return install_downloaded_package_cmd(desktop, std::move(data_b64), config::package_signing_key());
          };
      }},
+    // The download waits on the network, on the event loop; only the installation takes the worker.
+    {"install_from_store", Runs::later, Guard::operator_window, {},
+     [](CommandCall& call) -> LaterBody {
+         StoreInstallRequest request{call.args().string("gameId"), call.args().string("apiBase"),
+                                     call.args().string("token")};
+         return [request = std::move(request)](CallPtr later) { store_install(later, request); };
+     }},
+    {"cancel_store_install", Runs::event_loop, Guard::operator_window,
+     [](CommandCall&) -> Body { return [] { return CommandOutcome(Json(cancel_store_install())); }; }},
     {"list_installed_games", Runs::worker, Guard::operator_window,
      [](CommandCall& call) -> Body {
          return [&desktop = call.desktop()] { return list_installed_games_cmd(desktop); };

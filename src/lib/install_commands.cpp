@@ -50,12 +50,9 @@ CommandOutcome install_downloaded_package_cmd(const platform::Desktop& desktop,
     if (package->size() > kDownloadedPackageLimit) return command_error("Пакет слишком большой");
     auto data_dir = desktop.data_dir();
     if (!data_dir) return command_error(data_dir.error());
-    const std::filesystem::path tmp = *data_dir / kDownloads;
-    std::error_code error;
-    std::filesystem::create_directories(tmp, error);
-    if (error) return command_error(error.message());
-    remove_stale_downloads(tmp);
-    auto saved = save_downloaded_package(tmp, *package);
+    auto tmp = downloads_folder(*data_dir);
+    if (!tmp) return command_error(tmp.error());
+    auto saved = save_downloaded_package(*tmp, *package);
     std::string().swap(*package);
     if (!saved) return command_error("Не удалось сохранить пакет: " + saved.error());
     auto installed = install::install_package(saved->path(), *games, public_key_pem);

@@ -1,8 +1,14 @@
 #include "lib/updater.hpp"
 
+#include <fcntl.h>
+
+#include <cerrno>
+#include <charconv>
 #include <memory>
+#include <system_error>
 
 #include "base/random.hpp"
+#include "base/unique_fd.hpp"
 #include "update/minisign.hpp"
 #include "update/update_files.hpp"
 #include "program_build.hpp"
@@ -14,6 +20,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kUnavailable = "Обновление недоступно: нет сетевого клиента";
+constexpr const char* kDownloadLimitsVariable = "TARVELO_TEST_DOWNLOAD_LIMITS";
 
 void emit_progress(platform::Desktop& desktop, std::string_view kind, Json data) {
     Json payload = {{"event", kind}};
@@ -54,21 +61,29 @@ void install_offer(platform::Desktop& desktop, const UpdaterSettings& settings, 
     if (error) return done(unexpected("Не удалось создать папку для обновления: " + error.message()));
     remove_old_downloads(tmp);
     const fs::path archive = tmp / ("update-" + random_uuid_v4() + ".tar.gz");
-    auto total = std::make_shared<std::optional<std::uint64_t>>();
-    auto received = std::make_shared<std::uint64_t>(0);
+    auto file = std::make_shared<UniqueFd>(::open(archive.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!*file) {
+        return done(unexpected("Не удалось скачать обновление: не удалось создать файл: " +
+                               std::generic_category().message(errno)));
+    }
     platform::HttpClient::Progress progress;
-    progress.started = [&desktop, total](std::optional<std::uint64_t> length) {
-        *total = length;
+    progress.started = [&desktop](std::optional<std::uint64_t> length) {
         emit_progress(desktop, "Started", length ? Json{{"contentLength", *length}} : Json::object());
     };
-    progress.received = [&desktop, received](std::uint64_t chunk) {
-        *received += chunk;
+    progress.received = [&desktop](std::uint64_t chunk) {
         emit_progress(desktop, "Progress", Json{{"chunkLength", chunk}});
     };
+    platform::DownloadRequest request{offer.url, {}, update::kUpdateArchiveLimit, settings.download_limits};
     desktop.http_client()->download(
-        offer.url, archive, update::kUpdateArchiveLimit, std::move(progress),
-        [&desktop, settings, offer, archive, done = std::move(done)](Expected<void, std::string> downloaded) mutable {
-            if (!downloaded) return done(unexpected("Не удалось скачать обновление: " + downloaded.error()));
+        request, file->get(), std::move(progress),
+        [&desktop, settings, offer, archive, file, done = std::move(done)](
+            Expected<void, platform::DownloadError> downloaded) mutable {
+            file->reset();
+            if (!downloaded) {
+                std::error_code ignored;
+                fs::remove(archive, ignored);
+                return done(unexpected("Не удалось скачать обновление: " + downloaded.error().text));
+            }
             emit_progress(desktop, "Finished", nullptr);
             const fs::path installed_dir = desktop.installed_program().parent_path();
             desktop.run_on_worker([&desktop, settings, offer, archive, installed_dir, done = std::move(done)]() mutable {
@@ -89,7 +104,28 @@ UpdaterSettings app_updater_settings() {
     settings.public_key = std::string(program.update_key);
     settings.running_version = std::string(program.version);
     settings.allow_loopback_http = program.test_build;
+    if (program.test_build) {
+        settings.download_limits = lowered_transfer_limits(settings.download_limits, std::getenv(kDownloadLimitsVariable));
+    }
     return settings;
+}
+
+platform::TransferLimits lowered_transfer_limits(platform::TransferLimits limits, const char* text) {
+    if (!text) return limits;
+    const std::string_view given(text);
+    const std::size_t space = given.find(' ');
+    if (space == std::string_view::npos) return limits;
+    auto number = [](std::string_view digits) -> std::uint64_t {
+        std::uint64_t value = 0;
+        auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+        return error == std::errc() && end == digits.data() + digits.size() ? value : 0;
+    };
+    const std::uint64_t deadline = number(given.substr(0, space));
+    const std::uint64_t window = number(given.substr(space + 1));
+    if (deadline == 0 || window == 0) return limits;
+    limits.deadline = std::min(limits.deadline, std::chrono::milliseconds(deadline));
+    limits.floor_window = std::min(limits.floor_window, std::chrono::milliseconds(window));
+    return limits;
 }
 
 void check_for_update(platform::Desktop& desktop, const UpdaterSettings& settings, UpdateCheckDone done) {

@@ -16,10 +16,18 @@ struct UpdaterSettings {
     std::string public_key;  // Base64 of the minisign public-key text
     std::string running_version;
     bool allow_loopback_http = false;  // the test build's service double speaks plain http
+    // How long a download may take; store downloads keep to the same limits.
+    platform::TransferLimits download_limits;
 };
 
 // The application's own settings: the manifest on the online service's host, the compiled-in key.
+// A test build takes lower download limits from TARVELO_TEST_DOWNLOAD_LIMITS, so that its tests
+// wait for a slow download's failure and not for a quarter of an hour.
 UpdaterSettings app_updater_settings();
+
+// "<deadline ms> <floor window ms>": each value lowers `limits`' own (a shorter window asks the
+// floor amount sooner); zero or a text of another form changes nothing.
+platform::TransferLimits lowered_transfer_limits(platform::TransferLimits limits, const char* text);
 
 // The event that carries a download's progress to the pages.
 inline constexpr std::string_view kUpdaterProgressEvent = "updater://progress";

@@ -21,6 +21,9 @@ struct LogicalSize {
 // A child web view for arbitrary web pages, placed over a window's own web view. It has its own
 // web context: no command channel, none of the app's schemes, no share of the app's storage, and
 // no downloads.
+// Why a top-level page did not load, as far as it matters to whoever reads about it.
+enum class LoadFailure { not_found, unreachable, insecure, other };
+
 struct BrowserViewSpec {
     std::string label;
     std::string window_label;
@@ -31,6 +34,9 @@ struct BrowserViewSpec {
     std::function<bool(std::string_view address)> allow_navigation;
     // Told of every page request for a new window; the window itself is always refused.
     std::function<void(std::string_view address)> on_new_window;
+    // Told when a top-level page does not load (a stopped or replaced load is no failure); the
+    // document it answers is shown in place of the engine's own error page, which is in English.
+    std::function<std::string(std::string_view address, LoadFailure failure)> on_load_failed;
     // Keeps the view at the same fractions of its window whenever the window's size changes; the
     // fractions are taken again whenever the view's position or size is set.
     bool follow_window_size = false;

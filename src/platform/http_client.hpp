@@ -1,7 +1,7 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -10,9 +10,32 @@
 
 namespace tarvelo::platform {
 
-// Plain GET requests in the background for the host's own use (the updater). Answers arrive on
-// the event-loop thread. Redirects are not followed, so an address checked before the request is
-// the one answered; a body longer than `limit` bytes fails the request.
+// How long a transfer may take. A server that sends a byte now and then would otherwise hold a
+// download open for ever, since an idle time-out restarts with every byte.
+struct TransferLimits {
+    std::chrono::milliseconds deadline = std::chrono::minutes(15);  // the whole transfer, headers included
+    std::uint64_t floor_bytes = 16 * 1024;                           // at least this much arrives …
+    std::chrono::milliseconds floor_window = std::chrono::seconds(30);  // … in every such stretch
+};
+
+// Why a download ended without its whole body; `text` is a Russian description that follows a
+// prefix naming what was downloaded.
+struct DownloadError {
+    enum class Kind { failed, too_large, too_slow, past_deadline, cancelled };
+    Kind kind = Kind::failed;
+    std::string text;
+};
+
+struct DownloadRequest {
+    std::string url;
+    std::string bearer_token;  // sent as the Authorization header when not empty
+    std::uint64_t limit = 0;   // a longer body (or a longer announced length) fails the download
+    TransferLimits limits;
+};
+
+// Plain GET requests in the background for the host's own use (the updater, store downloads).
+// Answers arrive on the event-loop thread. Redirects are not followed, so an address checked
+// before the request is the one answered; a body longer than `limit` bytes fails the request.
 class HttpClient {
 public:
     virtual ~HttpClient() = default;
@@ -24,9 +47,13 @@ public:
         std::function<void(std::optional<std::uint64_t> total)> started;
         std::function<void(std::uint64_t chunk)> received;
     };
-    // Streams the body into `target`, which is created anew; a failure removes it.
-    virtual void download(const std::string& url, const std::filesystem::path& target, std::uint64_t limit,
-                          Progress progress, std::function<void(Expected<void, std::string>)> done) = 0;
+    // Ends the download it was given for with `DownloadError::Kind::cancelled`; harmless once the
+    // download has ended. Called on the event-loop thread.
+    using Cancel = std::function<void()>;
+    // Streams the body into the open file `fd`, which the caller keeps open until `done` runs and
+    // removes when the download failed.
+    virtual Cancel download(const DownloadRequest& request, int fd, Progress progress,
+                            std::function<void(Expected<void, DownloadError>)> done) = 0;
 };
 
 }  // namespace tarvelo::platform

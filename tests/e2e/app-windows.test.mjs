@@ -84,7 +84,6 @@ describe('the app windows stay on the app pages', () => {
     assert.deepEqual(await host.invoke('open_stage_window'), { value: null });
     stage = await waitFor(async () => (await host.switchToPage('stage')) ?? (await host.switchTo(operator), null), {
       what: 'the stage page',
-      timeout: 30000,
     });
     // A refused navigation never finishes loading; the driver need not wait for it long.
     await host.setTimeouts({ pageLoad: 3000 });
@@ -95,13 +94,13 @@ describe('the app windows stay on the app pages', () => {
   });
 
   test("a game that turns on the stage after a click stays in its frame", async () => {
-    await waitFor(() => gameStatus().then((text) => text === 'Готово', () => false), { what: 'the game to be ready', timeout: 30000 });
+    await waitFor(() => gameStatus().then((text) => text === 'Готово', () => false), { what: 'the game to be ready' });
     await host.click(await host.element('.stage-layer.visible iframe.game-frame'));
     // Until the game has written what each attempt gave, or the stage has left its page.
     const outcome = await waitFor(
       async () =>
         (await host.url()) !== STAGE_PAGE ? 'left' : gameStatus().then((text) => (text.includes('alert') ? text : null), () => null),
-      { what: 'the game to make its attempts', timeout: 30000 },
+      { what: 'the game to make its attempts' },
     );
     assert.match(outcome, /^top: .*; open: .*; alert: /);
     await sleep(500);

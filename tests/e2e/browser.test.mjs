@@ -210,3 +210,79 @@ describe('browser panels', () => {
     });
   });
 });
+
+describe('the browser panel in the console', () => {
+  let host;
+  let site;
+  let origin;
+  let refusing;
+
+  const query = (script) => host.execute(script);
+  const text = (css) => query(`return document.querySelector(${JSON.stringify(css)})?.textContent.trim() ?? null;`);
+  const currentUrl = async (parent) => (await host.invoke('browser_url', { parent })).value;
+  const journal = async () => {
+    if ((await text('[data-testid="log-text"]')) === null) await query(`document.querySelector('[data-testid="log-toggle"]').click(); return true;`);
+    return (await text('[data-testid="log-text"]')).split('\n').map((line) => line.replace(/^\[[^\]]*\] /, ''));
+  };
+  const type = (address) =>
+    query(`const field = document.querySelector('[aria-label="Адрес сайта"]');
+      field.value = ${JSON.stringify(address)};
+      field.dispatchEvent(new Event('input'));
+      field.form.requestSubmit();
+      return true;`);
+
+  before(async () => {
+    site = await serve();
+    origin = `http://127.0.0.1:${site.server.address().port}`;
+    // A port that was just free: nothing answers there.
+    const probe = createServer();
+    await new Promise((resolve) => probe.listen(0, '127.0.0.1', resolve));
+    refusing = `http://127.0.0.1:${probe.address().port}/`;
+    await new Promise((resolve) => probe.close(resolve));
+    host = await Host.start();
+    await waitFor(() => query('return !!document.querySelector(\'[data-ready="true"]\')'), { what: 'the console' });
+    await query(`document.querySelector('[aria-label="Браузер"]').click(); return true;`);
+  });
+  after(async () => {
+    await host?.stop();
+    site?.server.close();
+  });
+
+  test('with no address it asks for one and opens no view; a page that does not load is told in Russian', async () => {
+    const hint = await waitFor(() => text('[data-testid="browser-hint"]'), { what: 'the address hint' });
+    assert.match(hint, /^Введите адрес сайта или поисковый запрос в строке выше/);
+    assert.equal(await currentUrl('operator'), null);
+
+    await type(refusing);
+    const expected = `Сайт «${refusing}» не отвечает — проверьте адрес и подключение к интернету`;
+    await waitFor(async () => (await text('[data-testid="browser-frame"] [role="alert"]'))?.includes(expected), {
+      what: 'the failure in the panel',
+    });
+    assert.equal(await currentUrl('operator'), refusing);
+    assert.ok((await journal()).includes(`Браузер: ${expected}`));
+    await query(`document.querySelector('[data-testid="log-toggle"]').click(); return true;`);
+
+    await type(`${origin}/second`);
+    await waitFor(async () => (await currentUrl('operator')) === `${origin}/second`, { what: 'the served page' });
+    await waitFor(async () => (await text('[data-testid="browser-frame"]')) === '', { what: 'the panel without a message' });
+  });
+
+  test('a failure on the stage is logged; closing the stage ends the mirror with the two log lines', async () => {
+    await query(`document.querySelector('.browser__stage input').click(); return true;`);
+    await waitFor(async () => (await currentUrl('stage')) === `${origin}/second`, { what: 'the page on the stage' });
+    await waitFor(async () => (await text('[data-testid="browser-status"]'))?.startsWith('Браузер на сцене'), { what: 'the switch on' });
+    // A page that does not load on the stage leaves the audience a quiet page and the operator a line.
+    await type(refusing);
+    const stageLine = `Браузер на сцене: Сайт «${refusing}» не отвечает — проверьте адрес и подключение к интернету`;
+    await waitFor(async () => (await journal()).includes(stageLine), { what: 'the stage failure in the log' });
+    await host.invoke('close_stage_window');
+    await waitFor(async () => (await text('[data-testid="browser-status"]'))?.startsWith('Сайт открывается внутри'), {
+      what: 'the switch off',
+    });
+    const lines = await journal();
+    const closed = lines.indexOf('Сцена закрыта (вручную)');
+    assert.ok(closed >= 0, lines.join('\n'));
+    assert.deepEqual(lines.slice(closed), ['Сцена закрыта (вручную)', 'Браузер: вывод на сцену отключён (сцена закрыта)']);
+    assert.ok(!lines.includes('Браузер убран со сцены · звук программы восстановлен'), lines.join('\n'));
+  });
+});

@@ -40,12 +40,12 @@ describe('the chat panel in the desktop host', () => {
   }
 
   const consoleReady = () =>
-    waitFor(() => host.execute("return !!document.querySelector('[data-ready=\"true\"]')").catch(() => false), { what: 'the console', timeout: 45000 });
+    waitFor(() => host.execute("return !!document.querySelector('[data-ready=\"true\"]')").catch(() => false), { what: 'the console' });
 
   /** One export through the save dialog, confirmed with Enter; gives the saved file's path. */
   async function exportThroughDialog(label, notice) {
     await press('[data-export] button', label);
-    confirmSaveDialog(await waitFor(findSaveDialog, { what: 'the save dialog', timeout: 45000 }));
+    confirmSaveDialog(await waitFor(findSaveDialog, { what: 'the save dialog' }));
     // On a loaded machine the key can reach the dialog before it takes keys: a dialog still open
     // a while later is confirmed again.
     let confirmed = Date.now();
@@ -59,7 +59,7 @@ describe('the chat panel in the desktop host', () => {
         }
         return false;
       },
-      { what: `the notice ${notice}`, timeout: 45000 },
+      { what: `the notice ${notice}` },
     );
     await waitFor(() => !findSaveDialog(), { what: 'the dialog to close' });
   }
@@ -122,11 +122,10 @@ describe('the chat panel in the desktop host', () => {
     await userClick('.live__toolbar button[title="Скопировать ссылку для гостей"]');
     await shows('[data-testid="chat-notice"]', 'Ссылка скопирована');
     await press('.live__toolbar button', 'На экран');
-    const stage = await waitFor(() => host.findStage(), { what: 'the stage window', timeout: 30000 });
+    const stage = await waitFor(() => host.findStage(), { what: 'the stage window' });
     await host.switchTo(stage);
     await waitFor(() => host.execute("return document.querySelector('.stage-layer.visible .chat-screen .title')?.textContent ?? null"), {
       what: 'the chat on the stage',
-      timeout: 20000,
     });
     assert.equal(await textOf('.chat-screen .title'), TITLE);
     await host.settle();

@@ -84,7 +84,7 @@ describe('the chat screen on the stage in the desktop host', () => {
     const guest = await api('POST', `/chat/c/${chat.publicCode}/messages`, { name: 'Аня', body: 'Горько!' }, { token: null });
     await api('POST', `/chat/${chat.id}/messages/${guest.data.id}/approve`);
     const row = `.chat-screen .row[data-message-id="${guest.data.id}"] .text`;
-    await waitFor(() => host.execute(`return document.querySelector('${row}')?.textContent ?? null`), { what: 'the message on the stage', timeout: 10000 });
+    await waitFor(() => host.execute(`return document.querySelector('${row}')?.textContent ?? null`), { what: 'the message on the stage' });
     await host.settle(800);
     windowScreenshot(findWindows(STAGE_TITLE)[0], join(ARTIFACTS, 'chat-stage-host.png'));
     assert.equal(await host.execute(`return document.querySelector('${row}').textContent`), 'Горько!');

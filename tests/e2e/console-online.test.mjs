@@ -67,7 +67,7 @@ describe('the console online in the desktop host', () => {
     mkdirSync(ARTIFACTS, { recursive: true });
     pages = await servePages();
     service = await startStoreDouble({ packages: { [TEAM_QUIZ_GAME_ID]: teamQuizPackage('1.0.0') } });
-    service.setDownload({ length: false, chunkBytes: 4096, delayMs: 2 });
+    service.setDownload({ length: false, chunkBytes: 4096, delayMs: 40 });
     host = await Host.start({
       program: e2eBinary,
       env: { TARVELO_SERVICE_ORIGIN: service.origin, TARVELO_TEST_LOOPBACK_ORIGINS: `${service.origin} ${pages.origin}` },
@@ -100,6 +100,7 @@ describe('the console online in the desktop host', () => {
     await until(`return !!window.__e2e.button('Установить')`, 'the quiz detail');
     await press('Установить');
     await until(`return document.querySelector('[data-testid="install-label"]')?.textContent.startsWith('Скачивание') ?? false`, 'the download progress', 10000);
+    shoot(OPERATOR_TITLE, 'online-store-install.png');
     await until(`return document.querySelector('[data-testid="store-detail"]')?.textContent.includes('Уже установлена') ?? false`, 'the installed quiz', 60000);
     const listed = await host.invoke('list_installed_games');
     assert.deepEqual(listed.value.map((game) => [game.game_id, game.package_version, game.title]), [[TEAM_QUIZ_GAME_ID, '1.0.0', 'Командный квиз']]);
@@ -113,7 +114,7 @@ describe('the console online in the desktop host', () => {
 
   test('launch the quiz on the stage and drive it from the quiz panel', async () => {
     await run(`document.querySelector('[data-testid="stage-button"]').click(); return true;`);
-    const stage = await waitFor(() => host.findStage(), { what: 'the stage page', timeout: 30000 });
+    const stage = await waitFor(() => host.findStage(), { what: 'the stage page' });
     // Everything the game frame reports to the stage, for the test to read.
     await run(`window.__quiz = []; addEventListener('message', (e) => { if (e.data?.payload?.state === 'command') window.__quiz.push(e.data.payload); }); return true;`);
     await host.switchTo(operator);

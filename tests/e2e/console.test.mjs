@@ -34,7 +34,7 @@ describe('the operator console runs the stage window', () => {
         }
         return false;
       },
-      { what, timeout: 20000 },
+      { what },
     );
     await host.switchTo(operator);
   }
@@ -110,10 +110,13 @@ describe('the operator console runs the stage window', () => {
   });
 
   test('a panel off the first screen loads its code on demand under the pages\' policy', async () => {
-    const before = await host.execute("return performance.getEntriesByType('resource').filter((e) => /PendingPanel/.test(e.name)).length");
-    assert.equal(before, 0, 'the panel was not loaded with the first screen');
+    // The pages come over the app's own scheme, which resource timing does not record; the
+    // bundle's loader adds a link for every chunk it fetches.
+    const loaded = () => host.execute(`return document.querySelectorAll('link[href^="/assets/GamesPanel-"][href$=".js"]').length;`);
+    assert.equal(await loaded(), 0, 'the panel was not loaded with the first screen');
     await host.execute(`document.querySelector('[aria-label="Игры"]').click(); return true;`);
     await waitFor(() => host.execute('return !!document.querySelector(\'section[aria-label="Игры"]\')'), { what: 'the games panel' });
+    assert.ok((await loaded()) > 0, 'the panel code came when the panel was chosen');
     await host.execute(`document.querySelector('[aria-label="Шоу"]').click(); return true;`);
     await waitFor(() => host.execute('return !!document.querySelector(\'[data-testid="sidebar-show"]\')'), { what: 'the show panel' });
   });

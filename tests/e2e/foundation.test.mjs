@@ -2,7 +2,6 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, readFileSync } from 'node:fs';
 import { after, before, describe, test } from 'node:test';
-import { setTimeout as sleep } from 'node:timers/promises';
 import { Host, waitFor } from './support/host.mjs';
 import { findWindows, minimumSize, screenSize, windowGeometry, windowScreenshot } from './support/x11.mjs';
 
@@ -85,15 +84,23 @@ describe('the program under Xvfb', () => {
     const [id] = findWindows('Tarvelo — Оператор');
     await host.execute(`
       window.__ticks = [];
-      window.__timer = setInterval(() => window.__ticks.push(document.visibilityState), 100);`);
+      window.__timer = setInterval(() => window.__ticks.push([document.visibilityState, performance.now()]), 100);`);
     execFileSync('xdotool', ['windowunmap', '--sync', id]);
-    await sleep(2000);
-    const ticks = await host.execute('const t = window.__ticks; window.__ticks = []; return t;');
+    // Ten ticks while hidden, however long a busy machine takes for them; their spacing in the
+    // page's own time is what a throttled timer (one tick a second) would show.
+    const hidden = await waitFor(
+      async () => {
+        const ticks = (await host.execute('return window.__ticks')).filter(([state]) => state === 'hidden');
+        return ticks.length >= 10 && ticks;
+      },
+      { what: 'ten timer ticks while hidden' },
+    );
     execFileSync('xdotool', ['windowmap', '--sync', id]);
     await host.execute('clearInterval(window.__timer)');
-    const hidden = ticks.filter((state) => state === 'hidden').length;
-    t.diagnostic(`${hidden} ticks of a 100 ms timer in 2 s while hidden`);
-    assert.ok(hidden >= 12, `only ${hidden} ticks of 100 ms in 2 s while hidden`);
+    const gaps = hidden.slice(1).map(([, at], i) => at - hidden[i][1]).sort((a, b) => a - b);
+    const median = gaps[Math.floor(gaps.length / 2)];
+    t.diagnostic(`a 100 ms timer ticked every ${median.toFixed(0)} ms (median) while hidden`);
+    assert.ok(median < 500, `a 100 ms timer ticked every ${median.toFixed(0)} ms while hidden`);
   });
 
   test('closing the last window ends the process with status 0', async () => {

@@ -2,7 +2,7 @@
 // its windows, and the browser panels' site data across a restart, apart from the app's own.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdtempSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -87,8 +87,13 @@ describe('the host keeps things whole', () => {
   test('a site\'s cookie in a browser panel survives a restart, and the app\'s own storage stays out of its reach', async () => {
     await host.execute("localStorage.setItem('app-only', 'secret')");
     await visit('/login');
-    // WebKit stores the cookie from its network process; give it a moment before the program ends.
-    await new Promise((resolve) => setTimeout(resolve, 1000));
+    // WebKit stores the cookie from its network process, some time after the page got it: the
+    // program ends once the cookie is in the database (or its write-ahead log).
+    const database = join(host.dataDir, 'browser', 'cookies.sqlite');
+    await waitFor(
+      () => ['', '-wal'].some((suffix) => existsSync(database + suffix) && readFileSync(database + suffix).includes('kept')),
+      { what: 'the cookie on disk' },
+    );
     await host.stop();
 
     host = await Host.start({ home: root });

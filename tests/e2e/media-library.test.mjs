@@ -32,14 +32,14 @@ describe('the media library in the desktop host', () => {
   const row = (title) => `[data-testid="mlib-file"][data-title="${title}"]`;
   const onOperator = async (script, what, ...args) => {
     await host.switchTo(operator);
-    return waitFor(() => host.execute(script, ...args), { what, timeout: 40000 });
+    return waitFor(() => host.execute(script, ...args), { what });
   };
 
   /** Imports one file through the host's own open dialog, typed in as a person would. */
   async function importThroughDialog(path, title) {
     await host.switchTo(operator);
     await click('[data-testid="mlib-import"]');
-    const id = await waitFor(findDialog, { what: 'the open dialog', timeout: 40000 });
+    const id = await waitFor(findDialog, { what: 'the open dialog' });
     // No window manager runs, so the dialog is given the keyboard directly.
     execFileSync('xdotool', ['windowfocus', '--sync', id]);
     execFileSync('xdotool', ['key', 'ctrl+l']);
@@ -52,7 +52,7 @@ describe('the media library in the desktop host', () => {
         await sleep(700);
         return findDialog() !== id;
       },
-      { what: 'the open dialog to take the file', timeout: 40000 },
+      { what: 'the open dialog to take the file' },
     );
     await onOperator('return !!document.querySelector(arguments[0])', `the imported ${title}`, row(title));
   }
@@ -127,7 +127,7 @@ describe('the media library in the desktop host', () => {
         host.execute(
           "const v = document.querySelector('.stage-layer.visible video'); return v && v.currentTime > 1 && !v.error && v.currentSrc;",
         ),
-      { what: 'the placed video to play on the stage', timeout: 30000 },
+      { what: 'the placed video to play on the stage' },
     );
     assert.match(playing, /^http:\/\/127\.0\.0\.1:\d+\/.*clip\.mp4$/);
     windowScreenshot(findWindows(STAGE_TITLE)[0], join(ARTIFACTS, 'media-library-host-stage.png'));

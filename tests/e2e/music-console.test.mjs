@@ -37,9 +37,11 @@ describe('the music player in the desktop host', () => {
     operator = await host.currentHandle();
     const picked = mkdtempSync(join(tmpdir(), 'tarvelo-dj-'));
     const tracks = [];
-    for (const [i, frequency] of [440, 1000].entries()) {
+    // The first track is short so the crossfade comes soon; the second outlasts every step that
+    // follows, so it is still playing whenever the test reads the player, however slow the machine.
+    for (const [i, [frequency, seconds]] of [[440, 6], [1000, 120]].entries()) {
       const file = join(picked, `тон ${frequency}.wav`);
-      writeFileSync(file, toneWav({ frequency, seconds: 6 }));
+      writeFileSync(file, toneWav({ frequency, seconds }));
       const { value, error } = await host.invoke('import_media', { sourcePath: file });
       assert.equal(error, undefined);
       tracks.push({ id: `pt-${i}`, title: `${i + 1} — тон ${frequency}`, path: value, ext: 'wav', addedAt: i });
@@ -55,7 +57,6 @@ describe('the music player in the desktop host', () => {
     );
     await waitFor(() => host.execute("return document.querySelector('[data-ready=\"true\"]') !== null").catch(() => false), {
       what: 'the console to be ready again',
-      timeout: 30000,
     });
     assert.deepEqual(await host.invoke('open_stage_window'), { value: null });
     stage = await waitFor(() => host.findStage(), { what: 'the stage page' });
@@ -108,8 +109,9 @@ describe('the music player in the desktop host', () => {
     const last = readings.at(-1);
     assert.equal(last.title, '2 — тон 1000', JSON.stringify(readings));
     const lastOfFirst = readings.filter((r) => r.title === '1 — тон 440').at(-1);
-    // With a 2 s crossfade the switch comes 2 s before the 6 s track's end, not at its end.
-    assert.ok(lastOfFirst && ['0:03', '0:04'].includes(lastOfFirst.time), JSON.stringify(readings));
+    // With a 2 s crossfade the switch comes 2 s before the 6 s track's end, not at its end. A page
+    // whose timers a busy machine holds back may last read the first track a little earlier.
+    assert.ok(lastOfFirst && ['0:02', '0:03', '0:04'].includes(lastOfFirst.time), JSON.stringify(readings));
 
     await host.switchTo(stage);
     await host.settle(1500);

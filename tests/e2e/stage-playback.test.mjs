@@ -126,7 +126,7 @@ describe('media on the stage in the desktop host', () => {
     await host.switchTo(stage);
     await waitFor(
       () => host.execute("return document.querySelector('.stage-layer.visible h1')?.textContent === 'Открывающая заставка'"),
-      { what: 'the next block in place of the removed video', timeout: 5000, interval: 50 },
+      { what: 'the next block in place of the removed video', interval: 50 },
     );
     const took = Date.now() - removedAt;
     await host.settle();

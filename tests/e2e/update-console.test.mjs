@@ -15,7 +15,7 @@ const click = (host, testId) => host.execute(`document.querySelector('[data-test
 async function offered(host, double, version) {
   await host.execute(`localStorage.setItem('tarvelo.changelogSite', '${double.origin}'); location.reload(); return true;`);
   await host.waitForPage('operator');
-  await waitFor(async () => (await text(host, 'update-button')) === `Новая версия ${version}`, { timeout: 30000, what: 'the offer in the status bar' });
+  await waitFor(async () => (await text(host, 'update-button')) === `Новая версия ${version}`, { what: 'the offer in the status bar' });
 }
 
 async function journal(host) {
@@ -55,7 +55,7 @@ test('the status bar offers the next release; its dialog downloads it with progr
           const shown = await host.execute('return window.__seen').catch(() => []);
           return shown.some((line) => /^Скачивание обновления…\d+% · [\d.]+ МБ из [\d.]+ МБ$/.test(line)) && shown;
         },
-        { timeout: 30000, what: 'the download under way in the dialog' },
+        { what: 'the download under way in the dialog' },
       );
       // The swap puts a new file in place, and the restart runs it in the same process.
       await waitFor(() => statSync(installed).ino !== oldFile, { timeout: 60000, what: 'the swap' });
@@ -92,7 +92,7 @@ test('a tampered release is reported in the dialog and the installed program sta
 test('asked by the operator, an offer of the running version says it is the newest', async () => {
   await withProgram('current', async ({ host }) => {
     // The schedule's first check goes by first, so the operator's is not skipped while it runs.
-    await waitFor(async () => /Проверка обновлений: установлена последняя версия/.test(await journal(host)), { timeout: 30000, what: 'the first check' });
+    await waitFor(async () => /Проверка обновлений: установлена последняя версия/.test(await journal(host)), { what: 'the first check' });
     assert.equal(await text(host, 'update-button'), 'Проверить обновление');
     await click(host, 'update-button');
     await waitFor(async () => (await text(host, 'update-notice')) === 'У вас последняя версия', { what: 'the notice' });

@@ -58,6 +58,28 @@ test('a tampered update is refused and the installed program stays as it was', a
   });
 });
 
+test('a trickling update download fails by its floor rate or its deadline, and leaves nothing in tmp/', async () => {
+  // The test build's limits are lowered so that each row waits for its own failure: the floor
+  // (16 KiB in every window) with a deadline far off, then the deadline with the window far off.
+  const rows = [
+    { limits: '600000 1000', error: 'Не удалось скачать обновление: сервер передаёт данные слишком медленно (меньше 16384 байт за 1 с)' },
+    { limits: '1500 600000', error: 'Не удалось скачать обновление: скачивание не уложилось в 1500 мс' },
+  ];
+  for (const row of rows) {
+    await withProgram(
+      'release',
+      async ({ host, installed, release }) => {
+        const before = readFileSync(installed);
+        const answer = await host.invoke('updater_download_and_install', { version: release.version });
+        assert.equal(answer.error, row.error);
+        assert.deepEqual(readdirSync(join(host.dataDir, 'tmp')), []);
+        assert.deepEqual(readFileSync(installed), before);
+      },
+      { trickle: true, env: { TARVELO_TEST_DOWNLOAD_LIMITS: row.limits } },
+    );
+  }
+});
+
 test('an offer of the running version is no update, and the stage window may not ask', async () => {
   await withProgram('current', async ({ host }) => {
     assert.deepEqual(await host.invoke('updater_check'), { value: null });

@@ -29,7 +29,7 @@ const COVER = (text) =>
 export function catalogModule({ games = [], packages = {} } = {}) {
   return (ctx) => {
     const listed = () => games.map((game) => catalogGame(ctx.origin, game));
-    const download = { length: true, chunkBytes: 64 * 1024, delayMs: 0, dropAfterBytes: null };
+    const download = { length: true, announcedBytes: null, chunkBytes: 64 * 1024, delayMs: 0, dropAfterBytes: null };
     const plain = [];
 
     const plainFailure = (method, path) => plain.find((entry) => entry.method === method && entry.pattern.test(path));
@@ -44,7 +44,8 @@ export function catalogModule({ games = [], packages = {} } = {}) {
       const source = packages[params.game];
       if (!source) return send(404, { message: 'Пакет не найден' });
       const size = typeof source === 'string' ? statSync(source).size : source.length;
-      res.writeHead(200, { ...headers, 'Content-Type': 'application/x-tvpk', ...(download.length ? { 'Content-Length': size } : {}) });
+      const length = download.announcedBytes ?? size;
+      res.writeHead(200, { ...headers, 'Content-Type': 'application/x-tvpk', ...(download.length ? { 'Content-Length': length } : {}) });
       const chunks = typeof source === 'string' ? createReadStream(source, { highWaterMark: download.chunkBytes }) : bytesIn(source, download.chunkBytes);
       let sent = 0;
       for await (const chunk of chunks) {
@@ -61,7 +62,7 @@ export function catalogModule({ games = [], packages = {} } = {}) {
 
     return {
       controls: {
-        /** How the next downloads are sent: `{ length, chunkBytes, delayMs, dropAfterBytes }`. */
+        /** How the next downloads are sent: `{ length, announcedBytes (a length to claim), chunkBytes, delayMs, dropAfterBytes }`. */
         setDownload(options) {
           Object.assign(download, options);
         },

@@ -4,11 +4,11 @@ import { handleUpdates } from './updates.mjs';
 
 /**
  * `release` comes from `makeRelease`; `runningVersion` is the version an offer of "current" names;
- * `pieceDelayMs` spaces out the pieces of an archive.
+ * `pieceDelayMs` spaces out the pieces of an archive; `trickle` sends it two bytes a second.
  */
-export function updatesModule({ release, runningVersion, offer = 'release', pieceDelayMs = 0 }) {
+export function updatesModule({ release, runningVersion, offer = 'release', pieceDelayMs = 0, trickle = false }) {
   return (ctx) => {
-    const state = { release, runningVersion, offer, pieceDelayMs };
+    const state = { release, runningVersion, offer, pieceDelayMs, trickle };
     const serve = ({ req, res, send }) => {
       if (!handleUpdates(req, res, state, ctx.origin)) send(404, { message: 'Не найдено' });
     };

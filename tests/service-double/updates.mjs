@@ -24,7 +24,8 @@ export function makeRelease({ program, version, secretKey, folder }) {
 
 /**
  * Serves "/downloads/latest.json" and the archives. `state.offer` is "release", "tampered" or
- * "current" (the running version, which is no update); `state.runningVersion` names that version.
+ * "current" (the running version, which is no update); `state.runningVersion` names that version;
+ * `state.trickle` sends an archive two bytes a second.
  * Answers true when it handled the request.
  */
 export function handleUpdates(request, response, state, origin) {
@@ -47,6 +48,10 @@ export function handleUpdates(request, response, state, origin) {
   if (path === `/downloads/tarvelo-${release.version}.tar.gz`) {
     const body = state.offer === 'tampered' ? release.tampered : release.bytes;
     response.writeHead(200, { 'content-type': 'application/gzip', 'content-length': body.length });
+    if (state.trickle) {
+      trickle(response, body);
+      return true;
+    }
     // In a few pieces, so the program reports progress more than once; `state.pieceDelayMs` spaces
     // them out so that a page shows the download under way.
     const piece = Math.ceil(body.length / 4);
@@ -60,4 +65,19 @@ export function handleUpdates(request, response, state, origin) {
     return true;
   }
   return false;
+}
+
+/** Two bytes a second, until the program gives up (or, in some hours, the body ends). */
+function trickle(response, body) {
+  let at = 0;
+  const timer = setInterval(() => {
+    if (response.destroyed || at >= body.length) {
+      clearInterval(timer);
+      response.end();
+      return;
+    }
+    response.write(body.subarray(at, at + 2));
+    at += 2;
+  }, 1000);
+  response.on('close', () => clearInterval(timer));
 }

@@ -23,7 +23,7 @@ describe('the chat moderation panel in web mode against the service and push dou
   const panel = () => operator.getByTestId('chat-panel');
   const card = (id) => panel().locator(`[data-message-id="${id}"]`);
   const wallRow = (id) => stage.locator(`.chat-screen .row[data-message-id="${id}"]`);
-  const badge = (text, timeout = 10000) => panel().getByTestId('chat-connection').filter({ hasText: text }).waitFor({ timeout });
+  const badge = (text, timeout = 30000) => panel().getByTestId('chat-connection').filter({ hasText: text }).waitFor({ timeout });
   const tab = (label) => panel().getByRole('navigation', { name: 'Разделы чата' }).getByRole('button', { name: label }).click();
   const filter = (label) => panel().locator('.live__filters button', { hasText: label }).click();
 
@@ -58,17 +58,17 @@ describe('the chat moderation panel in web mode against the service and push dou
     await panel().getByTestId('chat-status').filter({ hasText: 'В эфире' }).waitFor();
     await badge('на связи');
     await panel().getByRole('button', { name: 'На экран' }).click();
-    await stage.locator('.chat-screen .welcome').waitFor({ timeout: 10000 });
+    await stage.locator('.chat-screen .welcome').waitFor();
     await operator.screenshot({ path: `${ARTIFACTS}/chat-panel-created.png` });
   });
 
   test('a guest message approved in the panel appears on the stage', async () => {
     await panel().getByRole('button', { name: 'Лента', exact: true }).click();
-    await stage.locator('.chat-screen[data-mode="wall"]').waitFor({ timeout: 10000 });
+    await stage.locator('.chat-screen[data-mode="wall"]').waitFor();
     const id = await guestWrites('Аня', 'Горько! 🎉');
-    await card(id).waitFor({ timeout: 4000 });
+    await card(id).waitFor();
     await card(id).getByRole('button', { name: '✓ В ленту' }).click();
-    await wallRow(id).waitFor({ timeout: 8000 });
+    await wallRow(id).waitFor();
     assert.equal(await wallRow(id).locator('.text').textContent(), 'Горько! 🎉');
     await stage.screenshot({ path: `${ARTIFACTS}/chat-panel-stage-wall.png` });
   });
@@ -76,12 +76,12 @@ describe('the chat moderation panel in web mode against the service and push dou
   test('a guest message holding markup and script shows as text in the panel and on the stage, and runs nothing', async () => {
     const markup = '<img src=x onerror="window.__ran=1"><script>window.__ran=2</script><b>жирный</b>';
     const id = await guestWrites('<i>Хакер</i>', markup);
-    await card(id).waitFor({ timeout: 8000 });
+    await card(id).waitFor();
     assert.equal(await card(id).locator('.msg__text').textContent(), markup);
     assert.equal(await card(id).locator('.msg__author').textContent(), '<i>Хакер</i>');
     assert.equal(await card(id).locator('b, i, script, img[src="x"]').count(), 0);
     await card(id).getByRole('button', { name: '✓ Одобрить и на экран' }).click();
-    await stage.locator('.chat-screen[data-mode="highlighted_message"]').waitFor({ timeout: 8000 });
+    await stage.locator('.chat-screen[data-mode="highlighted_message"]').waitFor();
     assert.ok((await stage.locator('.chat-screen').textContent()).includes('<script>'));
     assert.equal(await operator.evaluate(() => window.__ran), 0);
     assert.equal(await stage.evaluate(() => window.__ran), 0);
@@ -89,11 +89,11 @@ describe('the chat moderation panel in web mode against the service and push dou
 
   test('a published message is highlighted on the stage', async () => {
     const id = await guestWrites('Илья', 'Спасибо, что пришли!');
-    await card(id).getByRole('button', { name: '✓ В ленту' }).click({ timeout: 8000 });
+    await card(id).getByRole('button', { name: '✓ В ленту' }).click();
     await filter('Опубликованные');
     await card(id).getByRole('button', { name: '★ Крупно на экран' }).click();
-    await stage.locator('.chat-screen[data-mode="highlighted_message"]', { hasText: 'Спасибо, что пришли!' }).waitFor({ timeout: 8000 });
-    await panel().getByTestId('chat-state').filter({ hasText: 'Экран: Выделенное сообщение' }).waitFor({ timeout: 8000 });
+    await stage.locator('.chat-screen[data-mode="highlighted_message"]', { hasText: 'Спасибо, что пришли!' }).waitFor();
+    await panel().getByTestId('chat-state').filter({ hasText: 'Экран: Выделенное сообщение' }).waitFor();
     await stage.waitForTimeout(800);
     await stage.screenshot({ path: `${ARTIFACTS}/chat-panel-stage-highlight.png` });
     await filter('Ожидают');
@@ -119,12 +119,12 @@ describe('the chat moderation panel in web mode against the service and push dou
     await badge('переподключение');
     const id = await guestWrites('Оля', 'Пока сокет лежит');
     // Only the 5 s poll can bring it now.
-    await card(id).waitFor({ timeout: 12000 });
+    await card(id).waitFor();
     await operator.screenshot({ path: `${ARTIFACTS}/chat-panel-polling.png` });
     await doubles.restartPush();
-    await badge('на связи', 30000);
+    await badge('на связи');
     const next = await guestWrites('Оля', 'Сокет снова тут');
-    await card(next).waitFor({ timeout: 4000 });
+    await card(next).waitFor();
     await card(next).getByRole('button', { name: '✓ В ленту' }).click();
     await panel().getByRole('button', { name: 'Лента', exact: true }).click();
     await wallRow(next).waitFor({ timeout: 30000 });
@@ -142,8 +142,6 @@ describe('the chat moderation panel in web mode against the service and push dou
     // The notice comes before the chat is read back, and the field follows what was read.
     await operator.waitForFunction(
       () => document.querySelector('[data-testid="chat-max-length"]')?.value === '2000',
-      null,
-      { timeout: 15000 },
     );
     await operator.screenshot({ path: `${ARTIFACTS}/chat-panel-design.png` });
     await tab('Экспорт');

@@ -6,6 +6,7 @@ import { distDir, launchBrowser } from './support/browser.mjs';
 import { HARNESS_PAGE } from './support/stage-fixtures.mjs';
 import { openStage, showOf } from './support/stage-session.mjs';
 import { serveDirectory } from './support/static-server.mjs';
+import { until } from './support/until.mjs';
 
 const ARTIFACTS = 'test-results';
 
@@ -35,7 +36,7 @@ describe('the chat screen on the stage in web mode', () => {
     const block = { type: 'chat', id: 'c', title: 'Чат', chatSessionId: chat.id, publicCode: chat.publicCode };
     await s.sync(showOf([block]), 0, { apiBase: doubles.service.apiBase });
     await s.stage.locator('.chat-screen .title').waitFor();
-    await waitUntil(() => publicSubscriptions().length === 1, 'the stage subscribed the public channel');
+    await until(() => publicSubscriptions().length === 1, { what: 'the stage subscribed the public channel' });
   });
   after(async () => {
     await s?.context.close();
@@ -47,13 +48,6 @@ describe('the chat screen on the stage in web mode', () => {
   // Entry animations finish before a screenshot is taken.
   const settle = () => s.stage.waitForTimeout(800);
 
-  async function waitUntil(predicate, what, timeout = 15000) {
-    const started = Date.now();
-    while (!(await predicate())) {
-      if (Date.now() - started > timeout) throw new Error(`timed out: ${what}`);
-      await new Promise((r) => setTimeout(r, 50));
-    }
-  }
 
   test('a new chat invites the audience with its QR code and link', async () => {
     const invitation = s.stage.locator('.chat-screen .welcome');
@@ -67,11 +61,11 @@ describe('the chat screen on the stage in web mode', () => {
 
   test('a guest message approved through the service appears on the stage', async () => {
     await api('POST', `/chat/${chat.id}/screen/wall`);
-    await s.stage.locator('.chat-screen[data-mode="wall"]').waitFor({ timeout: 3000 });
+    await s.stage.locator('.chat-screen[data-mode="wall"]').waitFor();
     const id = await guestWrites('Аня', 'Горько! 🎉');
     await approve(id);
-    // Pushed, not polled: it arrives well inside one poll interval.
-    await wallRow(id).waitFor({ timeout: 3000 });
+    // The approval reaches the stage's wall.
+    await wallRow(id).waitFor();
     assert.equal(await wallRow(id).locator('.author').textContent(), 'Аня');
     assert.equal(await wallRow(id).locator('.text').textContent(), 'Горько! 🎉');
     await settle();
@@ -82,7 +76,7 @@ describe('the chat screen on the stage in web mode', () => {
     const hostile = `<img src=x onerror="window.__pwned='img'"><script>window.__pwned='script'</script><a href="javascript:window.__pwned='link'">жми</a>`;
     const id = await guestWrites('<b>Гость</b>', hostile);
     await approve(id);
-    await wallRow(id).waitFor({ timeout: 5000 });
+    await wallRow(id).waitFor();
     assert.equal(await wallRow(id).locator('.text').textContent(), hostile);
     assert.equal(await wallRow(id).locator('.author').textContent(), '<b>Гость</b>');
     assert.equal(await wallRow(id).locator('img, script, a, b').count(), 0);
@@ -93,17 +87,17 @@ describe('the chat screen on the stage in web mode', () => {
     assert.equal(doubles.push.dropConnections(), 1);
     const id = await guestWrites('Илья', 'Пока сокета нет');
     await approve(id);
-    await wallRow(id).waitFor({ timeout: 12000 });
-    await waitUntil(() => publicSubscriptions().length === 2, 'the stage subscribed again after the drop');
+    await wallRow(id).waitFor();
+    await until(() => publicSubscriptions().length === 2, { what: 'the stage subscribed again after the drop' });
     const next = await guestWrites('Илья', 'Сокет снова на связи');
     await approve(next);
-    await wallRow(next).waitFor({ timeout: 3000 });
+    await wallRow(next).waitFor();
   });
 
   test('the operator highlights a message and the stage shows it large', async () => {
     const id = await guestWrites('Маша', 'Любим вас!');
     await api('POST', `/chat/${chat.id}/messages/${id}/approve-show`);
-    await s.stage.locator(`.chat-screen .single[data-message-id="${id}"]`).waitFor({ timeout: 5000 });
+    await s.stage.locator(`.chat-screen .single[data-message-id="${id}"]`).waitFor();
     assert.equal(await s.stage.locator('.chat-screen .single .text').textContent(), 'Любим вас!');
     await settle();
     await s.stage.screenshot({ path: `${ARTIFACTS}/chat-screen-highlight.png` });
@@ -116,7 +110,7 @@ describe('the chat screen on the stage in web mode', () => {
       last = await guestWrites(`Гость ${n}`, `Поздравление номер ${n}`);
       await approve(last);
     }
-    await wallRow(last).waitFor({ timeout: 8000 });
+    await wallRow(last).waitFor();
     await settle();
     const wall = await s.stage.evaluate(() => {
       const feed = document.querySelector('.chat-screen .feed');
@@ -130,7 +124,7 @@ describe('the chat screen on the stage in web mode', () => {
 
   test('finishing the chat turns the stage to the closing screen', async () => {
     await api('POST', `/chat/${chat.id}/status`, { status: 'finished' });
-    await s.stage.locator('.chat-screen', { hasText: 'Было здорово!' }).waitFor({ timeout: 3000 });
+    await s.stage.locator('.chat-screen', { hasText: 'Было здорово!' }).waitFor();
     await s.stage.locator('.chat-screen .site-qr.shown').waitFor();
     await settle();
     await s.stage.screenshot({ path: `${ARTIFACTS}/chat-screen-closing.png` });

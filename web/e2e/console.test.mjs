@@ -29,19 +29,19 @@ describe('the operator console in web mode', () => {
   }
 
   const stageTitle = (stage, title) =>
-    stage.locator('.stage-layer.visible .splash .stage-heading', { hasText: title }).waitFor({ timeout: 8000 });
+    stage.locator('.stage-layer.visible .splash .stage-heading', { hasText: title }).waitFor();
 
   test('start, step, jump, black screen and stop reach the stage in order', async () => {
     const context = await suite.browser.newContext({ viewport: { width: 1280, height: 800 } });
     const stage = await openStage(context);
     const operator = await openOperator(context, '?server=');
-    await operator.locator('[data-testid="stage-status"]', { hasText: 'Сцена на связи' }).waitFor({ timeout: 8000 });
+    await operator.locator('[data-testid="stage-status"]', { hasText: 'Сцена на связи' }).waitFor();
     assert.equal(await operator.locator('[data-testid="status-server"]').textContent(), 'Локальный режим');
 
     await operator.getByTestId('primary-action').click();
     await stageTitle(stage, 'Открывающая заставка');
     await operator.getByRole('button', { name: 'Следующий блок' }).click();
-    await stage.locator('.stage-layer.visible video').waitFor({ timeout: 8000 });
+    await stage.locator('.stage-layer.visible video').waitFor();
     await operator.getByTestId('block-list').getByRole('button').nth(2).dblclick();
     await stageTitle(stage, 'Финальная заставка');
     await operator.getByTestId('black-screen').click();

@@ -15,7 +15,7 @@ describe('the emergency splash in web mode', () => {
 
     await operator.getByTestId('primary-action').click();
     await operator.getByRole('button', { name: 'Следующий блок' }).click();
-    await stage.locator('.stage-layer.visible video').waitFor({ timeout: 8000 });
+    await stage.locator('.stage-layer.visible video').waitFor();
     await operator.screenshot({ path: `${ARTIFACTS}/sidebar-running.png` });
 
     await operator.getByTestId('toggle-emergency-settings').click();
@@ -23,23 +23,23 @@ describe('the emergency splash in web mode', () => {
     await operator.getByTestId('splash-subtitle').fill('Сейчас вернёмся');
     await operator.screenshot({ path: `${ARTIFACTS}/emergency-settings.png` });
     await operator.getByTestId('splash-show').click();
-    await splashCard(stage).filter({ hasText: 'Минутку' }).waitFor({ timeout: 8000 });
+    await splashCard(stage).filter({ hasText: 'Минутку' }).waitFor();
     assert.equal(await stage.locator('.stage-overlay.emergency .card-subtitle').textContent(), 'Сейчас вернёмся');
     assert.equal(await operator.getByTestId('emergency-popup').count(), 0, 'the dialog closed');
     await operator.getByTestId('preview-emergency').waitFor();
     await operator.screenshot({ path: `${ARTIFACTS}/sidebar-emergency.png` });
 
     await operator.getByTestId('reconnect').click();
-    await operator.locator('[data-testid="stage-status"]', { hasText: 'Сцена на связи' }).waitFor({ timeout: 8000 });
+    await operator.locator('[data-testid="stage-status"]', { hasText: 'Сцена на связи' }).waitFor();
     await splashCard(stage).filter({ hasText: 'Минутку' }).waitFor();
 
     await stage.close();
     stage = await openStageTab(context, origin);
-    await splashCard(stage).filter({ hasText: 'Минутку' }).waitFor({ timeout: 8000 });
+    await splashCard(stage).filter({ hasText: 'Минутку' }).waitFor();
 
     await operator.getByTestId('toggle-emergency').click();
-    await stage.locator('.stage-overlay.emergency').waitFor({ state: 'detached', timeout: 8000 });
-    await stage.locator('.stage-layer.visible video').waitFor({ timeout: 8000 });
+    await stage.locator('.stage-overlay.emergency').waitFor({ state: 'detached' });
+    await stage.locator('.stage-layer.visible video').waitFor();
     assert.equal(await operator.getByTestId('toggle-emergency').textContent(), 'Заставка');
 
     const stored = await operator.evaluate(() => JSON.parse(localStorage.getItem('tarvelo:emergency-splash')));

@@ -16,13 +16,16 @@ const PROGRAM = {
   blocks: [{ type: 'game', id: 'blk-quiz', title: 'Командный квиз', gameId: QUIZ, config: { title: 'Весенний квиз' } }],
 };
 
-// An editor page: it counts the inits it receives on screen, says it is ready `readies` times,
-// and a second frame beside it (same origin, not the editor) tries to save for it.
+// An editor page: it counts the inits it receives on screen, notes how long after its start the
+// first came, says it is ready `readies` times, and a second frame beside it (same origin, not the
+// editor) tries to save for it.
 const editorPage = (readies) => `<!doctype html><meta charset="utf-8"><body style="background:#080c17;color:#fff">
-<p>Инициализаций: <span id="inits">0</span></p><p id="config"></p>
+<p>Инициализаций: <span id="inits">0</span></p><p id="config"></p><p id="after"></p>
 <script>
+const started = performance.now();
 addEventListener('message', (e) => {
   if (e.data?.type !== 'editorInit') return;
+  if (inits.textContent === '0') after.textContent = String(Math.round(performance.now() - started));
   inits.textContent = String(Number(inits.textContent) + 1);
   config.textContent = JSON.stringify(e.data.payload);
 });
@@ -80,6 +83,7 @@ describe('the game editor dialog in web mode', () => {
     const frame = page.frameLocator('[data-testid="editor-frame"]');
     await frame.locator('#inits', { hasText: '2' }).waitFor();
     assert.deepEqual(JSON.parse(await frame.locator('#config').textContent()), { gameId: QUIZ, config: { title: 'Весенний квиз' }, locale: 'ru' });
+    // A short look for a third init that must not come.
     await sleep(2000);
     assert.equal(await inits(page), '2');
     await page.screenshot({ path: 'test-results/game-editor.png' });
@@ -88,10 +92,12 @@ describe('the game editor dialog in web mode', () => {
 
   test('a silent editor gets one init about 1.5 s after it loaded', async () => {
     const page = await openEditor(0);
-    await page.frameLocator('[data-testid="editor-frame"]').locator('#inits').waitFor();
-    await sleep(800);
-    assert.equal(await inits(page), '0');
-    await page.frameLocator('[data-testid="editor-frame"]').locator('#inits', { hasText: '1' }).waitFor({ timeout: 5000 });
+    const frame = page.frameLocator('[data-testid="editor-frame"]');
+    await frame.locator('#inits', { hasText: '1' }).waitFor();
+    // A timer never fires early, however busy the machine: the gap is at least the wait.
+    const after = Number(await frame.locator('#after').textContent());
+    assert.ok(after >= 1400, `the init came ${after} ms after the editor started`);
+    // A short look for a second init that must not come.
     await sleep(2000);
     assert.equal(await inits(page), '1');
     await page.context().close();
@@ -110,6 +116,7 @@ describe('the game editor dialog in web mode', () => {
         }),
       GAME_ORIGIN,
     );
+    // The forged messages were sent before the frame's load ended; a short look for their effect.
     await sleep(300);
     assert.equal(await page.getByTestId('game-editor').count(), 1);
     const stored = await page.evaluate(() => JSON.parse(localStorage.getItem('tarvelo:program')).blocks[0].config);

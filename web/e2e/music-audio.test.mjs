@@ -42,8 +42,9 @@ describe('music sound path in Chromium', () => {
     server = await serveModules({
       '/music.html': HARNESS,
       '/tone-440.wav': wavPage({ frequency: 440, seconds: 6 }),
-      '/tone-1000.wav': wavPage({ frequency: 1000, seconds: 6 }),
-      '/tone-62.wav': wavPage({ frequency: 62, seconds: 8, amplitude: 0.25 }),
+      // Tones that follow a crossfade or a series of level readings outlast them on a slow machine.
+      '/tone-1000.wav': wavPage({ frequency: 1000, seconds: 120 }),
+      '/tone-62.wav': wavPage({ frequency: 62, seconds: 60, amplitude: 0.25 }),
     });
     browser = await launchBrowser();
     page = await (await browser.newContext()).newPage();

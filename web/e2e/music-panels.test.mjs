@@ -56,9 +56,10 @@ describe('the player bar and the DJ panel in web mode', () => {
     await page.getByTestId('dj-panel').waitFor();
     await page.getByTestId('player-file-input').setInputFiles(
       [
-        ['1 — ля 440.wav', 440],
-        ['2 — до 1000.wav', 1000],
-      ].map(([name, frequency]) => ({ name, mimeType: 'audio/wav', buffer: toneWav({ frequency, seconds: 6 }) })),
+        // The second track outlasts the test, so it still plays whenever the test reads the player.
+        ['1 — ля 440.wav', 440, 6],
+        ['2 — до 1000.wav', 1000, 120],
+      ].map(([name, frequency, seconds]) => ({ name, mimeType: 'audio/wav', buffer: toneWav({ frequency, seconds }) })),
     );
     await page.getByTestId('dj-count').filter({ hasText: '2 трека' }).waitFor();
     await page.getByTestId('dj-crossfade').fill('2');
@@ -71,7 +72,7 @@ describe('the player bar and the DJ panel in web mode', () => {
       const data = new Uint8Array(a.frequencyBinCount);
       a.getByteFrequencyData(data);
       return data[Math.round((440 * a.fftSize) / a.context.sampleRate)] > 150;
-    }, null, { timeout: 15000 });
+    });
     assert.equal(await bar.getByTestId('player-bar-title').textContent(), '1 — ля 440');
     assert.equal(await page.getByTestId('dj-title').textContent(), '1 — ля 440');
 

@@ -24,7 +24,10 @@ const HOLD_MEDIA_LIST = (ms) =>
       const end = Date.now() + ms;
       const spin = () => {
         if (Date.now() < end) store.get('spin').onsuccess = spin;
-        else db.close();
+        else {
+          db.close();
+          window.__holdEnded = true;
+        }
       };
       spin();
       resolve();
@@ -45,7 +48,7 @@ describe('the stage under a changing program (web mode)', () => {
       await s.sync(showOf(before, 0), 1);
       await s.stage.waitForFunction((t) => document.querySelector('.stage-layer.visible h1')?.textContent === t, before[1].title);
       await s.sync(showOf(after, 0), index);
-      await s.stage.waitForFunction((t) => document.querySelector('.stage-layer.visible h1')?.textContent === t, expected, { timeout: 3000 });
+      await s.stage.waitForFunction((t) => document.querySelector('.stage-layer.visible h1')?.textContent === t, expected);
       await s.stage.waitForTimeout(400);
       assert.equal(await headingOf(s), expected);
       assert.equal(await s.stage.locator('.stage-layer.visible').count(), 1);
@@ -58,7 +61,7 @@ describe('the stage under a changing program (web mode)', () => {
     await s.sync(showOf([splash('a', 'Единственный')], 0), 0);
     await s.visibleLayer().locator('.splash').waitFor();
     await s.sync(showOf([], 0), -1);
-    await s.stage.locator('.stage-layer .splash').waitFor({ state: 'detached', timeout: 3000 });
+    await s.stage.locator('.stage-layer .splash').waitFor({ state: 'detached' });
     await s.context.close();
   });
 
@@ -69,7 +72,7 @@ describe('the stage under a changing program (web mode)', () => {
     test(`a playing video ${name} keeps its element and its time`, async () => {
       const s = await openStage(suite.browser, suite.origin);
       await s.sync(showOf([splash('a', 'Первый'), video], 0), 1);
-      await s.stage.waitForFunction(() => document.querySelector('.stage-layer.visible video')?.currentTime > 1.5, null, { timeout: 8000 });
+      await s.stage.waitForFunction(() => document.querySelector('.stage-layer.visible video')?.currentTime > 1.5);
       await s.visibleLayer().locator('video').evaluate((el) => (el.dataset.marker = 'same'));
       await s.sync(showOf(blocks, 0), index);
       await s.stage.waitForTimeout(700);
@@ -90,8 +93,10 @@ describe('the stage under a changing program (web mode)', () => {
     await s.stage.waitForTimeout(300);
     await s.sync(showOf([late], 0), 0, { mediaPaths: { newvid: 'clip.mp4' } });
     await s.stage.waitForFunction(() => document.querySelector('.stage-layer.visible video')?.currentTime > 0.2);
-    // The held read ends at 1.5 s; its answer (the bare id) must change nothing.
-    await s.stage.waitForTimeout(2200);
+    // The held read ends at 1.5 s; its answer (the bare id) must change nothing: once the hold is
+    // over, a short look for a change that must not come.
+    await s.harness.waitForFunction(() => window.__holdEnded === true);
+    await s.stage.waitForTimeout(700);
     const src = await s.visibleLayer().locator('video').evaluate((el) => el.currentSrc);
     assert.match(src, /\/media\/clip\.mp4$/);
     assert.deepEqual((await s.received()).filter((m) => m.command === 'tarvelo:mediaError'), []);
@@ -103,7 +108,7 @@ describe('the stage under a changing program (web mode)', () => {
     const show = showOf([splash('a', 'Первый')], 0);
     await s.sync(show, 0, { emergencySplash: EMERGENCY_VIDEO });
     await s.send('emergencySplash', EMERGENCY_VIDEO);
-    await s.stage.waitForFunction(() => document.querySelector('.emergency-video')?.currentTime > 1.5, null, { timeout: 8000 });
+    await s.stage.waitForFunction(() => document.querySelector('.emergency-video')?.currentTime > 1.5);
     const emergency = s.stage.locator('.emergency-video');
     await emergency.evaluate((el) => (el.dataset.marker = 'same'));
     await s.sync(show, 0, { emergencySplash: { ...EMERGENCY_VIDEO }, overlay: 'emergency' });
@@ -132,19 +137,18 @@ describe('the stage under a changing program (web mode)', () => {
     });
     const canvas = s.visibleLayer().locator('canvas');
     await canvas.waitFor();
-    await s.stage.waitForTimeout(1500);
-    await s.stage.screenshot({ path: `${ARTIFACTS}/stage-visualizer-bad-colours.png` });
-    // The violet palette's first colour (#8b7bff) tops the bars.
-    const violet = await canvas.evaluate((el) => {
+    // The violet palette's first colour (#8b7bff) tops the bars once they have risen to the frames.
+    await s.stage.waitForFunction(() => {
+      const el = document.querySelector('.stage-layer.visible canvas');
       const { data } = el.getContext('2d').getImageData(0, 0, el.width, el.height);
       let count = 0;
       for (let i = 0; i < data.length; i += 4) {
         if (Math.abs(data[i] - 0x8b) < 24 && Math.abs(data[i + 1] - 0x7b) < 24 && data[i + 2] > 220) count += 1;
       }
-      return count;
+      return count > 1000;
     });
+    await s.stage.screenshot({ path: `${ARTIFACTS}/stage-visualizer-bad-colours.png` });
     assert.deepEqual(errors, []);
-    assert.ok(violet > 1000, `only ${violet} violet pixels`);
     assert.ok((await s.nextHeartbeat()).render?.fps > 0, 'render statistics go on');
     await s.context.close();
   });
@@ -153,7 +157,7 @@ describe('the stage under a changing program (web mode)', () => {
     const s = await openStage(suite.browser, suite.origin);
     await s.sync(showOf([splash('a', 'Первый')], 0), 0);
     await s.send('emergencySplash', { mediaId: 'gone', kind: 'image', loop: true, title: 'Техническая пауза', subtitle: 'Скоро продолжим' });
-    await s.stage.locator('.emergency-card').waitFor({ timeout: 3000 });
+    await s.stage.locator('.emergency-card').waitFor();
     assert.equal(await s.stage.locator('.emergency img').count(), 0);
     assert.equal(await s.stage.locator('.card-title').textContent(), 'Техническая пауза');
     await s.stage.waitForTimeout(500);

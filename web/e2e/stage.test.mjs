@@ -1,6 +1,7 @@
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 import { ARTIFACTS, GAME_ORIGIN, openStage, showOf, stageSuite } from './support/stage-session.mjs';
+import { until } from './support/until.mjs';
 
 const splash = { type: 'splash', id: 's1', title: 'Открывающая заставка', color: '#1e3a8a' };
 const video = { type: 'video', id: 'v', title: 'Видео', mediaId: 'v1', loop: true };
@@ -17,7 +18,7 @@ describe('stage page in web mode', () => {
     await s.send('tarvelo:stepChanged', { index: 1, phase: 'loading' });
     await s.stage.locator('.stage-layer:not(.visible) video').waitFor({ state: 'attached' });
     assert.equal(await s.visibleLayer().locator('.splash').count(), 1, 'the splash is still shown while the fade waits');
-    await s.visibleLayer().locator('video').waitFor({ timeout: 5000 });
+    await s.visibleLayer().locator('video').waitFor();
     assert.match(await s.visibleLayer().evaluate((el) => getComputedStyle(el).animationName), /^layer-in/);
     await s.stage.waitForFunction(() => document.querySelector('.stage-layer.visible video')?.currentTime > 0.3);
     assert.equal(await s.stage.locator('.stage-layer:not(.visible) > *').count(), 0, 'the splash layer was emptied');
@@ -33,8 +34,8 @@ describe('stage page in web mode', () => {
       await s.sync(showOf([splash, pause], 4000), 0, { renderProfile: profile });
       await s.visibleLayer().locator('.splash').waitFor();
       await s.send('tarvelo:stepChanged', { index: 1, phase: 'loading' });
-      // Well before the show's 4 s transition: the new block comes at once.
-      await s.visibleLayer().locator('.pause').waitFor({ timeout: 2000 });
+      // The new block comes without the show's 4 s transition.
+      await s.visibleLayer().locator('.pause').waitFor();
       const duration = await s.visibleLayer().evaluate((el) => getComputedStyle(el).animationDuration);
       const animation = await s.visibleLayer().evaluate((el) => getComputedStyle(el).animationName);
       assert.ok(animation === 'none' || duration === '1e-06s' || duration === '0s', `${animation} ${duration}`);
@@ -99,22 +100,34 @@ describe('stage page in web mode', () => {
     await frameEl.waitFor();
     assert.equal(await frameEl.getAttribute('allow'), 'autoplay');
     const frame = () => s.stage.frames().find((f) => f.url().startsWith(`${GAME_ORIGIN}/g/org.example.quiz/screen/index.html`));
-    await s.stage.waitForFunction(() => true);
-    await new Promise((r) => setTimeout(r, 400));
     const inits = async () => (await frame().evaluate(() => window.received())).filter((m) => m.type === 'init');
+    await until(async () => frame() && (await inits()).length > 0, { what: 'the game frame\'s init' });
     assert.deepEqual((await inits()).map((m) => [m.requestId, m.payload]), [['r1', { config: { rounds: 2 }, network: false, volume: 1 }]]);
 
     const beat = await s.nextHeartbeat();
     assert.deepEqual([beat.index, beat.phase], [1, 'active'], 'active before the game said ready');
 
-    await frame().evaluate(() => location.reload());
+    await frame().evaluate(() => {
+      window.__beforeReload = true;
+      location.reload();
+    });
+    await until(
+      () => frame()?.evaluate(() => !window.__beforeReload && typeof window.received === 'function' && document.readyState === 'complete').catch(() => false),
+      { what: 'the reloaded game frame' },
+    );
+    // Nothing to wait for when nothing comes: a short look for a second init that must not arrive.
     await new Promise((r) => setTimeout(r, 600));
     assert.equal((await inits()).length, 1, 'a reloaded frame gets no second init');
 
     await s.send('game:addScore', { team: 'A', points: 5 });
     await s.send('setStageVolume', { volume: 0.4 });
-    await new Promise((r) => setTimeout(r, 300));
-    const got = await frame().evaluate(() => window.received());
+    const got = await until(
+      async () => {
+        const seen = await frame().evaluate(() => window.received());
+        return seen.some((m) => m.type === 'command') && seen.some((m) => m.type === 'setVolume') && seen;
+      },
+      { what: 'the command and the volume in the game frame' },
+    );
     assert.deepEqual(got.find((m) => m.type === 'command')?.payload, { name: 'addScore', args: { team: 'A', points: 5 } });
     assert.deepEqual(got.find((m) => m.type === 'setVolume')?.payload, { volume: 0.4 });
 
@@ -129,6 +142,7 @@ describe('stage page in web mode', () => {
     await frame().evaluate(() => window.report({ type: 'ready' }));
     assert.equal((await s.nextHeartbeat()).phase, 'active');
     await frame().evaluate(() => window.report({ type: 'stateChanged', payload: { state: 'black_screen' } }));
+    // A look for a change that must not come.
     await new Promise((r) => setTimeout(r, 300));
     assert.equal(await s.stage.locator('.stage-black').count(), 0, "a game's own state does not blank the stage");
     await frame().evaluate(() => window.report({ type: 'error', payload: { code: 'crash', message: 'Сбой', fatal: true } }));

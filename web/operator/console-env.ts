@@ -11,7 +11,6 @@ import { setVisualizerFeedEnabled, stopVisualizerFeed } from '../core/visualizer
 import { idleSeams, type ConsoleSeams } from './console-seams';
 import { stageFeatureSeams, updateSeams } from './feature-seams';
 import { ServerApi } from './online/server-api';
-import { useBrowserStageStore } from './stores/browser-stage';
 import { useSettingsStore } from './stores/settings';
 import { useStoreAccountStore } from './stores/store-account';
 import { useBuilderStore } from './stores/builder';
@@ -22,9 +21,9 @@ import { useMediaToastStore } from './stores/media-toast';
 export interface ConsoleEnv {
   runtime: ShowRuntime;
   bridge: StageBridge;
-  host: Pick<HostApi, 'openStageWindow' | 'isStageOpen' | 'installDownloadedPackage' | 'pickAndInstallTvpk' | 'machineInfo'>;
-  /** Listens to an application event of the desktop host; the answer stops listening. */
-  listenHost(event: string, callback: () => void): () => void;
+  host: Pick<HostApi, 'openStageWindow' | 'isStageOpen' | 'installFromStore' | 'cancelStoreInstall' | 'pickAndInstallTvpk' | 'machineInfo'>;
+  /** Listens to an application event of the desktop host (its payload); the answer stops listening. */
+  listenHost(event: string, callback: (payload: unknown) => void): () => void;
   isDesktop: boolean;
   /** The host's update facility and process restart. */
   updater: UpdaterApi;
@@ -72,7 +71,7 @@ export function pageConsoleEnv(search: string = window.location.search): Console
     listenHost(event, callback) {
       const bridge = hostBridge();
       if (!bridge) throw new Error('Нет связи с приложением');
-      return bridge.listen(event, () => callback());
+      return bridge.listen(event, (message) => callback(message.payload));
     },
     isDesktop: isDesktopHost(),
     updater: createUpdaterApi(),
@@ -92,8 +91,6 @@ export function pageConsoleEnv(search: string = window.location.search): Console
       // The store needs the console's stores, which exist once the console has started.
       refreshStore: () => useStoreAccountStore().refreshStore(),
       disposeAppearance: () => useSettingsStore().disposeAppearance(),
-      browserOnStage: () => useBrowserStageStore().browserOnStage,
-      stopBrowserMirror: () => useBrowserStageStore().setBrowserOnStage(false),
       showMediaToast: (text) => useMediaToastStore().show(text),
       openGameEditorOnDraft: (block) =>
         useGameEditorStore().openDraftGameEditor(block, (config) => useBuilderStore().applyDraftGameConfig(block.id, config)),

@@ -32,8 +32,6 @@ export interface ConsoleSeams {
   stopUpdateSchedule(): void;
   stopVisualizerFeed(): void;
   disposeMusicEngine(): void;
-  browserOnStage(): boolean;
-  stopBrowserMirror(): void;
   /** The mixer's program channel as the show's sound button shows it. */
   programSound(): ProgramSound;
   /** The mixer's mute toggle of the program channel. */
@@ -73,8 +71,6 @@ export function idleSeams(): ConsoleSeams {
     stopUpdateSchedule: nothing,
     stopVisualizerFeed: nothing,
     disposeMusicEngine: nothing,
-    browserOnStage: () => false,
-    stopBrowserMirror: nothing,
     programSound: () => 'on',
     toggleProgramSound: nothing,
     musicPlaying: () => false,

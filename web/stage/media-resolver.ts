@@ -76,17 +76,23 @@ export function createMediaResolver(deps: MediaResolverDeps) {
     return undefined;
   }
 
+  /** The newest sync's path wins over anything looked up before it arrived. */
+  function currentPath(id: string): string | undefined {
+    const fromOperator = deps.mediaPaths()[id];
+    return typeof fromOperator === 'string' && fromOperator !== '' ? fromOperator : paths.get(id);
+  }
+
   return {
     resolvePath,
-    /** The path cached for an id, if any. */
+    /** Reactive: the operator's path for an id, else the one looked up, if any. */
     pathOf: (id: string): string | undefined => {
       void tick.value;
-      return paths.get(id);
+      return currentPath(id);
     },
-    /** Reactive: the address for an id once its path is known. */
+    /** Reactive: the address for an id once its path is known; it follows every sync that changes the path. */
     addressOf: (id: string): string | undefined => {
       void tick.value;
-      const path = paths.get(id);
+      const path = currentPath(id);
       return path === undefined ? undefined : addressOfPath(path);
     },
   };

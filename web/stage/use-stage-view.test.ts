@@ -154,6 +154,49 @@ describe('the stage view as the runtime drives it', () => {
     wrapper.unmount();
   });
 
+  describe('media paths that arrive with a later sync', () => {
+    const late = 'http://127.0.0.1:9/late';
+    let plays: ReturnType<typeof vi.spyOn>;
+    beforeEach(() => {
+      plays = vi.spyOn(HTMLMediaElement.prototype, 'play').mockImplementation(async () => {});
+    });
+
+    it.each<[string, number]>([
+      ['while it is shown', 50],
+      ['while it is still being placed', 0],
+    ])('a video takes the new address %s; the same address again does not restart it', async (_name, before) => {
+      const { runtime, wrapper } = mountView('eco');
+      runtime.loadShowData(showOf([{ type: 'video', id: 'v', title: 'Видео', mediaId: 'm9' }]));
+      void runtime.seekTo(0);
+      await advance(before);
+      await wrapper.setProps({ mediaPaths: { m9: `${late}.mp4` }, showTick: 1 });
+      await advance(50);
+      const video = () => wrapper.find<HTMLVideoElement>('.stage-layer.visible video').element;
+      expect(video().getAttribute('src')).toBe(`${late}.mp4`);
+
+      const element = video();
+      const started = plays.mock.calls.length;
+      await wrapper.setProps({ mediaPaths: { m9: `${late}.mp4` }, showTick: 2 });
+      await advance(50);
+      expect([video(), video().getAttribute('src'), plays.mock.calls.length]).toEqual([element, `${late}.mp4`, started]);
+      wrapper.unmount();
+    });
+
+    it('an emergency image that is up takes the new address', async () => {
+      const { runtime, wrapper } = mountView('eco');
+      const settings = { ...defaultEmergencySplash(), kind: 'image' as const, mediaId: 'm8' };
+      await wrapper.setProps({ emergencySplashCfg: settings });
+      await runtime.emergencySplash(settings);
+      await advance(0);
+      expect(wrapper.find('.emergency-image').attributes('src')).toBe('/media/m8');
+
+      await wrapper.setProps({ mediaPaths: { m8: `${late}.png` }, emergencySplashCfg: { ...settings }, showTick: 1 });
+      await advance(0);
+      expect(wrapper.find('.emergency-image').attributes('src')).toBe(`${late}.png`);
+      wrapper.unmount();
+    });
+  });
+
   it('unmounting lets go of the runtime: its events and loads no longer reach the view', async () => {
     const { runtime, wrapper } = mountView('eco');
     wrapper.unmount();

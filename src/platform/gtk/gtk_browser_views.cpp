@@ -3,6 +3,7 @@
 #include <webkit2/webkit2.h>
 
 #include <cmath>
+#include <optional>
 
 namespace tarvelo::platform::gtk {
 
@@ -29,6 +30,31 @@ int gtk_pixels(double value) {
     return static_cast<int>(std::lround(value));
 }
 
+// Loads that were stopped or replaced (a new address, the navigation filter, a refused download)
+// end as failures too; they are no news for anyone.
+std::optional<LoadFailure> failure_of(const GError* error) {
+    if (error == nullptr) return LoadFailure::other;
+    if (error->domain == WEBKIT_NETWORK_ERROR && error->code == WEBKIT_NETWORK_ERROR_CANCELLED) return std::nullopt;
+    if (error->domain == WEBKIT_POLICY_ERROR || error->domain == WEBKIT_PLUGIN_ERROR) return std::nullopt;
+    if (error->domain == G_RESOLVER_ERROR) return LoadFailure::not_found;
+    if (error->domain == G_TLS_ERROR) return LoadFailure::insecure;
+    if (error->domain == G_IO_ERROR) {
+        switch (error->code) {
+            case G_IO_ERROR_CONNECTION_REFUSED:
+            case G_IO_ERROR_TIMED_OUT:
+            case G_IO_ERROR_HOST_UNREACHABLE:
+            case G_IO_ERROR_NETWORK_UNREACHABLE:
+            case G_IO_ERROR_CONNECTION_CLOSED:
+                return LoadFailure::unreachable;
+            case G_IO_ERROR_CANCELLED:
+                return std::nullopt;
+            default:
+                break;
+        }
+    }
+    return LoadFailure::other;
+}
+
 DesktopResult not_found(std::string_view label) {
     return unexpected("веб-представление «" + std::string(label) + "» не найдено");
 }
@@ -44,6 +70,7 @@ struct GtkBrowserViews::View {
     GObjectPtr<WebKitUserContentManager> content;
     std::function<bool(std::string_view)> allow_navigation;
     std::function<void(std::string_view)> on_new_window;
+    std::function<std::string(std::string_view, LoadFailure)> on_load_failed;
     double x = 0, y = 0, width = 1, height = 1;
     bool follow_window_size = false;
     double fx = 0, fy = 0, fw = 1, fh = 1;  // fractions of the window, kept while following it
@@ -123,6 +150,7 @@ DesktopResult GtkBrowserViews::create(BrowserViewSpec spec) {
     v.layer = retain(parts->layer);
     v.allow_navigation = std::move(spec.allow_navigation);
     v.on_new_window = std::move(spec.on_new_window);
+    v.on_load_failed = std::move(spec.on_load_failed);
     v.x = spec.x, v.y = spec.y, v.width = spec.width, v.height = spec.height;
     v.follow_window_size = spec.follow_window_size;
 
@@ -173,6 +201,19 @@ DesktopResult GtkBrowserViews::create(BrowserViewSpec spec) {
             const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
             if (view->on_new_window) view->on_new_window(uri ? uri : "");
             return nullptr;
+        }),
+        &v));
+    v.view_handlers.push_back(g_signal_connect(
+        v.widget, "load-failed",
+        G_CALLBACK(+[](WebKitWebView* widget, WebKitLoadEvent, gchar* failing_uri, GError* error, gpointer data) -> gboolean {
+            auto* view = static_cast<View*>(data);
+            const std::optional<LoadFailure> failure = failure_of(error);
+            if (!failure || !view->on_load_failed) return FALSE;
+            const std::string address = failing_uri ? failing_uri : "";
+            const std::string page = view->on_load_failed(address, *failure);
+            // The failed address stays the view's own, so reloading and following it still work.
+            webkit_web_view_load_alternate_html(widget, page.c_str(), failing_uri, nullptr);
+            return TRUE;
         }),
         &v));
     v.view_handlers.push_back(g_signal_connect(v.widget, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {

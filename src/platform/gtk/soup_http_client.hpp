@@ -8,7 +8,8 @@
 namespace tarvelo::platform::gtk {
 
 // GET requests over libsoup on the event loop, read chunk by chunk, so a long download never
-// holds the windows. Certificates are checked as the system's TLS backend checks them.
+// holds the windows, and each ends by its limits however slowly the server sends. Certificates
+// are checked as the system's TLS backend checks them.
 class SoupHttpClient final : public HttpClient {
 public:
     SoupHttpClient();
@@ -16,8 +17,8 @@ public:
 
     void fetch_text(const std::string& url, std::uint64_t limit,
                     std::function<void(Expected<std::string, std::string>)> done) override;
-    void download(const std::string& url, const std::filesystem::path& target, std::uint64_t limit, Progress progress,
-                  std::function<void(Expected<void, std::string>)> done) override;
+    Cancel download(const DownloadRequest& request, int fd, Progress progress,
+                    std::function<void(Expected<void, DownloadError>)> done) override;
 
 private:
     GObjectPtr<SoupSession> session_;

@@ -7,6 +7,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { setTimeout as sleep } from 'node:timers/promises';
+import { until as waitFor } from '../../../web/e2e/support/until.mjs';
 
 const launcher = fileURLToPath(new URL('./launch.sh', import.meta.url));
 
@@ -19,16 +20,6 @@ async function freePort() {
   const { port } = server.address();
   await new Promise((resolve) => server.close(resolve));
   return port;
-}
-
-async function waitFor(check, { timeout = 15000, interval = 100, what = 'condition' } = {}) {
-  const end = Date.now() + timeout;
-  for (;;) {
-    const value = await check();
-    if (value) return value;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await sleep(interval);
-  }
 }
 
 export class Host {
@@ -98,8 +89,9 @@ export class Host {
       method,
       headers: { 'content-type': 'application/json' },
       body: body === undefined ? undefined : JSON.stringify(body),
-      // A program that never comes up must fail the test, not hold the run.
-      signal: AbortSignal.timeout(60000),
+      // A program that never comes up must fail the test, not hold the run; a loaded two-core
+      // machine can take over a minute to start one.
+      signal: AbortSignal.timeout(150000),
     });
     const json = await response.json();
     if (!response.ok) {
@@ -137,7 +129,7 @@ export class Host {
   async waitForPage(kind = 'operator') {
     await waitFor(
       () => this.execute('return window.__TARVELO__ ? window.__TARVELO__.windowKind : null').then((k) => k === kind, () => false),
-      { what: `the ${kind} page`, timeout: 30000 },
+      { what: `the ${kind} page` },
     );
   }
 
@@ -216,7 +208,7 @@ export class Host {
   }
 
   /** The program's exit status once it has ended. */
-  async exitStatus({ timeout = 15000 } = {}) {
+  async exitStatus({ timeout = 60000 } = {}) {
     const read = () => {
       const text = existsSync(this.exitFile) ? readFileSync(this.exitFile, 'utf8').trim() : '';
       return text === '' ? null : { status: Number(text) };

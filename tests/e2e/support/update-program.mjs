@@ -32,9 +32,10 @@ export function programPid(path) {
 
 /**
  * Runs `body` with the installed program started against the double, which offers `offer`
- * ("release", "tampered" or "current") and serves `changelog` as the version history.
+ * ("release", "tampered" or "current") and serves `changelog` as the version history; `env` adds
+ * to the program's environment.
  */
-export async function withProgram(offer, body, { changelog = [], pieceDelayMs = 0 } = {}) {
+export async function withProgram(offer, body, { changelog = [], pieceDelayMs = 0, trickle = false, env: more = {} } = {}) {
   const folder = mkdtempSync(join(tmpdir(), 'tarvelo-update-'));
   const release = makeRelease({
     program: join(buildDir, 'tarvelo_e2e_next'),
@@ -46,9 +47,9 @@ export async function withProgram(offer, body, { changelog = [], pieceDelayMs = 
   mkdirSync(dirname(installed), { recursive: true });
   copyFileSync(join(buildDir, 'tarvelo_e2e'), installed);
   const double = await startServiceDouble({
-    modules: [updatesModule({ release, runningVersion, offer, pieceDelayMs }), changelogModule({ releases: changelog })],
+    modules: [updatesModule({ release, runningVersion, offer, pieceDelayMs, trickle }), changelogModule({ releases: changelog })],
   });
-  const env = { TARVELO_SERVICE_ORIGIN: double.origin };
+  const env = { TARVELO_SERVICE_ORIGIN: double.origin, ...more };
   let host = null;
   try {
     host = await Host.start({ program: installed, env });

@@ -118,6 +118,45 @@ TEST_F(Updater, InstallsASignedReleaseWithProgress) {
     EXPECT_EQ(folder_tree(desktop.data_folder / "tmp"), (std::map<std::string, std::string>{}));
 }
 
+TEST_F(Updater, DownloadsKeepToTheSettingsLimitsAndASlowOneFailsWithNothingLeft) {
+    settings.download_limits.deadline = std::chrono::seconds(5);
+    http.answers[kArchiveUrl].error = "сервер передаёт данные слишком медленно (меньше 16384 байт за 30 с)";
+    http.answers[kArchiveUrl].error_kind = platform::DownloadError::Kind::too_slow;
+    auto failed = install();
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error(), "Не удалось скачать обновление: сервер передаёт данные слишком медленно (меньше 16384 байт за 30 с)");
+    EXPECT_EQ(http.limits.at(0).deadline, std::chrono::seconds(5));
+    EXPECT_EQ(folder_tree(desktop.data_folder / "tmp"), (std::map<std::string, std::string>{}));
+    EXPECT_EQ(read_file(desktop.program), "old program");
+}
+
+TEST(TransferLimits, TheTestBuildMayOnlyLowerTheDeadlineAndTheFloorWindow) {
+    using std::chrono::milliseconds;
+    const platform::TransferLimits defaults;
+    struct Case {
+        const char* text;
+        milliseconds deadline;
+        milliseconds window;
+    };
+    const Case cases[] = {
+        {"2000 500", milliseconds(2000), milliseconds(500)},
+        {"9999999999 99999999", defaults.deadline, defaults.floor_window},
+        {"2000", defaults.deadline, defaults.floor_window},
+        {"0 500", defaults.deadline, defaults.floor_window},
+        {"2000 x", defaults.deadline, defaults.floor_window},
+        {"-1 500", defaults.deadline, defaults.floor_window},
+        {"2000  500", defaults.deadline, defaults.floor_window},
+        {"", defaults.deadline, defaults.floor_window},
+    };
+    for (const auto& c : cases) {
+        const auto limits = lowered_transfer_limits(defaults, c.text);
+        EXPECT_EQ(limits.deadline, c.deadline) << c.text;
+        EXPECT_EQ(limits.floor_window, c.window) << c.text;
+        EXPECT_EQ(limits.floor_bytes, 16u * 1024) << c.text;
+    }
+    EXPECT_EQ(lowered_transfer_limits(defaults, nullptr).deadline, std::chrono::minutes(15));
+}
+
 TEST_F(Updater, AStartWithoutALengthSaysNone) {
     http.answers[kArchiveUrl].tell_length = false;
     ASSERT_TRUE(install());

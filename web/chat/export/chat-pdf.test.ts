@@ -51,7 +51,9 @@ const message = (extra: Partial<ChatPdfMessage> = {}): ChatPdfMessage => ({ auth
 const input = (messages: ChatPdfMessage[], extra: Partial<ChatPdfInput> = {}): ChatPdfInput => ({ title: 'Свадьба', publicCode: 'ab12', subtitle: '3 сообщений · 20.06.2026', messages, ...extra });
 const lines = (n: number, tag: string) => Array.from({ length: n }, (_, i) => `${tag}${i + 1}`).join('\n');
 
-describe('the chat PDF', () => {
+// Each case builds a PDF with two embedded fonts and runs pdftotext on it: seconds of work on a busy
+// two-core machine, so every case has a budget of its own sized for that.
+describe('the chat PDF', { timeout: 60_000 }, () => {
   test('header, author line with the local time 10 pt after the name, and the footer', async () => {
     const pdf = await render('header', input([message({ author: 'Анна Петрова', isQuestion: true })]));
     expect(pdf.pageCount).toBe(1);

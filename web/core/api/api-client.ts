@@ -14,10 +14,7 @@ export interface RequestOptions {
   responseType?: 'json' | 'blob';
 }
 
-export type ProgressCallback = (received: number, total: number | null) => void;
-
 const NO_CONNECTION = (detail: string) => `Не удалось связаться с сервером${detail}. Проверьте подключение к интернету.`;
-const NO_DOWNLOAD = 'Не удалось скачать пакет игры. Проверьте подключение к интернету.';
 /** No JSON answer of the service comes near this; a longer one is refused before it is read whole. */
 const MAX_JSON_ANSWER_BYTES = 16 * 1024 * 1024;
 const TOO_LONG = 'Ответ сервера слишком большой';
@@ -118,39 +115,5 @@ export class ApiClient {
 
   post<T = unknown>(path: string, body?: unknown, options: Omit<RequestOptions, 'body'> = {}): Promise<T> {
     return this.request<T>('POST', path, { ...options, body });
-  }
-
-  async getBlobWithProgress(path: string, options: { auth?: boolean } = {}, onProgress?: ProgressCallback): Promise<Blob> {
-    const url = this.baseUrl + path;
-    let answer: Response;
-    try {
-      answer = await this.fetchImpl(url, { method: 'GET', headers: await this.authorization(url, options.auth) });
-    } catch {
-      throw new ApiError(NO_DOWNLOAD, 0);
-    }
-    if (!answer.ok) throw await failure(answer);
-    const length = Number(answer.headers.get('Content-Length'));
-    const total = Number.isFinite(length) && length > 0 ? length : null;
-    if (!answer.body || !onProgress) return answer.blob();
-    const chunks: Uint8Array[] = [];
-    let received = 0;
-    const reader = answer.body.getReader();
-    try {
-      for (;;) {
-        const { done, value } = await reader.read().catch(() => {
-          // A connection dropped halfway is the same failure as none at all.
-          throw new ApiError(NO_DOWNLOAD, 0);
-        });
-        if (done) break;
-        chunks.push(value);
-        received += value.byteLength;
-        onProgress(received, total);
-      }
-    } catch (error) {
-      // A progress callback may refuse the download (too large): the rest is not fetched.
-      await reader.cancel().catch(() => {});
-      throw error;
-    }
-    return new Blob(chunks as BlobPart[], { type: answer.headers.get('Content-Type') || 'application/octet-stream' });
   }
 }

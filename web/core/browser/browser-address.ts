@@ -1,5 +1,3 @@
-/** Where the browser panel starts when no stored address can be used. */
-export const BROWSER_HOME_PAGE = 'https://start.tarvelo.example/';
 /** The web search that text which is no address goes to; the query is appended, encoded. */
 export const BROWSER_SEARCH = 'https://duckduckgo.com/?q=';
 

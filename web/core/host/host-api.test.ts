@@ -9,6 +9,8 @@ const webModeCases: [keyof HostApi, unknown[], string][] = [
   ['verifySha256', ['/p.tvpk', 'ab'], 'Проверка пакета доступна только в desktop-приложении'],
   ['installGame', ['/p.tvpk'], 'Установка пакета доступна только в desktop-приложении'],
   ['installDownloadedPackage', ['AAAA'], 'Установка пакета доступна только в desktop-приложении'],
+  ['installFromStore', ['g', 'https://s/api/v1', 't'], 'Установка пакета доступна только в desktop-приложении'],
+  ['cancelStoreInstall', [], 'Установка пакета доступна только в desktop-приложении'],
   ['listInstalledGames', [], 'Список установленных игр доступен только в desktop-приложении'],
   ['uninstallGame', ['g'], 'Удаление пакета доступно только в desktop-приложении'],
   ['openStageWindow', [], 'Окно сцены доступно только в desktop-приложении'],
@@ -46,6 +48,8 @@ describe('inside the desktop host', () => {
     [['verifySha256', ['/p.tvpk', 'ab']], 'verify_package_sha256', { path: '/p.tvpk', expectedHex: 'ab' }],
     [['installGame', ['/p.tvpk']], 'install_game', { pkgPath: '/p.tvpk' }],
     [['installDownloadedPackage', ['AAAA']], 'install_downloaded_package', { dataB64: 'AAAA' }],
+    [['installFromStore', ['g', 'https://s/api/v1', 't']], 'install_from_store', { gameId: 'g', apiBase: 'https://s/api/v1', token: 't' }],
+    [['cancelStoreInstall', []], 'cancel_store_install', {}],
     [['listInstalledGames', []], 'list_installed_games', {}],
     [['uninstallGame', ['g']], 'uninstall_game', { gameId: 'g' }],
     [['openStageWindow', []], 'open_stage_window', {}],
@@ -68,8 +72,9 @@ describe('inside the desktop host', () => {
     const api = createHostApi({ isDesktop: () => true, invoke: invoke as never, onGameChanged });
     await api.installGame('/p.tvpk');
     await api.installDownloadedPackage('AAAA');
+    await api.installFromStore('com.tarvelo.quiz', 'https://s/api/v1', 't');
     await api.uninstallGame('com.tarvelo.old');
-    expect(onGameChanged.mock.calls).toEqual([['com.tarvelo.quiz'], ['com.tarvelo.quiz'], ['com.tarvelo.old']]);
+    expect(onGameChanged.mock.calls).toEqual([['com.tarvelo.quiz'], ['com.tarvelo.quiz'], ['com.tarvelo.quiz'], ['com.tarvelo.old']]);
   });
 
   test('a failed installation forgets nothing', async () => {

@@ -20,6 +20,10 @@ export interface HostApi {
   verifySha256(path: string, expectedHex: string): Promise<void>;
   installGame(pkgPath: string): Promise<InstallResult>;
   installDownloadedPackage(dataB64: string): Promise<InstallResult>;
+  /** The host downloads the chosen game's package from the service itself and installs it. */
+  installFromStore(gameId: string, apiBase: string, token: string): Promise<InstallResult>;
+  /** Ends the host's store download under way; false when there was none. */
+  cancelStoreInstall(): Promise<boolean>;
   listInstalledGames(): Promise<InstalledGame[]>;
   uninstallGame(gameId: string): Promise<void>;
   openStageWindow(): Promise<void>;
@@ -52,6 +56,8 @@ const WEB_MODE_MESSAGES: Record<keyof HostApi, string> = {
   verifySha256: 'Проверка пакета доступна только в desktop-приложении',
   installGame: INSTALL_ONLY,
   installDownloadedPackage: INSTALL_ONLY,
+  installFromStore: INSTALL_ONLY,
+  cancelStoreInstall: INSTALL_ONLY,
   listInstalledGames: 'Список установленных игр доступен только в desktop-приложении',
   uninstallGame: 'Удаление пакета доступно только в desktop-приложении',
   openStageWindow: STAGE_ONLY,
@@ -84,6 +90,8 @@ function desktopHostApi(options: HostApiOptions): HostApi {
     verifySha256: (path, expectedHex) => call<void>('verify_package_sha256', { path, expectedHex }),
     installGame: (pkgPath) => install('install_game', { pkgPath }),
     installDownloadedPackage: (dataB64) => install('install_downloaded_package', { dataB64 }),
+    installFromStore: (gameId, apiBase, token) => install('install_from_store', { gameId, apiBase, token }),
+    cancelStoreInstall: () => call<boolean>('cancel_store_install', {}),
     listInstalledGames: () => call<InstalledGame[]>('list_installed_games', {}),
     async uninstallGame(gameId) {
       const answer = await call<void>('uninstall_game', { gameId });

@@ -32,7 +32,6 @@ export async function openStage(browser, origin, { reducedMotion = 'no-preferenc
     const handle = await harness.waitForFunction(
       (start) => window.received.slice(start).find((m) => m.command === 'tarvelo:stageHeartbeat')?.payload,
       from,
-      { timeout: 8000 },
     );
     return handle.jsonValue();
   }

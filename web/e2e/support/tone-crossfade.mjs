@@ -4,7 +4,8 @@ import assert from 'node:assert/strict';
 
 /**
  * Runs in the page (passed whole to it, so it uses nothing from here): `window[moduleGlobal]`
- * holds the engine's module; `tracks` are the two tones, each 6 s long.
+ * holds the engine's module; `tracks` are the two tones, the first 6 s long, the second long enough
+ * to be still playing when the check ends.
  */
 export async function runToneCrossfade({ moduleGlobal, tracks }) {
   const wait = (ms) => new Promise((resolve) => setTimeout(resolve, ms));

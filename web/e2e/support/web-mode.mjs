@@ -33,6 +33,6 @@ export async function openOperatorTab(context, origin, query = '?server=') {
   const operator = await context.newPage();
   await operator.goto(`${origin}/index.html${query}`);
   await operator.locator('[data-ready="true"]').waitFor();
-  await operator.locator('[data-testid="stage-status"]', { hasText: 'Сцена на связи' }).waitFor({ timeout: 8000 });
+  await operator.locator('[data-testid="stage-status"]', { hasText: 'Сцена на связи' }).waitFor();
   return operator;
 }

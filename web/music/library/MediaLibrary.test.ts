@@ -87,6 +87,7 @@ describe('listing', () => {
     expect(wrapper.text()).toContain('Ничего не найдено по запросу «нет такого».');
   });
 
+  // A thousand records mounted: a heavy case with its own budget for a busy machine.
   it('draws only the visible rows of 1,000 and asks thumbnails for drawn images only', async () => {
     const many = Array.from({ length: 1000 }, (_, i) => item(`m${String(i).padStart(4, '0')}`, i % 2 ? { kind: 'audio', mime: 'audio/mpeg' } : {}));
     const { lib, titles, thumbnailUrl } = await library({ media: many });
@@ -96,7 +97,7 @@ describe('listing', () => {
     await flushPromises();
     expect(titles()[0]).toBe('m0496');
     expect(titles()).toHaveLength(26);
-  });
+  }, 30_000);
 
   it('opens folders, walks back and shows the empty folder', async () => {
     const { wrapper, lib } = await library({ folders: [{ id: 'f1', name: 'Фото', parentId: null }], media: [item('a')] });

@@ -44,8 +44,8 @@ describe('the DJ panel list', () => {
     expect(rows.map((row) => row.at)).toEqual([0, 2]);
   });
 
-  test('recent: newest first, each track once, tracks gone from the library skipped', () => {
-    expect(recentTracks(['a', 'b', 'gone', 'a', 'c'], library).map((track) => track.id)).toEqual(['c', 'a', 'b']);
+  test('recent: the newest-first order of the history, each track once at its newest place, tracks gone from the library skipped', () => {
+    expect(recentTracks(['c', 'a', 'gone', 'b', 'a'], library).map((track) => track.id)).toEqual(['c', 'a', 'b']);
   });
 
   test('a playlist view lists its library tracks in playlist order; without the playlist it is empty', () => {

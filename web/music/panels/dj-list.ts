@@ -15,13 +15,12 @@ export const DJ_SORT_LABELS: Readonly<Record<DjSortKey, string>> = {
 const collator = new Intl.Collator('ru');
 const textOf = (value: string | undefined) => value ?? '';
 
-/** Tracks played, newest first, each once, as far as the library still holds them. */
+/** Tracks played, newest first as the engine keeps them, each once, as far as the library still holds them. */
 export function recentTracks(history: readonly string[], library: readonly PlayerTrack[]): PlayerTrack[] {
   const byId = new Map(library.map((track) => [track.id, track]));
   const seen = new Set<string>();
   const recent: PlayerTrack[] = [];
-  for (let i = history.length - 1; i >= 0; i -= 1) {
-    const id = history[i];
+  for (const id of history) {
     if (seen.has(id)) continue;
     seen.add(id);
     const track = byId.get(id);

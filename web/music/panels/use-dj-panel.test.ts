@@ -55,6 +55,17 @@ describe('the DJ panel', () => {
     expect(engine.currentIndex).toBe(0);
   });
 
+  test('"Недавние" lists the tracks the engine played, newest first, and "Играть всё" plays them in that order', async () => {
+    const { dj, engine } = panel();
+    engine.setQueue(library);
+    for (const at of [0, 2, 1, 2]) await engine.playIndex(at);
+    dj.selectView('recent');
+    expect(dj.rows.value.map((row) => row.track.title)).toEqual(['Дождь', 'Гроза', 'Ветер']);
+    await dj.playAll();
+    expect(engine.queue.map((t) => t.title)).toEqual(['Дождь', 'Гроза', 'Ветер']);
+    expect(engine.currentIndex).toBe(0);
+  });
+
   test('removal by view: the queue entry, the playlist entry, the library asks the page; the recent view offers none', () => {
     const { dj, engine, events } = panel();
     engine.setQueue(library);
@@ -69,7 +80,7 @@ describe('the DJ panel', () => {
     dj.selectView('library');
     dj.removeRow(dj.rows.value[0]);
     expect(events.removeTrack).toHaveBeenCalledWith('t1');
-    engine.history.push('t3');
+    engine.history.unshift('t3');
     dj.selectView('recent');
     dj.removeRow(dj.rows.value[0]);
     expect(events.removeTrack).toHaveBeenCalledTimes(1);

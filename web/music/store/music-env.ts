@@ -10,7 +10,6 @@ import type { MediaMetadataInit, MediaSessionLike } from '../engine/media-sessio
 import type { BrowserParent, MixerBrowserClient } from '../engine/mixer';
 import type { MusicEngineOptions } from '../engine/music-engine';
 import { browserPage, type PageEnvironment } from '../engine/page-environment';
-import type { Slot } from '../engine/player-hotkeys';
 import type { PlayerLibraryOptions, TagReader } from '../engine/player-library';
 import { pageStorage, type KeyValueStorage } from '../engine/stored-json';
 import { loadTagReader } from '../library/load-tag-reader';
@@ -35,8 +34,6 @@ export interface MusicEnv {
     stop(): void;
   };
   keyTarget: Pick<EventTarget, 'addEventListener' | 'removeEventListener'>;
-  /** The media item of the open placement dialog (null while it is closed) and how to close it. */
-  placement: { item: Slot<unknown>; close(): void };
 }
 
 /** The embedded browser views' sound, through the host; outside it there are no such views. */
@@ -72,7 +69,6 @@ export function pageMusicEnv(): MusicEnv {
     resolveUrl: (path) => resolveMediaUrl(path, { desktopHost }),
     feed: { start: startVisualizerFeed, setEnabled: setVisualizerFeedEnabled, stop: stopVisualizerFeed },
     keyTarget: window,
-    placement: { item: { value: null }, close: () => {} },
   };
 }
 

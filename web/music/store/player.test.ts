@@ -5,6 +5,7 @@ import { MIXER_KEY } from '../engine/mixer';
 import { PLAYER_TRACKS_KEY } from '../engine/player-library';
 import { flush, tracks } from '../engine/testing/engine-harness';
 import { useLayoutStore } from '../../operator/stores/layout';
+import { useMediaInProgramStore } from '../../operator/stores/media-use';
 import { useLogStore } from '../../operator/stores/log';
 import { useProgramStore } from '../../operator/stores/program';
 import { fakeConsole } from '../../operator/testing/fake-console';
@@ -128,12 +129,13 @@ describe('the player store in the console', () => {
     disposeLast = () => seams.disposeMusicEngine();
     seams.registerPlayerKeys();
     const layout = useLayoutStore();
+    const placement = useMediaInProgramStore();
     layout.settingsOpen = true;
-    music.placement.item.value = { id: 'm1' };
+    placement.openUseMedia({ id: 'm1', title: 'Зал', kind: 'image' });
     music.keyTarget.dispatchEvent(key('Escape'));
-    expect([layout.settingsOpen, music.placement.closed]).toEqual([false, 0]);
+    expect([layout.settingsOpen, placement.useMediaItem]).toEqual([false, { id: 'm1', title: 'Зал', kind: 'image' }]);
     music.keyTarget.dispatchEvent(key('Escape'));
-    expect(music.placement.closed).toBe(1);
+    expect(placement.useMediaItem).toBeNull();
     seams.removePlayerKeys();
   });
 

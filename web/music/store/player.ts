@@ -1,9 +1,11 @@
 import { defineStore } from 'pinia';
 import { computed, reactive, ref, shallowRef, watch } from 'vue';
 import { askConfirm } from '../../operator/shell/ask-confirm';
+import { useBrowserStageStore } from '../../operator/stores/browser-stage';
 import { useEnvStore } from '../../operator/stores/env';
 import { useLayoutStore } from '../../operator/stores/layout';
 import { useLogStore } from '../../operator/stores/log';
+import { useMediaInProgramStore } from '../../operator/stores/media-use';
 import { useProgramStore } from '../../operator/stores/program';
 import { createPlayerMediaSession } from '../engine/media-session';
 import { createMixer, type MixChannelId } from '../engine/mixer';
@@ -34,7 +36,7 @@ export const usePlayerStore = defineStore('player', () => {
     runtime: consoleEnv.runtime,
     music: engine,
     log,
-    browserOnStage: () => consoleEnv.seams.browserOnStage(),
+    browserOnStage: () => useBrowserStageStore().browserOnStage,
     sendStageCommand: (command, payload) => consoleEnv.bridge.sendCommand(command, payload),
     browser: env.browser,
     storage: env.storage,
@@ -65,7 +67,7 @@ export const usePlayerStore = defineStore('player', () => {
     isPlaying: () => useProgramStore().showRunning,
     overlayActive: () => useProgramStore().overlay !== 'none',
     currentStep: () => useProgramStore().currentStep ?? null,
-    browserOnStage: () => consoleEnv.seams.browserOnStage(),
+    browserOnStage: () => useBrowserStageStore().browserOnStage,
     browser: env.browser,
     page: env.page,
     reactive: observe,
@@ -85,8 +87,12 @@ export const usePlayerStore = defineStore('player', () => {
         layout.settingsOpen = open;
       },
     },
-    useMediaItem: env.placement.item,
-    closeUseMedia: env.placement.close,
+    useMediaItem: {
+      get value() {
+        return useMediaInProgramStore().useMediaItem;
+      },
+    },
+    closeUseMedia: () => useMediaInProgramStore().closeUseMedia(),
     toggleChannelMute: (id) => mixer.toggleChannelMute(id),
   });
   const onKeyDown = (event: Event) => onPlayerHotkey(event as KeyboardEvent as HotkeyEvent);

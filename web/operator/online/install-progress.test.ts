@@ -1,9 +1,5 @@
-// @vitest-environment happy-dom
 import { describe, expect, test } from 'vitest';
-import { installLabelOf, nextInstallProgress, packageBase64 } from './install-progress';
-
-// The host's package limit: 512 MiB.
-const MAX_PACKAGE_BYTES = 536_870_912;
+import { installLabelOf, nextInstallProgress, readStoreProgress } from './install-progress';
 
 describe('nextInstallProgress', () => {
   test('with a length it is the rounded share, never above 100', () => {
@@ -19,18 +15,6 @@ describe('nextInstallProgress', () => {
     expect(Math.max(...seen)).toBe(95);
     expect(seen.at(-1)).toBe(95);
   });
-
-  test.each<[string, number, number | null]>([
-    ['a declared length over the limit', 10, MAX_PACKAGE_BYTES + 1],
-    ['received bytes over the limit without a length', MAX_PACKAGE_BYTES + 1, null],
-    ['received bytes over the limit past a smaller declared length', MAX_PACKAGE_BYTES + 1, 100],
-  ])('%s stops the download', (_, received, total) => {
-    expect(() => nextInstallProgress(0, received, total)).toThrow('Пакет слишком большой');
-  });
-
-  test('exactly the limit is still accepted', () => {
-    expect(nextInstallProgress(0, MAX_PACKAGE_BYTES, MAX_PACKAGE_BYTES)).toBe(100);
-  });
 });
 
 test.each<[Parameters<typeof installLabelOf>[0], number, string]>([
@@ -41,7 +25,14 @@ test.each<[Parameters<typeof installLabelOf>[0], number, string]>([
   expect(installLabelOf(phase, progress)).toBe(label);
 });
 
-test('packageBase64 gives the bytes as base64 without the data prefix', async () => {
-  const bytes = new Uint8Array([0, 1, 2, 250, 255]);
-  expect(await packageBase64(new Blob([bytes], { type: 'application/x-tvpk' }))).toBe(Buffer.from(bytes).toString('base64'));
+test.each<[string, unknown, ReturnType<typeof readStoreProgress>]>([
+  ['a download report', { gameId: 'g', phase: 'download', received: 10, total: 40 }, { gameId: 'g', phase: 'download', received: 10, total: 40 }],
+  ['no announced length', { gameId: 'g', phase: 'download', received: 10, total: null }, { gameId: 'g', phase: 'download', received: 10, total: null }],
+  ['a length of 0 as none', { gameId: 'g', phase: 'install', received: 0, total: 0 }, { gameId: 'g', phase: 'install', received: 0, total: null }],
+  ['an unknown phase', { gameId: 'g', phase: 'unpack', received: 1, total: 2 }, null],
+  ['a negative count', { gameId: 'g', phase: 'download', received: -1, total: 2 }, null],
+  ['no game', { phase: 'download', received: 1, total: 2 }, null],
+  ['no record', 'download', null],
+])('the host report of %s', (_, payload, read) => {
+  expect(readStoreProgress(payload)).toEqual(read);
 });

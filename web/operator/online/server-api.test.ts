@@ -122,12 +122,12 @@ describe('ServerApi catalog and download', () => {
     await expect(api.getGame('x')).rejects.toMatchObject({ status: 500, message: 'Ошибка сервера (500)' });
   });
 
-  test('downloadPackage encodes the id and sends the token', async () => {
-    const { api, tokens, calls } = serverApi([new Response('PKG', { headers: { 'Content-Length': '3' } })]);
+  test('the download grant names the API root and the token only of its own origin', async () => {
+    const { api, tokens } = serverApi([]);
+    expect(await api.downloadGrant()).toEqual({ apiBase: BASE, token: '' });
+    await tokens.setToken('tok', 'https://elsewhere.example');
+    expect((await api.downloadGrant()).token).toBe('');
     await tokens.setToken('tok', ORIGIN);
-    const progress = vi.fn();
-    expect(await (await api.downloadPackage('app/../x', progress)).text()).toBe('PKG');
-    expect(calls[0]).toMatchObject({ url: `${BASE}/games/app%2F..%2Fx/download`, init: { headers: { Authorization: 'Bearer tok' } } });
-    expect(progress).toHaveBeenCalledWith(3, 3);
+    expect(await api.downloadGrant()).toEqual({ apiBase: BASE, token: 'tok' });
   });
 });

@@ -1,4 +1,4 @@
-import { ApiClient, type ProgressCallback } from '../../core/api/api-client';
+import { ApiClient } from '../../core/api/api-client';
 import { ApiError } from '../../core/api/api-error';
 import type { TokenStore } from '../../core/api/token-store';
 import { deviceId as pageDeviceId, type DeviceId } from '../../core/host/device-id';
@@ -110,7 +110,11 @@ export class ServerApi implements CatalogRepository {
     }
   }
 
-  downloadPackage(gameId: string, onProgress: ProgressCallback): Promise<Blob> {
-    return this.client.getBlobWithProgress(`/games/${encodeURIComponent(gameId)}/download`, { auth: true }, onProgress);
+  /**
+   * What the host needs to download a package itself: the API root and the account's token for
+   * its origin (empty when none is kept, which the service refuses as for any call).
+   */
+  async downloadGrant(): Promise<{ apiBase: string; token: string }> {
+    return { apiBase: this.client.baseUrl, token: (await this.tokens.getToken(this.client.origin)) ?? '' };
   }
 }

@@ -18,6 +18,13 @@ afterEach(() => {
 });
 
 describe('the console frame', () => {
+  test('the root says it is not ready until start-up has ended', () => {
+    const fake = fakeConsole({ onlineServiceBase: '' });
+    const wrapper = mount(ConsoleFrame, { global: { plugins: [fake.pinia] }, attachTo: document.body });
+    expect(wrapper.get('[data-testid="console"]').attributes('data-ready')).toBe('false');
+    wrapper.unmount();
+  });
+
   test('in local mode says so, and is ready with the demo show', async () => {
     const { wrapper, text } = await frame({ onlineServiceBase: '' });
     expect(text('status-server')).toBe('Локальный режим');

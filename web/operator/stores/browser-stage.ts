@@ -16,5 +16,12 @@ export const useBrowserStageStore = defineStore('browser-stage', () => {
     log(value ? 'Браузер выведен на сцену · поверх программы, звук программы приглушён' : 'Браузер убран со сцены · звук программы восстановлен');
   }
 
-  return { browserOnStage, setBrowserOnStage };
+  /** The stage window went away: the mirror ends with it, and the stage link tells the log why. */
+  function dropForClosedStage(): void {
+    if (!browserOnStage.value) return;
+    browserOnStage.value = false;
+    env.seams.applyMixerSettings();
+  }
+
+  return { browserOnStage, setBrowserOnStage, dropForClosedStage };
 });

@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { fakeConsole } from '../testing/fake-console';
+import { useBrowserStageStore } from './browser-stage';
 import { useLogStore } from './log';
 import { useProgramStore } from './program';
 import { useSettingsStore } from './settings';
@@ -224,13 +225,17 @@ describe('the stage window', () => {
     expect(logged()).toEqual(['Сцена открыта', 'Сцена: связь установлена', 'Сцена закрыта (вручную)']);
   });
 
-  test('closing it while the browser is mirrored stops the mirror and logs both lines', () => {
-    const stopBrowserMirror = vi.fn();
-    const { link, host, logged } = linked({ isDesktop: true, seams: { browserOnStage: () => true, stopBrowserMirror } });
+  test('closing it while the browser is mirrored stops the mirror, restores the program sound and logs both lines', () => {
+    const applyMixerSettings = vi.fn();
+    const { link, host, logged } = linked({ isDesktop: true, seams: { applyMixerSettings } });
+    const browserStage = useBrowserStageStore();
+    browserStage.setBrowserOnStage(true);
     link.listenStageClosed();
+    const before = logged().length;
     host.closeStage();
-    expect(stopBrowserMirror).toHaveBeenCalledTimes(1);
-    expect(logged()).toEqual(['Сцена закрыта (вручную)', 'Браузер: вывод на сцену отключён (сцена закрыта)']);
+    expect(browserStage.browserOnStage).toBe(false);
+    expect(applyMixerSettings).toHaveBeenCalledTimes(2);
+    expect(logged().slice(before)).toEqual(['Сцена закрыта (вручную)', 'Браузер: вывод на сцену отключён (сцена закрыта)']);
   });
 
   test('in a plain browser the stage button only names the stage page', async () => {

@@ -2,6 +2,7 @@ import { useIntervalFn } from '@vueuse/core';
 import { defineStore } from 'pinia';
 import { computed, onScopeDispose, ref } from 'vue';
 import { StageCommand, type BridgeMessage } from '../../core/bridge/commands';
+import { useBrowserStageStore } from './browser-stage';
 import { useEnvStore } from './env';
 import {
   CONNECT_GRACE_MS,
@@ -148,8 +149,9 @@ export const useStageLinkStore = defineStore('stage-link', () => {
       stopClosed = env.listenHost('stage-closed', () => {
         markClosed();
         log('Сцена закрыта (вручную)');
-        if (!env.seams.browserOnStage()) return;
-        env.seams.stopBrowserMirror();
+        const browserStage = useBrowserStageStore();
+        if (!browserStage.browserOnStage) return;
+        browserStage.dropForClosedStage();
         log('Браузер: вывод на сцену отключён (сцена закрыта)');
       });
     } catch {

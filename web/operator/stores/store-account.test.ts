@@ -109,46 +109,61 @@ describe('installFromStore', () => {
     setup.store.isAuthed = true;
     return setup;
   }
-  const bytes = new Uint8Array([1, 2, 3, 4]);
+  const report = (received: number, total: number | null, phase = 'download', gameId = quiz.id) => ({ gameId, phase, received, total });
 
-  test('downloads, hands the package to the host, refreshes and says so', async () => {
-    const { store, host, toasts, logged, service } = await signedIn({ [`GET /games/${quiz.id}/download`]: { status: 200, bytes }, 'GET /me': { status: 200, body: { data: user } } });
+  test('the host downloads with the token of the service, the bar follows its reports, then it refreshes and says so', async () => {
+    const { store, host, toasts, logged } = await signedIn({ 'GET /me': { status: 200, body: { data: user } } });
+    host.storeReports = [report(0, 400), report(100, 400), report(100, 400, 'download', 'other.game'), report(400, 400), report(400, 400, 'install')];
     const refresh = vi.spyOn(useProgramStore(), 'refreshOperatorData');
     const seen: string[] = [];
-    const stop = store.$subscribe(() => seen.push(`${store.installPhase}:${store.installProgress}`));
+    const stop = store.$subscribe(() => seen.push(`${store.installPhase}:${store.installProgress}`), { flush: 'sync' });
     await store.installFromStore(quiz.id);
     stop();
-    expect(host.installed).toEqual([Buffer.from(bytes).toString('base64')]);
+    expect(host.installed).toEqual([{ gameId: quiz.id, apiBase: FAKE_SERVICE_BASE, token: 't' }]);
+    expect([...new Set(seen)].filter((step) => !step.startsWith(':'))).toEqual(['download:0', 'download:25', 'download:100', 'install:100']);
     expect(refresh).toHaveBeenCalledOnce();
-    expect(seen).toContain('install:100');
     expect(store).toMatchObject({ installPhase: '', installingGameId: null });
     expect(toasts).toEqual(['Игра установлена: app.tarvelo.team-quiz']);
     expect(logged()).toContain('Игра установлена из магазина: app.tarvelo.team-quiz v1.0.0');
-    expect(service.calls.find((call) => call.route.endsWith('/download'))?.authorization).toBe('Bearer t');
+    expect(host.storeListeners.size).toBe(0);
   });
 
-  test.each<[string, Parameters<typeof fakeService>[0], string | null, string]>([
-    ['a refused download', { [`GET /games/${quiz.id}/download`]: { status: 403, body: { message: 'Игра не куплена' } } }, null, 'Игра не куплена'],
-    ['the service down', { [`GET /games/${quiz.id}/download`]: 'down' }, null, 'Не удалось скачать пакет игры. Проверьте подключение к интернету.'],
-    ['a refused package', { [`GET /games/${quiz.id}/download`]: { status: 200, bytes } }, 'Подпись пакета не совпадает', 'Подпись пакета не совпадает'],
-  ])('%s resets the panel and names the message', async (_, replies, hostFailure, message) => {
-    const { store, host, toasts, logged } = await signedIn(replies);
-    host.installFails = hostFailure;
+  test.each<[string, string]>([
+    ['a refused download', 'Не удалось скачать пакет: сервер ответил 403'],
+    ['a package of another game', 'Пакет не соответствует выбранной игре'],
+  ])('%s resets the panel and names the message', async (_, message) => {
+    const { store, host, toasts, logged } = await signedIn({});
+    host.installFails = message;
     await store.installFromStore(quiz.id);
     expect(store).toMatchObject({ installPhase: '', installProgress: 0, installingGameId: null });
     expect(toasts).toEqual([`Не удалось установить игру: ${message}`]);
     expect(logged()).toContain(`Ошибка установки: ${message}`);
+    expect(host.storeListeners.size).toBe(0);
   });
 
-  test('a second install while one runs does nothing', async () => {
-    const { store, service } = await signedIn({ [`GET /games/${quiz.id}/download`]: { status: 200, bytes } });
-    const release = service.hold();
+  test('without a link to the host the install fails with its message and the panel is free again', async () => {
+    const { store, env, toasts } = await signedIn({});
+    env.listenHost = () => {
+      throw new Error('Нет связи с приложением');
+    };
+    await store.installFromStore(quiz.id);
+    expect(toasts).toEqual(['Не удалось установить игру: Нет связи с приложением']);
+    expect(store).toMatchObject({ installPhase: '', installProgress: 0, installingGameId: null });
+  });
+
+  test('a cancel during the download ends the install as cancelled; a second install meanwhile does nothing', async () => {
+    const { store, host, toasts } = await signedIn({});
+    host.storeReports = [report(10, 400)];
+    host.holdStoreInstall = true;
     const first = store.installFromStore(quiz.id);
     await flushPromises();
-    await store.installFromStore('other');
-    release();
+    expect(store.installPhase).toBe('download');
+    await store.installFromStore('other.game');
+    await store.cancelStoreInstall();
     await first;
-    expect(service.routes().filter((route) => route.endsWith('/download'))).toEqual([`GET /games/${quiz.id}/download`]);
+    expect(host.installed.map((call) => call.gameId)).toEqual([quiz.id]);
+    expect(toasts).toEqual(['Не удалось установить игру: Установка отменена']);
+    expect(store).toMatchObject({ installPhase: '', installingGameId: null });
   });
 
   test('logged out, it asks for a login and opens the popup', async () => {

@@ -1,7 +1,7 @@
 import { defineStore, storeToRefs } from 'pinia';
 import { computed, ref } from 'vue';
 import { filterCatalog, storeCategories, storePrice, storeRating, type CatalogGame } from '../online/catalog';
-import { installLabelOf, nextInstallProgress, packageBase64, type InstallPhase } from '../online/install-progress';
+import { installLabelOf, nextInstallProgress, readStoreProgress, STORE_PROGRESS_EVENT, type InstallPhase } from '../online/install-progress';
 import { siteBaseOf } from '../online/service-address';
 import { useEnvStore } from './env';
 import { useLayoutStore } from './layout';
@@ -135,6 +135,20 @@ export const useStoreAccountStore = defineStore('store-account', () => {
     if (layout.activePanel === 'chat') chatAuthRequired.value = true;
   }
 
+  /** The host downloads and installs; the page only shows how far it got. */
+  function followHostProgress(gameId: string): () => void {
+    return env.listenHost(STORE_PROGRESS_EVENT, (payload) => {
+      const report = readStoreProgress(payload);
+      if (!report || report.gameId !== gameId || installPhase.value !== 'download') return;
+      if (report.phase === 'install') {
+        installProgress.value = 100;
+        installPhase.value = 'install';
+      } else {
+        installProgress.value = nextInstallProgress(installProgress.value, report.received, report.total);
+      }
+    });
+  }
+
   async function installFromStore(gameId: string): Promise<void> {
     if (!http) return;
     if (!env.isDesktop) {
@@ -150,13 +164,11 @@ export const useStoreAccountStore = defineStore('store-account', () => {
     installingGameId.value = gameId;
     installProgress.value = 0;
     installPhase.value = 'download';
+    let stopListening = () => {};
     try {
-      const data = await http.downloadPackage(gameId, (received, total) => {
-        installProgress.value = nextInstallProgress(installProgress.value, received, total);
-      });
-      installProgress.value = 100;
-      installPhase.value = 'install';
-      const result = await env.host.installDownloadedPackage(await packageBase64(data));
+      stopListening = followHostProgress(gameId);
+      const grant = await http.downloadGrant();
+      const result = await env.host.installFromStore(gameId, grant.apiBase, grant.token);
       await program.refreshOperatorData();
       await refreshStore();
       installPhase.value = '';
@@ -168,8 +180,15 @@ export const useStoreAccountStore = defineStore('store-account', () => {
       toast(`Не удалось установить игру: ${messageOf(error)}`);
       log(`Ошибка установки: ${messageOf(error)}`);
     } finally {
+      stopListening();
       installingGameId.value = null;
     }
+  }
+
+  /** Asks the host to stop the store download under way; it then fails as cancelled. */
+  async function cancelStoreInstall(): Promise<void> {
+    if (installPhase.value !== 'download') return;
+    await env.host.cancelStoreInstall().catch((error: unknown) => log(`Ошибка отмены установки: ${messageOf(error)}`));
   }
 
   return {
@@ -210,5 +229,6 @@ export const useStoreAccountStore = defineStore('store-account', () => {
     refreshStore,
     doLogout,
     installFromStore,
+    cancelStoreInstall,
   };
 });

@@ -49,33 +49,43 @@ export function memoryStorage(initial: Record<string, string> = {}) {
 
 export interface FakeHost {
   open: boolean;
-  /** Base64 packages handed over for installation, in order. */
-  installed: string[];
+  /** The store installs asked of the host, in order. */
+  installed: { gameId: string; apiBase: string; token: string }[];
   installFails: string | null;
+  /** The reports the host sends while it downloads (each one's payload), before it installs. */
+  storeReports: unknown[];
+  /** Holds the store install after its reports until it is cancelled. */
+  holdStoreInstall: boolean;
   /** What the file dialog of the next file install answers: a result, null for cancelled, or an error text. */
   picked: InstallResult | null | string;
   openFails: string | null;
   askFails: boolean;
   closedListeners: Set<() => void>;
+  storeListeners: Set<(payload: unknown) => void>;
   openStageWindow(): Promise<void>;
   isStageOpen(): Promise<boolean>;
   /** What the host answers about the machine. */
   machine: unknown;
   machineInfo(): Promise<unknown>;
   closeStage(): void;
-  installDownloadedPackage(dataB64: string): Promise<InstallResult>;
+  installFromStore(gameId: string, apiBase: string, token: string): Promise<InstallResult>;
+  cancelStoreInstall(): Promise<boolean>;
   pickAndInstallTvpk(): Promise<InstallResult | null>;
 }
 
 export function fakeHost(): FakeHost {
+  let cancelHeld: (() => void) | null = null;
   const host: FakeHost = {
     open: false,
     openFails: null,
     installed: [],
     installFails: null,
+    storeReports: [],
+    holdStoreInstall: false,
     picked: null,
     askFails: false,
     closedListeners: new Set(),
+    storeListeners: new Set(),
     async openStageWindow() {
       if (host.openFails) throw new Error(host.openFails);
       host.open = true;
@@ -92,10 +102,22 @@ export function fakeHost(): FakeHost {
       host.open = false;
       for (const listener of [...host.closedListeners]) listener();
     },
-    async installDownloadedPackage(dataB64) {
+    async installFromStore(gameId, apiBase, token) {
+      host.installed.push({ gameId, apiBase, token });
+      for (const report of host.storeReports) for (const listener of [...host.storeListeners]) listener(report);
+      if (host.holdStoreInstall) {
+        await new Promise<void>((resolve) => (cancelHeld = resolve));
+        throw new Error('Установка отменена');
+      }
       if (host.installFails) throw new Error(host.installFails);
-      host.installed.push(dataB64);
-      return { game_id: 'app.tarvelo.team-quiz', package_version: '1.0.0', package_path: '/games/app.tarvelo.team-quiz/1.0.0' };
+      return { game_id: gameId, package_version: '1.0.0', package_path: `/games/${gameId}/1.0.0` };
+    },
+    async cancelStoreInstall() {
+      if (!cancelHeld) return false;
+      const cancel = cancelHeld;
+      cancelHeld = null;
+      cancel();
+      return true;
     },
     async pickAndInstallTvpk() {
       if (typeof host.picked === 'string') throw new Error(host.picked);
@@ -141,9 +163,14 @@ export function fakeConsole(options: FakeConsoleOptions = {}): FakeConsole {
     bridge,
     host,
     listenHost(event, callback) {
-      if (event !== 'stage-closed') throw new Error(`unexpected event ${event}`);
-      host.closedListeners.add(callback);
-      return () => host.closedListeners.delete(callback);
+      if (event === 'stage-closed') {
+        const listener = () => callback(null);
+        host.closedListeners.add(listener);
+        return () => host.closedListeners.delete(listener);
+      }
+      if (event !== 'store://install-progress') throw new Error(`unexpected event ${event}`);
+      host.storeListeners.add(callback);
+      return () => host.storeListeners.delete(callback);
     },
     isDesktop: options.isDesktop ?? false,
     updater: options.updater ?? createUpdaterApi({ isDesktop: () => false }),

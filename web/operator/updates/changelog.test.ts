@@ -15,13 +15,16 @@ describe('merging the changelog with the offer', () => {
     ['the offer unknown to the changelog leads with its own notes', '1.0.3', '1.0.1', log, ['1.0.3', '1.0.2']],
     ['newest first, whatever the changelog order', '1.1.0', '1.0.0', log, ['1.1.0', '1.0.2', '1.0.1']],
     ['an empty changelog leaves the offer alone', '1.0.2', '1.0.1', [], ['1.0.2']],
-    ['"v1.0.2" in the changelog counts as the offer but is not the same text', 'v1.0.2', '1.0.1', log, ['v1.0.2', '1.0.2']],
   ])('%s', (_, version, currentVersion, changelog, versions) => {
     expect(mergeReleases({ version, currentVersion, body: '' }, changelog).map((r) => r.version)).toEqual(versions);
   });
 
-  test('the offer known to the changelog keeps the changelog notes', () => {
-    expect(mergeReleases({ version: '1.0.2', currentVersion: '1.0.1', body: '- своя' }, log)).toEqual([{ version: '1.0.2', notes: ['вторая'] }]);
+  test.each([
+    ['1.0.2', log],
+    ['v1.0.2', log],
+    ['1.0.2', log.map((release) => ({ ...release, version: `v${release.version}` }))],
+  ])('the offer %s known to the changelog keeps the changelog notes, whatever the prefix', (version, changelog) => {
+    expect(mergeReleases({ version, currentVersion: '1.0.1', body: '- своя' }, changelog)).toEqual([{ version: changelog[2]!.version, notes: ['вторая'] }]);
   });
 
   test.each<[string, string[]]>([

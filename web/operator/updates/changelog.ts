@@ -65,7 +65,8 @@ export function mergeReleases(offer: { version: string; currentVersion: string; 
   const between = changelog
     .filter((release) => compareVersions(release.version, offer.currentVersion) > 0 && compareVersions(release.version, offer.version) <= 0)
     .sort((a, b) => compareVersions(b.version, a.version));
-  if (between.some((release) => release.version === offer.version)) return between;
+  // "v1.0.2" and "1.0.2" name one release: the offer is known when the order counts it equal.
+  if (between.some((release) => compareVersions(release.version, offer.version) === 0)) return between;
   const notes = notesOfBody(offer.body);
   return [{ version: offer.version, notes: notes.length > 0 ? notes : [DEFAULT_NOTE] }, ...between];
 }

@@ -18,7 +18,6 @@ export function fakeMusicEnv(stored: Record<string, unknown> = {}) {
   const feed = { engine: null as VisualizerFeedEngine | null, sending: [] as boolean[], stopped: 0 };
   const keyTarget = new EventTarget();
   const session = { metadata: null as unknown, handlers: new Map<string, unknown>() };
-  const placement = { item: { value: null as unknown }, closed: 0 };
   const env: MusicEnv = {
     storage,
     page,
@@ -70,9 +69,8 @@ export function fakeMusicEnv(stored: Record<string, unknown> = {}) {
       stop: () => void (feed.stopped += 1),
     },
     keyTarget,
-    placement: { item: placement.item, close: () => void (placement.closed += 1) },
   };
-  return { env, page, storage, audios, contexts, browserAudio, feed, keyTarget, session, placement };
+  return { env, page, storage, audios, contexts, browserAudio, feed, keyTarget, session };
 }
 
 export type FakeMusicEnv = ReturnType<typeof fakeMusicEnv>;

@@ -1,10 +1,11 @@
 // @vitest-environment happy-dom
 import { flushPromises, mount } from '@vue/test-utils';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-import { defineComponent, h, nextTick, ref } from 'vue';
-import { BROWSER_HOME_PAGE } from '../../../core/browser/browser-address';
-import { memoryStorage } from '../../testing/fake-console';
-import { titleBarOffset, useBrowserPanel, type BrowserPanelOptions } from './use-browser-panel';
+import { defineComponent, h, nextTick, ref, toRef } from 'vue';
+import type { HostEventMessage } from '../../../core/host/bridge';
+import { useBrowserStageStore } from '../../stores/browser-stage';
+import { fakeConsole, memoryStorage } from '../../testing/fake-console';
+import { loadFailureOf, titleBarOffset, useBrowserPanel, type BrowserPanelOptions } from './use-browser-panel';
 
 function fakeClient() {
   const calls: unknown[][] = [];
@@ -34,55 +35,137 @@ function fakeClient() {
   };
 }
 
-function setUp(overrides: Partial<BrowserPanelOptions> & { stored?: string; measurable?: boolean } = {}) {
+function fakeEvents() {
+  const listeners = new Map<string, (message: HostEventMessage) => void>();
+  return {
+    listen<T>(event: string, callback: (message: HostEventMessage<T>) => void) {
+      listeners.set(event, callback as (message: HostEventMessage) => void);
+      return () => void listeners.delete(event);
+    },
+    send: (event: string, payload: unknown) => listeners.get(event)?.({ event, payload }),
+    listening: () => [...listeners.keys()],
+  };
+}
+
+// The console holds whether the browser is on the stage and hands it back as a prop on its next
+// render, as the browser main view does.
+function setUp(overrides: Partial<BrowserPanelOptions> & { stored?: string | null; measurable?: boolean } = {}) {
   const fake = fakeClient();
+  const console = fakeConsole({ isDesktop: true });
+  const browserStage = useBrowserStageStore();
   const frame = document.createElement('div');
   frame.getBoundingClientRect = () => (overrides.measurable === false ? new DOMRect(0, 0, 1, 300) : new DOMRect(72.4, 100, 800, 500));
   const logs: string[] = [];
   const output: boolean[] = [];
   const obscured = ref(false);
-  const stageOutput = ref(false);
   const stageOpen = ref(false);
+  const events = fakeEvents();
   const openStageWindow = vi.fn(async () => {});
+  const stored = overrides.stored === undefined ? 'https://a.example/' : overrides.stored;
   let panel!: ReturnType<typeof useBrowserPanel>;
+  const Panel = defineComponent({
+    props: { stageOutput: { type: Boolean, required: true } },
+    emits: ['update:stageOutput'],
+    setup(props, { emit }) {
+      panel = useBrowserPanel({
+        client: fake.client,
+        isDesktop: true,
+        obscured,
+        stageOutput: toRef(props, 'stageOutput'),
+        stageOpen,
+        frame: ref(frame),
+        addressField: ref(null),
+        storage: memoryStorage(stored === null ? {} : { 'tarvelo.browser.url': stored }),
+        openStageWindow,
+        hostEvents: events,
+        setStageOutput: (value) => {
+          output.push(value);
+          emit('update:stageOutput', value);
+        },
+        stageOpened: () => void (stageOpen.value = true),
+        log: (text) => void logs.push(text),
+        userAgent: 'X11; Linux',
+        ...overrides,
+      });
+      return () => h('div');
+    },
+  });
   const wrapper = mount(
     defineComponent({
-      setup() {
-        panel = useBrowserPanel({
-          client: fake.client,
-          isDesktop: true,
-          obscured,
-          stageOutput,
-          stageOpen,
-          frame: ref(frame),
-          addressField: ref(null),
-          storage: memoryStorage(overrides.stored ? { 'tarvelo.browser.url': overrides.stored } : {}),
-          openStageWindow,
-          setStageOutput: (value) => {
-            output.push(value);
-            stageOutput.value = value;
-          },
-          stageOpened: () => void (stageOpen.value = true),
-          log: (text) => void logs.push(text),
-          userAgent: 'X11; Linux',
-          ...overrides,
-        });
-        return () => h('div');
-      },
+      setup: () => () => h(Panel, { stageOutput: browserStage.browserOnStage, 'onUpdate:stageOutput': browserStage.setBrowserOnStage }),
     }),
+    { global: { plugins: [console.pinia] } },
   );
-  return { ...fake, wrapper, panel: () => panel, logs, output, obscured, stageOutput, stageOpen, openStageWindow };
+  return { ...fake, wrapper, panel: () => panel, logs, output, obscured, browserStage, stageOpen, openStageWindow, events };
 }
 
 beforeEach(() => vi.useFakeTimers());
 afterEach(() => vi.useRealTimers());
 
 describe('the browser panel', () => {
-  test('starts on the home page when the stored address is no web address', async () => {
-    const { named, logs } = setUp({ stored: 'ftp://files.example' });
+  test.each<[string, string | null, unknown[][]]>([
+    ['nothing stored', null, []],
+    ['an address of another scheme stored', 'ftp://files.example', []],
+    ['a web address stored', 'https://a.example/', [['open', 'operator', 'https://a.example/', { x: 72.4, y: 100, width: 800, height: 500 }]]],
+  ])('with %s it opens the view only on a web address', async (_name, stored, opened) => {
+    const { named, logs, panel } = setUp({ stored });
     await flushPromises();
-    expect(named('open')).toEqual([['open', 'operator', BROWSER_HOME_PAGE, { x: 72.4, y: 100, width: 800, height: 500 }]]);
-    expect(logs).toEqual(['Браузер готов']);
+    await vi.advanceTimersByTimeAsync(1000 * 2);
+    expect(named('open')).toEqual(opened);
+    expect(panel().operatorViewOpened.value).toBe(opened.length > 0);
+    expect(logs).toEqual(opened.length > 0 ? ['Браузер готов'] : []);
+    expect(panel().address.value).toBe(opened.length > 0 ? stored : '');
+  });
+
+  test('without a view the first typed address opens one, and only then is it followed', async () => {
+    const { named, panel, calls } = setUp({ stored: null });
+    await flushPromises();
+    await vi.advanceTimersByTimeAsync(1000 * 2);
+    expect(calls).toEqual([]);
+    panel().address.value = 'b.example';
+    await panel().navigate();
+    expect(named('open')).toEqual([['open', 'operator', 'https://b.example', { x: 72.4, y: 100, width: 800, height: 500 }]]);
+    expect(panel().operatorViewOpened.value).toBe(true);
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(panel().address.value).toBe('https://a.example/');
+  });
+
+  test('switching onto the stage without an address says so, stays off and opens no stage window', async () => {
+    const { panel, named, browserStage, logs, openStageWindow } = setUp({ stored: null });
+    await flushPromises();
+    await panel().setOnStage(true);
+    expect(named('open')).toEqual([]);
+    expect(openStageWindow).not.toHaveBeenCalled();
+    expect(browserStage.browserOnStage).toBe(false);
+    expect(panel().browserError.value).toBe('Введите адрес сайта, чтобы вывести его на сцену');
+    expect(logs).toContain('Браузер: Введите адрес сайта, чтобы вывести его на сцену');
+  });
+
+  test('a page that did not load in the operator view is shown in the panel and logged', async () => {
+    const { panel, events, logs, wrapper } = setUp();
+    await flushPromises();
+    events.send('browser-load-failed', { parent: 'stage', message: 'Сайт не найден' });
+    events.send('browser-load-failed', { parent: 'operator', message: 42 });
+    expect(panel().browserError.value).toBe('');
+    expect(logs.at(-1)).toBe('Браузер на сцене: Сайт не найден');
+    events.send('browser-load-failed', { parent: 'operator', message: 'Сайт не найден: nothing.invalid' });
+    expect(panel().browserError.value).toBe('Сайт не найден: nothing.invalid');
+    expect(logs.at(-1)).toBe('Браузер: Сайт не найден: nothing.invalid');
+    wrapper.unmount();
+    expect(events.listening()).toEqual([]);
+  });
+
+  test('a failure the host reports before it answers the open stays shown', async () => {
+    const { panel, events, client } = setUp();
+    await flushPromises();
+    const open = client.open;
+    client.open = async (...args: unknown[]) => {
+      events.send('browser-load-failed', { parent: 'operator', message: 'Сайт не отвечает' });
+      await open(...args);
+    };
+    panel().address.value = 'https://c.example/';
+    await panel().navigate();
+    expect(panel().browserError.value).toBe('Сайт не отвечает');
   });
 
   test('an area it cannot measure is an error and starts no timers', async () => {
@@ -104,9 +187,9 @@ describe('the browser panel', () => {
   });
 
   test('follows the view address every second and opens it on the stage while mirroring', async () => {
-    const { panel, state, named, stageOutput } = setUp();
+    const { panel, state, named, browserStage } = setUp();
     await flushPromises();
-    stageOutput.value = true;
+    browserStage.setBrowserOnStage(true);
     state.url = 'https://b.example/page';
     await vi.advanceTimersByTimeAsync(1000);
     expect(panel().address.value).toBe('https://b.example/page');
@@ -131,6 +214,14 @@ describe('the browser panel', () => {
     field.remove();
   });
 
+  test('switching on mirrors the scroll at once', async () => {
+    const { state, named, panel } = setUp();
+    await flushPromises();
+    state.probe = { ...state.probe, rx: 0, ry: 0.4 };
+    await panel().setOnStage(true);
+    expect(named('scrollTo')).toEqual([['scrollTo', 'stage', 0, 0.4]]);
+  });
+
   test('scrolls below a thousandth in both directions do not move the stage', async () => {
     const { state, named, panel } = setUp();
     await flushPromises();
@@ -146,7 +237,7 @@ describe('the browser panel', () => {
   });
 
   test('switching onto a closed stage opens the stage window first', async () => {
-    const { panel, openStageWindow, stageOpen, output, logs, named } = setUp();
+    const { panel, openStageWindow, stageOpen, output, logs, named, browserStage } = setUp();
     await flushPromises();
     await panel().setOnStage(true);
     expect(openStageWindow).toHaveBeenCalledOnce();
@@ -155,13 +246,14 @@ describe('the browser panel', () => {
     await panel().setOnStage(false);
     expect(named('close')).toEqual([['close', 'stage']]);
     expect(output).toEqual([true, false]);
+    expect(browserStage.browserOnStage).toBe(false);
   });
 
   test('a stage turned off from outside closes the stage view once', async () => {
-    const { panel, stageOutput, named } = setUp();
+    const { panel, browserStage, named } = setUp();
     await flushPromises();
     await panel().setOnStage(true);
-    stageOutput.value = false;
+    browserStage.dropForClosedStage();
     await nextTick();
     expect(named('close')).toEqual([['close', 'stage']]);
   });
@@ -191,6 +283,17 @@ describe('the browser panel', () => {
     await vi.advanceTimersByTimeAsync(1000 * 2);
     expect(named('open')).toEqual([]);
   });
+});
+
+test.each<[unknown, ReturnType<typeof loadFailureOf>]>([
+  [{ parent: 'operator', message: 'Сайт не отвечает' }, { parent: 'operator', message: 'Сайт не отвечает' }],
+  [{ parent: 'operator', message: 'x'.repeat(5000) }, { parent: 'operator', message: 'x'.repeat(500) }],
+  [{ parent: 'operator', message: '  ' }, null],
+  [{ parent: 7, message: 'x' }, null],
+  ['operator', null],
+  [null, null],
+])('a load failure report %j reads as %j', (payload, failure) => {
+  expect(loadFailureOf(payload)).toEqual(failure);
 });
 
 test.each<[boolean, string, number]>([

@@ -1,13 +1,15 @@
 import { useIntervalFn, useResizeObserver, useEventListener } from '@vueuse/core';
-import { onBeforeUnmount, onMounted, ref, watch, type Ref } from 'vue';
-import { BROWSER_HOME_PAGE, BROWSER_URL_KEY, addressToUrl, isWebAddress, type BrowserRect } from '../../../core/browser/browser-address';
+import { nextTick, onBeforeUnmount, onMounted, ref, watch, type Ref } from 'vue';
+import { BROWSER_URL_KEY, addressToUrl, isWebAddress, type BrowserRect } from '../../../core/browser/browser-address';
 import type { BrowserClient } from '../../../core/browser/browser-client';
+import type { HostBridge } from '../../../core/host/bridge';
 
 const FOLLOW_ADDRESS_MS = 1000;
 const MIRROR_SCROLL_MS = 180;
 const ACTION_FOLLOW_DELAY_MS = 350;
 const STAGE_RECT: BrowserRect = { x: 0, y: 0, width: 1, height: 1 };
 const NOT_MEASURABLE = 'Не удалось определить область браузера';
+const NO_ADDRESS_FOR_STAGE = 'Введите адрес сайта, чтобы вывести его на сцену';
 
 export interface BrowserPanelOptions {
   client: Pick<BrowserClient, 'open' | 'bounds' | 'visible' | 'action' | 'currentUrl' | 'probe' | 'scrollTo' | 'close'>;
@@ -19,10 +21,23 @@ export interface BrowserPanelOptions {
   addressField: Ref<HTMLInputElement | null>;
   storage: Pick<Storage, 'getItem' | 'setItem'> | undefined;
   openStageWindow(): Promise<void>;
+  /** The host's application events, which report pages that did not load; absent outside the host. */
+  hostEvents?: Pick<HostBridge, 'listen'>;
   setStageOutput(value: boolean): void;
   stageOpened(): void;
   log(text: string): void;
   userAgent?: string;
+}
+
+const LOAD_FAILED_EVENT = 'browser-load-failed';
+const MESSAGE_LIMIT = 500;
+
+/** A page that did not load, as the host reports it; any page may send events, so the shape is checked. */
+export function loadFailureOf(payload: unknown): { parent: string; message: string } | null {
+  if (typeof payload !== 'object' || payload === null) return null;
+  const { parent, message } = payload as Record<string, unknown>;
+  if (typeof parent !== 'string' || typeof message !== 'string' || message.trim() === '') return null;
+  return { parent, message: message.slice(0, MESSAGE_LIMIT) };
 }
 
 const messageOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
@@ -44,7 +59,8 @@ export function useBrowserPanel(options: BrowserPanelOptions) {
       return null;
     }
   })();
-  const address = ref(isWebAddress(stored) ? stored : BROWSER_HOME_PAGE);
+  // No start page: with nothing stored the panel asks for an address and opens no view.
+  const address = ref(isWebAddress(stored) ? stored : '');
   const operatorViewOpened = ref(false);
   const opening = ref(false);
   const browserError = ref('');
@@ -74,14 +90,14 @@ export function useBrowserPanel(options: BrowserPanelOptions) {
     return { x: box.left, y: box.top + offset, width: box.width, height: box.height };
   }
 
-  const target = () => addressToUrl(address.value) || BROWSER_HOME_PAGE;
 
   async function openOnStage(url: string): Promise<void> {
     if (!options.stageOutput.value) return;
+    // Cleared before the call: the host may report the page that did not load before it answers.
+    browserError.value = '';
     try {
       await client.open('stage', url, STAGE_RECT);
       lastStageUrl = url;
-      browserError.value = '';
     } catch (error) {
       showError(error);
     }
@@ -95,10 +111,11 @@ export function useBrowserPanel(options: BrowserPanelOptions) {
     const rect = measure();
     if (rect) {
       opening.value = true;
+      browserError.value = '';
       try {
         await client.open('operator', url, rect);
-        operatorViewOpened.value = true;
-        browserError.value = '';
+        if (disposed) return;
+        viewOpened();
         if (options.obscured.value) await client.visible('operator', false);
       } catch (error) {
         showError(error);
@@ -150,20 +167,24 @@ export function useBrowserPanel(options: BrowserPanelOptions) {
   }
 
   async function setOnStage(on: boolean): Promise<void> {
+    browserError.value = '';
     try {
       if (on) {
+        const url = addressToUrl(address.value);
+        if (!url) throw new Error(NO_ADDRESS_FOR_STAGE);
         if (!options.stageOpen.value) {
           await options.openStageWindow();
           options.stageOpened();
           options.log('Сцена открыта для показа браузера');
         }
-        const url = target();
         address.value = url;
         store(url);
         await client.open('stage', url, STAGE_RECT);
         lastStageUrl = url;
         lastScroll = { rx: -1, ry: -1 };
         options.setStageOutput(true);
+        // The console hands the new state back through the props on its next render.
+        await nextTick();
         await mirrorScroll();
         options.log('Браузер выведен на сцену (поверх программы)');
       } else {
@@ -172,7 +193,6 @@ export function useBrowserPanel(options: BrowserPanelOptions) {
         options.setStageOutput(false);
         options.log('Браузер убран со сцены');
       }
-      browserError.value = '';
     } catch (error) {
       options.setStageOutput(false);
       showError(error);
@@ -191,6 +211,15 @@ export function useBrowserPanel(options: BrowserPanelOptions) {
     });
   }
 
+  /** The first view opened: from now on it is kept in place and followed. */
+  function viewOpened(): void {
+    if (operatorViewOpened.value) return;
+    operatorViewOpened.value = true;
+    stopResizing = useResizeObserver(options.frame, schedulePlacement).stop;
+    follow.resume();
+    mirror.resume();
+  }
+
   async function mount(): Promise<void> {
     if (!options.isDesktop) return;
     const rect = measure();
@@ -198,10 +227,12 @@ export function useBrowserPanel(options: BrowserPanelOptions) {
       browserError.value = NOT_MEASURABLE;
       return;
     }
+    const url = addressToUrl(address.value);
+    if (!url) return;
     try {
-      await client.open('operator', target(), rect);
+      await client.open('operator', url, rect);
       if (disposed) return;
-      operatorViewOpened.value = true;
+      viewOpened();
       if (options.obscured.value) await client.visible('operator', false);
       options.log('Браузер готов');
     } catch (error) {
@@ -209,10 +240,7 @@ export function useBrowserPanel(options: BrowserPanelOptions) {
       return;
     }
     if (disposed) return;
-    stopResizing = useResizeObserver(options.frame, schedulePlacement).stop;
-    follow.resume();
-    mirror.resume();
-    if (options.stageOutput.value) await openOnStage(target());
+    if (options.stageOutput.value) await openOnStage(url);
   }
 
   if (options.isDesktop) useEventListener(window, 'resize', schedulePlacement);
@@ -227,6 +255,16 @@ export function useBrowserPanel(options: BrowserPanelOptions) {
     void client.close('stage').catch(() => {});
   });
 
+  const stopFailures = options.isDesktop
+    ? options.hostEvents?.listen(LOAD_FAILED_EVENT, ({ payload }) => {
+        const failure = loadFailureOf(payload);
+        if (!failure || disposed) return;
+        // The audience sees a quiet page; the operator reads why in the log.
+        if (failure.parent === 'stage') options.log(`Браузер на сцене: ${failure.message}`);
+        else if (failure.parent === 'operator') showError(failure.message);
+      })
+    : undefined;
+
   onMounted(() => void mount());
   onBeforeUnmount(() => {
     disposed = true;
@@ -234,6 +272,7 @@ export function useBrowserPanel(options: BrowserPanelOptions) {
     mirror.pause();
     cancelAnimationFrame(placement);
     stopResizing?.();
+    stopFailures?.();
     if (operatorViewOpened.value) void client.visible('operator', false).catch(() => {});
   });
 

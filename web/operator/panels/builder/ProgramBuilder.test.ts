@@ -141,6 +141,14 @@ describe('the builder\'s settings and preview', () => {
     for (const text of texts) expect(preview).toContain(text);
   });
 
+  test.each<[Block, string]>([
+    [{ type: 'splash', id: 's', title: 'Открытие', color: '#000' }, 'Это заголовок заставки: зрители увидят его на сцене крупно по центру.'],
+    [blocks[1], 'Видно только вам в программе. На сцене название не показывается.'],
+    [blocks[3], 'Видно только вам в программе. На сцене название не показывается.'],
+  ])('the help under the title of %j reads %j', (draft, help) => {
+    expect(builder({ draft }).get('[data-testid="draft-title-help"]').text()).toBe(help);
+  });
+
   test.each([
     ['12', 12],
     ['', 0],

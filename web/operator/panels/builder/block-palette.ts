@@ -72,3 +72,10 @@ export const blockPalette: readonly PaletteEntry[] = [
 export function paletteEntry(type: string): PaletteEntry | undefined {
   return blockPalette.find((entry) => entry.type === type);
 }
+
+/** The help under the block's title: a splash shows its title to the audience as its heading. */
+export function blockTitleHelp(type: BlockType): string {
+  return type === 'splash'
+    ? 'Это заголовок заставки: зрители увидят его на сцене крупно по центру.'
+    : 'Видно только вам в программе. На сцене название не показывается.';
+}

@@ -25,6 +25,7 @@ function store(props: Record<string, unknown> = {}) {
       installProgress: 0,
       installLabel: '',
       installingGameId: null,
+      installCancellable: false,
       isAuthed: true,
       serverConnected: true,
       storeMsg: null,
@@ -81,5 +82,14 @@ describe('the games panel', () => {
     const wrapper = store({ selectedStoreGame: quiz, installingGameId: quiz.id, installProgress: 42, installLabel: 'Скачивание 42%' });
     expect(wrapper.get('[data-testid="install-label"]').text()).toBe('Скачивание 42%');
     expect(wrapper.get('.detail__actions .bar > div').attributes('style')).toContain('width: 42%');
+  });
+
+  test('a download that can still be stopped offers "Отменить", and an installation does not', async () => {
+    const downloading = store({ selectedStoreGame: quiz, installingGameId: quiz.id, installLabel: 'Скачивание 42%', installCancellable: true });
+    await downloading.get('.detail__actions button').trigger('click');
+    expect(downloading.get('.detail__actions button').text()).toBe('Отменить');
+    expect(downloading.emitted('cancel-install')).toHaveLength(1);
+    const installing = store({ selectedStoreGame: quiz, installingGameId: quiz.id, installLabel: 'Установка…', installCancellable: false });
+    expect(installing.find('.detail__actions button').exists()).toBe(false);
   });
 });

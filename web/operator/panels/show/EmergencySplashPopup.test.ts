@@ -41,6 +41,26 @@ describe('the emergency splash settings dialog', () => {
     expect(find('splash-media') ? choices() : null).toEqual(offered);
   });
 
+  test.each<[string, string, string, string[], string]>([
+    ['a video, then "Картинка"', 'video', 'vid1', ['image'], ''],
+    ['an image, then "Видео"', 'image', 'img1', ['video'], ''],
+    ['a video, then "Текст" and "Видео" again', 'video', 'vid1', ['text', 'video'], 'vid1'],
+    ['an image, then "Картинка" again', 'image', 'img1', ['image'], 'img1'],
+  ])('choosing %s keeps only a medium of the chosen kind', async (_name, kind, medium, then, kept) => {
+    const { cfg, find } = popup();
+    const choose = async (button: string) => {
+      find(`splash-kind-${button}`)!.click();
+      await nextTick();
+    };
+    await choose(kind);
+    const select = find('splash-media') as HTMLSelectElement;
+    select.value = medium;
+    select.dispatchEvent(new Event('change'));
+    expect(cfg.mediaId).toBe(medium);
+    for (const button of then) await choose(button);
+    expect(cfg.mediaId).toBe(kept);
+  });
+
   test('the buttons ask to show and to save; the backdrop closes it', async () => {
     const { wrapper, find, open } = popup();
     find('splash-show')!.click();

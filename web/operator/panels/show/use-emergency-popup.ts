@@ -14,9 +14,17 @@ export function useEmergencyPopup(options: { cfg: () => EmergencySplashConfig; m
     const kind = options.cfg().kind;
     return kind === '' ? [] : options.mediaItems().filter((item) => item.kind === kind);
   });
+  // A medium of the other kind would reach the stage as, say, an image that is a video.
+  function setKind(kind: EmergencySplashConfig['kind']): void {
+    const cfg = options.cfg();
+    cfg.kind = kind;
+    if (kind === '' || cfg.mediaId === '') return;
+    if (!options.mediaItems().some((item) => item.id === cfg.mediaId && item.kind === kind)) cfg.mediaId = '';
+  }
+
   return {
     kinds: SPLASH_KINDS,
     choices,
-    setKind: (kind: EmergencySplashConfig['kind']) => (options.cfg().kind = kind),
+    setKind,
   };
 }
