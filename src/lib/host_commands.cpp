@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include "lib/command_groups.hpp"
 #include "lib/device_identity.hpp"
 #include "lib/export_saving.hpp"
@@ -13,6 +15,11 @@ const Command kHostCommands[] = {
     {"host_info", Runs::event_loop, Guard::none, [](CommandCall&) -> Body { return [] { return host_info_cmd(); }; }},
     {"system_info", Runs::event_loop, Guard::none,
      [](CommandCall&) -> Body { return [] { return system_info_cmd(); }; }},
+    // Reads a few hundred small kernel files; GL is asked on the event-loop thread, once.
+    {"machine_info", Runs::event_loop, Guard::operator_window,
+     [](CommandCall& call) -> Body {
+         return [&desktop = call.desktop()] { return machine_info_cmd(desktop, "/proc", static_cast<long>(::getpid())); };
+     }},
     {"import_media", Runs::worker, Guard::operator_window,
      [](CommandCall& call) -> Body {
          return [&desktop = call.desktop(), source = call.args().string("sourcePath")] {

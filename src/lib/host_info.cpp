@@ -1,6 +1,7 @@
 #include "lib/host_info.hpp"
 
 #include "app_config.hpp"
+#include "platform/machine_memory.hpp"
 #include "program_build.hpp"
 
 namespace tarvelo {
@@ -12,6 +13,20 @@ Json host_info_cmd() {
 // Fixed when the program is built: this host is only ever built for 64-bit x86 Linux.
 Json system_info_cmd() {
     return Json{{"platform", "linux"}, {"arch", "x86_64"}, {"version", "linux"}};
+}
+
+namespace {
+
+Json mib(std::optional<std::uint64_t> kib) { return kib ? Json(*kib / 1024) : Json(nullptr); }
+
+}  // namespace
+
+Json machine_info_cmd(platform::Desktop& desktop, const std::filesystem::path& proc, long self) {
+    const auto gl = desktop.display_gl();
+    return Json{{"gpu_renderer", gl.renderer},
+                {"gpu_vendor", gl.vendor},
+                {"memory_mb", mib(platform::machine_memory_kib(proc))},
+                {"web_memory_mb", mib(platform::web_processes_memory_kib(proc, self))}};
 }
 
 }  // namespace tarvelo

@@ -10,6 +10,7 @@
 
 #include "base/expected.hpp"
 #include "platform/browser_views.hpp"
+#include "platform/gl_renderer.hpp"
 #include "platform/http_client.hpp"
 #include "platform/secret_store.hpp"
 
@@ -107,6 +108,9 @@ public:
     virtual SecretStore* secret_store() { return nullptr; }
     // Requests to the online service on the host's behalf, or null where the desktop has none.
     virtual HttpClient* http_client() { return nullptr; }
+    // The display's OpenGL, read once on the event-loop thread: the pages' own WebGL names are
+    // masked by the web view.
+    virtual GlStrings display_gl() { return {}; }
     // The program's own file as it was found at start-up: what an update replaces and a restart
     // starts (the running image may be an older file by then).
     virtual std::filesystem::path installed_program() const = 0;

@@ -1,5 +1,6 @@
 import type { EmergencySplashConfig } from '../core/bridge/payloads';
 import type { GameBlock } from '../core/show/model';
+import type { ProgramSound } from '../music/engine/mixer';
 import { defaultEmergencySplash } from '../stage/emergency-config';
 
 /**
@@ -19,7 +20,7 @@ export interface ConsoleSeams {
   refreshStore(): Promise<void>;
   startStageHealth(): void;
   registerPlayerKeys(): void;
-  gpuRenderer(): string;
+  gpuRenderer(): Promise<string>;
   offerEconomyMode(): Promise<void>;
   logDiagnostics(): Promise<void>;
   emergencySplash(): EmergencySplashConfig;
@@ -31,8 +32,8 @@ export interface ConsoleSeams {
   stopUpdateSchedule(): void;
   stopVisualizerFeed(): void;
   disposeMusicEngine(): void;
-  /** The mixer's program channel is silent: muted, or another channel soloed. */
-  programSoundMuted(): boolean;
+  /** The mixer's program channel as the show's sound button shows it. */
+  programSound(): ProgramSound;
   /** The mixer's mute toggle of the program channel. */
   toggleProgramSound(): void;
   /** The music player plays. */
@@ -58,7 +59,7 @@ export function idleSeams(): ConsoleSeams {
     refreshStore: async () => {},
     startStageHealth: nothing,
     registerPlayerKeys: nothing,
-    gpuRenderer: () => 'недоступно',
+    gpuRenderer: async () => 'недоступно',
     offerEconomyMode: async () => {},
     logDiagnostics: async () => {},
     emergencySplash: defaultEmergencySplash,
@@ -70,7 +71,7 @@ export function idleSeams(): ConsoleSeams {
     stopUpdateSchedule: nothing,
     stopVisualizerFeed: nothing,
     disposeMusicEngine: nothing,
-    programSoundMuted: () => false,
+    programSound: () => 'on',
     toggleProgramSound: nothing,
     musicPlaying: () => false,
     openGameEditorOnDraft: nothing,

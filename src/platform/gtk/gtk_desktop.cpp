@@ -381,6 +381,8 @@ void GtkDesktop::restart() {
 
 void GtkDesktop::run_on_worker(std::function<void()> work) { worker_.post(std::move(work)); }
 
+GlStrings GtkDesktop::display_gl() { return display_gl_strings(); }
+
 void GtkDesktop::run_on_main(std::function<void()> work) { post_to_main(std::move(work)); }
 
 void GtkDesktop::on_page_message(AppWindow& window, JSCValue* message, WebKitScriptMessageReply* reply) {

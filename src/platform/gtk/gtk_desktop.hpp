@@ -50,6 +50,7 @@ public:
     BrowserViews& browser_views() override { return browser_views_; }
     SecretStore* secret_store() override { return secrets_.get(); }
     HttpClient* http_client() override { return &http_; }
+    GlStrings display_gl() override;
     std::filesystem::path installed_program() const override { return installed_program_; }
 
     struct AppWindow;

@@ -2,6 +2,8 @@
 
 #include <webkit2/webkit2.h>
 
+#include "platform/gl_renderer.hpp"
+
 namespace tarvelo::platform::gtk {
 
 // Projector computers often have no working graphics driver, and then Mesa runs GL on the
@@ -10,5 +12,8 @@ namespace tarvelo::platform::gtk {
 // splash held 60). On such a GL the pages are drawn on the processor without compositing, which
 // holds the visualizer's pace; a real graphics chip keeps WebKit's own choice.
 void choose_render_path(WebKitSettings* settings);
+
+// The display's GL renderer and vendor, asked once on the event-loop thread and kept.
+const GlStrings& display_gl_strings();
 
 }  // namespace tarvelo::platform::gtk

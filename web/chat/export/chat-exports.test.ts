@@ -20,7 +20,7 @@ test('the PDF takes the approved messages oldest first, with the chat and the da
   expect(chatPdfInput(CHAT, MESSAGES, NOW)).toEqual({
     title: 'Свадьба',
     publicCode: 'ab12',
-    subtitle: '3 сообщений · 21.06.2026',
+    subtitle: '3 сообщения · 21.06.2026',
     messages: [
       { author: 'Гость', createdAt: '2026-06-20T18:00:00Z', text: 'm3', photoCount: 0, isQuestion: true },
       { author: 'Аня', createdAt: '2026-06-20T18:00:00Z', text: '', photoCount: 2, isQuestion: false },

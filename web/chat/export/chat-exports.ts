@@ -3,6 +3,7 @@ import type { ChatMessage, ChatSession } from '../client/chat-records';
 import type { ChatPdfInput, ChatPdfOptions } from './chat-pdf';
 import { exportFileName, shortDate, type ExportKind } from './export-names';
 import { saveExportFile, type ExportFile } from './save-export';
+import { countText, NOUNS } from '../../core/plural';
 
 export interface ChatExportDeps {
   api: Pick<ChatApi, 'exportCsv' | 'exportPhotos'>;
@@ -24,7 +25,7 @@ export function chatPdfInput(chat: Pick<ChatSession, 'title' | 'publicCode'>, me
   return {
     title: chat.title,
     publicCode: chat.publicCode,
-    subtitle: `${approved.length} сообщений · ${shortDate(now)}`,
+    subtitle: `${countText(approved.length, NOUNS.message)} · ${shortDate(now)}`,
     messages: approved.map((m) => ({
       author: m.participant?.name?.trim() || 'Гость',
       createdAt: m.createdAt,

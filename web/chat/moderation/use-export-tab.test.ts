@@ -35,7 +35,7 @@ test.each<[string, Parameters<typeof exportCards>[0], unknown[]]>([
     'the archive and the table running',
     { approved: 1, photos: 1, messages: 1, running: 'zip' },
     [
-      ['pdf', 'Скачать PDF', true, null, '1 сообщений / 1 фото в архиве'],
+      ['pdf', 'Скачать PDF', true, null, '1 сообщение / 1 фото в архиве'],
       ['zip', 'Упаковываем…', true, null, '1 фото / без сжатия'],
       ['csv', 'Скачать CSV', true, null, 'формат CSV / UTF-8'],
     ],

@@ -1,6 +1,7 @@
 import { computed } from 'vue';
 import type { ExportKind } from '../export/export-names';
 import { useChatPanelStore } from './chat-panel-store';
+import { countText, NOUNS } from '../../core/plural';
 
 export interface ExportCard {
   kind: ExportKind;
@@ -29,7 +30,7 @@ export function exportCards({ approved, photos, messages, running }: CardCounts)
       icon: 'PDF',
       heading: 'Переписка в PDF',
       text: 'Все опубликованные сообщения с именами, датами и временем. Отметки о фото — сами фотографии лежат в архиве ниже.',
-      facts: [`${approved} сообщений`, `${photos} фото в архиве`],
+      facts: [countText(approved, NOUNS.message), `${photos} фото в архиве`],
       label: running === 'pdf' ? 'Собираем PDF…' : 'Скачать PDF',
       disabled: busy || approved === 0,
       emptyHint: approved === 0 ? 'Появится после первых одобренных сообщений.' : null,

@@ -20,6 +20,7 @@ const webModeCases: [keyof HostApi, unknown[], string][] = [
   ['pickMediaFiles', [], 'Выбор медиафайлов доступен только в desktop-приложении'],
   ['pickAudioFiles', [], 'Выбор аудиофайлов доступен только в desktop-приложении'],
   ['importMedia', ['/a.mp4'], 'Импорт медиа доступен только в desktop-приложении'],
+  ['machineInfo', [], 'Сведения о машине от хоста доступны только в desktop-приложении'],
 ];
 
 function call(api: HostApi, [method, args]: Call): Promise<unknown> {
@@ -55,6 +56,7 @@ describe('inside the desktop host', () => {
     [['closeStageWindow', []], 'close_stage_window', {}],
     [['isStageOpen', []], 'is_stage_open', {}],
     [['importMedia', ['/a.mp4']], 'import_media', { sourcePath: '/a.mp4' }],
+    [['machineInfo', []], 'machine_info', {}],
   ];
 
   test.each(commandCases)('%j calls %s with its arguments and settles with the answer', async (method, command, args) => {

@@ -33,6 +33,8 @@ export interface HostApi {
   pickMediaFiles(): Promise<string[] | null>;
   importMedia(sourcePath: string): Promise<string>;
   pickAudioFiles(): Promise<string[] | null>;
+  /** The display's GL and the memory of the machine and of the web processes, as the host reads them. */
+  machineInfo(): Promise<unknown>;
 }
 
 export interface HostApiOptions {
@@ -65,6 +67,7 @@ const WEB_MODE_MESSAGES: Record<keyof HostApi, string> = {
   pickMediaFiles: 'Выбор медиафайлов доступен только в desktop-приложении',
   pickAudioFiles: 'Выбор аудиофайлов доступен только в desktop-приложении',
   importMedia: 'Импорт медиа доступен только в desktop-приложении',
+  machineInfo: 'Сведения о машине от хоста доступны только в desktop-приложении',
 };
 
 /** Outside the desktop host every operation fails at once, without reaching for a host. */
@@ -99,6 +102,7 @@ function desktopHostApi(options: HostApiOptions): HostApi {
     closeStageWindow: () => call<void>('close_stage_window', {}),
     isStageOpen: () => call<boolean>('is_stage_open', {}),
     importMedia: (sourcePath) => call<string>('import_media', { sourcePath }),
+    machineInfo: () => call<unknown>('machine_info', {}),
     async pickAndInstallTvpk() {
       const path = chosenPath(await dialog('Плагин диалога не установлен — выбор .tvpk недоступен', TVPK_DIALOG));
       return path === null ? null : api.installGame(path);

@@ -69,6 +69,18 @@ export function effectiveGain(state: MixerState, id: MixChannelId): number {
   return held(channel.volume * master.volume, 0, 1, 0);
 }
 
+/**
+ * What the program channel sounds like from the show's own sound button: its own mute, or silenced
+ * by another channel's solo. The master and the level stay out: the button cannot undo those.
+ */
+export type ProgramSound = 'on' | 'muted' | 'soloed';
+
+export function programSound({ channels }: MixerState): ProgramSound {
+  const program = channels.program;
+  if (program.muted) return 'muted';
+  return !program.solo && mixIds.some((id) => channels[id].solo) ? 'soloed' : 'on';
+}
+
 /** A level as the mixer shows it: held to 0..1, in whole percent. */
 export function levelPercent(level: number): number {
   return Math.round(held(level, 0, 1, 0) * 100);
@@ -98,6 +110,7 @@ export interface Mixer {
   mixMaster: MixerMaster;
   readonly mixHasSolo: boolean;
   channelGain(id: MixChannelId): number;
+  programSound(): ProgramSound;
   loadMix(): void;
   applyMix(): void;
   setChannelVolume(id: MixChannelId, volume: number): void;
@@ -126,6 +139,7 @@ export function createMixer(options: MixerOptions): Mixer {
       return mixIds.some((id) => m.mixChannels[id].solo);
     },
     channelGain,
+    programSound: () => programSound(state()),
     loadMix,
     applyMix,
     setChannelVolume,

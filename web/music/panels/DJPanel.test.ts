@@ -38,7 +38,7 @@ describe('the DJ panel on screen', () => {
 
   test('the footer counts the visible tracks and a search that finds nothing says so', async () => {
     const { wrapper } = await panel(22);
-    expect(wrapper.get('[data-testid="dj-count"]').text()).toBe('22 треков');
+    expect(wrapper.get('[data-testid="dj-count"]').text()).toBe('22 трека');
     await wrapper.get('[data-testid="dj-search"]').setValue('Трек 1');
     expect(wrapper.get('[data-testid="dj-count"]').text()).toBe('11 треков');
     await wrapper.get('[data-testid="dj-search"]').setValue('нет такого');

@@ -1,4 +1,5 @@
 import type { Playlist, PlayerTrack } from '../engine/player-track';
+import { countText, NOUNS } from '../../core/plural';
 
 export type DjView = 'library' | 'queue' | 'recent' | 'playlist';
 export type DjSortKey = 'title' | 'artist' | 'album' | 'duration' | 'added';
@@ -95,10 +96,9 @@ export function visibleRows(view: DjView, base: readonly PlayerTrack[], options:
   return found.sort((a, b) => byKey(a.track, b.track) * direction || byTitle(a.track, b.track));
 }
 
-/** The footer's count: 1 трек, 2–4 трека, any other number треков. */
+/** The footer's count: "1 трек", "3 трека", "21 трек", "11 треков". */
 export function trackCountText(count: number): string {
-  const word = count === 1 ? 'трек' : count >= 2 && count <= 4 ? 'трека' : 'треков';
-  return `${count} ${word}`;
+  return countText(count, NOUNS.track);
 }
 
 /** Minutes and two-digit seconds; anything not a positive finite number shows 0:00. */

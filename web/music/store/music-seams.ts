@@ -15,7 +15,7 @@ export function musicSeams(player: PlayerStore): Partial<ConsoleSeams> {
     disposeMeters: () => player.meters.disposeMeters(),
     disposeMusicEngine: () => player.disposeMusicEngine(),
     musicPlaying: () => player.engine.isPlaying,
-    programSoundMuted: () => player.mixer.channelGain('program') === 0,
+    programSound: () => player.mixer.programSound(),
     toggleProgramSound: () => player.mixer.toggleChannelMute('program'),
   };
 }

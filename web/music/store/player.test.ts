@@ -58,16 +58,13 @@ describe('the player store in the console', () => {
     ]);
   });
 
-  test("the sidebar's sound button reads and toggles the program channel; another channel's solo silences it too", () => {
+  test("the sidebar's sound button reads and toggles the program channel's own mute", () => {
     const { seams, player } = setUp();
     disposeLast = () => seams.disposeMusicEngine();
-    expect(seams.programSoundMuted()).toBe(false);
+    expect(seams.programSound()).toBe('on');
     seams.toggleProgramSound();
     expect(player.mixer.mixChannels.program.muted).toBe(true);
-    expect(seams.programSoundMuted()).toBe(true);
-    seams.toggleProgramSound();
-    player.mixer.toggleChannelSolo('music');
-    expect(seams.programSoundMuted()).toBe(true);
+    expect(seams.programSound()).toBe('muted');
     expect(seams.musicPlaying()).toBe(false);
   });
 

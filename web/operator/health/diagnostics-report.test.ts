@@ -31,6 +31,7 @@ describe('the diagnostics lines', () => {
   test.each([
     ['software graphics, unknown vendor', { gpu: { vendor: 'недоступно', renderer: 'llvmpipe' } }, ['GPU: llvmpipe', 'Внимание: похоже на программный рендеринг — включите «Экономный».']],
     ['no screen size, no ratio', { screen: {} }, ['Экран: н/д, масштаб 100%']],
+    ['two cores', { cores: 2 }, ['CPU: 2 ядра, ОЗУ: 8 ГБ']],
     ['unknown cores and memory', { cores: undefined, deviceMemoryGb: undefined }, ['CPU: ? ядер, ОЗУ: н/д ГБ']],
     ['eco mode', { profile: resolveRenderProfile('eco') }, ['Профиль отрисовки: Экономный → eco; буфер ≤ 480 тыс. px, цель 30 fps, эффекты выкл']],
     ['no operator frames', { operatorFps: 0 }, ['FPS оператора: н/д']],

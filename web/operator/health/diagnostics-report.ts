@@ -2,6 +2,7 @@ import { RENDER_PROFILE_MODE_LABELS, type RenderProfile } from '../../core/rende
 import type { StageRenderStats } from '../stores/heartbeat';
 import { estimateBufferMb, isSoftwareRenderer, UNAVAILABLE, type GpuInfo } from './diagnostics-probes';
 import { durationText, type HeapSample } from './heap-probe';
+import { countText, NOUNS } from '../../core/plural';
 
 export const NOT_AVAILABLE = 'н/д';
 /** A heap figure says something about growth only once it spans this long. */
@@ -72,7 +73,7 @@ export function diagnosticsLines(facts: DiagnosticsFacts): string[] {
     '— Диагностика производительности —',
     ...gpuLines(facts.gpu),
     screenLine(facts.screen),
-    `CPU: ${known(facts.cores) ? facts.cores : '?'} ядер, ОЗУ: ${known(facts.deviceMemoryGb) ? facts.deviceMemoryGb : NOT_AVAILABLE} ГБ`,
+    `CPU: ${known(facts.cores) ? countText(facts.cores, NOUNS.core) : '? ядер'}, ОЗУ: ${known(facts.deviceMemoryGb) ? facts.deviceMemoryGb : NOT_AVAILABLE} ГБ`,
     profileLine(facts.profile),
     `FPS оператора: ${facts.operatorFps > 0 ? facts.operatorFps : NOT_AVAILABLE}`,
     facts.stage ? stageFiguresText(facts.stage) : 'Сцена: нет свежих данных — окно закрыто, скрыто или не подключено',

@@ -37,7 +37,7 @@ function health(options: { answer?: boolean; mode?: RenderProfileMode; stats?: S
     clearStageSlow: () => (state.slow = false),
     renderMode: () => state.mode,
     setRenderMode,
-    askConfirm,
+    offer: askConfirm,
     probes: options.probes ?? probes(),
   });
   return { engine, lines, state, askConfirm, setRenderMode, texts: () => lines.map((line) => line.text) };
@@ -59,6 +59,17 @@ describe('the economy offer', () => {
     expect(h.texts()).toEqual([logged]);
     expect(h.setRenderMode).toHaveBeenCalledTimes(answer ? 1 : 0);
     expect(h.state.slow).toBe(stillSlow);
+  });
+
+  test.each([
+    [2, 'всего 2 кадра в секунду'],
+    [5, 'всего 5 кадров в секунду'],
+    [21, 'всего 21 кадр в секунду'],
+    [12, 'всего 12 кадров в секунду'],
+  ])('at %i fps says "%s"', async (fps, speed) => {
+    const h = health({ stats: { fps, width: 1280, height: 720, profileKind: 'balanced', ageMs: 1 } });
+    await h.engine.offerEconomyMode();
+    expect(h.askConfirm.mock.calls[0]![0]).toMatch(new RegExp(`^Сцена рисует ${speed}\\. Включить`));
   });
 
   test('says "медленно" without figures, and asks nothing in eco mode or while the stage keeps up', async () => {

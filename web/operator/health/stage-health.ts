@@ -1,5 +1,6 @@
 import { resolveRenderProfile, type RenderProfileMode } from '../../core/render/render-profile';
 import type { AskConfirm } from '../../core/console-keys';
+import { countText, NOUNS } from '../../core/plural';
 import type { StageRenderStats } from '../stores/heartbeat';
 import { getGpuInfo, measureFps, readHeapMb, type GpuInfo } from './diagnostics-probes';
 import { diagnosticsLines, stageFiguresText, type DiagnosticsFacts } from './diagnostics-report';
@@ -10,6 +11,8 @@ export const DIAG_TAG = 'diag';
 
 /** What the report reads of the page; tests hand in fixed figures. */
 export interface DiagnosticsProbes {
+  /** Takes fresh figures where reading them takes a while (the host's); the others read at once. */
+  refresh?(): Promise<void>;
   gpu(): GpuInfo;
   measureFps(durationMs: number): Promise<number>;
   readHeapMb(): number | null;
@@ -41,7 +44,8 @@ export interface StageHealthDeps {
   clearStageSlow(): void;
   renderMode(): RenderProfileMode;
   setRenderMode(mode: RenderProfileMode): void;
-  askConfirm: AskConfirm;
+  /** Asks without holding the console up: the offer may come while a show runs. */
+  offer: AskConfirm;
   probes?: DiagnosticsProbes;
   heapProbe?: Omit<HeapProbeOptions, 'onReport' | 'sample'>;
 }
@@ -55,14 +59,16 @@ export function createStageHealth(deps: StageHealthDeps) {
   let offered = false;
   let reporting = false;
   let heap: HeapProbe | null = null;
+  let heapStarting: Promise<void> | null = null;
+  let generation = 0;
   let healthTimer: ReturnType<typeof setInterval> | undefined;
 
   async function offerEconomyMode(): Promise<void> {
     if (offered || deps.renderMode() === 'eco' || !deps.stageSlow()) return;
     offered = true;
     const fps = deps.stageRenderStats()?.fps;
-    const speed = fps ? `всего ${fps} кадров в секунду` : 'медленно';
-    const yes = await deps.askConfirm(
+    const speed = fps ? `всего ${countText(fps, NOUNS.frame)} в секунду` : 'медленно';
+    const yes = await deps.offer(
       `Сцена рисует ${speed}. Включить «Экономный» режим отрисовки? Он снижает нагрузку на видеокарту, а шоу остаётся тем же — чуть проще эффекты.`,
       { okLabel: 'Включить «Экономный»', cancelLabel: 'Оставить как есть' },
     );
@@ -76,6 +82,7 @@ export function createStageHealth(deps: StageHealthDeps) {
   }
 
   async function collect(): Promise<string[]> {
+    await probes.refresh?.();
     const operatorFps = await probes.measureFps(1000);
     const heapFacts = heap ? { heapSample: heap.sampleNow() } : { heapMb: probes.readHeapMb() };
     return diagnosticsLines({
@@ -107,9 +114,20 @@ export function createStageHealth(deps: StageHealthDeps) {
     );
   }
 
-  function startHeapProbe(): void {
+  function beginHeapProbe(): void {
     if (heap || probes.readHeapMb() === null) return;
     heap = createHeapProbe({ ...deps.heapProbe, sample: () => probes.readHeapMb(), onReport: onHeapReport });
+  }
+
+  /** Starts the sampler once the first figures are in, where reading them takes a while. */
+  function startHeapProbe(): Promise<void> {
+    if (!probes.refresh) return Promise.resolve(beginHeapProbe());
+    const started = generation;
+    heapStarting ??= probes.refresh().then(() => {
+      // A page that let go of its health meanwhile starts no sampler behind its back.
+      if (started === generation) beginHeapProbe();
+    });
+    return heapStarting;
   }
 
   function logHealth(): void {
@@ -124,6 +142,8 @@ export function createStageHealth(deps: StageHealthDeps) {
   }
 
   function dispose(): void {
+    generation += 1;
+    heapStarting = null;
     clearInterval(healthTimer);
     heap?.stop();
     heap = null;
@@ -135,7 +155,10 @@ export function createStageHealth(deps: StageHealthDeps) {
     startHeapProbe,
     startHealthLog,
     dispose,
-    gpuRenderer: () => probes.gpu().renderer,
+    gpuRenderer: async () => {
+      await probes.refresh?.();
+      return probes.gpu().renderer;
+    },
   };
 }
 

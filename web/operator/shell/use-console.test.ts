@@ -61,7 +61,7 @@ afterEach(() => {
 describe('start-up', () => {
   test('runs its steps in order and ends ready', async () => {
     const calls: string[] = [];
-    const { ready, logged, bridge } = mountConsole(calls, { isDesktop: true, seams: { gpuRenderer: () => 'llvmpipe' } });
+    const { ready, logged, bridge } = mountConsole(calls, { isDesktop: true, seams: { gpuRenderer: async () => 'llvmpipe' } });
     await vi.runOnlyPendingTimersAsync();
     expect(calls).toEqual([
       'setVisualizerSending',

@@ -54,7 +54,7 @@ export function useConsole(options: { hotKeys?: typeof pageHotKeys } = {}) {
     program.copyFromRuntime();
     ready.value = true;
     log('Оператор готов');
-    log(`GPU: ${seams.gpuRenderer()}`);
+    log(`GPU: ${await seams.gpuRenderer()}`);
   }
 
   function stop(): void {

@@ -48,7 +48,7 @@ describe('saving to a file', () => {
     const { file, downloads, logged } = await files();
     file.saveProgram();
     expect(downloads).toEqual([{ text: JSON.stringify(stored, null, 2), name: 'старая.json', type: 'application/json' }]);
-    expect(logged().at(-1)).toBe('Программа сохранена (2 блоков)');
+    expect(logged().at(-1)).toBe('Программа сохранена (2 блока)');
   });
 
   test('a download that fails sets the error and logs it', async () => {
@@ -101,7 +101,7 @@ describe('opening a file', () => {
     expect((await env.repos.shows.getShow('show-new'))?.blocks).toHaveLength(1);
     expect(JSON.parse(storage.items.get(PROGRAM_KEY)!).id).toBe('show-new');
     expect(bridge.sent).toEqual([expect.objectContaining({ command: 'tarvelo:showLoaded', payload: expect.objectContaining({ showId: 'show-new', index: 0, phase: 'active' }) })]);
-    expect(logged().at(-1)).toBe('Программа загружена: «Новая» (1 блоков)');
+    expect(logged().at(-1)).toBe('Программа загружена: «Новая» (1 блок)');
   });
 
   test('the same file chosen twice loads twice', async () => {

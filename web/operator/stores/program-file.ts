@@ -12,6 +12,7 @@ import { useBuilderStore } from './builder';
 import { useEnvStore } from './env';
 import { useLogStore } from './log';
 import { useProgramStore } from './program';
+import { countText, NOUNS } from '../../core/plural';
 
 const messageOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
 
@@ -42,7 +43,7 @@ export const useProgramFileStore = defineStore('program-file', () => {
     }
     try {
       (options.download ?? offerDownload)(programFileText(show), programFileName(show.title), 'application/json');
-      log(`Программа сохранена (${show.blocks.length} блоков)`);
+      log(`Программа сохранена (${countText(show.blocks.length, NOUNS.block)})`);
     } catch (error) {
       program.lastError = messageOf(error);
       log(`Ошибка сохранения: ${program.lastError}`);
@@ -79,7 +80,7 @@ export const useProgramFileStore = defineStore('program-file', () => {
     program.previewIndex = -1;
     program.phase = 'idle';
     builder.forgetSelection();
-    log(`Программа загружена: «${show.title}» (${show.blocks.length} блоков)`);
+    log(`Программа загружена: «${show.title}» (${countText(show.blocks.length, NOUNS.block)})`);
     program.persistProgramToLocal();
     program.syncShowToStage();
   }

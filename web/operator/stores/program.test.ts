@@ -66,7 +66,7 @@ describe('the refresh', () => {
     const { program, logged, env } = consoleWith(stored);
     await program.refreshOperatorData();
     expect(program.show?.blocks).toEqual([splash('a'), { type: 'pause', label: 'Без id' }]);
-    expect(logged()).toEqual(['Программа восстановлена: «Пять» (2 блоков)']);
+    expect(logged()).toEqual(['Программа восстановлена: «Пять» (2 блока)']);
     expect(await env.repos.shows.getShow('show-5')).toBeUndefined();
   });
 
@@ -92,7 +92,7 @@ describe('the refresh', () => {
         'Программа: блок 1 повреждён и пропущен',
         'Программа: блок 3 повреждён и пропущен',
         'Программа: блок 4 повреждён и пропущен',
-        'Программа восстановлена: «Моя программа» (2 блоков)',
+        'Программа восстановлена: «Моя программа» (2 блока)',
       ]);
     } finally {
       vi.useRealTimers();

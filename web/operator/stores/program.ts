@@ -13,6 +13,7 @@ import { useLogStore } from './log';
 import { phaseLabelOf } from './phase-label';
 import { readStoredProgram, writeStoredProgram } from './program-storage';
 import { useSettingsStore } from './settings';
+import { countText, NOUNS } from '../../core/plural';
 
 export interface InstalledGameEntry {
   gameId: string;
@@ -135,7 +136,7 @@ export const useProgramStore = defineStore('program', () => {
     } catch {
       return false;
     }
-    log(`Программа восстановлена: «${stored.title}» (${stored.blocks.length} блоков)`);
+    log(`Программа восстановлена: «${stored.title}» (${countText(stored.blocks.length, NOUNS.block)})`);
     return true;
   }
 

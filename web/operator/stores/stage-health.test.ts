@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { stageFeatureSeams } from '../feature-seams';
 import { confirmSlot } from '../shell/ask-confirm';
+import { offerSlot } from '../shell/offer-notice';
 import { fakeConsole } from '../testing/fake-console';
 import { useLogStore } from './log';
 import { useSettingsStore } from './settings';
@@ -27,32 +28,56 @@ beforeEach(() => {
   vi.useFakeTimers({ now: 1_000_000 });
 });
 afterEach(() => {
-  confirmSlot.pending.value?.answer(false);
+  offerSlot.pending.value?.answer(false);
   vi.useRealTimers();
 });
 
 describe('the stage health in the console', () => {
-  test('a slow stage is offered the economy profile once; declined, neither the beats nor the status bar ask again', async () => {
+  test('a slow stage is offered the economy profile once, in a notice that holds nothing up; declined, neither the beats nor the status bar ask again', async () => {
     const { seams, slowBeats } = slowStage();
-    expect(confirmSlot.pending.value?.message).toMatch(/^Сцена рисует всего 18 кадров в секунду\./);
-    confirmSlot.pending.value!.answer(false);
+    expect(offerSlot.pending.value?.message).toMatch(/^Сцена рисует всего 18 кадров в секунду\./);
+    expect(confirmSlot.pending.value).toBeNull();
+    offerSlot.pending.value!.answer(false);
     await vi.advanceTimersByTimeAsync(0);
     vi.advanceTimersByTime(600001);
     slowBeats();
     await seams.offerEconomyMode();
-    expect(confirmSlot.pending.value).toBeNull();
+    expect(offerSlot.pending.value).toBeNull();
     expect(useSettingsStore().renderMode).not.toBe('eco');
     expect(useLogStore().lines.map((line) => line.body)).toContain('Оставлен текущий режим отрисовки — сменить можно в Настройки → Сцена');
   });
 
   test('accepting switches the stage to eco and clears the slow mark', async () => {
     const { bridge, seams, link } = slowStage();
-    confirmSlot.pending.value!.answer(true);
+    offerSlot.pending.value!.answer(true);
     await vi.advanceTimersByTimeAsync(0);
     expect(useSettingsStore().renderMode).toBe('eco');
     expect(link.stageSlow).toBe(false);
     expect(bridge.sent.at(-1)).toEqual({ command: 'tarvelo:renderProfile', payload: { mode: 'eco' } });
-    expect(seams.gpuRenderer()).toBe('недоступно');
+    await expect(seams.gpuRenderer()).resolves.toBe('недоступно');
+    useStageHealthStore().disposeStageHealth();
+  });
+});
+
+describe('the diagnostics in the desktop program', () => {
+  test('name the graphics and the memory the host reads, and sample its web processes', async () => {
+    const fake = fakeConsole({ isDesktop: true, seams: stageFeatureSeams() });
+    fake.host.machine = { gpu_renderer: 'llvmpipe (LLVM 15.0.6, 256 bits)', gpu_vendor: 'Mesa', memory_mb: 3900, web_memory_mb: 250 };
+    await fake.seams.startStageHealth();
+    await vi.advanceTimersByTimeAsync(0);
+    const report = fake.seams.logDiagnostics();
+    await vi.advanceTimersByTimeAsync(2100);
+    await report;
+    const logged = useLogStore().lines.map((line) => line.body);
+    expect(logged).toEqual(
+      expect.arrayContaining([
+        'GPU: llvmpipe (LLVM 15.0.6, 256 bits) (Mesa)',
+        'Внимание: похоже на программный рендеринг — включите «Экономный».',
+        expect.stringMatching(/^CPU: .*, ОЗУ: 4 ГБ$/),
+        'Память JS: ≈ 250 МБ',
+      ]),
+    );
+    await expect(fake.seams.gpuRenderer()).resolves.toBe('llvmpipe (LLVM 15.0.6, 256 bits)');
     useStageHealthStore().disposeStageHealth();
   });
 });

@@ -1,7 +1,9 @@
 import { defineStore } from 'pinia';
 import { onScopeDispose } from 'vue';
+import { hostProbes } from '../health/host-figures';
 import { createStageHealth } from '../health/stage-health';
-import { askConfirm } from '../shell/ask-confirm';
+import { useEnvStore } from './env';
+import { offerNotice } from '../shell/offer-notice';
 import { useLogStore } from './log';
 import { useSettingsStore } from './settings';
 import { useStageLinkStore } from './stage-link';
@@ -12,7 +14,10 @@ export const useStageHealthStore = defineStore('stage-health', () => {
   const link = useStageLinkStore();
   const settings = useSettingsStore();
 
+  // Inside the desktop program the host reads graphics and memory: its web view tells neither.
+  const env = useEnvStore().get();
   const health = createStageHealth({
+    probes: env.isDesktop ? hostProbes(() => env.host.machineInfo()) : undefined,
     log: logStore.log,
     removeTag: logStore.removeTag,
     stageOnline: () => link.stageOnline,
@@ -21,12 +26,12 @@ export const useStageHealthStore = defineStore('stage-health', () => {
     clearStageSlow: () => (link.stageSlow = false),
     renderMode: () => settings.renderMode,
     setRenderMode: settings.setRenderMode,
-    askConfirm,
+    offer: offerNotice,
   });
 
   function startStageHealth(): void {
     health.startHealthLog();
-    health.startHeapProbe();
+    void health.startHeapProbe();
   }
 
   onScopeDispose(health.dispose);

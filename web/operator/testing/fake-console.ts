@@ -64,6 +64,9 @@ export interface FakeHost {
   storeListeners: Set<(payload: unknown) => void>;
   openStageWindow(): Promise<void>;
   isStageOpen(): Promise<boolean>;
+  /** What the host answers about the machine. */
+  machine: unknown;
+  machineInfo(): Promise<unknown>;
   closeStage(): void;
   installFromStore(gameId: string, apiBase: string, token: string): Promise<InstallResult>;
   cancelStoreInstall(): Promise<boolean>;
@@ -90,6 +93,10 @@ export function fakeHost(): FakeHost {
     async isStageOpen() {
       if (host.askFails) throw new Error('host gone');
       return host.open;
+    },
+    machine: null,
+    async machineInfo() {
+      return host.machine;
     },
     closeStage() {
       host.open = false;

@@ -1,3 +1,5 @@
+import { countText, NOUNS } from '../../../core/plural';
+
 function record(value: unknown): Record<string, unknown> | null {
   return typeof value === 'object' && value !== null && !Array.isArray(value) ? (value as Record<string, unknown>) : null;
 }
@@ -12,7 +14,7 @@ export function gameSettingsSummary(config: unknown): string {
   const rounds = new Set(
     questions.map((entry) => record(entry)?.round).filter((round) => typeof round === 'number' && !Number.isNaN(round)),
   );
-  if (rounds.size > 0) parts.push(`${rounds.size} раунд(а)`);
+  if (rounds.size > 0) parts.push(countText(rounds.size, NOUNS.round));
   if (typeof settings.timerSeconds === 'number') parts.push(`${settings.timerSeconds} с`);
   return parts.length > 0 ? parts.join(' · ') : 'Настройки сохранены';
 }

@@ -51,6 +51,6 @@ describe('the builder\'s events', () => {
     builder.chooseNewBlockType('game');
     expect(props.value.gameSummary).toBe('Настройки по умолчанию');
     builder.selectedBlockDraft = { ...builder.selectedBlockDraft!, config: { questions: [{ round: 1 }] } } as never;
-    expect(props.value.gameSummary).toBe('1 вопр. · 1 раунд(а)');
+    expect(props.value.gameSummary).toBe('1 вопр. · 1 раунд');
   });
 });

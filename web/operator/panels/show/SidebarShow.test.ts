@@ -1,7 +1,6 @@
 // @vitest-environment happy-dom
 import { flushPromises, mount } from '@vue/test-utils';
 import { afterEach, describe, expect, test } from 'vitest';
-import { ref } from 'vue';
 import type { Block, Show } from '../../../core/show/model';
 import { stageFeatureSeams } from '../../feature-seams';
 import { useBuilderStore } from '../../stores/builder';
@@ -9,7 +8,16 @@ import { useEmergencyStore } from '../../stores/emergency';
 import { useProgramStore } from '../../stores/program';
 import { PROGRAM_KEY } from '../../stores/program-storage';
 import { fakeConsole } from '../../testing/fake-console';
+import { musicSeams } from '../../../music/store/music-seams';
+import { usePlayerStore } from '../../../music/store/player';
+import type { Mixer } from '../../../music/engine/mixer';
 import SidebarShow from './SidebarShow.vue';
+
+const SOUND_TITLES = {
+  on: 'Выключить звук программы',
+  muted: 'Включить звук программы',
+  soloed: 'Программу не слышно: включено solo другого канала в микшере',
+} as const;
 
 const blocks: Block[] = [
   { type: 'music', id: 'm1', title: 'Фон', mediaId: 'aud-bg' },
@@ -20,19 +28,22 @@ const blocks: Block[] = [
 const show: Show = { id: 'show-s', title: 'Вечер', version: 1, blocks };
 
 async function sidebar() {
-  const muted = ref(false);
-  const fake = fakeConsole({
-    storage: { [PROGRAM_KEY]: JSON.stringify(show) },
-    seams: { ...stageFeatureSeams(), programSoundMuted: () => muted.value, toggleProgramSound: () => (muted.value = !muted.value) },
-  });
+  const fake = fakeConsole({ storage: { [PROGRAM_KEY]: JSON.stringify(show) }, seams: stageFeatureSeams() });
+  // The console's own mixer behind the sound button, as the page wires it.
+  const player = usePlayerStore();
+  Object.assign(fake.env.seams, musicSeams(player));
+  disposeLast = () => player.disposeMusicEngine();
   await useProgramStore().refreshOperatorData();
   const wrapper = mount(SidebarShow, { global: { plugins: [fake.pinia] } });
   await flushPromises();
   const button = (id: string) => wrapper.get(`[data-testid="${id}"]`);
-  return { ...fake, wrapper, button, builder: useBuilderStore(), emergency: useEmergencyStore() };
+  return { ...fake, wrapper, button, mixer: player.mixer, builder: useBuilderStore(), emergency: useEmergencyStore() };
 }
 
+let disposeLast: (() => void) | null = null;
 afterEach(() => {
+  disposeLast?.();
+  disposeLast = null;
   document.body.innerHTML = '';
 });
 
@@ -43,12 +54,42 @@ describe('the show sidebar', () => {
     expect(marked).toEqual([true, false, false, true]);
   });
 
-  test('the sound button follows the program channel', async () => {
-    const { button } = await sidebar();
-    expect(button('toggle-sound').attributes('title')).toBe('Выключить звук программы');
+  test.each([
+    { mix: 'as it starts', set: () => {}, shown: 'on' },
+    { mix: 'with the master muted', set: (m: Mixer) => m.toggleMasterMute(), shown: 'on' },
+    { mix: 'with the master at 0', set: (m: Mixer) => m.setMasterVolume(0), shown: 'on' },
+    { mix: 'with the program at 0', set: (m: Mixer) => m.setChannelVolume('program', 0), shown: 'on' },
+    { mix: 'with the program muted in the mixer', set: (m: Mixer) => m.toggleChannelMute('program'), shown: 'muted' },
+    { mix: 'with the music soloed', set: (m: Mixer) => m.toggleChannelSolo('music'), shown: 'soloed' },
+    {
+      mix: 'with the music and the program soloed',
+      set: (m: Mixer) => (m.toggleChannelSolo('music'), m.toggleChannelSolo('program')),
+      shown: 'on',
+    },
+  ] as const)('the sound button $mix shows the program channel $shown', async ({ set, shown }) => {
+    const { button, mixer } = await sidebar();
+    set(mixer);
+    await flushPromises();
+    const sound = button('toggle-sound');
+    expect(sound.attributes('title')).toBe(SOUND_TITLES[shown]);
+    expect(sound.classes().includes('muted')).toBe(shown !== 'on');
+  });
+
+  test('the sound button toggles the program channel\'s own mute and nothing else', async () => {
+    const { button, mixer } = await sidebar();
+    mixer.toggleMasterMute();
+    mixer.toggleChannelSolo('browser');
+    const before = JSON.stringify({ master: mixer.mixMaster, music: mixer.mixChannels.music, browser: mixer.mixChannels.browser });
     await button('toggle-sound').trigger('click');
-    expect(button('toggle-sound').attributes('title')).toBe('Включить звук программы');
-    expect(button('toggle-sound').classes()).toContain('muted');
+    expect(mixer.mixChannels.program.muted).toBe(true);
+    expect(button('toggle-sound').attributes('title')).toBe(SOUND_TITLES.muted);
+    await button('toggle-sound').trigger('click');
+    expect(mixer.mixChannels.program).toEqual({ volume: 1, muted: false, solo: false });
+    expect(JSON.stringify({ master: mixer.mixMaster, music: mixer.mixChannels.music, browser: mixer.mixChannels.browser })).toBe(before);
+    // Once the master is back, the program sounds again.
+    mixer.toggleMasterMute();
+    mixer.toggleChannelSolo('browser');
+    expect(mixer.channelGain('program')).toBe(1);
   });
 
   test('the emergency button shows the splash and, while it is on, offers the way back', async () => {

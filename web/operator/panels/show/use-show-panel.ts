@@ -8,6 +8,13 @@ import { useStageLinkStore } from '../../stores/stage-link';
 import { isLoopingBlock } from './block-looping';
 import { primaryActionOf } from './primary-action';
 
+/** The sound button's title; it always toggles the program channel's own mute. */
+const SOUND_TITLES = {
+  on: 'Выключить звук программы',
+  muted: 'Включить звук программы',
+  soloed: 'Программу не слышно: включено solo другого канала в микшере',
+} as const;
+
 /** What the show panel shows and does; the component only draws it. */
 export function useShowPanel() {
   const { seams } = useEnvStore().get();
@@ -18,7 +25,9 @@ export function useShowPanel() {
   const primary = computed(() => primaryActionOf({ overlay: program.overlay, showRunning: program.showRunning }));
   const overlayActive = computed(() => program.overlay !== 'none');
   const blackScreenOn = computed(() => program.overlay === 'black');
-  const soundMuted = computed(() => seams.programSoundMuted());
+  const sound = computed(() => seams.programSound());
+  const soundMuted = computed(() => sound.value !== 'on');
+  const soundTitle = computed(() => SOUND_TITLES[sound.value]);
 
   function runPrimary(): Promise<void> | void {
     switch (primary.value.kind) {
@@ -41,6 +50,7 @@ export function useShowPanel() {
     overlayActive,
     blackScreenOn,
     soundMuted,
+    soundTitle,
     runPrimary,
     isLooping: (block: Block) => isLoopingBlock(block),
     blackScreen: () => program.dispatchCommand('blackScreen'),
