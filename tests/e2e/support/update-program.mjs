@@ -32,15 +32,17 @@ export function programPid(path) {
 
 /**
  * Runs `body` with the installed program started against the double, which offers `offer`
- * ("release", "tampered" or "current") and serves `changelog` as the version history.
+ * ("release", "tampered" or "current") and serves `changelog` as the version history. The
+ * release is signed as `signedVersion` (its own version unless given).
  */
-export async function withProgram(offer, body, { changelog = [], pieceDelayMs = 0 } = {}) {
+export async function withProgram(offer, body, { changelog = [], pieceDelayMs = 0, signedVersion } = {}) {
   const folder = mkdtempSync(join(tmpdir(), 'tarvelo-update-'));
   const release = makeRelease({
     program: join(buildDir, 'tarvelo_e2e_next'),
     version: nextVersion(),
     secretKey: join(buildDir, 'test-keys', 'update-signing.key'),
     folder,
+    signedVersion,
   });
   const installed = join(folder, 'install', 'tarvelo');
   mkdirSync(dirname(installed), { recursive: true });
