@@ -4,7 +4,8 @@ import assert from 'node:assert/strict';
 import { createServer } from 'node:http';
 import { after, before, test } from 'node:test';
 import { Host, waitFor } from './support/host.mjs';
-import { windowTree } from './support/x11.mjs';
+import { execFileSync } from 'node:child_process';
+import { findWindows, windowGeometry, windowTree } from './support/x11.mjs';
 
 // Asks everything a page can ask without a gesture, then reports the answers it got.
 const speaking = `<!doctype html><title>speaks</title><body><p>page</p><script>
@@ -21,6 +22,23 @@ const speaking = `<!doctype html><title>speaks</title><body><p>page</p><script>
   }, 0));
 </script></body>`;
 
+// Asks what a page may ask only after a click: full screen, a file and a colour.
+const clicked = `<!doctype html><title>clicked</title>
+<body style="margin:0"><button id="b" style="width:100vw;height:100vh">Нажмите</button>
+<input id="file" type="file"><input id="colour" type="color"><script>
+  document.getElementById('b').addEventListener('click', async () => {
+    document.getElementById('file').click();
+    document.getElementById('colour').click();
+    let fullscreen = 'entered';
+    try {
+      await document.documentElement.requestFullscreen();
+    } catch {
+      fullscreen = 'refused';
+    }
+    fetch('/report?fullscreen=' + fullscreen + '&element=' + Boolean(document.fullscreenElement));
+  });
+</script></body>`;
+
 let host;
 let site;
 const reports = [];
@@ -28,7 +46,9 @@ const reports = [];
 function serve() {
   const server = createServer((request, response) => {
     if (request.url.startsWith('/report')) reports.push(Object.fromEntries(new URL(request.url, 'http://x').searchParams));
-    const page = { '/speaks': speaking, '/quiet': '<!doctype html><title>quiet</title><p>quiet</p>' }[request.url];
+    const page = { '/speaks': speaking, '/clicked': clicked, '/quiet': '<!doctype html><title>quiet</title><p>quiet</p>' }[
+      request.url
+    ];
     response.writeHead(page ? 200 : 404, { 'content-type': 'text/html; charset=utf-8' });
     response.end(page ?? '');
   });
@@ -65,6 +85,35 @@ for (const parent of ['operator', 'stage']) {
     // The panel itself goes on: it answers the probe, and no window was added anywhere.
     await waitFor(answers, { what: `the ${parent} panel to answer` });
     assert.deepEqual(windowTree(), before);
+    await host.invoke('browser_close', { parent });
+  });
+}
+
+for (const parent of ['operator', 'stage']) {
+  test(`a click in the ${parent} panel asks for full screen, a file and a colour, and gets none of them`, async () => {
+    const origin = `http://127.0.0.1:${site.address().port}`;
+    const rect = { x: 0, y: 40, width: 800, height: 600 };
+    const answers = async () => (await host.invoke('browser_probe', { parent })).value;
+    await host.invoke('browser_open', { parent, url: `${origin}/quiet`, ...rect });
+    await waitFor(async () => (await host.invoke('browser_url', { parent })).value === `${origin}/quiet` && answers(), {
+      what: `the ${parent} panel showing a quiet page`,
+    });
+    await host.invoke('browser_navigate', { parent, url: `${origin}/clicked` });
+    await waitFor(async () => (await host.invoke('browser_url', { parent })).value === `${origin}/clicked` && answers(), {
+      what: `the ${parent} panel showing the button`,
+    });
+    const [window] = findWindows(parent === 'stage' ? 'Tarvelo — Сцена' : 'Tarvelo — Оператор');
+    const place = windowGeometry(window);
+    const before = windowTree();
+    const seen = reports.length;
+    // The button fills the panel; a click in its middle is a person's gesture.
+    execFileSync('xdotool', ['windowraise', window]);
+    execFileSync('xdotool', ['mousemove', String(place.X + rect.x + 400), String(place.Y + rect.y + 300), 'click', '1']);
+    const report = await waitFor(() => reports[seen], { what: `the ${parent} page's full-screen answer` });
+    assert.deepEqual(report, { fullscreen: 'refused', element: 'false' });
+    await waitFor(answers, { what: `the ${parent} panel to answer` });
+    assert.deepEqual(windowTree(), before);
+    assert.deepEqual(windowGeometry(window), place);
     await host.invoke('browser_close', { parent });
   });
 }

@@ -65,7 +65,9 @@ void silence_page_requests(WebKitWebView* view, std::vector<gulong>& handlers) {
                                             return TRUE;
                                         }),
                                         nullptr));
-    // Handled means refused: the window is not made full screen and no print dialog opens.
+    // The page is told that it cannot go full screen at all; handled means refused, should it ask
+    // anyway: the window is not made full screen. Nor does a print dialog open.
+    webkit_settings_set_enable_fullscreen(webkit_web_view_get_settings(view), FALSE);
     const auto refuse = G_CALLBACK(+[](WebKitWebView*, gpointer) -> gboolean { return TRUE; });
     handlers.push_back(g_signal_connect(view, "enter-fullscreen", refuse, nullptr));
     handlers.push_back(g_signal_connect(view, "print", G_CALLBACK(+[](WebKitWebView*, WebKitPrintOperation*, gpointer) -> gboolean {
