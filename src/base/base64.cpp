@@ -52,7 +52,7 @@ std::string base64_encode(std::string_view bytes) {
     return out;
 }
 
-Expected<std::string, std::string> base64_decode(std::string_view text) {
+Expected<std::string, std::string> base64_decode(std::string_view text, Base64UnusedBits unused_bits) {
     if (text.size() % 4 != 0) return unexpected(std::string("недопустимая длина"));
     std::size_t padding = 0;
     if (!text.empty() && text.back() == '=') padding = text[text.size() - 2] == '=' ? 2 : 1;
@@ -82,7 +82,9 @@ Expected<std::string, std::string> base64_decode(std::string_view text) {
         if (padding == 1) v |= kTable[static_cast<unsigned char>(text[i + 2])] << 6;
         const std::size_t last = padding == 2 ? i + 1 : i + 2;
         const std::uint32_t leftover = padding == 2 ? v & 0xFFFF : v & 0xFF;
-        if (leftover != 0) return unexpected(symbol_fault("недопустимый последний символ", text[last], last));
+        if (leftover != 0 && unused_bits == Base64UnusedBits::zero) {
+            return unexpected(symbol_fault("недопустимый последний символ", text[last], last));
+        }
         out[at++] = static_cast<char>(v >> 16);
         if (padding == 1) out[at++] = static_cast<char>(v >> 8);
     }

@@ -39,13 +39,34 @@ void remove_old_downloads(const fs::path& tmp) {
     }
 }
 
-Expected<void, std::string> verify_and_install(const fs::path& archive, const update::UpdateOffer& offer,
-                                               const UpdaterSettings& settings, const fs::path& installed_dir) {
+// The signature's trusted comment is checked before anything is fetched: our key signed it, and it
+// names the offered version, which is newer than the running one.
+struct ReleaseSignature {
+    update::MinisignKey key;
+    update::MinisignSignature signature;
+};
+
+Expected<ReleaseSignature, std::string> check_release_signature(const update::UpdateOffer& offer,
+                                                                const UpdaterSettings& settings) {
     auto key = update::read_configured_minisign_key(settings.public_key);
     if (!key) return unexpected(key.error());
     auto signature = update::read_minisign_signature(offer.signature);
     if (!signature) return unexpected(signature.error());
-    if (auto verified = update::verify_minisign_file(archive, *signature, *key, update::kUpdateArchiveLimit); !verified) {
+    if (auto signed_comment = update::verify_minisign_comment(*signature, *key); !signed_comment) {
+        return unexpected(signed_comment.error());
+    }
+    if (auto bound = update::check_signed_version(signature->trusted_comment, offer.version, settings.running_version); !bound) {
+        return unexpected(bound.error());
+    }
+    return ReleaseSignature{*key, std::move(*signature)};
+}
+
+Expected<void, std::string> verify_and_install(const fs::path& archive, const update::UpdateOffer& offer,
+                                               const UpdaterSettings& settings, const fs::path& installed_dir) {
+    auto release = check_release_signature(offer, settings);
+    if (!release) return unexpected(release.error());
+    if (auto verified = update::verify_minisign_file(archive, release->signature, release->key, update::kUpdateArchiveLimit);
+        !verified) {
         return verified;
     }
     return update::install_update(archive, installed_dir);
@@ -137,7 +158,13 @@ void check_for_update(platform::Desktop& desktop, const UpdaterSettings& setting
     http->fetch_text(settings.endpoint, update::kManifestSizeLimit,
                      [settings, done = std::move(done)](Expected<std::string, std::string> text) {
                          if (!text) return done(unexpected("Не удалось проверить обновления: " + text.error()));
-                         done(update::read_update_manifest(*text, settings.running_version, settings.allow_loopback_http));
+                         auto offer = update::read_update_manifest(*text, settings.running_version, settings.allow_loopback_http);
+                         if (offer && offer->has_value()) {
+                             if (auto release = check_release_signature(**offer, settings); !release) {
+                                 return done(unexpected(release.error()));
+                             }
+                         }
+                         done(std::move(offer));
                      });
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "base/base64.hpp"
@@ -22,11 +23,18 @@ using KeyPtr = std::unique_ptr<EVP_PKEY, OpenSslFree>;
 using DigestContextPtr = std::unique_ptr<EVP_MD_CTX, OpenSslFree>;
 
 constexpr std::string_view kUntrusted = "untrusted comment:";
+constexpr std::string_view kUntrustedPrefix = "untrusted comment: ";
 constexpr std::string_view kTrusted = "trusted comment: ";
 constexpr std::size_t kKeyRecordSize = 2 + 8 + 32;
 constexpr std::size_t kSignatureRecordSize = 2 + 8 + 64;
-// Minisign's own limit on a comment line; longer lines are no signature file of its making.
+// The public key's text is ours, compiled in; far longer is no key.
 constexpr std::size_t kMaxLine = 1024;
+// The buffers minisign reads a signature file's four lines into (each holds one byte less of the
+// line, "\n" included); a line that does not fit is refused, except the last, which is cut.
+constexpr std::size_t kUntrustedLineBuffer = 1024;
+constexpr std::size_t kRecordLineBuffer = (kSignatureRecordSize + 2) / 3 * 4 + 1 + 2;
+constexpr std::size_t kTrustedLineBuffer = 8192;
+constexpr std::size_t kGlobalLineBuffer = (64 + 2) / 3 * 4 + 1 + 2;
 
 std::string_view trim_line_end(std::string_view line) {
     while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
@@ -43,6 +51,28 @@ std::vector<std::string_view> split_lines(std::string_view text) {
         text.remove_prefix(end + 1);
     }
     return lines;
+}
+
+// One line as the C library's fgets takes it into a buffer of `buffer` bytes: through the first
+// "\n", at most `buffer` - 1 bytes. None once the text is used up.
+std::optional<std::string_view> next_line(std::string_view& text, std::size_t buffer) {
+    if (text.empty()) return std::nullopt;
+    const std::size_t end = std::min(text.find('\n'), buffer - 2);
+    const std::string_view line = text.substr(0, end + 1);
+    text.remove_prefix(line.size());
+    return line;
+}
+
+struct TrimmedLine {
+    std::string_view text;
+    bool complete = false;  // the line ended with its "\n" within the buffer
+};
+
+// minisign's trim over a C string: it ends at the first NUL, and every "\r" and "\n" in it ends it
+// too; trailing spaces and tabs stay, for they are signed.
+TrimmedLine trim(std::string_view line) {
+    line = line.substr(0, line.find('\0'));
+    return {line.substr(0, line.find_first_of("\r\n")), line.ends_with('\n')};
 }
 
 template <std::size_t N>
@@ -117,12 +147,25 @@ Expected<MinisignKey, std::string> read_configured_minisign_key(std::string_view
 
 Expected<MinisignSignature, std::string> read_minisign_signature(std::string_view text) {
     const auto fault = [] { return unexpected(std::string("Подпись обновления повреждена")); };
-    if (text.size() > 4 * kMaxLine) return fault();
-    auto lines = split_lines(text);
-    while (!lines.empty() && lines.back().empty()) lines.pop_back();
-    if (lines.size() != 4 || !lines[0].starts_with(kUntrusted) || !lines[2].starts_with(kTrusted)) return fault();
-    auto record = base64_decode(lines[1]);
-    auto global = base64_decode(lines[3]);
+    // Read as minisign reads its signature files, so that exactly what the tool accepts passes.
+    const auto untrusted = next_line(text, kUntrustedLineBuffer);
+    if (!untrusted) return fault();
+    const TrimmedLine first = trim(*untrusted);
+    if (!first.complete || !first.text.starts_with(kUntrustedPrefix)) return fault();
+    const auto record_line = next_line(text, kRecordLineBuffer);
+    if (!record_line) return fault();
+    const TrimmedLine record_text = trim(*record_line);
+    if (!record_text.complete) return fault();
+    const auto trusted_line = next_line(text, kTrustedLineBuffer);
+    if (!trusted_line || !trusted_line->starts_with(kTrusted)) return fault();
+    const TrimmedLine trusted = trim(trusted_line->substr(kTrusted.size()));
+    if (!trusted.complete) return fault();
+    const auto global_line = next_line(text, kGlobalLineBuffer);
+    if (!global_line) return fault();
+    // What follows the fourth line is never read.
+
+    auto record = base64_decode(record_text.text, Base64UnusedBits::any);
+    auto global = base64_decode(trim(*global_line).text, Base64UnusedBits::any);
     if (!record || !global || record->size() != kSignatureRecordSize || global->size() != 64) return fault();
     MinisignSignature signature;
     const std::string_view algorithm = std::string_view(*record).substr(0, 2);
@@ -133,9 +176,19 @@ Expected<MinisignSignature, std::string> read_minisign_signature(std::string_vie
     }
     copy_bytes(signature.key_id, std::string_view(*record).substr(2, 8));
     copy_bytes(signature.signature, std::string_view(*record).substr(10, 64));
-    signature.trusted_comment = std::string(lines[2].substr(kTrusted.size()));
+    signature.trusted_comment = std::string(trusted.text);
     copy_bytes(signature.global_signature, *global);
     return signature;
+}
+
+Expected<void, std::string> verify_minisign_comment(const MinisignSignature& signature, const MinisignKey& key) {
+    if (signature.key_id != key.key_id) return unexpected(std::string("Обновление подписано другим ключом"));
+    std::string global(signature.signature.begin(), signature.signature.end());
+    global += signature.trusted_comment;
+    if (!verify_ed25519(key, global, signature.global_signature)) {
+        return unexpected(std::string("Доверенный комментарий подписи обновления изменён"));
+    }
+    return {};
 }
 
 Expected<void, std::string> verify_minisign_file(const std::filesystem::path& file, const MinisignSignature& signature,
@@ -146,12 +199,7 @@ Expected<void, std::string> verify_minisign_file(const std::filesystem::path& fi
     if (!verify_ed25519(key, *message, signature.signature)) {
         return unexpected(std::string("Подпись обновления не совпадает с файлом"));
     }
-    std::string global(signature.signature.begin(), signature.signature.end());
-    global += signature.trusted_comment;
-    if (!verify_ed25519(key, global, signature.global_signature)) {
-        return unexpected(std::string("Доверенный комментарий подписи обновления изменён"));
-    }
-    return {};
+    return verify_minisign_comment(signature, key);
 }
 
 }  // namespace tarvelo::update

@@ -23,9 +23,11 @@ Expected<MinisignKey, std::string> read_minisign_key(std::string_view text);
 // The configured form: standard Base64 of the two-line public-key text.
 Expected<MinisignKey, std::string> read_configured_minisign_key(std::string_view base64_text);
 
-// A signature file: "untrusted comment:" line, the signature record ("Ed" signs the file itself,
-// "ED" its BLAKE2b-512 hash), "trusted comment:" line and the global signature over the record's
-// signature and the trusted comment.
+// A signature file: "untrusted comment: " line, the signature record ("Ed" signs the file itself,
+// "ED" its BLAKE2b-512 hash), "trusted comment: " line and the global signature over the record's
+// signature and the trusted comment. Read line by line as the minisign tool reads it: each line
+// bounded as the tool bounds it, the trusted comment kept byte for byte (trailing spaces and tabs
+// included; it ends at a "\r"), anything after the fourth line ignored.
 struct MinisignSignature {
     bool prehashed = false;
     std::array<std::uint8_t, 8> key_id{};
@@ -35,6 +37,9 @@ struct MinisignSignature {
 };
 
 Expected<MinisignSignature, std::string> read_minisign_signature(std::string_view text);
+
+// Checks that `key` made the signature and signed its trusted comment; the file is not looked at.
+Expected<void, std::string> verify_minisign_comment(const MinisignSignature& signature, const MinisignKey& key);
 
 // Checks `file` and the trusted comment against `key`. The legacy form needs the whole file in
 // memory, so files above `legacy_limit` bytes are refused in that form; the prehashed form streams.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/strict_json.hpp"
+#include "base/unicode_text.hpp"
 
 namespace tarvelo::update {
 
@@ -60,6 +61,37 @@ int compare_versions(std::string_view a, std::string_view b) {
         if (x != y) return x < y ? -1 : 1;
     }
     return 0;
+}
+
+std::optional<std::string> signed_release_version(std::string_view trusted_comment) {
+    std::optional<std::string> version;
+    while (!trusted_comment.empty()) {
+        const std::size_t end = trusted_comment.find_first_of(" \t");
+        const std::string_view field = trusted_comment.substr(0, end);
+        if (field.starts_with(kSignedVersionField)) {
+            if (version) return std::nullopt;
+            version = std::string(field.substr(kSignedVersionField.size()));
+        }
+        if (end == std::string_view::npos) break;
+        trusted_comment.remove_prefix(end + 1);
+    }
+    if (version && version->empty()) return std::nullopt;
+    return version;
+}
+
+Expected<void, std::string> check_signed_version(std::string_view trusted_comment, std::string_view offered_version,
+                                                 std::string_view running_version) {
+    const auto signed_version = signed_release_version(trusted_comment);
+    if (!signed_version) return unexpected(std::string("Подпись обновления не называет версию выпуска"));
+    if (*signed_version != offered_version) {
+        return unexpected("Подпись принадлежит версии " + lossy_utf8(*signed_version) + ", а предлагается версия " +
+                          std::string(offered_version) + ": обновление не установлено");
+    }
+    if (compare_versions(*signed_version, running_version) <= 0) {
+        return unexpected("Версия " + *signed_version + " не новее установленной " + std::string(running_version) +
+                          ": обновление не установлено");
+    }
+    return {};
 }
 
 bool is_allowed_update_address(std::string_view address, bool allow_loopback_http) {

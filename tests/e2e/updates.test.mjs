@@ -80,6 +80,25 @@ test('a trickling update download fails by its floor rate or its deadline, and l
   }
 });
 
+test('an older release signed as such and offered under a newer number is refused before it is fetched', async () => {
+  const [major, minor, patch] = runningVersion.split('.').map(Number);
+  const older = patch > 0 ? `${major}.${minor}.${patch - 1}` : `${major}.${minor}.0-rc1`;
+  await withProgram(
+    'release',
+    async ({ host, installed, release, double }) => {
+      const before = readFileSync(installed);
+      const refusal = `Подпись принадлежит версии ${older}, а предлагается версия ${release.version}: обновление не установлено`;
+      assert.deepEqual(await host.invoke('updater_check'), { error: refusal });
+      assert.deepEqual(await host.invoke('updater_download_and_install', { version: release.version }), { error: refusal });
+      assert.equal(double.archiveRequests(), 0);
+      assert.deepEqual(readFileSync(installed), before);
+      assert.deepEqual(readdirSync(dirname(installed)), ['tarvelo']);
+      assert.equal((await host.invoke('host_info')).value.host_version, runningVersion);
+    },
+    { signedVersion: older },
+  );
+});
+
 test('an offer of the running version is no update, and the stage window may not ask', async () => {
   await withProgram('current', async ({ host }) => {
     assert.deepEqual(await host.invoke('updater_check'), { value: null });

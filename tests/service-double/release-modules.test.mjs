@@ -27,6 +27,7 @@ test('the manifest names the offer and its archive on the double, which serves t
     assert.deepEqual(Buffer.from(await (await fetch(url)).arrayBuffer()), release.bytes);
     double.offerUpdate('tampered');
     assert.deepEqual(Buffer.from(await (await fetch(url)).arrayBuffer()), release.tampered);
+    assert.equal(double.archiveRequests(), 2);
     double.offerUpdate('current');
     assert.equal((await (await fetch(`${double.origin}/downloads/latest.json`)).json()).version, '0.8.6');
     assert.equal((await fetch(`${double.origin}/downloads/other.tar.gz`)).status, 404);

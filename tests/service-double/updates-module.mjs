@@ -8,7 +8,7 @@ import { handleUpdates } from './updates.mjs';
  */
 export function updatesModule({ release, runningVersion, offer = 'release', pieceDelayMs = 0, trickle = false }) {
   return (ctx) => {
-    const state = { release, runningVersion, offer, pieceDelayMs, trickle };
+    const state = { release, runningVersion, offer, pieceDelayMs, trickle, archiveRequests: 0 };
     const serve = ({ req, res, send }) => {
       if (!handleUpdates(req, res, state, ctx.origin)) send(404, { message: 'Не найдено' });
     };
@@ -21,6 +21,10 @@ export function updatesModule({ release, runningVersion, offer = 'release', piec
         /** "release", "tampered" or "current". */
         offerUpdate(next) {
           state.offer = next;
+        },
+        /** How many times an archive was asked for. */
+        archiveRequests() {
+          return state.archiveRequests;
         },
       },
     };

@@ -5,16 +5,19 @@ import { copyFileSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 /**
- * Packs `program` as the release archive of `version` and signs it with `secretKey` (minisign).
- * Answers the release: its archive bytes, a tampered twin and the signature text.
+ * Packs `program` as the release archive of `version` and signs it with `secretKey` (minisign) as
+ * every release is signed: the trusted comment names the version, "tarvelo-version:<version>".
+ * `signedVersion` signs it as another release instead, as a hostile service would offer an older
+ * release that was really signed under a newer number. Answers the release: its archive bytes, a
+ * tampered twin and the signature text.
  */
-export function makeRelease({ program, version, secretKey, folder }) {
+export function makeRelease({ program, version, secretKey, folder, signedVersion = version }) {
   const stage = join(folder, `release-${version}`);
   mkdirSync(stage, { recursive: true });
   copyFileSync(program, join(stage, 'tarvelo'));
   const archive = join(folder, `tarvelo-${version}-linux-x86_64.tar.gz`);
   execFileSync('tar', ['-C', stage, '-czf', archive, 'tarvelo']);
-  execFileSync('minisign', ['-S', '-s', secretKey, '-m', archive, '-t', `tarvelo ${version}`], { stdio: 'ignore' });
+  execFileSync('minisign', ['-S', '-s', secretKey, '-m', archive, '-t', `tarvelo-version:${signedVersion}`], { stdio: 'ignore' });
   const bytes = readFileSync(archive);
   const tampered = Buffer.from(bytes);
   tampered[Math.floor(tampered.length / 2)] ^= 0xff;
@@ -46,6 +49,7 @@ export function handleUpdates(request, response, state, origin) {
     return true;
   }
   if (path === `/downloads/tarvelo-${release.version}.tar.gz`) {
+    state.archiveRequests = (state.archiveRequests ?? 0) + 1;
     const body = state.offer === 'tampered' ? release.tampered : release.bytes;
     response.writeHead(200, { 'content-type': 'application/gzip', 'content-length': body.length });
     if (state.trickle) {

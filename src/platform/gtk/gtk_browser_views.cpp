@@ -55,6 +55,49 @@ std::optional<LoadFailure> failure_of(const GError* error) {
     return LoadFailure::other;
 }
 
+// Answers a page's request as `answer` does, and tells the view that it was handled.
+template <typename Request, void (*answer)(Request*)>
+gboolean answer_at_once(WebKitWebView*, Request* request, gpointer) {
+    answer(request);
+    return TRUE;
+}
+
+// A page in a browser panel never speaks to the audience or the operator: whatever it asks that
+// would open a window (or a box over the panel) is answered here at once, as a person would
+// answer it by closing the window, and the page goes on.
+void silence_page_requests(WebKitWebView* view, std::vector<gulong>& handlers) {
+    handlers.push_back(g_signal_connect(
+        view, "script-dialog", G_CALLBACK(+[](WebKitWebView*, WebKitScriptDialog* dialog, gpointer) -> gboolean {
+            // An alert is dismissed, a confirm answers false, a prompt null (no text set); a page
+            // that asks before it is left is let go.
+            if (webkit_script_dialog_get_dialog_type(dialog) == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM) {
+                webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
+            }
+            return TRUE;
+        }),
+        nullptr));
+    handlers.push_back(g_signal_connect(
+        view, "permission-request", G_CALLBACK((answer_at_once<WebKitPermissionRequest, webkit_permission_request_deny>)),
+        nullptr));
+    handlers.push_back(g_signal_connect(
+        view, "run-file-chooser",
+        G_CALLBACK((answer_at_once<WebKitFileChooserRequest, webkit_file_chooser_request_cancel>)), nullptr));
+    handlers.push_back(g_signal_connect(
+        view, "run-color-chooser",
+        G_CALLBACK((answer_at_once<WebKitColorChooserRequest, webkit_color_chooser_request_cancel>)), nullptr));
+    handlers.push_back(g_signal_connect(
+        view, "authenticate",
+        G_CALLBACK((answer_at_once<WebKitAuthenticationRequest, webkit_authentication_request_cancel>)), nullptr));
+    // The page is told that it cannot go full screen at all; handled means refused, should it ask
+    // anyway: the window is not made full screen. Nor does a print dialog open.
+    webkit_settings_set_enable_fullscreen(webkit_web_view_get_settings(view), FALSE);
+    const auto refuse = G_CALLBACK(+[](WebKitWebView*, gpointer) -> gboolean { return TRUE; });
+    handlers.push_back(g_signal_connect(view, "enter-fullscreen", refuse, nullptr));
+    handlers.push_back(g_signal_connect(
+        view, "print", G_CALLBACK(+[](WebKitWebView*, WebKitPrintOperation*, gpointer) -> gboolean { return TRUE; }),
+        nullptr));
+}
+
 DesktopResult not_found(std::string_view label) {
     return unexpected("веб-представление «" + std::string(label) + "» не найдено");
 }
@@ -166,6 +209,7 @@ DesktopResult GtkBrowserViews::create(BrowserViewSpec spec) {
                                             "user-content-manager", v.content.get(), "website-policies",
                                             policies.get(), nullptr));
 
+    silence_page_requests(v.widget, v.view_handlers);
     v.view_handlers.push_back(g_signal_connect(
         v.widget, "decide-policy",
         G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) -> gboolean {

@@ -32,16 +32,18 @@ export function programPid(path) {
 
 /**
  * Runs `body` with the installed program started against the double, which offers `offer`
- * ("release", "tampered" or "current") and serves `changelog` as the version history; `env` adds
- * to the program's environment.
+ * ("release", "tampered" or "current") and serves `changelog` as the version history. The
+ * release is signed as `signedVersion` (its own version unless given); `env` adds to the program's
+ * environment.
  */
-export async function withProgram(offer, body, { changelog = [], pieceDelayMs = 0, trickle = false, env: more = {} } = {}) {
+export async function withProgram(offer, body, { changelog = [], pieceDelayMs = 0, trickle = false, signedVersion, env: more = {} } = {}) {
   const folder = mkdtempSync(join(tmpdir(), 'tarvelo-update-'));
   const release = makeRelease({
     program: join(buildDir, 'tarvelo_e2e_next'),
     version: nextVersion(),
     secretKey: join(buildDir, 'test-keys', 'update-signing.key'),
     folder,
+    signedVersion,
   });
   const installed = join(folder, 'install', 'tarvelo');
   mkdirSync(dirname(installed), { recursive: true });

@@ -31,3 +31,14 @@ export function screenSize() {
   const out = execFileSync('xdotool', ['getdisplaygeometry'], { encoding: 'utf8' }).trim().split(/\s+/);
   return out.map(Number);
 }
+
+// Every window the X server knows, children and unmapped ones included, one line each (its id,
+// name and geometry): a window or box that a page put up shows here as a new line.
+export function windowTree() {
+  const out = execFileSync('xwininfo', ['-root', '-tree'], { encoding: 'utf8' });
+  return out
+    .split('\n')
+    .map((line) => line.trim())
+    .filter((line) => /^0x[0-9a-f]+ /.test(line))
+    .sort();
+}

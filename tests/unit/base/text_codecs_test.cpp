@@ -27,6 +27,14 @@ TEST(Base64Strict, DecodesCanonicalTextOnly) {
     EXPECT_EQ(base64_decode(base64_encode(bytes)).value(), bytes);
 }
 
+TEST(Base64Strict, UnusedBitsMayBeAllowedAndNothingElse) {
+    EXPECT_EQ(base64_decode("QR==", Base64UnusedBits::any).value(), "A");
+    EXPECT_EQ(base64_decode("QUJ=", Base64UnusedBits::any).value(), "AB");
+    for (const std::string text : {"QR=", "QR==\n", "Q===", "QR", " QR="}) {
+        EXPECT_FALSE(base64_decode(text, Base64UnusedBits::any)) << text;
+    }
+}
+
 TEST(UnicodeText, TrimsWhiteSpaceAndLowerCasesFully) {
     EXPECT_EQ(trim_white_space("\t\n\v\f\r \xC2\x85\xC2\xA0x y\xE2\x80\xA8\xE3\x80\x80"), "x y");
     EXPECT_EQ(trim_white_space("\xE2\x80\x8B" "x"), "\xE2\x80\x8B" "x");  // a zero-width space is no white space

@@ -36,10 +36,12 @@ protected:
     }
 
     // Publishes `version` with an archive signed by `signer`; `tamper` changes it after signing.
-    void offer(const std::string& version, const std::string& signer, bool tamper = false) {
+    // The signature names `signed_as` (the version itself unless given) as releases must.
+    void offer(const std::string& version, const std::string& signer, bool tamper = false,
+               std::optional<std::string> signed_as = std::nullopt) {
         const auto archive = temp / "published.tar.gz";
         write_update_archive(archive, {{"tarvelo", "program " + version}});
-        Json signature = keys->sign(archive, signer);
+        Json signature = keys->sign(archive, signer, false, signed_as.value_or("tarvelo-version:" + version));
         if (tamper) write_update_archive(archive, {{"tarvelo", "evil program"}});
         http.answers[kArchiveUrl] = {read_file(archive)};
         Json manifest = {{"version", version}, {"notes", "- Быстрее"}, {"pub_date", "2026-12-01"},
@@ -176,6 +178,12 @@ TEST_F(Updater, RefusesWhatItMustNotInstall) {
         {[&] { offer("0.8.6", "release"); }, "0.8.6", "Нет доступного обновления"},
         {[&] { http.answers[kArchiveUrl].error = "Connection reset by peer"; }, "0.9.0",
          "Не удалось скачать обновление: Connection reset by peer"},
+        // An older release that we signed, offered by a hostile service under a newer number.
+        {[&] { offer("0.9.0", "release", false, "tarvelo-version:0.8.5"); }, "0.9.0",
+         "Подпись принадлежит версии 0.8.5, а предлагается версия 0.9.0: обновление не установлено"},
+        {[&] { offer("0.9.0", "release", false, "timestamp:1765700000 tarvelo-version:0.9.1"); }, "0.9.0",
+         "Подпись принадлежит версии 0.9.1, а предлагается версия 0.9.0: обновление не установлено"},
+        {[&] { offer("0.9.0", "release", false, "release 0.9.0"); }, "0.9.0", "Подпись обновления не называет версию выпуска"},
     };
     for (const Case& c : cases) {
         offer("0.9.0", "release");
@@ -187,6 +195,16 @@ TEST_F(Updater, RefusesWhatItMustNotInstall) {
         EXPECT_EQ(folder_tree(desktop.data_folder / "tmp"), (std::map<std::string, std::string>{})) << c.error;
         EXPECT_EQ(folder_tree(desktop.program.parent_path()), (std::map<std::string, std::string>{{"tarvelo", "old program"}}));
     }
+}
+
+TEST_F(Updater, ARollbackIsNeitherOfferedNorFetched) {
+    offer("0.9.0", "release", false, "tarvelo-version:0.8.5");
+    auto checked = check();
+    ASSERT_FALSE(checked);
+    EXPECT_EQ(checked.error(), "Подпись принадлежит версии 0.8.5, а предлагается версия 0.9.0: обновление не установлено");
+    http.requests.clear();
+    ASSERT_FALSE(install());
+    EXPECT_EQ(http.requests, std::vector<std::string>{kManifestUrl});
 }
 
 }  // namespace

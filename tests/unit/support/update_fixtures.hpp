@@ -49,19 +49,28 @@ public:
         ASSERT_EQ(std::system(command.c_str()), 0) << "minisign is needed (tools/apt-packages.txt)";
     }
     // The signature file's text for `file`; `legacy` signs the file itself rather than its hash.
+    // The trusted comment reaches the tool as one argument, byte for byte.
     std::string sign(const std::filesystem::path& file, const std::string& name, bool legacy = false,
                      const std::string& trusted_comment = "release") const {
         const auto signature = file.string() + ".minisig";
         const std::string command = "minisign -S " + std::string(legacy ? "-l " : "") + "-s " + key(name).string() +
-                                    " -t '" + trusted_comment + "' -m " + file.string() + " -x " + signature + " >/dev/null";
+                                    " -t " + shell_quoted(trusted_comment) + " -m " + file.string() + " -x " + signature +
+                                    " >/dev/null";
         EXPECT_EQ(std::system(command.c_str()), 0);
         return read_file(signature);
     }
     std::string public_text(const std::string& name) const { return read_file(pub(name)); }
     std::string configured(const std::string& name) const { return base64_encode(public_text(name)); }
 
-private:
     std::filesystem::path pub(const std::string& name) const { return folder_ / (name + ".pub"); }
+
+    static std::string shell_quoted(const std::string& text) {
+        std::string quoted = "'";
+        for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        return quoted + "'";
+    }
+
+private:
     std::filesystem::path key(const std::string& name) const { return folder_ / (name + ".key"); }
     TempFolder folder_;
 };

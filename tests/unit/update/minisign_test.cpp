@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
+#include <sys/wait.h>
+
 #include "base/base64.hpp"
 #include "support/update_fixtures.hpp"
 
@@ -122,6 +126,128 @@ TEST_F(Minisign, TheConfiguredKeyIsBase64OfThePublicKeyText) {
         auto refused = read_configured_minisign_key(bad);
         ASSERT_FALSE(refused) << bad;
         EXPECT_EQ(refused.error(), "Открытый ключ обновлений повреждён");
+    }
+}
+
+// The tool itself is the judge: every row is a signature file that the tool made (and a row may
+// then change it), checked by `minisign -V`, and we must accept exactly what it accepts and read
+// the trusted comment it prints.
+struct ToolVerdict {
+    bool accepted = false;
+    std::string trusted_comment;
+};
+
+ToolVerdict tool_verdict(const std::filesystem::path& public_key, const std::filesystem::path& file,
+                         const std::filesystem::path& signature) {
+    const std::string command = "minisign -V -Q -p " + public_key.string() + " -m " + file.string() + " -x " +
+                                signature.string() + " 2>/dev/null";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return {};
+    std::string out;
+    char buffer[4096];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, got);
+    const int status = ::pclose(pipe);
+    const bool accepted = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (accepted && out.ends_with('\n')) out.pop_back();
+    return {accepted, accepted ? out : std::string()};
+}
+
+// Changes line `index` (from 0) of a signature text; the text's line breaks stay as they were.
+std::string with_line(const std::string& text, int index, const std::function<std::string(std::string)>& change) {
+    std::size_t begin = 0;
+    for (int i = 0; i < index; ++i) begin = text.find('\n', begin) + 1;
+    const std::size_t end = std::min(text.find('\n', begin), text.size());
+    return text.substr(0, begin) + change(text.substr(begin, end - begin)) + text.substr(end);
+}
+
+// Sets unused bits of the last symbol before the padding: the bytes stay the same.
+std::string unused_bits_set(std::string line) {
+    constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const std::size_t last = line.find('=') - 1;
+    line[last] = alphabet[alphabet.find(line[last]) | 1];
+    return line;
+}
+
+TEST_F(Minisign, AcceptsExactlyWhatTheToolAcceptsRowByRow) {
+    using Change = std::function<std::string(std::string)>;
+    const auto append = [](std::string tail) { return [tail](std::string line) { return line + tail; }; };
+    const auto on_line = [](int index, Change change) {
+        return [index, change](std::string text) { return with_line(text, index, change); };
+    };
+    struct Row {
+        std::string name;
+        std::string trusted_comment;
+        bool legacy = false;
+        Change change;  // of the tool's signature text
+        bool accepted;
+    };
+    const std::string longest(4077, 'a');  // the longest trusted comment the tool signs
+    const std::vector<Row> rows{
+        {"as signed", "tarvelo-version:0.9.0", false, {}, true},
+        {"the legacy form", "tarvelo-version:0.9.0", true, {}, true},
+        {"trailing spaces signed", "tarvelo-version:0.9.0  ", false, {}, true},
+        {"a trailing tab signed", "tarvelo-version:0.9.0\t", false, {}, true},
+        {"spaces and tabs inside", " a\t b  c ", false, {}, true},
+        {"UTF-8 text", "версия 0.9.0 «финал»", false, {}, true},
+        {"the longest comment the tool signs", longest, false, {}, true},
+        {"a space appended to the trusted-comment line", "tarvelo-version:0.9.0", false, on_line(2, append(" ")), false},
+        {"a tab appended to the trusted-comment line", "tarvelo-version:0.9.0", false, on_line(2, append("\t")), false},
+        {"a space taken from the signed comment", "tarvelo-version:0.9.0 ", false,
+         on_line(2, [](std::string line) { return line.substr(0, line.size() - 1); }), false},
+        {"an edited comment", "tarvelo-version:0.8.5", false,
+         on_line(2, [](std::string line) { return line.replace(line.size() - 1, 1, "9"); }), false},
+        {"CRLF line ends", "abc", false,
+         [](std::string text) {
+             std::string crlf;
+             for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+             return crlf;
+         },
+         true},
+        {"no final line break", "abc", false, [](std::string text) { return text.substr(0, text.size() - 1); }, true},
+        {"text after the fourth line", "abc", false, append("more\nlines\n"), true},
+        {"a carriage return ends the comment", "abc", false, on_line(2, append("\rxyz")), true},
+        {"a carriage return ends it within the tool's line", "abc", false,
+         on_line(2, [](std::string line) { return line + "\r" + std::string(8190 - 1 - line.size(), 'x'); }), true},
+        {"the trusted-comment line longer than the tool reads", "abc", false,
+         on_line(2, [](std::string line) { return line + "\r" + std::string(8191 - 1 - line.size(), 'x'); }), false},
+        {"a NUL in the comment", "abc", false, on_line(2, append(std::string("\0x", 2))), false},
+        {"a NUL after the global signature", "abc", false, on_line(3, append(std::string("\0x", 2))), true},
+        {"a space after the signature record", "abc", false, on_line(1, append(" ")), false},
+        {"two carriage returns after the record", "abc", false, on_line(1, append("\r\r")), false},
+        {"a space after the global signature", "abc", false, on_line(3, append(" ")), false},
+        {"carriage returns after the global signature", "abc", false, on_line(3, append("\r\r\r")), true},
+        {"unused bits set in the global signature", "abc", false, on_line(3, unused_bits_set), true},
+        {"unused bits set in the record", "abc", false, on_line(1, unused_bits_set), true},
+        {"the global signature without padding", "abc", false,
+         on_line(3, [](std::string line) { return line.substr(0, line.find('=')); }), false},
+        {"no global signature", "abc", false,
+         [](std::string text) { return text.substr(0, text.rfind('\n', text.size() - 2) + 1); }, false},
+        {"untrusted comment without its space", "abc", false, on_line(0, [](std::string) { return "untrusted comment:x"; }),
+         false},
+        {"untrusted comment of the prefix alone", "abc", false, on_line(0, [](std::string) { return "untrusted comment: "; }),
+         true},
+        {"untrusted comment of 1022 characters", "abc", false,
+         on_line(0, [](std::string) { return "untrusted comment: " + std::string(1022 - 19, 'u'); }), true},
+        {"untrusted comment of 1023 characters", "abc", false,
+         on_line(0, [](std::string) { return "untrusted comment: " + std::string(1023 - 19, 'u'); }), false},
+        {"trusted comment without its space", "abc", false,
+         on_line(2, [](std::string line) { return "trusted comment:" + line.substr(17); }), false},
+    };
+    const auto public_key = keys->pub("ours");
+    const auto signature_file = temp / "row.minisig";
+    for (const Row& row : rows) {
+        std::string text = keys->sign(file, "ours", row.legacy, row.trusted_comment);
+        if (row.change) text = row.change(text);
+        write_file(signature_file, text);
+        const ToolVerdict tool = tool_verdict(public_key, file, signature_file);
+        EXPECT_EQ(tool.accepted, row.accepted) << "the tool on: " << row.name;
+
+        auto read = read_minisign_signature(text);
+        const bool ours = read && verify(text, "ours");
+        EXPECT_EQ(ours, tool.accepted) << row.name;
+        if (ours && tool.accepted) {
+            EXPECT_EQ(read->trusted_comment, tool.trusted_comment) << row.name;
+        }
     }
 }
 

@@ -99,5 +99,50 @@ TEST(UpdateManifest, RefusesWhatItCannotUse) {
     EXPECT_TRUE(read_update_manifest(manifest("0.9.0", "http://127.0.0.1:9/t.tar.gz"), "0.8.6", true));
 }
 
+TEST(SignedVersion, OneFieldOfTheTrustedCommentNamesTheRelease) {
+    struct Case {
+        const char* comment;
+        std::optional<std::string> version;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"tarvelo-version:0.9.0", "0.9.0"},
+             {"timestamp:1765700000\ttarvelo-version:0.9.0  file:tarvelo.tar.gz", "0.9.0"},
+             {"tarvelo-version:0.9.0 ", "0.9.0"},
+             {"release 0.9.0", std::nullopt},
+             {"tarvelo-version:", std::nullopt},
+             {"tarvelo-version: 0.9.0", std::nullopt},
+             {"Tarvelo-Version:0.9.0", std::nullopt},
+             {"xtarvelo-version:0.9.0", std::nullopt},
+             {"tarvelo-version:0.9.0 tarvelo-version:0.9.0", std::nullopt},
+             {"tarvelo-version:0.8.5 tarvelo-version:0.9.0", std::nullopt},
+         }) {
+        EXPECT_EQ(signed_release_version(c.comment), c.version) << c.comment;
+    }
+}
+
+TEST(SignedVersion, TheSignedVersionMustBeTheOfferedOneAndNewer) {
+    EXPECT_TRUE(check_signed_version("tarvelo-version:0.9.0", "0.9.0", "0.8.6"));
+    struct Case {
+        const char* comment;
+        const char* offered;
+        std::string error;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"tarvelo-version:0.8.5", "0.9.0",
+              "Подпись принадлежит версии 0.8.5, а предлагается версия 0.9.0: обновление не установлено"},
+             {"tarvelo-version:v0.9.0", "0.9.0",
+              "Подпись принадлежит версии v0.9.0, а предлагается версия 0.9.0: обновление не установлено"},
+             {"tarvelo-version:0.8.6", "0.8.6", "Версия 0.8.6 не новее установленной 0.8.6: обновление не установлено"},
+             {"tarvelo-version:0.8.5", "0.8.5", "Версия 0.8.5 не новее установленной 0.8.6: обновление не установлено"},
+             {"release 0.9.0", "0.9.0", "Подпись обновления не называет версию выпуска"},
+             {"tarvelo-version:\xFF", "0.9.0",
+              "Подпись принадлежит версии \uFFFD, а предлагается версия 0.9.0: обновление не установлено"},
+         }) {
+        auto refused = check_signed_version(c.comment, c.offered, "0.8.6");
+        ASSERT_FALSE(refused) << c.comment;
+        EXPECT_EQ(refused.error(), c.error);
+    }
+}
+
 }  // namespace
 }  // namespace tarvelo::update
