@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <system_error>
 
+#include "base/system_io.hpp"
+
 namespace tarvelo::platform::gtk {
 
 namespace {
@@ -133,7 +135,7 @@ void SoupHttpClient::fetch_text(const std::string& url, std::uint64_t limit,
 void SoupHttpClient::download(const std::string& url, const std::filesystem::path& target, std::uint64_t limit,
                               Progress progress, std::function<void(Expected<void, std::string>)> done) {
     const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return done(unexpected("не удалось создать файл: " + std::generic_category().message(errno)));
+    if (fd < 0) return done(unexpected("не удалось создать файл: " + system_error_text(errno)));
     auto* transfer = new Transfer;
     transfer->limit = limit;
     transfer->started = std::move(progress.started);
@@ -143,14 +145,14 @@ void SoupHttpClient::download(const std::string& url, const std::filesystem::pat
         for (gsize done = 0; done < size;) {
             const ssize_t wrote = ::write(fd, data + done, size - done);
             if (wrote < 0 && errno == EINTR) continue;
-            if (wrote < 0) return "не удалось записать файл: " + std::generic_category().message(errno);
+            if (wrote < 0) return "не удалось записать файл: " + system_error_text(errno);
             done += static_cast<gsize>(wrote);
         }
         received(size);
         return std::string();
     };
     transfer->finish = [fd, target, done = std::move(done)](Expected<void, std::string> outcome) {
-        if (outcome && ::fsync(fd) != 0) outcome = unexpected("не удалось записать файл: " + std::generic_category().message(errno));
+        if (outcome && ::fsync(fd) != 0) outcome = unexpected("не удалось записать файл: " + system_error_text(errno));
         ::close(fd);
         if (!outcome) ::unlink(target.c_str());
         done(std::move(outcome));

@@ -55,24 +55,24 @@ TEST_F(FullDisk, WritesThatRunOutOfRoomLeaveNoPartialFile) {
     ASSERT_TRUE(install_game_cmd(desktop, temp.write("small.tvpk", package("1.0.0", 1000)).string(), key()));
     const auto before = folder_tree(data);
 
+    // Every failure says in so many words that the disk is full.
     auto downloaded = install_downloaded_package_cmd(desktop, base64_encode(too_big), key());
     ASSERT_FALSE(downloaded);
-    EXPECT_EQ(downloaded.error().message, "Не удалось сохранить пакет: No space left on device");
+    EXPECT_EQ(downloaded.error().message, "Не удалось сохранить пакет: На диске нет места");
 
     auto installed = install_game_cmd(desktop, too_big_file.string(), key());
     ASSERT_FALSE(installed);
-    EXPECT_EQ(installed.error().message, "Не удалось записать файл: No space left on device");
+    EXPECT_EQ(installed.error().message, "Не удалось записать файл: На диске нет места");
 
     auto imported = call(desktop, "import_media", Json{{"sourcePath", too_big_file.string()}}.dump());
-    // The system's copy reports a short write as an input/output error; only the prefix is ours.
-    EXPECT_TRUE(imported.error.value_or("").starts_with("Не удалось скопировать: ")) << imported.error.value_or("");
+    EXPECT_EQ(imported.error, "Не удалось скопировать: На диске нет места");
 
     auto saving = start_call(desktop, "save_export_file", Json{{"filename", "chat.pdf"}, {"dataB64", base64_encode(too_big)}}.dump());
     desktop.drain();
     ASSERT_EQ(desktop.save_dialogs.size(), 1u);
     desktop.save_dialogs[0].answer(std::optional<std::filesystem::path>(data / "chat.pdf"));
     desktop.drain();
-    EXPECT_EQ(saving->error, "Не удалось сохранить файл: No space left on device");
+    EXPECT_EQ(saving->error, "Не удалось сохранить файл: На диске нет места");
 
     // Only the folders the commands make are new; the installed version is as it was.
     auto after = folder_tree(data);
