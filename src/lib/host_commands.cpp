@@ -3,6 +3,7 @@
 #include "lib/export_saving.hpp"
 #include "lib/host_info.hpp"
 #include "lib/media_import.hpp"
+#include "lib/program_copy.hpp"
 #include "lib/stage_window.hpp"
 
 namespace tarvelo {
@@ -21,6 +22,12 @@ const Command kHostCommands[] = {
      }},
     {"get_device_uid", Runs::worker, Guard::operator_window,
      [](CommandCall& call) -> Body { return [&desktop = call.desktop()] { return get_device_uid_cmd(desktop); }; }},
+    {"store_program", Runs::worker, Guard::operator_window,
+     [](CommandCall& call) -> Body {
+         return [&desktop = call.desktop(), text = call.args().string("text")] { return store_program_cmd(desktop, text); };
+     }},
+    {"stored_program", Runs::worker, Guard::operator_window,
+     [](CommandCall& call) -> Body { return [&desktop = call.desktop()] { return stored_program_cmd(desktop); }; }},
     {"open_stage_window", Runs::event_loop, Guard::none,
      [](CommandCall& call) -> Body { return [&desktop = call.desktop()] { return open_stage_window_cmd(desktop); }; }},
     {"close_stage_window", Runs::event_loop, Guard::none,

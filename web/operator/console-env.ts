@@ -22,7 +22,15 @@ import { useMediaToastStore } from './stores/media-toast';
 export interface ConsoleEnv {
   runtime: ShowRuntime;
   bridge: StageBridge;
-  host: Pick<HostApi, 'openStageWindow' | 'isStageOpen' | 'installDownloadedPackage' | 'pickAndInstallTvpk'>;
+  host: Pick<
+    HostApi,
+    | 'openStageWindow'
+    | 'isStageOpen'
+    | 'installDownloadedPackage'
+    | 'pickAndInstallTvpk'
+    | 'storeProgram'
+    | 'storedProgram'
+  >;
   /** Listens to an application event of the desktop host; the answer stops listening. */
   listenHost(event: string, callback: () => void): () => void;
   isDesktop: boolean;

@@ -82,5 +82,19 @@ TEST_F(FullDisk, WritesThatRunOutOfRoomLeaveNoPartialFile) {
     }
 }
 
+// The program's copy is written whole or not at all: a save that does not fit says so, and the
+// copy before it stays what a restart finds.
+TEST_F(FullDisk, AProgramSaveThatDoesNotFitFailsAndTheLastGoodCopyStays) {
+    const std::string good = R"({"title":"Свадьба","blocks":[]})";
+    ASSERT_EQ(call(desktop, "store_program", Json{{"text", good}}.dump()).value, Json(nullptr).dump());
+    // More than the whole file system holds.
+    const std::string filler(1 << 20, 'x');
+    const std::string changed = R"({"title":"Свадьба","blocks":[{"type":"pause","note":")" + filler + R"("}]})";
+    EXPECT_EQ(call(desktop, "store_program", Json{{"text", changed}}.dump()).error,
+              "Программа не сохранена на диск: На диске нет места");
+    EXPECT_EQ(call(desktop, "stored_program", "{}").value, Json(good).dump());
+    EXPECT_EQ(folder_tree(data), (std::map<std::string, std::string>{{"program.json", good}}));
+}
+
 }  // namespace
 }  // namespace tarvelo

@@ -18,6 +18,8 @@ const webModeCases: [keyof HostApi, unknown[], string][] = [
   ['pickMediaFiles', [], 'Выбор медиафайлов доступен только в desktop-приложении'],
   ['pickAudioFiles', [], 'Выбор аудиофайлов доступен только в desktop-приложении'],
   ['importMedia', ['/a.mp4'], 'Импорт медиа доступен только в desktop-приложении'],
+  ['storeProgram', ['{}'], 'Копия программы на диске доступна только в desktop-приложении'],
+  ['storedProgram', [], 'Копия программы на диске доступна только в desktop-приложении'],
 ];
 
 function call(api: HostApi, [method, args]: Call): Promise<unknown> {
@@ -51,6 +53,8 @@ describe('inside the desktop host', () => {
     [['closeStageWindow', []], 'close_stage_window', {}],
     [['isStageOpen', []], 'is_stage_open', {}],
     [['importMedia', ['/a.mp4']], 'import_media', { sourcePath: '/a.mp4' }],
+    [['storeProgram', ['{"blocks":[]}']], 'store_program', { text: '{"blocks":[]}' }],
+    [['storedProgram', []], 'stored_program', {}],
   ];
 
   test.each(commandCases)('%j calls %s with its arguments and settles with the answer', async (method, command, args) => {

@@ -29,6 +29,10 @@ export interface HostApi {
   pickMediaFiles(): Promise<string[] | null>;
   importMedia(sourcePath: string): Promise<string>;
   pickAudioFiles(): Promise<string[] | null>;
+  /** Keeps the program's text on disk; rejects when it did not get there (a full disk). */
+  storeProgram(text: string): Promise<void>;
+  /** The program's text kept on disk, or null when none is kept. */
+  storedProgram(): Promise<string | null>;
 }
 
 export interface HostApiOptions {
@@ -45,6 +49,7 @@ const ONLY_IN_DESKTOP = (message: string) => new Error(`${message} (${PLATFORM_N
 
 const STAGE_ONLY = 'Окно сцены доступно только в desktop-приложении';
 const INSTALL_ONLY = 'Установка пакета доступна только в desktop-приложении';
+const PROGRAM_COPY_ONLY = 'Копия программы на диске доступна только в desktop-приложении';
 
 const WEB_MODE_MESSAGES: Record<keyof HostApi, string> = {
   verifySha256: 'Проверка пакета доступна только в desktop-приложении',
@@ -59,6 +64,8 @@ const WEB_MODE_MESSAGES: Record<keyof HostApi, string> = {
   pickMediaFiles: 'Выбор медиафайлов доступен только в desktop-приложении',
   pickAudioFiles: 'Выбор аудиофайлов доступен только в desktop-приложении',
   importMedia: 'Импорт медиа доступен только в desktop-приложении',
+  storeProgram: PROGRAM_COPY_ONLY,
+  storedProgram: PROGRAM_COPY_ONLY,
 };
 
 /** Outside the desktop host every operation fails at once, without reaching for a host. */
@@ -91,6 +98,8 @@ function desktopHostApi(options: HostApiOptions): HostApi {
     closeStageWindow: () => call<void>('close_stage_window', {}),
     isStageOpen: () => call<boolean>('is_stage_open', {}),
     importMedia: (sourcePath) => call<string>('import_media', { sourcePath }),
+    storeProgram: (text) => call<void>('store_program', { text }),
+    storedProgram: () => call<string | null>('stored_program', {}),
     async pickAndInstallTvpk() {
       const path = chosenPath(await dialog('Плагин диалога не установлен — выбор .tvpk недоступен', TVPK_DIALOG));
       return path === null ? null : api.installGame(path);

@@ -62,6 +62,11 @@ export interface FakeHost {
   closeStage(): void;
   installDownloadedPackage(dataB64: string): Promise<InstallResult>;
   pickAndInstallTvpk(): Promise<InstallResult | null>;
+  /** The program text kept on disk; what a failing store answers. */
+  keptProgram: string | null;
+  storeFails: string | null;
+  storeProgram(text: string): Promise<void>;
+  storedProgram(): Promise<string | null>;
 }
 
 export function fakeHost(): FakeHost {
@@ -94,6 +99,16 @@ export function fakeHost(): FakeHost {
       if (typeof host.picked === 'string') throw new Error(host.picked);
       return host.picked;
     },
+    keptProgram: null,
+    storeFails: null,
+    async storeProgram(text) {
+      if (host.storeFails) throw new Error(host.storeFails);
+      host.keptProgram = text;
+    },
+    async storedProgram() {
+      return host.keptProgram;
+    },
+
   };
   return host;
 }
