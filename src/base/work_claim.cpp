@@ -36,6 +36,8 @@ template <typename Create>
 Expected<WorkClaim, std::error_code> create_claimed(const std::filesystem::path& path, Create create) {
     for (int attempt = 0; attempt < kCreateTries; ++attempt) {
         UniqueFd fd(create());
+        // A folder removed between its making and its opening was taken by a remover too.
+        if (!fd && errno == ENOENT && attempt + 1 < kCreateTries) continue;
         if (!fd || !hold(fd.get(), true)) return unexpected(last_error());
         if (still_named(fd.get(), path)) return WorkClaim(std::move(fd));
     }

@@ -30,6 +30,7 @@ export interface ConsoleEnv {
     | 'pickAndInstallTvpk'
     | 'storeProgram'
     | 'storedProgram'
+    | 'storageRepairs'
   >;
   /** Listens to an application event of the desktop host; the answer stops listening. */
   listenHost(event: string, callback: () => void): () => void;

@@ -57,6 +57,7 @@ std::vector<Row> rows(const std::string& source) {
          window_missing("import_media")},
         {"get_device_uid", R"({"extra":1})", ok(R"("[0-9a-f-]{36}")"), fails(kDenied),
          window_missing("get_device_uid")},
+        {"storage_repairs", "{}", ok(R"(\[\])"), fails(kDenied), window_missing("storage_repairs")},
         {"stored_program", "{}", ok(null), fails(kDenied), window_missing("stored_program")},
         {"store_program", R"({"text":"{}"})", ok(null), fails(kDenied), window_missing("store_program")},
         {"store_program", R"({"text":null})", bad("store_program", "text"), bad("store_program", "text"),

@@ -20,6 +20,7 @@ const webModeCases: [keyof HostApi, unknown[], string][] = [
   ['importMedia', ['/a.mp4'], 'Импорт медиа доступен только в desktop-приложении'],
   ['storeProgram', ['{}'], 'Копия программы на диске доступна только в desktop-приложении'],
   ['storedProgram', [], 'Копия программы на диске доступна только в desktop-приложении'],
+  ['storageRepairs', [], 'Проверка хранилища доступна только в desktop-приложении'],
 ];
 
 function call(api: HostApi, [method, args]: Call): Promise<unknown> {
@@ -55,6 +56,7 @@ describe('inside the desktop host', () => {
     [['importMedia', ['/a.mp4']], 'import_media', { sourcePath: '/a.mp4' }],
     [['storeProgram', ['{"blocks":[]}']], 'store_program', { text: '{"blocks":[]}' }],
     [['storedProgram', []], 'stored_program', {}],
+    [['storageRepairs', []], 'storage_repairs', {}],
   ];
 
   test.each(commandCases)('%j calls %s with its arguments and settles with the answer', async (method, command, args) => {

@@ -10,11 +10,11 @@ import {
   type DialogFunction,
   type OpenDialogOptions,
 } from './file-dialog';
-import type { InstallResult, InstalledGame } from './host-records';
+import type { InstallResult, InstalledGame, StorageRepair } from './host-records';
 
 export { isDesktopHost } from './host-commands';
 export type { CommandFunction } from './host-commands';
-export type { InstallResult, InstalledGame } from './host-records';
+export type { InstallResult, InstalledGame, StorageRepair } from './host-records';
 
 export interface HostApi {
   verifySha256(path: string, expectedHex: string): Promise<void>;
@@ -33,6 +33,8 @@ export interface HostApi {
   storeProgram(text: string): Promise<void>;
   /** The program's text kept on disk, or null when none is kept. */
   storedProgram(): Promise<string | null>;
+  /** The damaged databases of page storage that the host moved aside at this start. */
+  storageRepairs(): Promise<StorageRepair[]>;
 }
 
 export interface HostApiOptions {
@@ -66,6 +68,7 @@ const WEB_MODE_MESSAGES: Record<keyof HostApi, string> = {
   importMedia: 'Импорт медиа доступен только в desktop-приложении',
   storeProgram: PROGRAM_COPY_ONLY,
   storedProgram: PROGRAM_COPY_ONLY,
+  storageRepairs: 'Проверка хранилища доступна только в desktop-приложении',
 };
 
 /** Outside the desktop host every operation fails at once, without reaching for a host. */
@@ -100,6 +103,7 @@ function desktopHostApi(options: HostApiOptions): HostApi {
     importMedia: (sourcePath) => call<string>('import_media', { sourcePath }),
     storeProgram: (text) => call<void>('store_program', { text }),
     storedProgram: () => call<string | null>('stored_program', {}),
+    storageRepairs: () => call<StorageRepair[]>('storage_repairs', {}),
     async pickAndInstallTvpk() {
       const path = chosenPath(await dialog('Плагин диалога не установлен — выбор .tvpk недоступен', TVPK_DIALOG));
       return path === null ? null : api.installGame(path);

@@ -1,7 +1,7 @@
 import { createPinia, setActivePinia, type Pinia } from 'pinia';
 import type { BridgeMessage } from '../../core/bridge/commands';
 import type { StageBridge } from '../../core/bridge/stage-bridge';
-import type { InstallResult } from '../../core/host/host-records';
+import type { InstallResult, StorageRepair } from '../../core/host/host-records';
 import { createUpdaterApi, type UpdaterApi } from '../../core/host/updater-api';
 import { memoryRepositories } from '../../core/repos/testing/memory-ports';
 import type { Repositories } from '../../core/repos/types';
@@ -67,6 +67,8 @@ export interface FakeHost {
   storeFails: string | null;
   storeProgram(text: string): Promise<void>;
   storedProgram(): Promise<string | null>;
+  repairs: StorageRepair[];
+  storageRepairs(): Promise<StorageRepair[]>;
 }
 
 export function fakeHost(): FakeHost {
@@ -108,7 +110,10 @@ export function fakeHost(): FakeHost {
     async storedProgram() {
       return host.keptProgram;
     },
-
+    repairs: [],
+    async storageRepairs() {
+      return host.repairs;
+    },
   };
   return host;
 }
@@ -133,6 +138,8 @@ export interface FakeConsoleOptions {
   serviceClient?: ConsoleEnv['serviceClient'];
   serverApi?: ConsoleEnv['serverApi'];
   updater?: UpdaterApi;
+  /** What the host says it moved aside as damaged at this start. */
+  repairs?: StorageRepair[];
 }
 
 /** A console on fakes of the bridge, the host and page storage, with its stores' environment set. */
@@ -141,6 +148,7 @@ export function fakeConsole(options: FakeConsoleOptions = {}): FakeConsole {
   setActivePinia(pinia);
   const bridge = fakeBridge();
   const host = fakeHost();
+  host.repairs = options.repairs ?? [];
   const storage = memoryStorage(options.storage);
   const repos = options.repos ?? memoryRepositories();
   const seams = { ...idleSeams(), ...options.seams };
