@@ -20,6 +20,15 @@ function filesUnder(folder) {
   }
 }
 
+function alive(pid) {
+  try {
+    process.kill(pid, 0);
+    return true;
+  } catch (error) {
+    return error.code === 'EPERM';
+  }
+}
+
 /** Holds `path` (a file or a folder) the way a running copy of the program holds its work, until `release`. */
 async function holdAsAnotherCopy(path) {
   const holder = spawn('flock', ['--exclusive', path, 'sh', '-c', 'echo held; exec cat'], { stdio: ['pipe', 'pipe', 'inherit'] });
@@ -57,6 +66,12 @@ const enterText = (host, testId, text, keyEvent) =>
     text,
     keyEvent,
   );
+
+async function renameProgram(host, title) {
+  await host.execute("document.querySelector('[data-testid=\"open-builder\"]')?.click(); return true;");
+  await waitFor(() => host.execute("return !!document.querySelector('[data-testid=\"program-title\"]')"), { what: 'the builder' });
+  await enterText(host, 'program-title', title, 'keyup');
+}
 
 const logShows = (host, check, what) =>
   waitFor(async () => (await logLines(host)).find(check), { what, timeout: 40000 });
@@ -132,11 +147,7 @@ describe('what a kill, a full disk or damaged storage leaves', () => {
     execFileSync('mount', ['-t', 'tmpfs', '-o', 'size=48m', 'tarvelo-full', home]);
     mounts.push(home);
     let host = await start(root);
-    const rename = async (title) => {
-      await host.execute("document.querySelector('[data-testid=\"open-builder\"]')?.click(); return true;");
-      await waitFor(() => host.execute("return !!document.querySelector('[data-testid=\"program-title\"]')"), { what: 'the builder' });
-      await enterText(host, 'program-title', title, 'keyup');
-    };
+    const rename = (title) => renameProgram(host, title);
     await rename('Свадьба Ивановых');
     await logShows(host, (line) => line === 'Программа переименована: «Свадьба Ивановых»', 'the rename');
     await waitFor(() => filesUnder(join(home, DATA)).includes('program.json'), { what: 'the copy on disk' });
@@ -171,7 +182,7 @@ describe('what a kill, a full disk or damaged storage leaves', () => {
     await logShows(host, (line) => /^Программа восстановлена: «Свадьба Ивановых» \(\d+ блоков\)$/.test(line), 'the last good copy restored');
   });
 
-  test('a garbled media database is reported, moved aside, and the library works again', async () => {
+  test('a garbled media database and page storage are reported, moved aside, and the console works again', async () => {
     const root = freshRoot();
     const webStorage = join(root, 'data', WEB_STORAGE);
     let host = await start(root);
@@ -191,29 +202,46 @@ describe('what a kill, a full disk or damaged storage leaves', () => {
       );
     };
     await makeFolder('Первый танец');
+    await renameProgram(host, 'Юбилей');
+    await logShows(host, (line) => line === 'Программа переименована: «Юбилей»', 'the rename');
+    await host.execute("localStorage.setItem('tarvelo.theme', 'light'); return true;");
     const database = await waitFor(() => filesUnder(webStorage).find((name) => name.endsWith('IndexedDB.sqlite3')), {
       what: 'the media database on disk',
     });
+    const pageStorage = filesUnder(webStorage).find((name) => name.endsWith('.localstorage'));
+    // The program and its web processes are gone before the files are touched: the storage
+    // process tidies its journals on the way out.
+    const running = descendants(host.driver.pid, '');
     await host.stop();
+    await waitFor(() => running.every((pid) => !alive(pid)), { what: 'the program and its web processes to end' });
 
-    // The database and its journal garbled whole, as a failing disk leaves them.
+    // The databases and their journals garbled whole, as a failing disk leaves them.
     const file = join(webStorage, database);
     const garbled = new Map();
-    for (const part of [file, `${file}-wal`].filter((path) => existsSync(path))) {
-      const bytes = readFileSync(part);
-      for (let at = 0; at < bytes.length; at += 1) bytes[at] = (at * 31 + 7) & 0xff;
-      writeFileSync(part, bytes);
-      garbled.set(part, bytes);
+    for (const base of [file, join(webStorage, pageStorage)]) {
+      for (const part of [base, `${base}-wal`].filter((path) => existsSync(path))) {
+        const bytes = readFileSync(part);
+        for (let at = 0; at < bytes.length; at += 1) bytes[at] = (at * 31 + 7) & 0xff;
+        writeFileSync(part, bytes);
+        garbled.set(part, bytes);
+      }
     }
 
     host = await start(root);
     const said = await logShows(host, (line) => line.startsWith('База медиатеки была повреждена и начата заново'), 'the repair reported');
     const movedTo = said.match(/прежняя отложена в «(.+)»$/)[1];
     // Page storage, sound, stays as it was.
-    assert.ok(!(await logLines(host)).some((line) => line.startsWith('Память страницы была повреждена')));
     assert.ok(movedTo.startsWith(join(webStorage, 'damaged-')), movedTo);
     // The damaged database is kept for recovery by hand.
-    for (const [part, bytes] of garbled) assert.deepEqual(readFileSync(movedTo + part.slice(file.length)), bytes, 'with its journal');
+    for (const [part, bytes] of garbled) {
+      if (part.startsWith(file)) assert.deepEqual(readFileSync(movedTo + part.slice(file.length)), bytes, 'with its journal');
+    }
+    // Page storage went too: the console says so, the program comes back from its copy on disk and
+    // the theme is the first start's.
+    const lines = await logLines(host);
+    assert.ok(lines.some((line) => line.startsWith('Память страницы была повреждена и начата заново')), lines.join('\n'));
+    assert.ok(lines.some((line) => /^Программа восстановлена: «Юбилей» \(\d+ блоков\)$/.test(line)), lines.join('\n'));
+    assert.equal(await host.execute('return document.documentElement.dataset.theme'), 'dark');
     await makeFolder('Второй танец');
     const folders = await host.execute(
       "return [...document.querySelectorAll('[data-testid=\"mlib-folder\"]')].map((folder) => folder.dataset.name)",

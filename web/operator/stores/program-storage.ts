@@ -73,13 +73,16 @@ export function parseStoredProgram(text: string | null, options: RestoreOptions)
   };
 }
 
-/** The program in page storage; storage that cannot be read holds none. */
-export function readStoredProgram(storage: Storage | undefined, options: RestoreOptions): Show | null {
-  let text: string | null;
+/** The program's text in page storage; storage that cannot be read holds none. */
+export function readStoredText(storage: Storage | undefined): string | null {
   try {
-    text = storage?.getItem(PROGRAM_KEY) ?? null;
+    return storage?.getItem(PROGRAM_KEY) ?? null;
   } catch {
     return null;
   }
-  return parseStoredProgram(text, options);
+}
+
+/** The program in page storage. */
+export function readStoredProgram(storage: Storage | undefined, options: RestoreOptions): Show | null {
+  return parseStoredProgram(readStoredText(storage), options);
 }

@@ -118,6 +118,17 @@ describe('the copy on disk inside the desktop host', () => {
     expect(upgraded.program.show?.title).toBe('В памяти страницы');
   });
 
+  test('page storage found empty beside a copy on disk is reported as emptied', async () => {
+    const emptied = consoleWith(undefined, { isDesktop: true });
+    emptied.host.keptProgram = JSON.stringify(fiveBlocks);
+    await emptied.program.refreshOperatorData();
+    expect(emptied.program.show?.title).toBe('Пять');
+    expect(emptied.logged()).toEqual([
+      'Программа восстановлена: «Пять» (5 блоков)',
+      'Память страницы оказалась пустой (повреждена или очищена): программа восстановлена с диска, тема и профиль отрисовки могли сброситься',
+    ]);
+  });
+
   test('a save that does not reach the disk is reported once per spell and shown as the error', async () => {
     const fake = consoleWith(fiveBlocks, { isDesktop: true });
     await fake.program.refreshOperatorData();

@@ -11,7 +11,7 @@ import { stopAllPreviews } from '../panels/show/preview-stoppers';
 import { useEnvStore } from './env';
 import { useLogStore } from './log';
 import { phaseLabelOf } from './phase-label';
-import { parseStoredProgram, readStoredProgram, writeStoredProgram } from './program-storage';
+import { parseStoredProgram, readStoredProgram, readStoredText, writeStoredProgram } from './program-storage';
 import { useSettingsStore } from './settings';
 
 export interface InstalledGameEntry {
@@ -33,6 +33,9 @@ const OVERLAY_OF_STATE: Record<string, ShowOverlay> = {
   black_screen: 'black',
   overlay_cleared: 'none',
 };
+
+const EMPTIED_PAGE_STORAGE =
+  'Память страницы оказалась пустой (повреждена или очищена): программа восстановлена с диска, тема и профиль отрисовки могли сброситься';
 
 const messageOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
 
@@ -170,7 +173,11 @@ export const useProgramStore = defineStore('program', () => {
       try {
         const kept = await env.host.storedProgram();
         if (show.value) return true;
-        if (kept !== null && installRestored(parseStoredProgram(kept, restoreOptions))) return true;
+        if (kept !== null && installRestored(parseStoredProgram(kept, restoreOptions))) {
+          // Both copies are written on every change: page storage without one was emptied.
+          if (readStoredText(env.storage) === null) log(EMPTIED_PAGE_STORAGE);
+          return true;
+        }
       } catch (error) {
         log(`Копия программы на диске не читается: ${messageOf(error)}`);
       }
