@@ -6,9 +6,12 @@ import { constants, existsSync, mkdirSync, mkdtempSync, openSync, readdirSync, r
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, describe, test } from 'node:test';
+import { fileURLToPath } from 'node:url';
 import { Host, waitFor } from './support/host.mjs';
 import { descendants } from './support/processes.mjs';
+import { windowScreenshot } from './support/x11.mjs';
 
+const ARTIFACTS = fileURLToPath(new URL('../../test-results/', import.meta.url));
 const DATA = 'app.tarvelo.desktop';
 const WEB_STORAGE = 'app.tarvelo.desktop.webview';
 
@@ -175,6 +178,9 @@ describe('what a kill, a full disk or damaged storage leaves', () => {
       { what: 'the error in the status bar' },
     );
     assert.equal(status, said);
+    await host.settle();
+    mkdirSync(ARTIFACTS, { recursive: true });
+    windowScreenshot('root', join(ARTIFACTS, 'full-disk-save.png'));
 
     await host.stop();
     rmSync(join(home, 'filler.bin'));
