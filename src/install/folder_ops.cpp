@@ -81,6 +81,12 @@ const FolderOps& real_folder_ops() {
             std::filesystem::create_directories(path, error);
             return error;
         },
+        [](const std::filesystem::path& path) -> Expected<WorkClaim, std::error_code> {
+            std::error_code error;
+            std::filesystem::create_directories(path.parent_path(), error);
+            if (error) return unexpected(error);
+            return create_claimed_folder(path);
+        },
         write_whole_file,
         [](const std::filesystem::path& from, const std::filesystem::path& to) {
             std::error_code error;
@@ -109,10 +115,10 @@ Expected<std::pair<UniqueFd, std::size_t>, std::string> open_regular(const std::
                                                                      std::size_t limit) {
     if (path.native().find('\0') != std::string::npos) return unexpected(std::string(kMalformedName));
     UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (file.get() < 0) return unexpected(last_error().message());
+    if (file.get() < 0) return unexpected(system_error_text(last_error()));
     struct stat info {};
-    if (::fstat(file.get(), &info) != 0) return unexpected(last_error().message());
-    if (S_ISDIR(info.st_mode)) return unexpected(std::error_code(EISDIR, std::system_category()).message());
+    if (::fstat(file.get(), &info) != 0) return unexpected(system_error_text(last_error()));
+    if (S_ISDIR(info.st_mode)) return unexpected(system_error_text(std::error_code(EISDIR, std::system_category())));
     if (!S_ISREG(info.st_mode)) return unexpected(std::string("это не обычный файл"));
     const auto size = static_cast<std::uint64_t>(info.st_size);
     if (size > limit) return unexpected("файл больше допустимых " + size_limit_text(limit));
@@ -169,7 +175,7 @@ Expected<FileBytes, std::string> read_whole_file(const std::filesystem::path& pa
         const ssize_t got = ::read(file.get(), data.get() + filled, capacity - filled);
         if (got < 0) {
             if (errno == EINTR) continue;
-            return unexpected(last_error().message());
+            return unexpected(system_error_text(last_error()));
         }
         if (got == 0) break;
         filled += static_cast<std::size_t>(got);
@@ -207,7 +213,7 @@ std::vector<std::string> read_folder_names(const std::function<FolderStep()>& ne
 
 Expected<std::vector<std::filesystem::path>, std::string> list_folder(const std::filesystem::path& folder) {
     std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
-    if (!dir) return unexpected(last_error().message());
+    if (!dir) return unexpected(system_error_text(last_error()));
     const auto names = read_folder_names([&] {
         errno = 0;
         const dirent* entry = ::readdir(dir.get());

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/expected.hpp"
+#include "base/work_claim.hpp"
 
 namespace tarvelo::install {
 
@@ -17,6 +18,8 @@ namespace tarvelo::install {
 struct FolderOps {
     std::function<std::error_code(const std::filesystem::path&)> remove_all;
     std::function<std::error_code(const std::filesystem::path&)> create_directories;
+    // Makes a new folder (its parents as needed) held by this process while the installation fills it.
+    std::function<Expected<WorkClaim, std::error_code>(const std::filesystem::path&)> claim_folder;
     std::function<std::error_code(const std::filesystem::path&, std::string_view)> write_file;
     std::function<std::error_code(const std::filesystem::path&, const std::filesystem::path&)> rename;
     // Flushes a whole tree to the disk, every file and every folder, so that a power cut after

@@ -1,10 +1,5 @@
 #include "install/install_recovery.hpp"
 
-#include <signal.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <charconv>
 #include <string>
 #include <vector>
 
@@ -28,11 +23,6 @@ bool real_folder(const fs::path& path) {
     return fs::is_directory(fs::symlink_status(path, ignored));
 }
 
-bool process_alive(long pid) {
-    if (pid == ::getpid()) return false;  // ours are leftovers: installations here run one at a time
-    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
-}
-
 std::vector<fs::path> entries_of(const fs::path& folder) {
     auto entries = list_folder(folder);
     return entries ? std::move(*entries) : std::vector<fs::path>{};
@@ -41,8 +31,8 @@ std::vector<fs::path> entries_of(const fs::path& folder) {
 void recover_game(const fs::path& game, const FolderOps& ops) {
     for (const fs::path& entry : entries_of(game)) {
         const std::string name = entry.filename().string();
-        if (auto owner = staging_owner(name); owner && !process_alive(*owner)) {
-            ops.remove_all(entry);
+        if (name.starts_with(kStagingPrefix)) {
+            remove_unless_claimed(entry, ops.remove_all);
         } else if (name.size() > kBackupSuffix.size() && name.ends_with(kBackupSuffix)) {
             const fs::path version = game / name.substr(0, name.size() - kBackupSuffix.size());
             if (present(version)) {
@@ -57,15 +47,6 @@ void recover_game(const fs::path& game, const FolderOps& ops) {
 }
 
 }  // namespace
-
-std::optional<long> staging_owner(std::string_view name) {
-    if (!name.starts_with(kStagingPrefix)) return std::nullopt;
-    const std::string_view digits = name.substr(kStagingPrefix.size());
-    long pid = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
-    if (error != std::errc() || end == digits.data() || pid <= 0) return std::nullopt;
-    return pid;
-}
 
 void recover_interrupted_installs(const fs::path& games, const FolderOps& ops) {
     for (const fs::path& game : entries_of(games)) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/system_io.hpp"
 #include "install/install_recovery.hpp"
 #include "install/package_checks.hpp"
 #include "install/package_signature.hpp"
@@ -66,10 +67,10 @@ PackageCheck swap_in(const fs::path& staging, const fs::path& version, const Fol
     backup += ".bak";
     if (present(version)) {
         if (present(backup)) {
-            if (auto error = ops.remove_all(backup)) return unexpected("Не удалось очистить backup: " + error.message());
+            if (auto error = ops.remove_all(backup)) return unexpected("Не удалось очистить backup: " + system_error_text(error));
         }
         if (auto error = ops.rename(version, backup)) {
-            return unexpected("Не удалось сохранить предыдущую версию: " + error.message());
+            return unexpected("Не удалось сохранить предыдущую версию: " + system_error_text(error));
         }
     }
     if (auto error = ops.rename(staging, version)) {
@@ -79,7 +80,7 @@ PackageCheck swap_in(const fs::path& staging, const fs::path& version, const Fol
             if (!ops.rename(version, discarded)) ops.remove_all(discarded);
         }
         if (present(backup) && !present(version)) ops.rename(backup, version);
-        return unexpected("Не удалось установить новую версию: " + error.message());
+        return unexpected("Не удалось установить новую версию: " + system_error_text(error));
     }
     // The new folder's name in the game folder is made durable; a failure here changes nothing
     // that is already in place.
@@ -99,11 +100,11 @@ PackageCheck extract_entries(const PackageEntries& entries, const fs::path& stag
         fs::path destination = staging;
         for (std::string_view component : *components) destination /= component;
         if (auto error = ops.create_directories(destination.parent_path())) {
-            return unexpected("Не удалось создать каталог: " + error.message());
+            return unexpected("Не удалось создать каталог: " + system_error_text(error));
         }
         if (entry.data.size() > kFileSizeLimit) return unexpected("Файл «" + entry.name + "» слишком большой");
         if (auto error = ops.write_file(destination, entry.data)) {
-            return unexpected("Не удалось записать файл: " + error.message());
+            return unexpected("Не удалось записать файл: " + system_error_text(error));
         }
         if (done) done(entry.data);
     }
@@ -132,12 +133,12 @@ Expected<InstallResult, std::string> install_checked(const fs::path& package, co
     const fs::path staging = game / (".tmp-" + std::to_string(::getpid()));
     if (present(staging)) {
         if (auto error = ops.remove_all(staging)) {
-            return unexpected("Не удалось очистить временную директорию: " + error.message());
+            return unexpected("Не удалось очистить временную директорию: " + system_error_text(error));
         }
     }
-    if (auto error = ops.create_directories(staging)) {
-        return unexpected("Не удалось создать директорию: " + error.message());
-    }
+    // Held until the installation ends, so that no clean-up (at another copy's start) takes it.
+    auto claim = ops.claim_folder(staging);
+    if (!claim) return unexpected("Не удалось создать директорию: " + system_error_text(claim.error()));
     if (auto extracted = extract_entries(entries, staging, ops, release); !extracted) {
         ops.remove_all(staging);
         return unexpected(extracted.error());
@@ -145,7 +146,7 @@ Expected<InstallResult, std::string> install_checked(const fs::path& package, co
     // Everything written is on the disk before it can become the version in use.
     if (auto error = ops.flush(staging)) {
         ops.remove_all(staging);
-        return unexpected("Не удалось записать файл: " + error.message());
+        return unexpected("Не удалось записать файл: " + system_error_text(error));
     }
     if (auto swapped = swap_in(staging, version, ops); !swapped) return unexpected(swapped.error());
     return InstallResult{*header->game_id, *header->version, path_text(version)};

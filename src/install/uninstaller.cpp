@@ -1,5 +1,6 @@
 #include "install/uninstaller.hpp"
 
+#include "base/system_io.hpp"
 #include "install/package_checks.hpp"
 
 namespace tarvelo::install {
@@ -13,7 +14,7 @@ Expected<void, std::string> uninstall_package(const std::filesystem::path& games
         return unexpected("Игра «" + std::string(id) + "» не установлена");
     }
     std::filesystem::remove_all(target, error);
-    if (error) return unexpected("Не удалось удалить игру: " + error.message());
+    if (error) return unexpected("Не удалось удалить игру: " + system_error_text(error));
     return {};
 }
 

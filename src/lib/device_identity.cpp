@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "base/system_io.hpp"
 #include "install/folder_ops.hpp"
 #include "lib/atomic_file.hpp"
 #include "base/random.hpp"
@@ -88,7 +89,7 @@ CommandOutcome load_or_create_device_uid(const std::filesystem::path& data_dir) 
     const DeviceFile fresh{random_uuid_v4(), utc_timestamp(now_seconds())};
     std::error_code error;
     std::filesystem::create_directories(data_dir, error);
-    if (error) return command_error("Не удалось создать каталог: " + error.message());
+    if (error) return command_error("Не удалось создать каталог: " + system_error_text(error));
     if (auto written = write_file_atomically(path, write_device_file(fresh)); !written) {
         return command_error("Не удалось сохранить идентификатор устройства: " + written.error());
     }

@@ -1,12 +1,10 @@
 #include "lib/downloaded_package.hpp"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "lib/atomic_file.hpp"
+#include "base/system_io.hpp"
 #include "base/random.hpp"
 
 namespace tarvelo {
@@ -23,11 +21,10 @@ DownloadedPackage::~DownloadedPackage() {
 
 Expected<DownloadedPackage, std::string> create_downloaded_package(const std::filesystem::path& tmp) {
     const std::filesystem::path path = tmp / (random_uuid_v4() + std::string(kExtension));
-    UniqueFd file(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644));
-    if (!file) return unexpected(system_error_text(errno));
     // Held from before the first byte, so no clean-up can take the file while it grows.
-    DownloadedPackage package(path, std::move(file));
-    if (::flock(package.fd(), LOCK_EX) != 0) return unexpected(system_error_text(errno));
+    auto claim = create_claimed_file(path);
+    if (!claim) return unexpected(system_error_text(claim.error()));
+    DownloadedPackage package(path, std::move(*claim));
     return package;
 }
 
@@ -42,24 +39,13 @@ Expected<std::filesystem::path, std::string> downloads_folder(const std::filesys
     const std::filesystem::path tmp = data_dir / "tmp";
     std::error_code error;
     std::filesystem::create_directories(tmp, error);
-    if (error) return unexpected(error.message());
+    if (error) return unexpected(system_error_text(error));
     remove_stale_downloads(tmp);
     return tmp;
 }
 
 void remove_stale_downloads(const std::filesystem::path& tmp) {
-    std::error_code error;
-    for (std::filesystem::directory_iterator it(tmp, error), end; !error && it != end; it.increment(error)) {
-        const std::filesystem::path& path = it->path();
-        if (path.extension() != kExtension) continue;
-        UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-        if (!file) {
-            // A link or anything else that does not open as a file is no package of ours to keep.
-            if (errno == ELOOP) ::unlink(path.c_str());
-            continue;
-        }
-        if (::flock(file.get(), LOCK_EX | LOCK_NB) == 0) ::unlink(path.c_str());
-    }
+    remove_unclaimed_entries(tmp, [](const std::string& name) { return name.ends_with(kExtension); });
 }
 
 }  // namespace tarvelo

@@ -6,29 +6,29 @@
 #include <utility>
 
 #include "base/expected.hpp"
-#include "base/unique_fd.hpp"
+#include "base/work_claim.hpp"
 
 namespace tarvelo {
 
-// A downloaded package written to `tmp/` for the installer. The file is locked while this process
-// holds it, so that a clean-up (of this or another running instance) never takes a file in use,
-// and it is removed when the holder lets go.
+// A downloaded package written to `tmp/` for the installer. The file is held (a work claim) while
+// this process has it, so that a clean-up (of this or another running copy) never takes a file in
+// use, and it is removed when the holder lets go.
 class DownloadedPackage {
 public:
-    DownloadedPackage(std::filesystem::path path, UniqueFd lock)
-        : path_(std::move(path)), lock_(std::move(lock)) {}
+    DownloadedPackage(std::filesystem::path path, WorkClaim claim)
+        : path_(std::move(path)), claim_(std::move(claim)) {}
     DownloadedPackage(DownloadedPackage&& other) noexcept
-        : path_(std::exchange(other.path_, {})), lock_(std::move(other.lock_)) {}
+        : path_(std::exchange(other.path_, {})), claim_(std::move(other.claim_)) {}
     DownloadedPackage& operator=(DownloadedPackage&&) = delete;
     DownloadedPackage(const DownloadedPackage&) = delete;
     ~DownloadedPackage();
 
     const std::filesystem::path& path() const { return path_; }
-    int fd() const { return lock_.get(); }
+    int fd() const { return claim_.fd(); }
 
 private:
     std::filesystem::path path_;
-    UniqueFd lock_;
+    WorkClaim claim_;
 };
 
 // A new, empty `<random UUID>.tvpk` in `tmp`, locked from before its first byte, for a download

@@ -1,5 +1,6 @@
 #include "lib/games_dir.hpp"
 
+#include "base/system_io.hpp"
 #include "install/folder_ops.hpp"
 #include "install/package_checks.hpp"
 
@@ -12,7 +13,7 @@ PathResult games_dir(const PathResult& data_dir) {
     fs::path games = *data_dir / "games";
     std::error_code error;
     fs::create_directories(games, error);
-    if (error) return unexpected(error.message());
+    if (error) return unexpected(system_error_text(error));
     return games;
 }
 

@@ -5,7 +5,9 @@
 #include "lib/export_saving.hpp"
 #include "lib/host_info.hpp"
 #include "lib/media_import.hpp"
+#include "lib/program_copy.hpp"
 #include "lib/stage_window.hpp"
+#include "lib/storage_repair.hpp"
 
 namespace tarvelo {
 
@@ -28,6 +30,14 @@ const Command kHostCommands[] = {
      }},
     {"get_device_uid", Runs::worker, Guard::operator_window,
      [](CommandCall& call) -> Body { return [&desktop = call.desktop()] { return get_device_uid_cmd(desktop); }; }},
+    {"store_program", Runs::worker, Guard::operator_window,
+     [](CommandCall& call) -> Body {
+         return [&desktop = call.desktop(), text = call.args().string("text")] { return store_program_cmd(desktop, text); };
+     }},
+    {"stored_program", Runs::worker, Guard::operator_window,
+     [](CommandCall& call) -> Body { return [&desktop = call.desktop()] { return stored_program_cmd(desktop); }; }},
+    {"storage_repairs", Runs::event_loop, Guard::operator_window,
+     [](CommandCall&) -> Body { return [] { return storage_repairs_cmd(); }; }},
     {"open_stage_window", Runs::event_loop, Guard::none,
      [](CommandCall& call) -> Body { return [&desktop = call.desktop()] { return open_stage_window_cmd(desktop); }; }},
     {"close_stage_window", Runs::event_loop, Guard::none,

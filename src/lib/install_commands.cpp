@@ -1,7 +1,10 @@
 #include "lib/install_commands.hpp"
 
+#include "base/system_io.hpp"
 #include "install/install_recovery.hpp"
 #include "base/base64.hpp"
+#include "base/work_claim.hpp"
+#include "lib/atomic_file.hpp"
 #include "lib/downloaded_package.hpp"
 #include "lib/games_dir.hpp"
 #include "base/unicode_text.hpp"
@@ -29,7 +32,10 @@ Json serialize_install_result(const install::InstallResult& result) {
 void recover_interrupted_work(const PathResult& data_dir) {
     if (!data_dir) return;
     install::recover_interrupted_installs(*data_dir / "games");
-    remove_stale_downloads(*data_dir / kDownloads);
+    // Whatever is in `tmp` is a download or an unpacking that its writer holds while it lasts.
+    remove_unclaimed_entries(*data_dir / kDownloads);
+    remove_unclaimed_parts(*data_dir / "media");
+    remove_unclaimed_parts(*data_dir);
 }
 
 CommandOutcome install_game_cmd(const platform::Desktop& desktop,

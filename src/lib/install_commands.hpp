@@ -12,8 +12,9 @@ namespace tarvelo {
 
 inline constexpr std::size_t kDownloadedPackageLimit = 536870912;
 
-// What installations and downloads killed part-way left in the data folder, completed or undone
-// and cleared; run once at start-up, before any page can ask for a game.
+// What installations, downloads, imports and writes killed part-way left in the data folder,
+// completed or undone and cleared, except what a running copy of the program holds; run once at
+// start-up, before any page can ask for a game.
 void recover_interrupted_work(const PathResult& data_dir);
 
 Json serialize_install_result(const install::InstallResult& result);

@@ -1,7 +1,13 @@
 #include "lib/media_import.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <fstream>
 
+#include "base/system_io.hpp"
+#include "base/work_claim.hpp"
 #include "lib/atomic_file.hpp"
 
 namespace tarvelo {
@@ -49,6 +55,26 @@ Destination choose_destination(const fs::path& folder, const fs::path& name, con
     }
 }
 
+// Copies `source` into the new file `target`, held while it fills and on the disk when done.
+Expected<void, std::string> copy_held(const fs::path& source, const fs::path& target) {
+    UniqueFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!in) return unexpected(system_error_text(errno));
+    auto out = create_claimed_file(target);
+    if (!out) return unexpected(system_error_text(out.error()));
+    std::string chunk(1 << 20, '\0');
+    while (true) {
+        const ssize_t got = ::read(in.get(), chunk.data(), chunk.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return unexpected(system_error_text(errno));
+        if (got == 0) break;
+        if (!write_all(out->fd(), std::string_view(chunk.data(), static_cast<std::size_t>(got)))) {
+            return unexpected(system_error_text(errno));
+        }
+    }
+    if (::fsync(out->fd()) != 0) return unexpected(system_error_text(errno));
+    return {};
+}
+
 bool usable_file_name(const fs::path& name) { return !name.empty() && name != "." && name != ".."; }
 
 }  // namespace
@@ -62,20 +88,23 @@ CommandOutcome import_media_cmd(platform::Desktop& desktop, std::string_view sou
     if (!data_dir) return command_error(data_dir.error());
     const fs::path folder = *data_dir / "media";
     fs::create_directories(folder, error);
-    if (error) return command_error(error.message());
+    if (error) return command_error(system_error_text(error));
     const fs::path name = source.filename();
     if (!usable_file_name(name)) return command_error("Некорректное имя файла");
 
     const Destination destination = choose_destination(folder, name, source);
     if (destination.stored) return Json(destination.path.string());
-    // Copied under a hidden name first: a failed copy leaves no half file under the real one.
+    // Copied under a hidden name first: a failed copy leaves no half file under the real one, and
+    // one cut short by a kill is removed at the next start.
     const fs::path temporary = temporary_sibling(destination.path);
-    fs::copy_file(source, temporary, error);
-    if (!error) fs::rename(temporary, destination.path, error);
-    if (error) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        return command_error("Не удалось скопировать: " + error.message());
+    if (auto copied = copy_held(source, temporary); !copied) {
+        ::unlink(temporary.c_str());
+        return command_error("Не удалось скопировать: " + copied.error());
+    }
+    if (::rename(temporary.c_str(), destination.path.c_str()) != 0) {
+        const int failure = errno;
+        ::unlink(temporary.c_str());
+        return command_error("Не удалось скопировать: " + system_error_text(failure));
     }
     return Json(destination.path.string());
 }

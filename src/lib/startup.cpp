@@ -14,6 +14,7 @@
 #include "platform/answer_plan.hpp"
 #include "platform/serial_worker.hpp"
 #include "lib/install_commands.hpp"
+#include "lib/storage_repair.hpp"
 #include "platform/running_program.hpp"
 #include "update/update_files.hpp"
 
@@ -64,6 +65,9 @@ int run() {
     if (const auto program = platform::running_program_file(); !program.empty()) {
         update::recover_update(program.parent_path());
     }
+    // Damaged databases of the pages' storage are moved aside before the web context can open them:
+    // the pages then start on fresh ones, and the console reports what was lost.
+    remember_storage_repairs(repair_web_storage(web_storage_dirs().data));
     platform::ApplicationBuilder builder;
     // Game files are found and opened off the event loop, and their bodies read on GIO's threads as
     // the web view takes them: a large game file never holds up the windows.

@@ -9,6 +9,8 @@
 
 #include "base/random.hpp"
 #include "base/unique_fd.hpp"
+#include "base/work_claim.hpp"
+#include "base/system_io.hpp"
 #include "update/minisign.hpp"
 #include "update/update_files.hpp"
 #include "program_build.hpp"
@@ -28,15 +30,10 @@ void emit_progress(platform::Desktop& desktop, std::string_view kind, Json data)
     desktop.emit(kUpdaterProgressEvent, payload.dump());
 }
 
-// Downloads of earlier, interrupted updates are of no use to anyone.
+// Downloads of earlier updates that were cut short are of no use to anyone, unless another running
+// copy of the program is still at one.
 void remove_old_downloads(const fs::path& tmp) {
-    std::error_code error;
-    for (fs::directory_iterator it(tmp, error), end; !error && it != end; it.increment(error)) {
-        if (it->path().filename().string().starts_with("update-")) {
-            std::error_code ignored;
-            fs::remove(it->path(), ignored);
-        }
-    }
+    remove_unclaimed_entries(tmp, [](const std::string& name) { return name.starts_with("update-"); });
 }
 
 // The signature's trusted comment is checked before anything is fetched: our key signed it, and it
@@ -79,13 +76,20 @@ void install_offer(platform::Desktop& desktop, const UpdaterSettings& settings, 
     const fs::path tmp = *data_dir / "tmp";
     std::error_code error;
     fs::create_directories(tmp, error);
-    if (error) return done(unexpected("Не удалось создать папку для обновления: " + error.message()));
+    if (error) return done(unexpected("Не удалось создать папку для обновления: " + system_error_text(error)));
     remove_old_downloads(tmp);
-    const fs::path archive = tmp / ("update-" + random_uuid_v4() + ".tar.gz");
+    // The download lives in a folder of its own, held until the update is installed or given up.
+    const fs::path work = tmp / ("update-" + random_uuid_v4());
+    auto held = create_claimed_folder(work);
+    if (!held) return done(unexpected("Не удалось создать папку для обновления: " + system_error_text(held.error())));
+    auto claim = std::make_shared<WorkClaim>(std::move(*held));
+    const fs::path archive = work / "update.tar.gz";
     auto file = std::make_shared<UniqueFd>(::open(archive.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!*file) {
-        return done(unexpected("Не удалось скачать обновление: не удалось создать файл: " +
-                               std::generic_category().message(errno)));
+        const int failure = errno;
+        std::error_code ignored;
+        fs::remove_all(work, ignored);
+        return done(unexpected("Не удалось скачать обновление: не удалось создать файл: " + system_error_text(failure)));
     }
     platform::HttpClient::Progress progress;
     progress.started = [&desktop](std::optional<std::uint64_t> length) {
@@ -97,20 +101,21 @@ void install_offer(platform::Desktop& desktop, const UpdaterSettings& settings, 
     platform::DownloadRequest request{offer.url, {}, update::kUpdateArchiveLimit, settings.download_limits};
     desktop.http_client()->download(
         request, file->get(), std::move(progress),
-        [&desktop, settings, offer, archive, file, done = std::move(done)](
+        [&desktop, settings, offer, work, archive, file, claim, done = std::move(done)](
             Expected<void, platform::DownloadError> downloaded) mutable {
             file->reset();
             if (!downloaded) {
                 std::error_code ignored;
-                fs::remove(archive, ignored);
+                fs::remove_all(work, ignored);
                 return done(unexpected("Не удалось скачать обновление: " + downloaded.error().text));
             }
             emit_progress(desktop, "Finished", nullptr);
             const fs::path installed_dir = desktop.installed_program().parent_path();
-            desktop.run_on_worker([&desktop, settings, offer, archive, installed_dir, done = std::move(done)]() mutable {
+            desktop.run_on_worker([&desktop, settings, offer, work, archive, claim, installed_dir, done = std::move(done)]() mutable {
                 auto installed = verify_and_install(archive, offer, settings, installed_dir);
                 std::error_code ignored;
-                fs::remove(archive, ignored);
+                fs::remove_all(work, ignored);
+                claim->release();
                 desktop.run_on_main([installed = std::move(installed), done = std::move(done)] { done(installed); });
             });
         });

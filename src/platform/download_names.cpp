@@ -7,6 +7,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "base/system_io.hpp"
+
 namespace tarvelo::platform {
 
 namespace {
@@ -61,7 +63,7 @@ Expected<std::filesystem::path, std::string> reserve_download_path(const std::fi
                                                                    std::string_view name) {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    if (error) return unexpected("папка загрузок недоступна: " + error.message());
+    if (error) return unexpected("папка загрузок недоступна: " + system_error_text(error));
     const std::size_t dot = extension_start(name);
     const std::string stem(name.substr(0, dot));
     const std::string extension(name.substr(dot));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/base64.hpp"
+#include "base/system_io.hpp"
 
 namespace tarvelo::update {
 
@@ -97,7 +98,7 @@ Expected<std::string, std::string> signed_message(const std::filesystem::path& f
     if (!prehashed) {
         std::error_code error;
         const auto size = std::filesystem::file_size(file, error);
-        if (error) return unexpected("Не удалось открыть файл обновления: " + error.message());
+        if (error) return unexpected("Не удалось открыть файл обновления: " + system_error_text(error));
         if (size > legacy_limit) return unexpected(std::string("Подпись обновления старого вида для такого большого файла не принимается"));
         std::string whole(static_cast<std::size_t>(size), '\0');
         if (!in.read(whole.data(), static_cast<std::streamsize>(whole.size()))) {

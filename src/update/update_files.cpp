@@ -13,6 +13,7 @@
 #include <memory>
 #include <set>
 
+#include "base/system_io.hpp"
 #include "base/unicode_text.hpp"
 
 namespace tarvelo::update {
@@ -63,7 +64,7 @@ private:
     int fd_;
 };
 
-std::string system_text(int error) { return std::generic_category().message(error); }
+std::string system_text(int error) { return system_error_text(error); }
 
 std::error_code step(const FailurePoint& fail, std::string_view name, std::string_view item = {}) {
     return fail ? fail(name, item) : std::error_code{};
@@ -116,7 +117,7 @@ Expected<void, std::string> write_entry(archive* reader, const fs::path& target,
         }
     }
     if (auto injected = step(fail, "write", target.filename().string())) {
-        return unexpected("Не удалось записать файл обновления: " + injected.message());
+        return unexpected("Не удалось записать файл обновления: " + system_error_text(injected));
     }
     if (::fsync(out.get()) != 0) return unexpected("Не удалось записать файл обновления: " + system_text(errno));
     return {};
@@ -170,7 +171,7 @@ Expected<std::vector<std::string>, std::string> unpack_update_archive(const fs::
                                                                      const FailurePoint& fail) {
     std::error_code size_error;
     const auto archive_size = fs::file_size(archive_path, size_error);
-    if (size_error) return unexpected("Не удалось открыть файл обновления: " + size_error.message());
+    if (size_error) return unexpected("Не удалось открыть файл обновления: " + system_error_text(size_error));
     if (archive_size > kUpdateArchiveLimit) return unexpected(std::string("Обновление слишком большое"));
 
     // Declared before the reader: libarchive picks its character set up while reading and must

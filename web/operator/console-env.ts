@@ -21,7 +21,18 @@ import { useMediaToastStore } from './stores/media-toast';
 export interface ConsoleEnv {
   runtime: ShowRuntime;
   bridge: StageBridge;
-  host: Pick<HostApi, 'openStageWindow' | 'isStageOpen' | 'installFromStore' | 'cancelStoreInstall' | 'pickAndInstallTvpk' | 'machineInfo'>;
+  host: Pick<
+    HostApi,
+    | 'openStageWindow'
+    | 'isStageOpen'
+    | 'installFromStore'
+    | 'cancelStoreInstall'
+    | 'pickAndInstallTvpk'
+    | 'machineInfo'
+    | 'storeProgram'
+    | 'storedProgram'
+    | 'storageRepairs'
+  >;
   /** Listens to an application event of the desktop host (its payload); the answer stops listening. */
   listenHost(event: string, callback: (payload: unknown) => void): () => void;
   isDesktop: boolean;

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <system_error>
 
+#include "base/system_io.hpp"
+
 namespace tarvelo::platform::gtk {
 
 namespace {
@@ -197,13 +199,19 @@ HttpClient::Cancel SoupHttpClient::download(const DownloadRequest& request, int 
         for (gsize done = 0; done < size;) {
             const ssize_t wrote = ::write(fd, data + done, size - done);
             if (wrote < 0 && errno == EINTR) continue;
-            if (wrote < 0) return "не удалось записать файл: " + std::generic_category().message(errno);
+            if (wrote < 0) return "не удалось записать файл: " + system_error_text(errno);
             done += static_cast<gsize>(wrote);
         }
         if (received) received(size);
         return std::string();
     };
-    transfer->finish = std::move(done);
+    // What arrived is flushed before the download counts as done: a full disk shows here, not later.
+    transfer->finish = [fd, done = std::move(done)](Expected<void, DownloadError> outcome) {
+        if (outcome && ::fsync(fd) != 0) {
+            outcome = unexpected(DownloadError{Kind::failed, "не удалось записать файл: " + system_error_text(errno)});
+        }
+        done(std::move(outcome));
+    };
     start(session_.get(), cancellable_.get(), request, transfer);
     return [control] {
         if (auto alive = control.lock()) alive->cancel({Kind::cancelled, "скачивание отменено"});

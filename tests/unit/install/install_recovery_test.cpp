@@ -7,6 +7,7 @@
 #include "lib/games_dir.hpp"
 #include "support/folder_tree.hpp"
 #include "support/game_packages.hpp"
+#include "support/held_path.hpp"
 
 namespace tarvelo::install {
 namespace {
@@ -38,6 +39,10 @@ FolderOps killed_at(int kill_at, std::shared_ptr<int> counter) {
     ops.create_directories = [=](const std::filesystem::path& path) {
         if (due()) throw Killed{};
         return real.create_directories(path);
+    };
+    ops.claim_folder = [=](const std::filesystem::path& path) {
+        if (due()) throw Killed{};
+        return real.claim_folder(path);
     };
     ops.write_file = [=](const std::filesystem::path& path, std::string_view data) {
         if (!due()) return real.write_file(path, data);
@@ -165,14 +170,16 @@ TEST_F(InstallRecovery, WhatWasWrittenIsFlushedBeforeItBecomesTheVersionInUse) {
     EXPECT_EQ(steps, (std::vector<std::string>{"flush staging", "rename 1.0.0 1.0.0.bak", "rename staging 1.0.0"}));
 }
 
-TEST_F(InstallRecovery, LeftoversAreSortedOutAndOnlyAnotherRunningInstallationsStagingStays) {
+TEST_F(InstallRecovery, LeftoversAreSortedOutAndOnlyAStagingFolderARunningCopyHoldsStays) {
     write_file(games / "quiz" / "1.0.0.bak" / "marker.txt", "backup");          // version missing: restored
     write_file(games / "quiz" / "2.0.0" / "marker.txt", "current");             // beside its backup: backup goes
     write_file(games / "quiz" / "2.0.0.bak" / "marker.txt", "old");
     write_file(games / "quiz" / (".tmp-" + std::to_string(::getpid())) / "x", "mine");  // this process: goes
-    write_file(games / "quiz" / ".tmp-1" / "x", "a running process's");           // pid 1 runs: stays
-    write_file(games / "quiz" / ".tmp-999999999.discarded" / "x", "ended");       // no such process: goes
-    write_file(games / "quiz" / ".tmp-x" / "x", "no pid");                         // not ours to judge: stays
+    write_file(games / "quiz" / ".tmp-1" / "x", "named after a live pid");        // held by no one: goes
+    write_file(games / "quiz" / ".tmp-999999999.discarded" / "x", "ended");       // goes
+    write_file(games / "quiz" / ".tmp-7" / "x", "a running copy's");              // held: stays
+    const auto held = hold_as_another_copy(games / "quiz" / ".tmp-7");
+    ASSERT_TRUE(held);
     std::filesystem::create_directories(games / "empty");
     recover_interrupted_installs(games);
     EXPECT_EQ(folder_tree(games), (Tree{{"quiz", "/"},
@@ -180,10 +187,8 @@ TEST_F(InstallRecovery, LeftoversAreSortedOutAndOnlyAnotherRunningInstallationsS
                                         {"quiz/1.0.0/marker.txt", "backup"},
                                         {"quiz/2.0.0", "/"},
                                         {"quiz/2.0.0/marker.txt", "current"},
-                                        {"quiz/.tmp-1", "/"},
-                                        {"quiz/.tmp-1/x", "a running process's"},
-                                        {"quiz/.tmp-x", "/"},
-                                        {"quiz/.tmp-x/x", "no pid"}}));
+                                        {"quiz/.tmp-7", "/"},
+                                        {"quiz/.tmp-7/x", "a running copy's"}}));
 
     // A link named like a backup leads elsewhere; it is never made a version.
     write_file(temp / "elsewhere" / "secret.txt", "not a game");
@@ -192,14 +197,6 @@ TEST_F(InstallRecovery, LeftoversAreSortedOutAndOnlyAnotherRunningInstallationsS
     recover_interrupted_installs(games);
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(games / "linked" / "1.0.0")));
     EXPECT_TRUE(std::filesystem::is_symlink(games / "linked" / "1.0.0.bak"));
-}
-
-TEST(StagingOwner, ReadsTheProcessIdOfAStagingFolderOnly) {
-    EXPECT_EQ(staging_owner(".tmp-42"), 42);
-    EXPECT_EQ(staging_owner(".tmp-42.discarded"), 42);
-    for (std::string_view name : {".tmp-", ".tmp-x", ".tmp--1", ".tmp-0", "tmp-42", "1.0.0", ".tmp"}) {
-        EXPECT_EQ(staging_owner(name), std::nullopt) << name;
-    }
 }
 
 }  // namespace

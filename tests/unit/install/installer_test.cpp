@@ -8,6 +8,7 @@
 #include "install/package_signature.hpp"
 #include "support/folder_tree.hpp"
 #include "support/game_packages.hpp"
+#include "support/held_path.hpp"
 
 namespace tarvelo::install {
 namespace {
@@ -81,12 +82,31 @@ TEST_F(Installer, OfTwoEntriesWithOneNameTheChecksReadTheFirstAndTheLaterIsWritt
     EXPECT_EQ(read_file(games / "quiz" / "1.0.0" / "manifest.json"), "{not a manifest");
 }
 
-TEST_F(Installer, StagingLeftByThisProcessIsClearedAndAnotherProcessesStays) {
+// Whose a staging folder is goes by the hold on it, never by the process id in its name: ids are
+// reused, so a live process with the id says nothing.
+TEST_F(Installer, LeftStagingIsClearedWhileOneThatAnotherCopyHoldsStays) {
     write_file(games / "quiz" / kStaging / "stale.txt", "x");
-    write_file(games / "quiz" / ".tmp-1" / "other.txt", "y");
+    write_file(games / "quiz" / ".tmp-1" / "left.txt", "pid 1 is alive, but holds nothing");
+    write_file(games / "quiz" / ".tmp-2" / "other.txt", "y");
+    const auto held = hold_as_another_copy(games / "quiz" / ".tmp-2");
+    ASSERT_TRUE(held);
     install_ok(signed_package(game_files("quiz", "1.0.0"), trusted_keys().private_pem));
     EXPECT_FALSE(std::filesystem::exists(games / "quiz" / kStaging));
-    EXPECT_TRUE(std::filesystem::exists(games / "quiz" / ".tmp-1" / "other.txt"));
+    EXPECT_FALSE(std::filesystem::exists(games / "quiz" / ".tmp-1"));
+    EXPECT_TRUE(std::filesystem::exists(games / "quiz" / ".tmp-2" / "other.txt"));
+}
+
+TEST_F(Installer, AnotherCopysCleanUpWhileTheFilesAreWrittenLeavesTheInstallationWhole) {
+    FolderOps ops = real_folder_ops();
+    bool swept = false;
+    ops.write_file = [&, write = ops.write_file](const std::filesystem::path& path, std::string_view data) {
+        if (!swept) swept = !remove_unless_claimed(games / "quiz" / kStaging);
+        return write(path, data);
+    };
+    auto installed = install(signed_package(game_files("quiz", "1.0.0"), trusted_keys().private_pem), ops);
+    ASSERT_TRUE(installed) << installed.error();
+    EXPECT_TRUE(swept);
+    EXPECT_TRUE(std::filesystem::exists(games / "quiz" / "1.0.0" / "screen" / "index.html"));
 }
 
 // Each hostile package is refused with its own text, and the version installed before stays whole.
@@ -207,7 +227,10 @@ TEST_F(Installer, AFailureAtEachStepLeavesWhatThatStepPromises) {
          merge({folder("quiz/1.0.0", false), {{staging, "/"}, {staging + "/stale.txt", "x"}}})},
         {"creating the staging folder",
          [&](FolderOps& ops) {
-             ops.create_directories = [=](auto& p) { return fails(kStaging)(p) ? boom : std::error_code(); };
+             ops.claim_folder = [=, claim = ops.claim_folder](auto& p) -> Expected<WorkClaim, std::error_code> {
+                 if (fails(kStaging)(p)) return unexpected(boom);
+                 return claim(p);
+             };
          },
          {}, "Не удалось создать директорию: Permission denied", merge({folder("quiz/1.0.0", false)})},
         {"writing a file",

@@ -1,11 +1,10 @@
 #include "lib/downloaded_package.hpp"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
 
 #include "lib/install_commands.hpp"
 #include "support/folder_tree.hpp"
+#include "support/held_path.hpp"
 #include "support/temp_folder.hpp"
 
 namespace tarvelo {
@@ -13,7 +12,7 @@ namespace {
 
 using namespace tarvelo::testing;
 
-TEST(DownloadedPackages, AreGoneWhenTheirHolderLetsGoAndLeftoversAtTheNextStart) {
+TEST(DownloadedPackages, AreGoneWhenTheirHolderLetsGo) {
     TempFolder temp;
     const auto tmp = temp / "data" / "tmp";
     std::filesystem::create_directories(tmp);
@@ -28,22 +27,36 @@ TEST(DownloadedPackages, AreGoneWhenTheirHolderLetsGoAndLeftoversAtTheNextStart)
         EXPECT_TRUE(std::filesystem::exists(held_path));
     }
     EXPECT_FALSE(std::filesystem::exists(held_path));
+}
 
-    // What killed runs left: removed at start-up, unless a running process still holds it.
-    write_file(tmp / "killed.tvpk", "half");
-    write_file(tmp / "notes.txt", "not a package");
-    write_file(tmp / "held.tvpk", "in use");
-    UniqueFd other(::open((tmp / "held.tvpk").c_str(), O_RDONLY));
-    ASSERT_EQ(::flock(other.get(), LOCK_EX), 0);
-    write_file(temp / "data" / "games" / "quiz" / "1.0.0.bak" / "marker.txt", "backup");
-    recover_interrupted_work(temp / "data");
-    EXPECT_EQ(folder_tree(temp / "data"), (std::map<std::string, std::string>{{"tmp", "/"},
-                                                                              {"tmp/held.tvpk", "in use"},
-                                                                              {"tmp/notes.txt", "not a package"},
-                                                                              {"games", "/"},
-                                                                              {"games/quiz", "/"},
-                                                                              {"games/quiz/1.0.0", "/"},
-                                                                              {"games/quiz/1.0.0/marker.txt", "backup"}}));
+// What killed runs left is removed at the next start, unless a running copy still holds it.
+TEST(Leftovers, WhatKilledRunsLeftGoesAtStartUpAndWhatARunningCopyHoldsStays) {
+    TempFolder temp;
+    const auto data = temp / "data";
+    write_file(data / "tmp" / "killed.tvpk", "half");
+    write_file(data / "tmp" / "update-1" / "update.tar.gz", "half");
+    write_file(data / "tmp" / "notes.txt", "no one's");
+    write_file(data / "tmp" / "held.tvpk", "in use");
+    write_file(data / "media" / ".song.mp3.0a1b2c.part", "half of an import");
+    write_file(data / "media" / ".clip.mp4.3d4e5f.part", "an import in progress");
+    write_file(data / "media" / "song.mp3", "imported");
+    write_file(data / "media" / ".hidden", "not a part");
+    write_file(data / ".device.json.0a1b2c.part", "half");
+    write_file(data / "games" / "quiz" / "1.0.0.bak" / "marker.txt", "backup");
+    const UniqueFd held[] = {hold_as_another_copy(data / "tmp" / "held.tvpk"),
+                             hold_as_another_copy(data / "media" / ".clip.mp4.3d4e5f.part")};
+    for (const auto& fd : held) ASSERT_TRUE(fd);
+    recover_interrupted_work(data);
+    EXPECT_EQ(folder_tree(data), (std::map<std::string, std::string>{{"tmp", "/"},
+                                                                     {"tmp/held.tvpk", "in use"},
+                                                                     {"media", "/"},
+                                                                     {"media/.clip.mp4.3d4e5f.part", "an import in progress"},
+                                                                     {"media/song.mp3", "imported"},
+                                                                     {"media/.hidden", "not a part"},
+                                                                     {"games", "/"},
+                                                                     {"games/quiz", "/"},
+                                                                     {"games/quiz/1.0.0", "/"},
+                                                                     {"games/quiz/1.0.0/marker.txt", "backup"}}));
 }
 
 }  // namespace

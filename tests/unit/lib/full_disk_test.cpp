@@ -55,24 +55,24 @@ TEST_F(FullDisk, WritesThatRunOutOfRoomLeaveNoPartialFile) {
     ASSERT_TRUE(install_game_cmd(desktop, temp.write("small.tvpk", package("1.0.0", 1000)).string(), key()));
     const auto before = folder_tree(data);
 
+    // Every failure says in so many words that the disk is full.
     auto downloaded = install_downloaded_package_cmd(desktop, base64_encode(too_big), key());
     ASSERT_FALSE(downloaded);
-    EXPECT_EQ(downloaded.error().message, "Не удалось сохранить пакет: No space left on device");
+    EXPECT_EQ(downloaded.error().message, "Не удалось сохранить пакет: На диске нет места");
 
     auto installed = install_game_cmd(desktop, too_big_file.string(), key());
     ASSERT_FALSE(installed);
-    EXPECT_EQ(installed.error().message, "Не удалось записать файл: No space left on device");
+    EXPECT_EQ(installed.error().message, "Не удалось записать файл: На диске нет места");
 
     auto imported = call(desktop, "import_media", Json{{"sourcePath", too_big_file.string()}}.dump());
-    // The system's copy reports a short write as an input/output error; only the prefix is ours.
-    EXPECT_TRUE(imported.error.value_or("").starts_with("Не удалось скопировать: ")) << imported.error.value_or("");
+    EXPECT_EQ(imported.error, "Не удалось скопировать: На диске нет места");
 
     auto saving = start_call(desktop, "save_export_file", Json{{"filename", "chat.pdf"}, {"dataB64", base64_encode(too_big)}}.dump());
     desktop.drain();
     ASSERT_EQ(desktop.save_dialogs.size(), 1u);
     desktop.save_dialogs[0].answer(std::optional<std::filesystem::path>(data / "chat.pdf"));
     desktop.drain();
-    EXPECT_EQ(saving->error, "Не удалось сохранить файл: No space left on device");
+    EXPECT_EQ(saving->error, "Не удалось сохранить файл: На диске нет места");
 
     // Only the folders the commands make are new; the installed version is as it was.
     auto after = folder_tree(data);
@@ -80,6 +80,20 @@ TEST_F(FullDisk, WritesThatRunOutOfRoomLeaveNoPartialFile) {
     for (const auto& [path, content] : after) {
         EXPECT_TRUE(before.count(path) || content == "/") << "left behind: " << path;
     }
+}
+
+// The program's copy is written whole or not at all: a save that does not fit says so, and the
+// copy before it stays what a restart finds.
+TEST_F(FullDisk, AProgramSaveThatDoesNotFitFailsAndTheLastGoodCopyStays) {
+    const std::string good = R"({"title":"Свадьба","blocks":[]})";
+    ASSERT_EQ(call(desktop, "store_program", Json{{"text", good}}.dump()).value, Json(nullptr).dump());
+    // More than the whole file system holds.
+    const std::string filler(1 << 20, 'x');
+    const std::string changed = R"({"title":"Свадьба","blocks":[{"type":"pause","note":")" + filler + R"("}]})";
+    EXPECT_EQ(call(desktop, "store_program", Json{{"text", changed}}.dump()).error,
+              "Программа не сохранена на диск: На диске нет места");
+    EXPECT_EQ(call(desktop, "stored_program", "{}").value, Json(good).dump());
+    EXPECT_EQ(folder_tree(data), (std::map<std::string, std::string>{{"program.json", good}}));
 }
 
 }  // namespace

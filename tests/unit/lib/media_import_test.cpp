@@ -1,5 +1,11 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <thread>
+
+#include "base/system_io.hpp"
+#include "base/work_claim.hpp"
 #include "support/page_call.hpp"
 #include "support/temp_folder.hpp"
 
@@ -27,6 +33,33 @@ TEST_F(MediaImport, CopiesIntoTheMediaFolderAndAnswersTheCopysPath) {
     EXPECT_EQ(import(source).value, reply("песня.mp3"));
     EXPECT_EQ(read_file(stored("песня.mp3")), "sound");
     EXPECT_TRUE(desktop.worker.empty());
+}
+
+// A copy under way is held: another copy's start-up clean-up passes over its part file, and the
+// import ends whole.
+TEST_F(MediaImport, ACopyUnderWayIsHeldAgainstACleanUp) {
+    const auto source = folder / "live.mp3";
+    ASSERT_EQ(::mkfifo(source.c_str(), 0600), 0);
+    UniqueFd writer(::open(source.c_str(), O_RDWR | O_CLOEXEC));  // never blocks on a pipe
+    ASSERT_TRUE(writer && write_all(writer.get(), "first half, "));
+    PageAnswer answer;
+    std::thread importing([&] { answer = import(source); });
+    const auto media = desktop.data_folder / "media";
+    std::filesystem::path part;
+    while (part.empty()) {
+        std::error_code error;
+        for (std::filesystem::directory_iterator it(media, error), end; !error && it != end; it.increment(error)) {
+            if (std::filesystem::file_size(it->path(), error) > 0) part = it->path();
+        }
+        std::this_thread::yield();
+    }
+    EXPECT_TRUE(part.filename().string().starts_with(".live.mp3.")) << part;
+    EXPECT_FALSE(remove_unless_claimed(part));
+    ASSERT_TRUE(write_all(writer.get(), "second half"));
+    writer.reset();
+    importing.join();
+    EXPECT_EQ(answer.value, reply("live.mp3"));
+    EXPECT_EQ(read_file(stored("live.mp3")), "first half, second half");
 }
 
 TEST_F(MediaImport, NeverReplacesWhatIsStoredUnderTheSameName) {

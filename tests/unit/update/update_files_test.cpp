@@ -104,10 +104,10 @@ TEST_F(UpdateFiles, AFailedStepLeavesTheOldProgramWhole) {
     };
     for (const Case& c : std::initializer_list<Case>{
              {"prepare", "", "Не удалось установить обновление в «" + installed.string() + "»: Permission denied"},
-             {"write", "tarvelo-helper", "Не удалось записать файл обновления: No space left on device"},
+             {"write", "tarvelo-helper", "Не удалось записать файл обновления: На диске нет места"},
              {"marker", "", "Не удалось подготовить замену файлов программы"},
-             {"swap", "tarvelo", "Не удалось заменить файл программы «tarvelo»: No space left on device"},
-             {"swap", "tarvelo-helper", "Не удалось заменить файл программы «tarvelo-helper»: No space left on device"},
+             {"swap", "tarvelo", "Не удалось заменить файл программы «tarvelo»: На диске нет места"},
+             {"swap", "tarvelo-helper", "Не удалось заменить файл программы «tarvelo-helper»: На диске нет места"},
          }) {
         const auto fail = [&](std::string_view step, std::string_view item) {
             if (step != c.step || item != c.item) return std::error_code{};

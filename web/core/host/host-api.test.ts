@@ -21,6 +21,9 @@ const webModeCases: [keyof HostApi, unknown[], string][] = [
   ['pickAudioFiles', [], 'Выбор аудиофайлов доступен только в desktop-приложении'],
   ['importMedia', ['/a.mp4'], 'Импорт медиа доступен только в desktop-приложении'],
   ['machineInfo', [], 'Сведения о машине от хоста доступны только в desktop-приложении'],
+  ['storeProgram', ['{}'], 'Копия программы на диске доступна только в desktop-приложении'],
+  ['storedProgram', [], 'Копия программы на диске доступна только в desktop-приложении'],
+  ['storageRepairs', [], 'Проверка хранилища доступна только в desktop-приложении'],
 ];
 
 function call(api: HostApi, [method, args]: Call): Promise<unknown> {
@@ -57,6 +60,9 @@ describe('inside the desktop host', () => {
     [['isStageOpen', []], 'is_stage_open', {}],
     [['importMedia', ['/a.mp4']], 'import_media', { sourcePath: '/a.mp4' }],
     [['machineInfo', []], 'machine_info', {}],
+    [['storeProgram', ['{"blocks":[]}']], 'store_program', { text: '{"blocks":[]}' }],
+    [['storedProgram', []], 'stored_program', {}],
+    [['storageRepairs', []], 'storage_repairs', {}],
   ];
 
   test.each(commandCases)('%j calls %s with its arguments and settles with the answer', async (method, command, args) => {

@@ -10,11 +10,11 @@ import {
   type DialogFunction,
   type OpenDialogOptions,
 } from './file-dialog';
-import type { InstallResult, InstalledGame } from './host-records';
+import type { InstallResult, InstalledGame, StorageRepair } from './host-records';
 
 export { isDesktopHost } from './host-commands';
 export type { CommandFunction } from './host-commands';
-export type { InstallResult, InstalledGame } from './host-records';
+export type { InstallResult, InstalledGame, StorageRepair } from './host-records';
 
 export interface HostApi {
   verifySha256(path: string, expectedHex: string): Promise<void>;
@@ -35,6 +35,12 @@ export interface HostApi {
   pickAudioFiles(): Promise<string[] | null>;
   /** The display's GL and the memory of the machine and of the web processes, as the host reads them. */
   machineInfo(): Promise<unknown>;
+  /** Keeps the program's text on disk; rejects when it did not get there (a full disk). */
+  storeProgram(text: string): Promise<void>;
+  /** The program's text kept on disk, or null when none is kept. */
+  storedProgram(): Promise<string | null>;
+  /** The damaged databases of page storage that the host moved aside at this start. */
+  storageRepairs(): Promise<StorageRepair[]>;
 }
 
 export interface HostApiOptions {
@@ -51,6 +57,7 @@ const ONLY_IN_DESKTOP = (message: string) => new Error(`${message} (${PLATFORM_N
 
 const STAGE_ONLY = 'Окно сцены доступно только в desktop-приложении';
 const INSTALL_ONLY = 'Установка пакета доступна только в desktop-приложении';
+const PROGRAM_COPY_ONLY = 'Копия программы на диске доступна только в desktop-приложении';
 
 const WEB_MODE_MESSAGES: Record<keyof HostApi, string> = {
   verifySha256: 'Проверка пакета доступна только в desktop-приложении',
@@ -68,6 +75,9 @@ const WEB_MODE_MESSAGES: Record<keyof HostApi, string> = {
   pickAudioFiles: 'Выбор аудиофайлов доступен только в desktop-приложении',
   importMedia: 'Импорт медиа доступен только в desktop-приложении',
   machineInfo: 'Сведения о машине от хоста доступны только в desktop-приложении',
+  storeProgram: PROGRAM_COPY_ONLY,
+  storedProgram: PROGRAM_COPY_ONLY,
+  storageRepairs: 'Проверка хранилища доступна только в desktop-приложении',
 };
 
 /** Outside the desktop host every operation fails at once, without reaching for a host. */
@@ -103,6 +113,9 @@ function desktopHostApi(options: HostApiOptions): HostApi {
     isStageOpen: () => call<boolean>('is_stage_open', {}),
     importMedia: (sourcePath) => call<string>('import_media', { sourcePath }),
     machineInfo: () => call<unknown>('machine_info', {}),
+    storeProgram: (text) => call<void>('store_program', { text }),
+    storedProgram: () => call<string | null>('stored_program', {}),
+    storageRepairs: () => call<StorageRepair[]>('storage_repairs', {}),
     async pickAndInstallTvpk() {
       const path = chosenPath(await dialog('Плагин диалога не установлен — выбор .tvpk недоступен', TVPK_DIALOG));
       return path === null ? null : api.installGame(path);

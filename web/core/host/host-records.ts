@@ -9,3 +9,9 @@ export interface InstallResult {
 export interface InstalledGame extends InstallResult {
   title: string;
 }
+
+/** A damaged database of page storage moved aside by the host: the media database or page storage. */
+export interface StorageRepair {
+  kind: 'media' | 'page';
+  movedTo: string;
+}

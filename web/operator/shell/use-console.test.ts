@@ -2,6 +2,7 @@
 import { mount } from '@vue/test-utils';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { defineComponent, h } from 'vue';
+import type { StorageRepair } from '../../core/host/host-records';
 import type { ConsoleSeams } from '../console-seams';
 import { idleSeams } from '../console-seams';
 import { useLogStore } from '../stores/log';
@@ -85,6 +86,23 @@ describe('start-up', () => {
     expect(ready()).toBe(true);
     expect(logged()).toEqual(['Загружено шоу: Демонстрационное шоу', 'Оператор готов', 'GPU: llvmpipe']);
     expect(bridge.sent.map((m) => m.command)).toEqual(['tarvelo:showLoaded']);
+  });
+
+  test('says first what the host moved aside as damaged at this start, and passes over what is no repair', async () => {
+    const calls: string[] = [];
+    const repairs: StorageRepair[] = [
+      { kind: 'media', movedTo: '/data/damaged-1/IndexedDB.sqlite3' },
+      { kind: 'page', movedTo: '/data/damaged-1/localstorage.sqlite3' },
+      { kind: 'cookies', movedTo: '/x' } as never,
+      { kind: 'media' } as never,
+    ];
+    const { logged } = mountConsole(calls, { isDesktop: true, repairs });
+    await vi.runOnlyPendingTimersAsync();
+    expect(logged().slice(0, 3)).toEqual([
+      'База медиатеки была повреждена и начата заново: записи медиатеки потеряны, импортированные файлы остались в папке media; прежняя отложена в «/data/damaged-1/IndexedDB.sqlite3»',
+      'Память страницы была повреждена и начата заново: тема, профиль отрисовки и прочие настройки сброшены; прежняя отложена в «/data/damaged-1/localstorage.sqlite3»',
+      'Загружено шоу: Демонстрационное шоу',
+    ]);
   });
 
   test('applies the mixer settings 500 ms after start-up', async () => {

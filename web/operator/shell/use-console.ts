@@ -4,6 +4,7 @@ import { useEnvStore } from '../stores/env';
 import { useLogStore } from '../stores/log';
 import { useProgramStore } from '../stores/program';
 import { useStageLinkStore } from '../stores/stage-link';
+import { storageRepairLines } from '../stores/storage-repairs';
 import { hotKeys as pageHotKeys } from './hot-keys';
 
 export const MIXER_APPLY_DELAY_MS = 500;
@@ -36,6 +37,7 @@ export function useConsole(options: { hotKeys?: typeof pageHotKeys } = {}) {
     seams.startUpdateSchedule();
     seams.startVisualizerFeed();
     try {
+      if (env.isDesktop) for (const line of storageRepairLines(await env.host.storageRepairs())) log(line);
       await program.refreshOperatorData();
     } catch (error) {
       program.lastError = messageOf(error);

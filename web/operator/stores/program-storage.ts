@@ -13,12 +13,12 @@ export function isDemoGameBlock(block: Block): boolean {
 }
 
 /**
- * Writes the program whole as compact JSON. A full or blocked storage loses only this copy: the
- * answer is the failure's text, so the caller can tell the operator.
+ * Writes the program's text whole. A full or blocked storage loses only this copy: the answer is
+ * the failure's text, so the caller can tell the operator.
  */
-export function writeStoredProgram(storage: Storage | undefined, show: Show): string | null {
+export function writeStoredProgram(storage: Storage | undefined, text: string): string | null {
   try {
-    storage?.setItem(PROGRAM_KEY, JSON.stringify(show));
+    storage?.setItem(PROGRAM_KEY, text);
     return null;
   } catch (error) {
     return error instanceof Error ? error.message : String(error);
@@ -29,6 +29,8 @@ export interface RestoreOptions {
   now: () => number;
   /** Told of every stored block that had to be dropped. */
   onDropped: (position: number) => void;
+  /** Told why a stored text that is not a program was dropped whole. */
+  onUnreadable: (reason: string) => void;
 }
 
 function record(value: unknown): Record<string, unknown> | null {
@@ -36,21 +38,27 @@ function record(value: unknown): Record<string, unknown> | null {
 }
 
 /**
- * The stored program, or null when none is stored or it is not a program. A damaged block is
- * dropped rather than the whole program refused, so a broken entry never lets another program
- * take the operator's place and then overwrite it.
+ * The program in a stored text, or null when there is none or it is not a program. A damaged
+ * block is dropped rather than the whole program refused, so a broken entry never lets another
+ * program take the operator's place and then overwrite it.
  */
-export function readStoredProgram(storage: Storage | undefined, options: RestoreOptions): Show | null {
-  let text: string | null;
-  let value: Record<string, unknown> | null;
-  try {
-    text = storage?.getItem(PROGRAM_KEY) ?? null;
-    if (text === null || text.length > MAX_STORED_PROGRAM_CHARS) return null;
-    value = record(JSON.parse(text));
-  } catch {
+export function parseStoredProgram(text: string | null, options: RestoreOptions): Show | null {
+  if (text === null) return null;
+  if (text.length > MAX_STORED_PROGRAM_CHARS) {
+    options.onUnreadable('запись слишком длинная');
     return null;
   }
-  if (!value || !Array.isArray(value.blocks)) return null;
+  let value: Record<string, unknown> | null;
+  try {
+    value = record(JSON.parse(text));
+  } catch (error) {
+    options.onUnreadable(error instanceof Error ? error.message : String(error));
+    return null;
+  }
+  if (!value || !Array.isArray(value.blocks)) {
+    options.onUnreadable('в записи нет списка блоков');
+    return null;
+  }
   const blocks: Block[] = [];
   value.blocks.forEach((candidate: unknown, at: number) => {
     const block = record(candidate);
@@ -63,4 +71,18 @@ export function readStoredProgram(storage: Storage | undefined, options: Restore
     title: typeof value.title === 'string' ? value.title : UNTITLED_PROGRAM,
     blocks,
   };
+}
+
+/** The program's text in page storage; storage that cannot be read holds none. */
+export function readStoredText(storage: Storage | undefined): string | null {
+  try {
+    return storage?.getItem(PROGRAM_KEY) ?? null;
+  } catch {
+    return null;
+  }
+}
+
+/** The program in page storage. */
+export function readStoredProgram(storage: Storage | undefined, options: RestoreOptions): Show | null {
+  return parseStoredProgram(readStoredText(storage), options);
 }

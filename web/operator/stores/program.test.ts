@@ -71,15 +71,19 @@ describe('the refresh', () => {
   });
 
   test.each([
-    ['not JSON', '{"blocks": ['],
-    ['no blocks array', { title: 'x', blocks: 'none' }],
-    ['an array', [1, 2]],
-    ['longer than page storage holds', `{"blocks":[],"title":"${'x'.repeat(9 * 1024 * 1024)}"}`],
-  ])('a stored value that is %s gives the demo show', async (_name, stored) => {
+    ['not JSON', '{"blocks": [', /^Сохранённая программа не читается и отброшена: .+/],
+    ['no blocks array', { title: 'x', blocks: 'none' }, 'Сохранённая программа не читается и отброшена: в записи нет списка блоков'],
+    ['an array', [1, 2], 'Сохранённая программа не читается и отброшена: в записи нет списка блоков'],
+    [
+      'longer than page storage holds',
+      `{"blocks":[],"title":"${'x'.repeat(9 * 1024 * 1024)}"}`,
+      'Сохранённая программа не читается и отброшена: запись слишком длинная',
+    ],
+  ])('a stored value that is %s is reported and gives the demo show', async (_name, stored, said) => {
     const { program, logged } = consoleWith(stored);
     await program.refreshOperatorData();
     expect(program.show?.id).toBe('show-demo');
-    expect(logged()).toEqual(['Загружено шоу: Демонстрационное шоу']);
+    expect(logged()).toEqual([expect.stringMatching(said), 'Загружено шоу: Демонстрационное шоу']);
   });
 
   test('damaged blocks are dropped one by one, a missing title and id are filled in', async () => {
@@ -97,6 +101,55 @@ describe('the refresh', () => {
     } finally {
       vi.useRealTimers();
     }
+  });
+});
+
+describe('the copy on disk inside the desktop host', () => {
+  const settled = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+  test('is what a start restores, before page storage; page storage stands in while there is none', async () => {
+    const onDisk = consoleWith({ ...fiveBlocks, title: 'В памяти страницы' }, { isDesktop: true });
+    onDisk.host.keptProgram = JSON.stringify(fiveBlocks);
+    await onDisk.program.refreshOperatorData();
+    expect(onDisk.program.show?.title).toBe('Пять');
+
+    const upgraded = consoleWith({ ...fiveBlocks, title: 'В памяти страницы' }, { isDesktop: true });
+    await upgraded.program.refreshOperatorData();
+    expect(upgraded.program.show?.title).toBe('В памяти страницы');
+  });
+
+  test('page storage found empty beside a copy on disk is reported as emptied', async () => {
+    const emptied = consoleWith(undefined, { isDesktop: true });
+    emptied.host.keptProgram = JSON.stringify(fiveBlocks);
+    await emptied.program.refreshOperatorData();
+    expect(emptied.program.show?.title).toBe('Пять');
+    expect(emptied.logged()).toEqual([
+      'Программа восстановлена: «Пять» (5 блоков)',
+      'Память страницы оказалась пустой (повреждена или очищена): программа восстановлена с диска, тема и профиль отрисовки могли сброситься',
+    ]);
+  });
+
+  test('a save that does not reach the disk is reported once per spell and shown as the error', async () => {
+    const fake = consoleWith(fiveBlocks, { isDesktop: true });
+    await fake.program.refreshOperatorData();
+    await fake.program.changeProgram((copy) => void (copy.title = 'Сохранённая'));
+    await settled();
+    const full = 'Программа не сохранена на диск: На диске нет места';
+    fake.host.storeFails = full;
+    for (const title of ['Первая', 'Вторая']) {
+      await fake.program.changeProgram((copy) => void (copy.title = title));
+      await settled();
+    }
+    expect(fake.program.lastError).toBe(full);
+    expect(fake.logged().filter((line) => line === full)).toHaveLength(1);
+    // The last good copy stays what a restart finds.
+    expect(JSON.parse(fake.host.keptProgram ?? '{}').title).toBe('Сохранённая');
+
+    fake.host.storeFails = null;
+    await fake.program.changeProgram((copy) => void (copy.title = 'Третья'));
+    await settled();
+    expect(JSON.parse(fake.host.keptProgram ?? '{}').title).toBe('Третья');
+    expect(fake.logged().at(-1)).toBe('Программа снова сохраняется на диск');
   });
 });
 

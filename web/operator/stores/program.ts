@@ -11,7 +11,7 @@ import { stopAllPreviews } from '../panels/show/preview-stoppers';
 import { useEnvStore } from './env';
 import { useLogStore } from './log';
 import { phaseLabelOf } from './phase-label';
-import { readStoredProgram, writeStoredProgram } from './program-storage';
+import { parseStoredProgram, readStoredProgram, readStoredText, writeStoredProgram } from './program-storage';
 import { useSettingsStore } from './settings';
 import { countText, NOUNS } from '../../core/plural';
 
@@ -34,6 +34,9 @@ const OVERLAY_OF_STATE: Record<string, ShowOverlay> = {
   black_screen: 'black',
   overlay_cleared: 'none',
 };
+
+const EMPTIED_PAGE_STORAGE =
+  'Память страницы оказалась пустой (повреждена или очищена): программа восстановлена с диска, тема и профиль отрисовки могли сброситься';
 
 const messageOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
 
@@ -112,11 +115,30 @@ export const useProgramStore = defineStore('program', () => {
 
   // A storage that stays full fails on every change: the operator hears of it once per spell.
   let persistFailing = false;
+  let diskFailing = false;
   function persistProgramToLocal(): void {
     if (!show.value) return;
-    const failure = writeStoredProgram(env.storage, show.value);
+    const text = JSON.stringify(show.value);
+    const failure = writeStoredProgram(env.storage, text);
     if (failure !== null && !persistFailing) log(`Программа не сохранена в памяти страницы: ${failure}`);
     persistFailing = failure !== null;
+    if (env.isDesktop) keepOnDisk(text);
+  }
+
+  // Page storage drops a write that does not fit on the disk without a word, later and in another
+  // process; the host's copy on disk answers whether the change got there.
+  function keepOnDisk(text: string): void {
+    env.host.storeProgram(text).then(
+      () => {
+        if (diskFailing) log('Программа снова сохраняется на диск');
+        diskFailing = false;
+      },
+      (error: unknown) => {
+        lastError.value = messageOf(error);
+        if (!diskFailing) log(lastError.value);
+        diskFailing = true;
+      },
+    );
   }
 
   function install(program: Show): void {
@@ -125,11 +147,13 @@ export const useProgramStore = defineStore('program', () => {
     programTitle.value = program.title;
   }
 
-  function restoreProgramFromLocal(): boolean {
-    const stored = readStoredProgram(env.storage, {
-      now: env.now,
-      onDropped: (position) => log(`Программа: блок ${position} повреждён и пропущен`),
-    });
+  const restoreOptions = {
+    now: env.now,
+    onDropped: (position: number) => log(`Программа: блок ${position} повреждён и пропущен`),
+    onUnreadable: (reason: string) => log(`Сохранённая программа не читается и отброшена: ${reason}`),
+  };
+
+  function installRestored(stored: Show | null): boolean {
     if (!stored) return false;
     try {
       install(stored);
@@ -138,6 +162,28 @@ export const useProgramStore = defineStore('program', () => {
     }
     log(`Программа восстановлена: «${stored.title}» (${countText(stored.blocks.length, NOUNS.block)})`);
     return true;
+  }
+
+  function restoreProgramFromLocal(): boolean {
+    return installRestored(readStoredProgram(env.storage, restoreOptions));
+  }
+
+  /** Inside the desktop host the copy on disk is the last one known to be saved; page storage is the fallback. */
+  async function restoreProgram(): Promise<boolean> {
+    if (env.isDesktop) {
+      try {
+        const kept = await env.host.storedProgram();
+        if (show.value) return true;
+        if (kept !== null && installRestored(parseStoredProgram(kept, restoreOptions))) {
+          // Both copies are written on every change: page storage without one was emptied.
+          if (readStoredText(env.storage) === null) log(EMPTIED_PAGE_STORAGE);
+          return true;
+        }
+      } catch (error) {
+        log(`Копия программы на диске не читается: ${messageOf(error)}`);
+      }
+    }
+    return restoreProgramFromLocal();
   }
 
   async function loadFirstRepositoryShow(): Promise<void> {
@@ -153,7 +199,7 @@ export const useProgramStore = defineStore('program', () => {
    * older than it (a persist that failed) or missing, and either would replace the operator's work.
    */
   async function refreshOperatorData(): Promise<void> {
-    if (!show.value && !restoreProgramFromLocal()) await loadFirstRepositoryShow();
+    if (!show.value && !(await restoreProgram())) await loadFirstRepositoryShow();
     if (show.value) programTitle.value = show.value.title;
     installedGames.value = (await repos.games.listInstalled()).map(({ gameId, title, packageVersion }) => ({
       gameId,

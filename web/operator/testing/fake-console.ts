@@ -1,7 +1,7 @@
 import { createPinia, setActivePinia, type Pinia } from 'pinia';
 import type { BridgeMessage } from '../../core/bridge/commands';
 import type { StageBridge } from '../../core/bridge/stage-bridge';
-import type { InstallResult } from '../../core/host/host-records';
+import type { InstallResult, StorageRepair } from '../../core/host/host-records';
 import { createUpdaterApi, type UpdaterApi } from '../../core/host/updater-api';
 import { memoryRepositories } from '../../core/repos/testing/memory-ports';
 import type { Repositories } from '../../core/repos/types';
@@ -71,6 +71,13 @@ export interface FakeHost {
   installFromStore(gameId: string, apiBase: string, token: string): Promise<InstallResult>;
   cancelStoreInstall(): Promise<boolean>;
   pickAndInstallTvpk(): Promise<InstallResult | null>;
+  /** The program text kept on disk; what a failing store answers. */
+  keptProgram: string | null;
+  storeFails: string | null;
+  storeProgram(text: string): Promise<void>;
+  storedProgram(): Promise<string | null>;
+  repairs: StorageRepair[];
+  storageRepairs(): Promise<StorageRepair[]>;
 }
 
 export function fakeHost(): FakeHost {
@@ -123,6 +130,19 @@ export function fakeHost(): FakeHost {
       if (typeof host.picked === 'string') throw new Error(host.picked);
       return host.picked;
     },
+    keptProgram: null,
+    storeFails: null,
+    async storeProgram(text) {
+      if (host.storeFails) throw new Error(host.storeFails);
+      host.keptProgram = text;
+    },
+    async storedProgram() {
+      return host.keptProgram;
+    },
+    repairs: [],
+    async storageRepairs() {
+      return host.repairs;
+    },
   };
   return host;
 }
@@ -147,6 +167,8 @@ export interface FakeConsoleOptions {
   serviceClient?: ConsoleEnv['serviceClient'];
   serverApi?: ConsoleEnv['serverApi'];
   updater?: UpdaterApi;
+  /** What the host says it moved aside as damaged at this start. */
+  repairs?: StorageRepair[];
 }
 
 /** A console on fakes of the bridge, the host and page storage, with its stores' environment set. */
@@ -155,6 +177,7 @@ export function fakeConsole(options: FakeConsoleOptions = {}): FakeConsole {
   setActivePinia(pinia);
   const bridge = fakeBridge();
   const host = fakeHost();
+  host.repairs = options.repairs ?? [];
   const storage = memoryStorage(options.storage);
   const repos = options.repos ?? memoryRepositories();
   const seams = { ...idleSeams(), ...options.seams };
