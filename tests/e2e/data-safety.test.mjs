@@ -185,7 +185,7 @@ describe('what a kill, a full disk or damaged storage leaves', () => {
     await host.stop();
     rmSync(join(home, 'filler.bin'));
     host = await start(root);
-    await logShows(host, (line) => /^Программа восстановлена: «Свадьба Ивановых» \(\d+ блоков\)$/.test(line), 'the last good copy restored');
+    await logShows(host, (line) => /^Программа восстановлена: «Свадьба Ивановых» \(\d+ блок(а|ов)?\)$/.test(line), 'the last good copy restored');
   });
 
   test('a garbled media database and page storage are reported, moved aside, and the console works again', async () => {
@@ -246,7 +246,7 @@ describe('what a kill, a full disk or damaged storage leaves', () => {
     // the theme is the first start's.
     const lines = await logLines(host);
     assert.ok(lines.some((line) => line.startsWith('Память страницы была повреждена и начата заново')), lines.join('\n'));
-    assert.ok(lines.some((line) => /^Программа восстановлена: «Юбилей» \(\d+ блоков\)$/.test(line)), lines.join('\n'));
+    assert.ok(lines.some((line) => /^Программа восстановлена: «Юбилей» \(\d+ блок(а|ов)?\)$/.test(line)), lines.join('\n'));
     assert.equal(await host.execute('return document.documentElement.dataset.theme'), 'dark');
     await makeFolder('Второй танец');
     const folders = await host.execute(
