@@ -1,5 +1,6 @@
 #include "lib/game_origins.hpp"
 
+#include <algorithm>
 #include <system_error>
 
 #include "lib/game_origin.hpp"
@@ -9,6 +10,11 @@
 namespace tarvelo {
 
 namespace {
+
+// Listeners started with the program at most, whatever lies in the games folder: a listener is an
+// idle thread and a socket, and a folder full of leftovers must not start thousands. Games beyond
+// it take the spares started as others are taken.
+constexpr std::size_t kMaxListenersAtStart = 256;
 
 // The game an origin serves: none while it is a spare. Read on the server's threads.
 class OwnGame {
@@ -38,11 +44,12 @@ GameOrigins::GameOrigins(Settings settings) : settings_(std::move(settings)), se
     std::size_t count = settings_.spares;
     if (auto games = games_dir(settings_.data_dir())) {
         std::error_code error;
-        for (auto it = std::filesystem::directory_iterator(*games, error); !error && it != decltype(it)(); it.increment(error)) {
+        for (auto it = std::filesystem::directory_iterator(*games, error);
+             !error && it != decltype(it)() && count < kMaxListenersAtStart; it.increment(error)) {
             ++count;
         }
     }
-    for (std::size_t i = 0; i < count; ++i) spares_.push_back(start_listener());
+    for (std::size_t i = 0; i < std::min(count, kMaxListenersAtStart); ++i) spares_.push_back(start_listener());
 }
 
 GameOrigins::~GameOrigins() = default;

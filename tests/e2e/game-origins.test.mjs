@@ -64,6 +64,8 @@ describe('one origin per game', () => {
     assert.equal(await host.executeAsync(frameGame, `${root}/screen/index.html`), true);
     await host.switchToFrame(await host.element('iframe.origin-probe'));
     try {
+      // The game's page itself, not a refused load's empty document.
+      assert.equal(await host.execute('return location.href'), `${root}/screen/index.html`);
       return await host.executeAsync(script);
     } finally {
       await host.switchToParentFrame();
@@ -96,6 +98,7 @@ describe('one origin per game', () => {
     assert.deepEqual(await host.invoke('close_stage_window'), { value: null });
   });
 
+  // The operator's page was served before either game was installed: its frames load from spares it knew.
   test("game B never sees what game A stored in localStorage or IndexedDB", async () => {
     assert.equal(await inGameFrame(rootA, storeMark), 'stored');
     // A reads its own marks back in a new frame: the storage works, and it is A's.
@@ -110,5 +113,13 @@ describe('one origin per game', () => {
     assert.equal((await host.executeAsync(fetchAnswer, `${rootB}/manifest.json`)).status, 200);
     assert.deepEqual(await host.executeAsync(fetchAnswer, `${onA(rootB)}/manifest.json`), refused);
     assert.deepEqual(await host.executeAsync(fetchAnswer, `${onA(rootB)}/screen/index.html`), refused);
+  });
+
+  test('a game removed and installed again comes back on a fresh origin, which the open page still frames', async () => {
+    assert.deepEqual(await host.invoke('uninstall_game', { gameId: gameA }), { value: null });
+    assert.equal((await host.invoke('install_game', { pkgPath: fixturePackage('1.0.1') })).error, undefined);
+    const again = (await host.invoke('game_origin', { gameId: gameA })).value;
+    assert.notEqual(new URL(again).origin, new URL(rootA).origin);
+    assert.deepEqual(await inGameFrame(again, readMarks), { local: null, indexed: null });
   });
 });
