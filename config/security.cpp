@@ -12,16 +12,27 @@ namespace {
 // No variable of a test run is anywhere near this long; a longer one is no list of origins.
 constexpr std::size_t kMaxVariableLength = 4096;
 
-std::string directive(std::string_view name, std::initializer_list<std::string_view> sources,
-                      const std::vector<std::string>& more = {}) {
+using Sources = std::initializer_list<std::string_view>;
+
+void add_source(std::string& text, std::string_view source) {
+    if (source.empty()) return;
+    text += ' ';
+    text += source;
+}
+
+std::string directive(std::string_view name, Sources sources, const std::vector<std::string>& more = {}) {
     std::string text(name);
-    auto add = [&](std::string_view source) {
-        if (source.empty()) return;
-        text += ' ';
-        text += source;
-    };
-    for (std::string_view source : sources) add(source);
-    for (const std::string& source : more) add(source);
+    for (std::string_view source : sources) add_source(text, source);
+    for (const std::string& source : more) add_source(text, source);
+    return text;
+}
+
+// A directive whose list of loopback origins sits between fixed sources.
+std::string directive(std::string_view name, Sources before, const std::vector<std::string>& origins, Sources after,
+                      const std::vector<std::string>& more = {}) {
+    std::string text = directive(name, before, origins);
+    for (std::string_view source : after) add_source(text, source);
+    for (const std::string& source : more) add_source(text, source);
     return text;
 }
 
@@ -82,13 +93,13 @@ std::string content_security_policy(const LoopbackOrigins& origins, const TestOr
     const std::string service = test.service.value_or(std::string(kServiceOrigin));
     const std::string service_ws = websocket_origin(service);
     const std::string_view files = origins.local_files;
-    const std::string_view games = origins.games;
+    const std::vector<std::string>& games = origins.games;
     const std::string directives[] = {
         directive("default-src", {"'self'"}),
         directive("img-src", {"'self'", files, "tvpk:", "data:", service, "blob:"}),
         directive("media-src", {"'self'", files, "tvpk:", "blob:"}),
-        directive("frame-src", {"tvpk:", games, "'self'"}),
-        directive("connect-src", {"'self'", files, "tvpk:", games, service, service_ws}, test.loopback),
+        directive("frame-src", {"tvpk:"}, games, {"'self'"}),
+        directive("connect-src", {"'self'", files, "tvpk:"}, games, {service, service_ws}, test.loopback),
         directive("style-src", {"'self'", "'unsafe-inline'"}),
     };
     std::string policy;

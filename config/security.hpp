@@ -10,7 +10,7 @@ namespace tarvelo::config {
 // Origins known only at run time: the loopback servers pick their ports when the program starts.
 struct LoopbackOrigins {
     std::string local_files;  // "http://127.0.0.1:<port>", empty while no server runs
-    std::string games;
+    std::vector<std::string> games;  // one origin per game, and the spares that games yet to come take
 };
 
 // The end-to-end test build, and it alone, reads these from its environment so that its tests can

@@ -36,16 +36,24 @@ platform::AppContext build_app_context(const LoopbackServices& loopback) {
     context.identity = {std::string(config::kProductName), std::string(config::kPackageName),
                         std::string(config::program_build().version), std::string(config::kIdentifier)};
     context.main_window = config::operator_window();
-    const config::LoopbackOrigins origins = loopback.origins();
-    AppPageServer pages{embedded_app_assets(), config::content_security_policy(origins, test_origins()),
-                        [] { return random_base64(18); },
-                        [](std::string_view line) { std::fprintf(stderr, "tarvelo: %.*s\n", int(line.size()), line.data()); }};
-    context.serve_page = [pages = std::move(pages)](std::string_view path) { return pages.serve(path); };
+    // Each page is served with the game origins running when it is served: a game installed later
+    // takes a spare that the page already admits.
+    context.serve_page = [&loopback, test = test_origins()](std::string_view path) {
+        const AppPageServer pages{
+            embedded_app_assets(), config::content_security_policy(loopback.origins(), test),
+            [] { return random_base64(18); },
+            [](std::string_view line) { std::fprintf(stderr, "tarvelo: %.*s\n", int(line.size()), line.data()); }};
+        return pages.serve(path);
+    };
     context.icon_pngs = config::window_icon_pngs();
     context.bridge_constants = loopback.bridge_constants();
     context.file_url_base = loopback.file_url_base();
     context.refused_call_text = call_errors::refused_caller();
-    context.frame_origins = {"tvpk://localhost", origins.games};
+    context.frame_origins = [&loopback] {
+        std::vector<std::string> origins = loopback.games->origins();
+        origins.push_back("tvpk://localhost");
+        return origins;
+    };
     context.data_dir = app_data_dir;
     const WebStorageDirs storage = web_storage_dirs();
     context.web_storage_dir = storage.data;

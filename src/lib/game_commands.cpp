@@ -1,6 +1,7 @@
 #include "lib/command_groups.hpp"
 #include "lib/install_commands.hpp"
 #include "lib/installed_games.hpp"
+#include "lib/loopback_services.hpp"
 #include "lib/package_file_check.hpp"
 #include "lib/store_install.hpp"
 #include "lib/uninstall_game.hpp"
@@ -19,8 +20,21 @@ void store_install(const CallPtr& call, StoreInstallRequest request) {
                        answering(call, [call](const CommandOutcome& outcome) { call->finish(outcome); }));
 }
 
-// Every game command runs on the serialised worker: installing and hashing take long, and keeping
-// listing and removal on the same queue makes all of them take effect in the order they came.
+CommandOutcome game_origin_cmd(const std::string& game_id) {
+    GameOrigins* origins = running_game_origins();
+    std::optional<std::string> base = origins ? origins->game_base(game_id) : std::nullopt;
+    // The id came from a page: it is not echoed back.
+    if (!base) return command_error("Игра не установлена");
+    return Json(*base);
+}
+
+void release_game_origin(const std::string& game_id) {
+    if (GameOrigins* origins = running_game_origins()) origins->release(game_id);
+}
+
+// The game commands but the address of a game run on the serialised worker: installing and hashing
+// take long, and keeping listing and removal on the same queue makes all of them take effect in
+// the order they came.
 const Command kGameCommands[] = {
     {"install_game", Runs::worker, Guard::operator_window,
      [](CommandCall& call) -> Body {
@@ -50,8 +64,16 @@ const Command kGameCommands[] = {
     {"uninstall_game", Runs::worker, Guard::operator_window,
      [](CommandCall& call) -> Body {
          return [&desktop = call.desktop(), game_id = call.args().string("gameId")] {
-             return uninstall_game_cmd(desktop, game_id);
+             CommandOutcome outcome = uninstall_game_cmd(desktop, game_id);
+             if (outcome.has_value()) release_game_origin(game_id);
+             return outcome;
          };
+     }},
+    // Both windows frame games: the stage plays them, the operator's editor dialog edits them. On
+    // the event loop, so that a long installation never holds up the stage's game frame.
+    {"game_origin", Runs::event_loop, Guard::none,
+     [](CommandCall& call) -> Body {
+         return [game_id = call.args().string("gameId")] { return game_origin_cmd(game_id); };
      }},
     {"verify_package_sha256", Runs::worker, Guard::operator_window,
      [](CommandCall& call) -> Body {

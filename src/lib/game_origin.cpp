@@ -26,14 +26,14 @@ std::string game_token(std::string_view key, std::string_view game_id) {
 }
 
 platform::HttpResponse serve_game_origin(const platform::HttpRequest& request, std::string_view key,
-                                         const PathResult& data_dir) {
+                                         std::string_view own_game, const PathResult& data_dir) {
     const std::string_view path = request.path;
     const std::size_t token_end = path.find('/', 1);
     const std::size_t id_end = token_end == std::string_view::npos ? token_end : path.find('/', token_end + 1);
     if (path.empty() || id_end == std::string_view::npos) return game_not_found();
     const std::string_view token = path.substr(1, token_end - 1);
     const std::string_view game_id = path.substr(token_end + 1, id_end - token_end - 1);
-    if (!platform::same_secret(token, game_token(key, game_id))) return game_not_found();
+    if (game_id != own_game || !platform::same_secret(token, game_token(key, game_id))) return game_not_found();
     platform::HttpRequest inner = request;
     inner.path = std::string(path.substr(token_end));
     return serve_game_file(inner, data_dir);

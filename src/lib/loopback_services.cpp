@@ -1,8 +1,9 @@
 #include "lib/loopback_services.hpp"
 
+#include <atomic>
+
 #include "app_config.hpp"
 #include "lib/data_dir.hpp"
-#include "lib/game_origin.hpp"
 #include "lib/local_files.hpp"
 #include "base/random.hpp"
 
@@ -10,33 +11,28 @@ namespace tarvelo {
 
 namespace {
 
-std::unique_ptr<platform::LoopbackServer> start(platform::LoopbackHandler handler, bool allow_own_origin) {
-    return std::make_unique<platform::LoopbackServer>(platform::LoopbackOptions{
-        random_hex(16), {std::string(config::kAppPageOrigin)}, std::move(handler), allow_own_origin});
-}
+std::atomic<GameOrigins*> running_games = nullptr;
 
 }  // namespace
 
-config::LoopbackOrigins LoopbackServices::origins() const { return {files->origin(), games->origin()}; }
+config::LoopbackOrigins LoopbackServices::origins() const { return {files->origin(), games->origins()}; }
 
 std::vector<std::pair<std::string, std::string>> LoopbackServices::bridge_constants() const {
-    return {{"builtinMediaBase", files->base() + std::string(kBuiltinRoute)}, {"gameBase", games->base()},
-            {"gameKey", game_key}};
+    return {{"builtinMediaBase", files->base() + std::string(kBuiltinRoute)}};
 }
 
 std::string LoopbackServices::file_url_base() const { return files->base() + std::string(kFileRoute); }
 
 LoopbackServices start_loopback_services(const AssetTable& assets) {
     LoopbackServices services;
-    services.files = start(local_file_handler(app_data_dir, assets), false);
-    services.game_key = random_hex(32);
-    // The games' own origin too: a game's frame reads its own files.
-    services.games = start(
-        [key = services.game_key](const platform::HttpRequest& request) {
-            return serve_game_origin(request, key, app_data_dir());
-        },
-        true);
+    services.files = std::make_unique<platform::LoopbackServer>(platform::LoopbackOptions{
+        random_hex(16), {std::string(config::kAppPageOrigin)}, local_file_handler(app_data_dir, assets), false});
+    services.games = std::make_unique<GameOrigins>(
+        GameOrigins::Settings{random_hex(32), {std::string(config::kAppPageOrigin)}, app_data_dir});
+    running_games = services.games.get();
     return services;
 }
+
+GameOrigins* running_game_origins() { return running_games; }
 
 }  // namespace tarvelo

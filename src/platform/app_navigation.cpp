@@ -17,14 +17,19 @@ bool within_origin(std::string_view address, std::string_view origin) {
 
 bool is_app_page(std::string_view address) { return address.starts_with(kAppPagesBase); }
 
-NavigationPolicy::NavigationPolicy(std::vector<std::string> frame_origins) : frame_origins_(std::move(frame_origins)) {}
+NavigationPolicy::NavigationPolicy(std::vector<std::string> frame_origins)
+    : frame_origins_([origins = std::move(frame_origins)] { return origins; }) {}
+
+NavigationPolicy::NavigationPolicy(std::function<std::vector<std::string>()> frame_origins)
+    : frame_origins_(std::move(frame_origins)) {}
 
 bool NavigationPolicy::admits_request(std::string_view address) const {
     if (is_app_page(address)) return true;
     // Only a script of the app's own origin can make an object address of that origin.
     constexpr std::string_view object_prefix = "blob:";
     if (address.starts_with(object_prefix) && is_app_page(address.substr(object_prefix.size()))) return true;
-    for (const std::string& origin : frame_origins_) {
+    if (!frame_origins_) return false;
+    for (const std::string& origin : frame_origins_()) {
         if (within_origin(address, origin)) return true;
     }
     return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,9 @@ public:
     // `frame_origins`: origins such as "tvpk://localhost" or "http://127.0.0.1:4002" that the
     // pages show in frames (the games).
     explicit NavigationPolicy(std::vector<std::string> frame_origins);
+    // Origins that come and go while the program runs (a game installed or removed), asked anew
+    // for every request.
+    explicit NavigationPolicy(std::function<std::vector<std::string>()> frame_origins);
 
     // Before any request leaves: the app's pages, object addresses the pages made (a download they
     // start) and the frame origins; nothing else anywhere.
@@ -29,7 +33,7 @@ public:
     static bool admits_top_frame(std::string_view address) { return is_app_page(address); }
 
 private:
-    std::vector<std::string> frame_origins_;
+    std::function<std::vector<std::string>()> frame_origins_;
 };
 
 }  // namespace tarvelo::platform

@@ -50,8 +50,9 @@ struct AppContext {
     std::string file_url_base;
     // Text of the rejection of a call that does not come from an app page with its page's secret.
     std::string refused_call_text;
-    // Origins the pages show in frames (the games); the app windows' top frames never go there.
-    std::vector<std::string> frame_origins;
+    // Origins the pages show in frames (the games), as they are now; the app windows' top frames
+    // never go there.
+    std::function<std::vector<std::string>()> frame_origins;
     // Resolves the per-user data folder anew on each call.
     std::function<Expected<std::filesystem::path, std::string>()> data_dir;
     // Where the pages' storage and the web cache live.

@@ -113,12 +113,13 @@ describe('the app windows stay on the app pages', () => {
   });
 
   test('a foreign address asked of either window is refused and the window keeps its page', async () => {
-    const gameBase = await host.execute('return window.__TARVELO_HOST__.gameBase');
+    await host.switchTo(operator);
+    const gameRoot = (await host.invoke('game_origin', { gameId: hostileId })).value;
     for (const [handle, page] of [
       [operator, OPERATOR_PAGE],
       [stage, STAGE_PAGE],
     ]) {
-      for (const address of [`${site.origin}/asked`, `${gameBase}/${hostileId}/screen/index.html`, 'about:blank']) {
+      for (const address of [`${site.origin}/asked`, `${gameRoot}/screen/index.html`, 'about:blank']) {
         await host.switchTo(handle);
         await host.navigate(address).catch(() => {});
         await sleep(300);

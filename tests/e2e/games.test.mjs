@@ -1,5 +1,4 @@
 import assert from 'node:assert/strict';
-import { createHmac } from 'node:crypto';
 import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
@@ -45,7 +44,6 @@ const runScreen = `
 
 describe('game packages', () => {
   let host;
-  let gameBase;
   let gameRoot;
   const installed = (version) => ({
     game_id: gameId,
@@ -55,10 +53,6 @@ describe('game packages', () => {
 
   before(async () => {
     host = await Host.start({ program: e2eBinary });
-    gameBase = await host.execute('return window.__TARVELO_HOST__.gameBase');
-    const gameKey = await host.execute('return window.__TARVELO_HOST__.gameKey');
-    // Each game lies under a token of its own on the game origin, as the pages build it.
-    gameRoot = `${gameBase}/${createHmac('sha256', gameKey).update(gameId).digest('hex').slice(0, 32)}`;
   });
   after(async () => {
     await host?.stop();
@@ -69,6 +63,9 @@ describe('game packages', () => {
       value: installed('1.9.0'),
     });
     assert.deepEqual(await host.invoke('list_installed_games'), { value: [{ ...installed('1.9.0'), title }] });
+    // The game's own origin, with the token of the game in its path.
+    gameRoot = (await host.invoke('game_origin', { gameId })).value;
+    assert.match(gameRoot, new RegExp(`^http://127\\.0\\.0\\.1:\\d+/[0-9a-f]+/[0-9a-f]{32}/${gameId.replaceAll('.', '\\.')}$`));
   });
 
   test('a downloaded package installs, and version 1.10.0 is used after 1.9.0', async () => {
@@ -76,15 +73,15 @@ describe('game packages', () => {
     assert.deepEqual(await host.invoke('install_downloaded_package', { dataB64 }), { value: installed('1.10.0') });
     assert.deepEqual(readdirSync(join(host.dataDir, 'tmp')), []);
     assert.deepEqual(await host.invoke('list_installed_games'), { value: [{ ...installed('1.10.0'), title }] });
-    for (const base of [gameRoot, 'tvpk://localhost']) {
-      const { status, body } = await host.executeAsync(fetchJson, `${base}/${gameId}/manifest.json`);
+    for (const base of [gameRoot, `tvpk://localhost/${gameId}`]) {
+      const { status, body } = await host.executeAsync(fetchJson, `${base}/manifest.json`);
       assert.deepEqual({ status, version: body?.version }, { status: 200, version: '1.10.0' }, base);
     }
   });
 
   test('the screen loads in a frame from the game origin, answers "ready" and plays its sound', async () => {
-    assert.deepEqual(await host.executeAsync(runScreen, `${gameRoot}/${gameId}/screen/index.html`), {
-      origin: new URL(gameBase).origin,
+    assert.deepEqual(await host.executeAsync(runScreen, `${gameRoot}/screen/index.html`), {
+      origin: new URL(gameRoot).origin,
       reports: ['ready', 'ack', 'stateChanged sound-playing', 'stateChanged sound-ended'],
     });
   });
@@ -110,7 +107,7 @@ describe('game packages', () => {
       () => host.execute("return document.querySelector('.stage-layer.visible iframe')?.src ?? null").catch(() => null),
       { what: 'the game frame' },
     );
-    assert.equal(src, `${gameRoot}/${gameId}/screen/index.html`);
+    assert.equal(src, `${gameRoot}/screen/index.html`);
     await new Promise((resolve) => setTimeout(resolve, 1500));
     mkdirSync(ARTIFACTS, { recursive: true });
     windowScreenshot(findWindows('Tarvelo — Сцена')[0], join(ARTIFACTS, 'stage-game.png'));
@@ -122,6 +119,8 @@ describe('game packages', () => {
     assert.deepEqual(await host.invoke('uninstall_game', { gameId }), { value: null });
     assert.deepEqual(await host.invoke('list_installed_games'), { value: [] });
     assert.equal(existsSync(join(host.dataDir, 'games', gameId)), false);
-    assert.equal((await host.executeAsync(fetchJson, `${gameRoot}/${gameId}/screen/index.html`)).status, 404);
+    // Its origin closed with it.
+    assert.deepEqual(await host.invoke('game_origin', { gameId }), { error: 'Игра не установлена' });
+    assert.match((await host.executeAsync(fetchJson, `${gameRoot}/screen/index.html`)).failed ?? '', /TypeError/);
   });
 });

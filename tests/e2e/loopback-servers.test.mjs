@@ -2,7 +2,6 @@
 // file that must not freeze the windows, ranges that must not read the whole file, strangers that
 // must not read a game, and clients that must not starve the pages.
 import assert from 'node:assert/strict';
-import { createHmac } from 'node:crypto';
 import { closeSync, openSync, ftruncateSync, writeSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { connect } from 'node:net';
@@ -114,8 +113,7 @@ describe('loopback servers and game files', () => {
     ftruncateSync(large, largeSize);
     writeSync(large, 'Z', largeSize - 1);
     closeSync(large);
-    const { gameBase, gameKey } = await host.execute('return window.__TARVELO_HOST__');
-    gameRoot = `${gameBase}/${createHmac('sha256', gameKey).update(gameId).digest('hex').slice(0, 32)}/${gameId}`;
+    gameRoot = (await host.invoke('game_origin', { gameId })).value;
   });
   after(async () => {
     await host?.stop();

@@ -81,11 +81,15 @@ describe('the page policy', () => {
 
     test("the connections' loopback sources are the program's own servers, and the environment is ignored", async () => {
       const { policy } = await host.executeAsync(fetchHeaders, 'tarvelo://localhost/index.html');
-      const own = await host.execute(
-        'const h = window.__TARVELO_HOST__; return [new URL(h.builtinMediaBase).origin, new URL(h.gameBase).origin];',
-      );
+      const files = await host.execute('return new URL(window.__TARVELO_HOST__.builtinMediaBase).origin');
       const loopback = directive(policy, 'connect-src').filter((s) => /^(https?|wss?):\/\/(127\.0\.0\.1|localhost)[:/]|\*/.test(s));
-      assert.deepEqual(loopback.sort(), own.sort());
+      // The file server and the games' own origins, the spares that games yet to come take among them.
+      const games = loopback.filter((source) => source !== files);
+      assert.equal(games.length, loopback.length - 1, policy);
+      assert.ok(games.length >= 8, policy);
+      assert.equal(new Set(games).size, games.length, policy);
+      for (const origin of games) assert.match(origin, /^http:\/\/127\.0\.0\.1:[1-9][0-9]*$/);
+      assert.deepEqual(directive(policy, 'frame-src').filter((s) => s.startsWith('http')), games);
       assert.ok(!policy.includes(service.origin), policy);
       assert.deepEqual(await host.executeAsync(fetchHeaders, `${double.origin}/probe`), { failed: 'TypeError' });
       assert.deepEqual(double.requests, []);

@@ -15,13 +15,14 @@ TEST(SecurityPolicy, SixDirectivesInOrderWithoutLoopbackServers) {
               "style-src 'self' 'unsafe-inline'");
 }
 
-TEST(SecurityPolicy, LoopbackSourcesAreTheServersOwnOrigins) {
-    EXPECT_EQ(config::content_security_policy({"http://127.0.0.1:4001", "http://127.0.0.1:4002"}),
+TEST(SecurityPolicy, LoopbackSourcesAreTheServersOwnOriginsEveryGameOriginAmongThem) {
+    EXPECT_EQ(config::content_security_policy({"http://127.0.0.1:4001", {"http://127.0.0.1:4002", "http://127.0.0.1:4003"}}),
               "default-src 'self'; "
               "img-src 'self' http://127.0.0.1:4001 tvpk: data: https://service.tarvelo.example blob:; "
               "media-src 'self' http://127.0.0.1:4001 tvpk: blob:; "
-              "frame-src tvpk: http://127.0.0.1:4002 'self'; "
-              "connect-src 'self' http://127.0.0.1:4001 tvpk: http://127.0.0.1:4002 https://service.tarvelo.example "
+              "frame-src tvpk: http://127.0.0.1:4002 http://127.0.0.1:4003 'self'; "
+              "connect-src 'self' http://127.0.0.1:4001 tvpk: http://127.0.0.1:4002 http://127.0.0.1:4003 "
+              "https://service.tarvelo.example "
               "wss://service.tarvelo.example; "
               "style-src 'self' 'unsafe-inline'");
 }
@@ -30,7 +31,7 @@ TEST(SecurityPolicy, TestOriginsReplaceTheServiceAndJoinTheConnections) {
     config::TestOrigins test;
     test.service = "http://127.0.0.1:5100";
     test.loopback = {"ws://127.0.0.1:5101", "http://localhost:5102"};
-    EXPECT_EQ(config::content_security_policy({"http://127.0.0.1:4001", "http://127.0.0.1:4002"}, test),
+    EXPECT_EQ(config::content_security_policy({"http://127.0.0.1:4001", {"http://127.0.0.1:4002"}}, test),
               "default-src 'self'; "
               "img-src 'self' http://127.0.0.1:4001 tvpk: data: http://127.0.0.1:5100 blob:; "
               "media-src 'self' http://127.0.0.1:4001 tvpk: blob:; "

@@ -101,6 +101,10 @@ std::vector<Row> rows(const std::string& source) {
          fails("Магазин недоступен по адресу «https://elsewhere.example/api/v1»"), fails(kDenied),
          window_missing("install_from_store")},
         {"cancel_store_install", "{}", ok("false"), fails(kDenied), window_missing("cancel_store_install")},
+        // Every app window frames games; no game has an origin without a running program.
+        {"game_origin", "{}", bad("game_origin", "gameId"), bad("game_origin", "gameId"), bad("game_origin", "gameId")},
+        {"game_origin", R"({"gameId":"com.example.quiz"})", fails("Игра не установлена"), fails("Игра не установлена"),
+         fails("Игра не установлена")},
         {"list_installed_games", R"({"x":1})", ok(R"(\[\])"), fails(kDenied), window_missing("list_installed_games")},
         {"uninstall_game", R"({"gameId":"com.example.quiz"})", fails("Игра «com.example.quiz» не установлена"),
          fails(kDenied), window_missing("uninstall_game")},

@@ -15,14 +15,14 @@ using namespace testing;
 
 const std::string kKey = "k3y";
 
-// The game origin as the program runs it: the app's pages and the games' own frames may read
-// across origins, nobody else.
+// The origin of the game "quiz" as the program runs it: the app's pages and the game's own frames
+// may read across origins, nobody else.
 class GameOriginServer : public ::testing::Test {
 protected:
     GameOriginServer()
         : data_dir_(folder_ / "data"),
           server_({"s3cr3t", {"tarvelo://localhost"},
-                   [this](const platform::HttpRequest& request) { return serve_game_origin(request, kKey, data_dir_); },
+                   [this](const platform::HttpRequest& request) { return serve_game_origin(request, kKey, "quiz", data_dir_); },
                    true}) {
         folder_.write("data/games/quiz/1.0.0/manifest.json", "{}");
         folder_.write("data/games/other/1.0.0/manifest.json", "{\"other\":1}");
@@ -68,28 +68,33 @@ TEST_F(GameOriginServer, TheAppAndTheGamesOwnOriginMayReadAGameFileNoOtherOrigin
     }
 }
 
-// A game knows its own address; that must not open any other game.
-TEST_F(GameOriginServer, EachGameOpensOnlyWithItsOwnToken) {
+// A game knows its own address; that must not open any other game, not even on the other's token.
+TEST_F(GameOriginServer, OnlyItsOwnGameOpensAndOnlyWithItsOwnToken) {
     const std::string quiz = game_token(kKey, "quiz");
     const std::string other = game_token(kKey, "other");
     EXPECT_NE(quiz, other);
     EXPECT_NE(quiz, game_token("another key", "quiz"));
-    // The pages build the same token: HMAC-SHA-256 of the id under the key, its first 16 bytes.
-    EXPECT_EQ(quiz, "111d0678d9f93b957cb5228fa68e76b3");
-    const std::pair<std::string, int> cases[] = {
-        {"/" + quiz + "/quiz/manifest.json", 200},
-        {"/" + other + "/other/manifest.json", 200},
-        {"/" + quiz + "/other/manifest.json", 404},
-        {"/" + quiz + "//other/manifest.json", 404},
-        {"/" + quiz.substr(0, 31) + "/quiz/manifest.json", 404},
-        {"/quiz/manifest.json", 404},
-        {"//quiz/manifest.json", 404},
-        {"/" + quiz + "/quiz", 404},
-        {"/" + quiz, 404},
+    std::string refused_raw = get("/quiz/manifest.json");
+    const RawResponse refused = parse_response(refused_raw);
+    EXPECT_EQ(refused.status, 404);
+    std::string own = get("/" + quiz + "/quiz/manifest.json");
+    EXPECT_EQ(parse_response(own).status, 200);
+    const std::string cases[] = {
+        "/" + other + "/other/manifest.json",
+        "/" + quiz + "/other/manifest.json",
+        "/" + quiz + "//other/manifest.json",
+        "/" + quiz + "/%71uiz/manifest.json",
+        "/" + quiz.substr(0, 31) + "/quiz/manifest.json",
+        "//quiz/manifest.json",
+        "/" + quiz + "/quiz",
+        "/" + quiz,
     };
-    for (const auto& [path, status] : cases) {
+    for (const std::string& path : cases) {
         std::string raw = get(path);
-        EXPECT_EQ(parse_response(raw).status, status) << path;
+        const RawResponse answer = parse_response(raw);
+        EXPECT_EQ(answer.status, 404) << path;
+        EXPECT_EQ(answer.body, refused.body) << path;
+        EXPECT_EQ(answer.header("content-type"), refused.header("content-type")) << path;
     }
 }
 

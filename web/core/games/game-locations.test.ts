@@ -1,48 +1,51 @@
-import { describe, expect, test } from 'vitest';
-import { createHmac } from 'node:crypto';
-import { gameBaseUrl, gameFileUrl, gameToken, type GameLocationOptions } from './game-locations';
+import { describe, expect, test, vi } from 'vitest';
+import { gameBaseUrl, gameFileUrl, type GameLocationOptions } from './game-locations';
 
-const inHost: GameLocationOptions = { desktopHost: true, host: { gameBase: 'http://127.0.0.1:4200/k3y' } };
-const inHostWithoutOrigin: GameLocationOptions = { desktopHost: true, host: {} };
+const hostAnswering = (answer: (gameId: string) => Promise<unknown>) => ({
+  invoke: vi.fn((command: string, args?: Record<string, unknown>) => {
+    expect(command).toBe('game_origin');
+    return answer(String(args?.gameId)) as Promise<never>;
+  }),
+});
+
+const inHost: GameLocationOptions = {
+  desktopHost: true,
+  host: hostAnswering(async (gameId) => `http://127.0.0.1:4200/s3/t0k/${gameId}/`),
+};
 const inBrowser: GameLocationOptions = { desktopHost: false, devServer: 'http://localhost:5174/' };
 
 describe('gameBaseUrl', () => {
-  test.each<[string, GameLocationOptions, string, string]>([
-    ['inside the host', inHost, 'com.tarvelo.quiz', 'http://127.0.0.1:4200/k3y/com.tarvelo.quiz'],
-    ['inside the host without a game origin', inHostWithoutOrigin, 'com.tarvelo.quiz', 'tvpk://localhost/com.tarvelo.quiz'],
+  test.each<[string, GameLocationOptions, string, string | null]>([
+    ['inside the host: the address the host names', inHost, 'com.tarvelo.quiz', 'http://127.0.0.1:4200/s3/t0k/com.tarvelo.quiz'],
     ['outside the host', inBrowser, 'com.tarvelo.quiz', 'http://localhost:5174/g/com.tarvelo.quiz'],
-    ['an id with a path in it', inHost, '../../etc', 'http://127.0.0.1:4200/k3y/..%2F..%2Fetc'],
     ['an id with a query in it', inBrowser, 'a?b#c', 'http://localhost:5174/g/a%3Fb%23c'],
-    ['an id with dashes and underscores', inHost, 'my-game_2', 'http://127.0.0.1:4200/k3y/my-game_2'],
-  ])('%s: %s gives %s', (_, options, gameId, base) => {
-    expect(gameBaseUrl(gameId, options)).toBe(base);
-  });
-});
-
-describe('gameBaseUrl with a game key', () => {
-  const keyed: GameLocationOptions = { desktopHost: true, host: { gameBase: 'http://127.0.0.1:4200/s/', gameKey: 'k3y' } };
-  // The host checks the same keyed hash of the id as it stands in the address.
-  const token = (encodedId: string) => createHmac('sha256', 'k3y').update(encodedId).digest('hex').slice(0, 32);
-
-  test.each([
-    ['com.tarvelo.quiz', 'com.tarvelo.quiz'],
-    ['../../etc', '..%2F..%2Fetc'],
-  ])('%s lies under its own token', (gameId, encoded) => {
-    expect(gameBaseUrl(gameId, keyed)).toBe(`http://127.0.0.1:4200/s/${token(encoded)}/${encoded}`);
+    ['an id with a path in it', inBrowser, '../../etc', 'http://localhost:5174/g/..%2F..%2Fetc'],
+    ['a game the host does not know', { desktopHost: true, host: hostAnswering(() => Promise.reject('Игра не установлена')) }, 'g1', null],
+    ['a host that answers no address', { desktopHost: true, host: hostAnswering(async () => 42) }, 'g1', null],
+    ['a host without its bridge', { desktopHost: true }, 'g1', null],
+  ])('%s', async (_, options, gameId, base) => {
+    expect(await gameBaseUrl(gameId, options)).toBe(base);
   });
 
-  test('no two games share a token', () => {
-    expect(gameToken('k3y', 'a')).not.toBe(gameToken('k3y', 'b'));
-    expect(gameToken('k3y', 'a')).not.toBe(gameToken('other', 'a'));
+  test('asks the host every time: a game installed again lies on another origin', async () => {
+    let origin = 4200;
+    const host = hostAnswering(async (gameId) => `http://127.0.0.1:${origin++}/s/${gameId}`);
+    expect(await gameBaseUrl('g1', { desktopHost: true, host })).toBe('http://127.0.0.1:4200/s/g1');
+    expect(await gameBaseUrl('g1', { desktopHost: true, host })).toBe('http://127.0.0.1:4201/s/g1');
   });
 });
 
 describe('gameFileUrl', () => {
   test.each([
-    ['screen/index.html', 'http://127.0.0.1:4200/k3y/g1/screen/index.html'],
-    ['///manifest.json', 'http://127.0.0.1:4200/k3y/g1/manifest.json'],
-    ['', 'http://127.0.0.1:4200/k3y/g1/'],
-  ])('%j lies at %s', (path, url) => {
-    expect(gameFileUrl('g1', path, inHost)).toBe(url);
+    ['screen/index.html', 'http://127.0.0.1:4200/s3/t0k/g1/screen/index.html'],
+    ['///manifest.json', 'http://127.0.0.1:4200/s3/t0k/g1/manifest.json'],
+    ['', 'http://127.0.0.1:4200/s3/t0k/g1/'],
+  ])('%j lies at %s', async (path, url) => {
+    expect(await gameFileUrl('g1', path, inHost)).toBe(url);
+  });
+
+  test('no address for a game the host does not know', async () => {
+    const host = hostAnswering(() => Promise.reject('Игра не установлена'));
+    expect(await gameFileUrl('g1', 'manifest.json', { desktopHost: true, host })).toBeNull();
   });
 });

@@ -1,4 +1,4 @@
-import { gameFileUrl } from './game-locations';
+import { gameFileUrl, type GameFileUrl } from './game-locations';
 
 /** A game's manifest as the pages read it; everything else in it is passed on untouched. */
 export interface GameManifest {
@@ -15,7 +15,7 @@ export interface GameManifests {
 
 export interface GameManifestOptions {
   fetchImpl?: typeof fetch;
-  fileUrl?: (gameId: string, path: string) => string;
+  fileUrl?: GameFileUrl;
   timeoutMs?: number;
 }
 
@@ -25,7 +25,9 @@ function isManifest(value: unknown): value is GameManifest {
   return typeof value === 'object' && value !== null && typeof (value as { id?: unknown }).id === 'string';
 }
 
-async function readManifest(url: string, fetchImpl: typeof fetch, timeoutMs: number): Promise<GameManifest | null> {
+async function readManifest(address: Promise<string | null> | string | null, fetchImpl: typeof fetch, timeoutMs: number): Promise<GameManifest | null> {
+  const url = await Promise.resolve(address).catch(() => null);
+  if (url === null) return null;
   const abort = new AbortController();
   const timer = setTimeout(() => abort.abort(), timeoutMs);
   try {

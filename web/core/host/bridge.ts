@@ -18,10 +18,6 @@ export interface HostBridge {
   fileUrl?(absolutePath: string): string;
   /** Base address of the built-in demo media ("<base>/vid-intro.mp4"). */
   builtinMediaBase?: string;
-  /** Base address under which installed games are served ("<base>/<gameId>/screen/index.html"). */
-  gameBase?: string;
-  /** Key of the per-game segment of a `gameBase` address ("<base>/<token>/<gameId>/..."). */
-  gameKey?: string;
 }
 
 declare global {

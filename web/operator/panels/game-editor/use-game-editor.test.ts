@@ -6,7 +6,9 @@ import { useGameEditor } from './use-game-editor';
 
 const MANIFEST = { id: 'quiz', editor: { entry: 'editor/index.html', title: 'Вопросы' } };
 
-function setUp(manifest: unknown = MANIFEST, answer = true) {
+const onTestServer = (gameId: string, path: string): string | null => `http://games.test/g/${gameId}/${path}`;
+
+function setUp(manifest: unknown = MANIFEST, answer = true, fileUrl = onTestServer) {
   const editorWindow = { postMessage: vi.fn() };
   const otherWindow = { postMessage: vi.fn() };
   const open = ref(false);
@@ -24,7 +26,7 @@ function setUp(manifest: unknown = MANIFEST, answer = true) {
       onSaved: (...args) => void saved.push(args),
       onClose: closed,
       fetchManifest: async () => manifest,
-      fileUrl: (gameId, path) => `http://games.test/g/${gameId}/${path}`,
+      fileUrl: async (gameId, path) => fileUrl(gameId, path),
     }),
   )!;
   const send = (data: unknown, source: unknown = editorWindow) => window.dispatchEvent(new MessageEvent('message', { data, source: source as Window }));
@@ -123,5 +125,14 @@ describe('saving and closing', () => {
   ])('%s is an error state', async (_, manifest, text) => {
     const { editor } = await opened(setUp(manifest));
     expect([editor.dialogState.value, editor.errorText.value, editor.frameSrc.value]).toEqual(['error', text, '']);
+  });
+
+  test('a game whose address the host no longer names is an error state', async () => {
+    const { editor } = await opened(setUp(MANIFEST, true, () => null));
+    expect([editor.dialogState.value, editor.errorText.value, editor.frameSrc.value]).toEqual([
+      'error',
+      'Не удалось прочитать настройки игры. Проверьте, что игра установлена.',
+      '',
+    ]);
   });
 });

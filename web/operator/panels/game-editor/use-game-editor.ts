@@ -2,7 +2,7 @@ import { useTimeoutFn } from '@vueuse/core';
 import { ref, watch, type Ref } from 'vue';
 import type { AskConfirm } from '../../../core/console-keys';
 import { gameEditorInfo, type GameEditorInfo } from '../../../core/games/game-editor';
-import { gameFileUrl } from '../../../core/games/game-locations';
+import { gameFileUrl, type GameFileUrl } from '../../../core/games/game-locations';
 import { fetchGameManifest } from '../../../core/games/game-manifest';
 import { editorMessageType, refuseEditorConfig, type EditorConfig } from './editor-config';
 
@@ -23,7 +23,7 @@ export interface GameEditorOptions {
   onSaved(config: EditorConfig, summary: string | undefined): void;
   onClose(): void;
   fetchManifest?: (gameId: string) => Promise<unknown>;
-  fileUrl?: (gameId: string, path: string) => string;
+  fileUrl?: GameFileUrl;
 }
 
 /** The editor dialog's side of the editor protocol: loading the game's editor page and talking to it. */
@@ -120,7 +120,14 @@ export function useGameEditor(options: GameEditorOptions) {
       errorText.value = manifest ? NO_EDITOR : NO_MANIFEST;
       return;
     }
-    frameSrc.value = fileUrl(gameId, info.entry);
+    const address = await fileUrl(gameId, info.entry);
+    if (started !== opening || !options.open.value) return;
+    if (address === null) {
+      dialogState.value = 'error';
+      errorText.value = NO_MANIFEST;
+      return;
+    }
+    frameSrc.value = address;
     dialogState.value = 'ready';
   }
 
