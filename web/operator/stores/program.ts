@@ -119,7 +119,7 @@ export const useProgramStore = defineStore('program', () => {
   }
 
   function install(program: Show): void {
-    runtime.loadShowData(program);
+    runtime.loadShowData(program, { owned: true });
     show.value = program;
     programTitle.value = program.title;
   }
@@ -181,7 +181,7 @@ export const useProgramStore = defineStore('program', () => {
     if (!show.value) return;
     const copy = structuredClone(show.value);
     edit(copy);
-    runtime.loadShowData(copy);
+    runtime.loadShowData(copy, { owned: true });
     await repos.shows.saveShow(copy);
     show.value = copy;
     programTitle.value = copy.title;
