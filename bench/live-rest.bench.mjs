@@ -5,9 +5,9 @@
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { Host, waitFor } from '../tests/e2e/support/host.mjs';
+import { openStage, startConsoleWith } from './support/console.mjs';
 import { machineLoad, median } from './support/figures.mjs';
 import { programProcess, treeCpuSeconds } from './support/processes.mjs';
-import { renderPathMeasured } from './support/render-path.mjs';
 
 const build = process.env.TARVELO_BUILD_DIR ?? 'build';
 const spans = Math.max(5, Number(process.env.TARVELO_BENCH_RUNS ?? 5));
@@ -30,18 +30,12 @@ async function cpuOver(roots) {
 }
 
 const binary = join(build, 'tarvelo');
-const host = await Host.start({ program: binary });
+const host = await startConsoleWith(binary, program);
 let bare = null;
 try {
-  await renderPathMeasured(host);
   const app = programProcess(host.driver.pid, binary);
-  const ready = () => host.execute('return !!document.querySelector(\'[data-ready="true"]\')');
-  await waitFor(ready, { what: 'the console' });
-  await host.execute('localStorage.setItem("tarvelo:program", arguments[0]); location.reload(); return true;', JSON.stringify(program));
-  await waitFor(ready, { what: 'the console with the program', timeout: 30000 });
   const badge = () => host.execute('return document.querySelector(\'[data-testid="phase-badge"]\').textContent.trim()');
   const primary = () => host.execute('document.querySelector(\'[data-testid="primary-action"]\').click(); return true;');
-  const status = () => host.execute('return document.querySelector(\'[data-testid="status-stage"]\').textContent.trim()');
 
   // The console at rest beside a bare window showing its picture.
   const picture = await host.request('GET', host.s('/screenshot'));
@@ -65,8 +59,7 @@ try {
   bare = null;
 
   // The stage open, a still block live against the same console not live.
-  await host.execute('document.querySelector(\'[data-testid="stage-button"]\').click(); return true;');
-  await waitFor(async () => (await status()) === 'Сцена на связи', { what: 'the stage', timeout: 30000 });
+  await openStage(host);
   const live = [];
   const notLive = [];
   for (let span = 0; span < spans; span += 1) {

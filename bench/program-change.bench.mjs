@@ -3,9 +3,9 @@
 // rows and sends the program to the open stage. Timed in the page from the key press until the
 // change is stored, rendered and sent, against one structuredClone of the same
 // program, the two taking turns in this run (medians).
-import { Host, waitFor } from '../tests/e2e/support/host.mjs';
+import { waitFor } from '../tests/e2e/support/host.mjs';
+import { openStage, startConsoleWith } from './support/console.mjs';
 import { machineLoad, median } from './support/figures.mjs';
-import { renderPathMeasured } from './support/render-path.mjs';
 
 const build = process.env.TARVELO_BUILD_DIR ?? 'build';
 const ROUNDS = Math.max(5, Number(process.env.TARVELO_BENCH_ROUNDS ?? 15));
@@ -64,16 +64,9 @@ const measure = `
     done({ clone, change, rows: document.querySelectorAll('[data-testid="builder-row"]').length });
   })().catch((error) => done({ error: String(error) }));`;
 
-const host = await Host.start({ program: `${build}/tarvelo` });
+const host = await startConsoleWith(`${build}/tarvelo`, program);
 try {
-  await renderPathMeasured(host);
-  const ready = () => host.execute('return !!document.querySelector(\'[data-ready="true"]\')');
-  await waitFor(ready, { what: 'the console' });
-  await host.execute('localStorage.setItem("tarvelo:program", arguments[0]); location.reload(); return true;', JSON.stringify(program));
-  await waitFor(ready, { what: 'the console with the program', timeout: 30000 });
-  await host.execute('document.querySelector(\'[data-testid="stage-button"]\').click(); return true;');
-  const status = () => host.execute('return document.querySelector(\'[data-testid="status-stage"]\').textContent.trim()');
-  await waitFor(async () => (await status()) === 'Сцена на связи', { what: 'the stage', timeout: 30000 });
+  await openStage(host);
   await host.execute('document.querySelector(\'[data-testid="open-builder"]\').click(); return true;');
   const rows = () => host.execute('return document.querySelectorAll(\'[data-testid="builder-row"]\').length');
   await waitFor(async () => (await rows()) === BLOCKS, { what: 'the builder with every row', timeout: 30000 });

@@ -3,9 +3,9 @@
 // that has begun. Against a bare event round trip between the same two pages, the two taken by
 // turns in this run in the real program (median and 99th percentile). The stage echoes each back,
 // so both figures are round trips timed on the operator's clock alone.
-import { Host, waitFor } from '../tests/e2e/support/host.mjs';
+import { waitFor } from '../tests/e2e/support/host.mjs';
+import { openStage, startConsoleWith } from './support/console.mjs';
 import { machineLoad, percentile } from './support/figures.mjs';
-import { renderPathMeasured } from './support/render-path.mjs';
 
 const build = process.env.TARVELO_BUILD_DIR ?? 'build';
 const ROUNDS = Number(process.env.TARVELO_BENCH_ROUNDS ?? 150);
@@ -86,17 +86,10 @@ const measure = `
     done({ step, bare });
   })().catch((error) => done({ error: String(error) }));`;
 
-const host = await Host.start({ program: `${build}/tarvelo` });
+const host = await startConsoleWith(`${build}/tarvelo`, program);
 try {
-  await renderPathMeasured(host);
-  const ready = () => host.execute('return !!document.querySelector(\'[data-ready="true"]\')');
-  await waitFor(ready, { what: 'the console' });
-  await host.execute('localStorage.setItem("tarvelo:program", arguments[0]); location.reload(); return true;', JSON.stringify(program));
-  await waitFor(ready, { what: 'the console with the program', timeout: 30000 });
   const operator = await host.currentHandle();
-  await host.execute('document.querySelector(\'[data-testid="stage-button"]\').click(); return true;');
-  const status = () => host.execute('return document.querySelector(\'[data-testid="status-stage"]\').textContent.trim()');
-  await waitFor(async () => (await status()) === 'Сцена на связи', { what: 'the stage', timeout: 30000 });
+  await openStage(host);
   const stage = (await host.handles()).find((handle) => handle !== operator);
   await host.switchTo(stage);
   await host.execute(stageEcho, program.blocks.map((block) => block.title));
