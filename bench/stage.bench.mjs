@@ -58,9 +58,10 @@ const OPERATOR_SCRIPT = `
 
 // In the stage page: every animation frame's time, and the time of each animation frame on which
 // the visible visualizer canvas was drawn (the frame's own time stamp, seen by every callback of
-// that frame), over the span after a warm-up.
+// that frame), over the span after a warm-up. The bare canvas window draws while its `drawing` is set.
 const MEASURE_SCRIPT = `
   const [warmMs, spanMs, done] = arguments;
+  window.drawing = true;
   const frames = [];
   const draws = [];
   const proto = CanvasRenderingContext2D.prototype;
@@ -85,6 +86,7 @@ const MEASURE_SCRIPT = `
     requestAnimationFrame(onFrame);
     setTimeout(() => {
       measuring = false;
+      window.drawing = false;
       proto.drawImage = drawImage;
       window.requestAnimationFrame = requestFrame;
       const canvas = document.querySelector('.stage-layer.visible canvas.visualizer-canvas');
@@ -125,25 +127,6 @@ function raise(...search) {
   }
 }
 
-const BARE_MEASURE = `
-  const [warmMs, spanMs, done] = arguments;
-  const frames = [];
-  window.drawing = true;
-  let measuring = false;
-  const onFrame = (t) => {
-    if (measuring) frames.push(t);
-    if (measuring || frames.length === 0) requestAnimationFrame(onFrame);
-  };
-  setTimeout(() => {
-    measuring = true;
-    requestAnimationFrame(onFrame);
-    setTimeout(() => {
-      measuring = false;
-      window.drawing = false;
-      done({ frames });
-    }, spanMs);
-  }, warmMs);`;
-
 const build = process.env.TARVELO_BUILD_DIR ?? 'build';
 const bareProgram = join(build, 'bench', 'tarvelo_bare_canvas');
 const bares = [];
@@ -179,7 +162,7 @@ try {
     const rates = [];
     for (const bare of bares) {
       raise('--pid', String(bare.pid));
-      rates.push(figures((await bare.host.executeAsync(BARE_MEASURE, WARM_MS, SPAN_MS)).frames, SPAN_MS).rate);
+      rates.push(figures((await bare.host.executeAsync(MEASURE_SCRIPT, WARM_MS, SPAN_MS)).frames, SPAN_MS).rate);
     }
     return rates;
   };
