@@ -68,8 +68,10 @@ if (!check.ok) throw new Error(`the benchmark program should pass its check: ${c
 
 const emergencySplash = { mediaId: '', kind: '', loop: true, title: 'Техническая пауза', subtitle: 'Скоро продолжим' };
 const steps = {
-  'copy of the program': () => structuredClone(show),
+  // The change's copy shares the blocks it does not replace; the repository keeps the one deep copy.
+  'copy of the program': () => ({ ...show, blocks: [...show.blocks] }),
   'loadShowData of that copy': () => runtime.loadShowData(show, { owned: true }),
+  'repository save': () => repos.shows.saveShow(show),
   'JSON write of the program': () => JSON.stringify(show),
   'sync payload': () =>
     buildShowLoadedPayload({
