@@ -14,6 +14,8 @@ const spans = Math.max(5, Number(process.env.TARVELO_BENCH_RUNS ?? 5));
 const SPAN_SECONDS = Number(process.env.TARVELO_BENCH_SPAN_S ?? 5);
 // Lets the work of a change of state (the step, the layer's fade) end before a span starts.
 const SETTLE_MS = 1500;
+// The console's pulse beat (web/operator/shell/use-pulse.ts).
+const PULSE_HALF_MS = 1000;
 
 const program = {
   id: 'show-bench',
@@ -55,20 +57,32 @@ try {
     rest.push(ours);
     window.push(theirs);
   }
-  await bare.stop();
-  bare = null;
+
+  // What the engine itself pays for a mark that changes at the console's beat: the bare window
+  // blinks a dot at that beat while the console is live, measured over the same spans.
+  await bare.execute(
+    `const dot = document.createElement('div');
+     dot.style.cssText = 'position:fixed;left:600px;top:20px;width:8px;height:8px;border-radius:50%;background:red';
+     document.body.append(dot);
+     setInterval(() => (dot.style.opacity = dot.style.opacity === '0.35' ? '1' : '0.35'), arguments[0]);
+     return true;`,
+    PULSE_HALF_MS,
+  );
 
   // The stage open, a still block live against the same console not live.
   await openStage(host);
   const live = [];
   const notLive = [];
+  const blinking = [];
   for (let span = 0; span < spans; span += 1) {
     await sleep(SETTLE_MS);
     notLive.push((await cpuOver([app]))[0]);
     await primary();
     await waitFor(async () => (await badge()) === 'LIVE', { what: 'the show live' });
     await sleep(SETTLE_MS);
-    live.push((await cpuOver([app]))[0]);
+    const [ours, theirs] = await cpuOver([app, bareApp]);
+    live.push(ours);
+    blinking.push(theirs);
     await primary();
     await waitFor(async () => (await badge()) !== 'LIVE', { what: 'the show stopped' });
   }
@@ -77,6 +91,7 @@ try {
   console.log(`whole program CPU, medians of ${spans} spans of ${SPAN_SECONDS} s taking turns`);
   console.log(`still block live: ${percent(live)}; same console not live: ${percent(notLive)}`);
   console.log(`live at rest: ${(median(live) / median(notLive)).toFixed(2)}x not live (aim: at most 1.5x)`);
+  console.log(`bare window blinking a dot at the same beat (${PULSE_HALF_MS} ms each way): ${percent(blinking)}`);
   console.log(`console at rest: ${percent(rest)}; bare window with its picture: ${percent(window)}`);
   // An idle bare window can use less than the kernel's clock tick (10 ms) in a whole span: it is
   // then counted as one tick, so the ratio stays a bound rather than a division by zero.
