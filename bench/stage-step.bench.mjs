@@ -1,54 +1,66 @@
-// Time from an operator step (the sidebar's "next" or "previous" button) to the stage page having
-// applied the "tarvelo:stepChanged" that follows it, against a bare event round trip between the
-// same two pages, both measured in this run in the real program (median and 99th percentile).
-// The stage echoes each back once its own handler has run, so both figures are round trips
-// timed on the operator's clock alone.
-import { Host, waitFor } from '../tests/e2e/support/host.mjs';
+// Time from an operator step (the sidebar's "next" or "previous" button) until the stage has
+// painted the new block: its layer is the visible one with the block's title, and the frame after
+// that has begun. Against a bare event round trip between the same two pages, the two taken by
+// turns in this run in the real program (median and 99th percentile). The stage echoes each back,
+// so both figures are round trips timed on the operator's clock alone.
+import { waitFor } from '../tests/e2e/support/host.mjs';
+import { openStage, startConsoleWith } from './support/console.mjs';
+import { machineLoad, percentile } from './support/figures.mjs';
 
 const build = process.env.TARVELO_BUILD_DIR ?? 'build';
 const ROUNDS = Number(process.env.TARVELO_BENCH_ROUNDS ?? 150);
 const BLOCKS = 10;
-
-function percentile(values, p) {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.min(sorted.length - 1, Math.floor((sorted.length * p) / 100))];
-}
+const title = (n) => `Блок ${n + 1}`;
 
 const program = {
   id: 'show-bench',
   title: 'Замер',
   version: 1,
   defaults: { transitionDurationMs: 0 },
-  blocks: Array.from({ length: BLOCKS }, (_, n) => ({ type: 'splash', id: `b${n}`, title: `Блок ${n + 1}`, color: '#123' })),
+  blocks: Array.from({ length: BLOCKS }, (_, n) => ({ type: 'splash', id: `b${n}`, title: title(n), color: '#123' })),
 };
 
-// Runs after the stage page's own listener, which registered when the page mounted.
+// In the stage page: on "tarvelo:stepChanged", watches the page until the visible layer shows the
+// block's title, waits for the next animation frame (the one that paints it) and echoes the index.
 const stageEcho = `
   const host = window.__TARVELO_HOST__;
+  const titles = arguments[0];
+  let waiting = null;
+  const shown = () => document.querySelector('.stage-layer.visible h1')?.textContent === titles[waiting];
+  const check = () => {
+    if (waiting === null || !shown()) return;
+    const index = waiting;
+    waiting = null;
+    requestAnimationFrame(() => host.emit('tarvelo://stage-command', { command: 'bench:painted', payload: { index } }));
+  };
+  new MutationObserver(check).observe(document.body, { subtree: true, childList: true, attributes: true, characterData: true });
   host.listen('tarvelo://stage-command', (message) => {
     const command = message.payload && message.payload.command;
-    if (command === 'tarvelo:stepChanged') host.emit('tarvelo://stage-command', { command: 'bench:applied' });
-    else if (command === 'bench:ping') host.emit('tarvelo://stage-command', { command: 'bench:pong' });
+    if (command === 'tarvelo:stepChanged') {
+      waiting = message.payload.payload.index;
+      check();
+    } else if (command === 'bench:ping') host.emit('tarvelo://stage-command', { command: 'bench:pong', payload: message.payload.payload });
   });
   return true;`;
 
 const measure = `
   const [rounds, blocks, done] = arguments;
   const host = window.__TARVELO_HOST__;
-  let settle = null;
+  let expected = null;
   host.listen('tarvelo://stage-command', (message) => {
-    const command = message.payload && message.payload.command;
-    if ((command === 'bench:applied' || command === 'bench:pong') && settle) {
-      const answer = settle;
-      settle = null;
-      answer(performance.now());
+    const { command, payload } = message.payload ?? {};
+    if (expected && (command === 'bench:painted' || command === 'bench:pong') && payload?.index === expected.index) {
+      const answer = expected;
+      expected = null;
+      answer.resolve(performance.now());
     }
   });
-  const echo = () => new Promise((resolve, reject) => {
-    settle = resolve;
-    setTimeout(() => reject(new Error('no echo within 5 s')), 5000);
+  const echo = (index) => new Promise((resolve, reject) => {
+    expected = { index, resolve };
+    setTimeout(() => reject(new Error('no echo of ' + index + ' within 10 s')), 10000);
   });
-  const pause = () => new Promise((resolve) => setTimeout(resolve, 15));
+  // Lets the last frame's work settle before the next case.
+  const settle = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
   const next = document.querySelector('[aria-label="Следующий блок"]');
   const previous = document.querySelector('[aria-label="Предыдущий блок"]');
   (async () => {
@@ -57,49 +69,45 @@ const measure = `
     let at = 0;
     let forward = true;
     for (let round = 0; round < rounds; round++) {
-      let heard = echo();
+      let heard = echo(-1 - round);
       let start = performance.now();
-      host.emit('tarvelo://stage-command', { command: 'bench:ping' });
+      host.emit('tarvelo://stage-command', { command: 'bench:ping', payload: { index: -1 - round } });
       bare.push((await heard) - start);
-      await pause();
+      await settle();
       if (at === blocks - 1) forward = false;
       if (at === 0) forward = true;
-      heard = echo();
+      at += forward ? 1 : -1;
+      heard = echo(at);
       start = performance.now();
       (forward ? next : previous).click();
       step.push((await heard) - start);
-      at += forward ? 1 : -1;
-      await pause();
+      await settle();
     }
     done({ step, bare });
   })().catch((error) => done({ error: String(error) }));`;
 
-const host = await Host.start({ program: `${build}/tarvelo` });
+const host = await startConsoleWith(`${build}/tarvelo`, program);
 try {
-  const ready = () => host.execute('return !!document.querySelector(\'[data-ready="true"]\')');
-  await waitFor(ready, { what: 'the console' });
-  await host.execute('localStorage.setItem("tarvelo:program", arguments[0]); location.reload(); return true;', JSON.stringify(program));
-  await waitFor(ready, { what: 'the console with the program', timeout: 30000 });
   const operator = await host.currentHandle();
-  await host.execute('document.querySelector(\'[data-testid="stage-button"]\').click(); return true;');
-  const status = () => host.execute('return document.querySelector(\'[data-testid="status-stage"]\').textContent.trim()');
-  await waitFor(async () => (await status()) === 'Сцена на связи', { what: 'the stage', timeout: 30000 });
+  await openStage(host);
   const stage = (await host.handles()).find((handle) => handle !== operator);
   await host.switchTo(stage);
-  await host.execute(stageEcho);
+  await host.execute(stageEcho, program.blocks.map((block) => block.title));
   await host.switchTo(operator);
   await host.execute('document.querySelector(\'[data-testid="primary-action"]\').click(); return true;');
   await waitFor(async () => (await host.execute('return document.querySelector(\'[data-testid="phase-badge"]\').textContent.trim()')) === 'LIVE', {
     what: 'the show running',
   });
+  // The rounds take far longer than WebDriver's usual 30 s for a script on a loaded machine.
+  await host.setTimeouts({ script: 3600000 });
   const result = await host.executeAsync(measure, ROUNDS, BLOCKS);
   if (result.error) throw new Error(result.error);
-  const stepMedian = percentile(result.step, 50);
-  const bareMedian = percentile(result.bare, 50);
-  console.log(`bare event round trip, operator → stage → operator: median ${bareMedian.toFixed(2)} ms, p99 ${percentile(result.bare, 99).toFixed(2)} ms`);
-  console.log(`operator step → stage applied "tarvelo:stepChanged" → operator: median ${stepMedian.toFixed(2)} ms, p99 ${percentile(result.step, 99).toFixed(2)} ms`);
-  console.log(`step ratio to the bare round trip: ${(stepMedian / bareMedian).toFixed(2)}x`);
-  console.log(`step cost beyond the bare round trip: median ${(stepMedian - bareMedian).toFixed(2)} ms (aim: at most 16.7 ms)`);
+  const ms = (values, p) => percentile(values, p).toFixed(1);
+  console.log(`bare event round trip, operator → stage → operator: median ${ms(result.bare, 50)} ms, p99 ${ms(result.bare, 99)} ms`);
+  console.log(`operator step → stage painted the block → operator: median ${ms(result.step, 50)} ms, p99 ${ms(result.step, 99)} ms`);
+  const beyond = (p) => percentile(result.step, p) - percentile(result.bare, p);
+  console.log(`step beyond the bare round trip: median ${beyond(50).toFixed(1)} ms, p99 ${beyond(99).toFixed(1)} ms (aim: p99 at most 16.7 ms)`);
+  console.log(`${ROUNDS} rounds each, taking turns; ${machineLoad()}`);
 } finally {
   await host.stop();
 }

@@ -1,9 +1,16 @@
 // The visualizer on the desktop host's real stage window (WebKitGTK under Xvfb, 1920 × 1080, the
 // stage's own render profile): for every preset, fed a spectrum every 50 ms as the operator's feed
 // does, the page's animation-frame rate and 95th-percentile frame interval, and the canvas's paced
-// draws, each beside a splash block's animation-frame rate measured in the same run.
+// draws, beside the engine's own limit: a bare WebKitGTK window of the same size redrawing a
+// 1920 × 1080 canvas of 64 bars on every frame, on each render path, the better of the two taken.
+// The references take turns with each preset; the splash block's rate is shown as before.
+import { execFileSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
 import { cpus, loadavg } from 'node:os';
+import { join } from 'node:path';
 import { Host, waitFor } from '../tests/e2e/support/host.mjs';
+import { programProcess } from './support/processes.mjs';
+import { renderPathMeasured } from './support/render-path.mjs';
 
 const SPAN_MS = Number(process.env.TARVELO_BENCH_SPAN_MS ?? 4000);
 const WARM_MS = 1000;
@@ -51,9 +58,10 @@ const OPERATOR_SCRIPT = `
 
 // In the stage page: every animation frame's time, and the time of each animation frame on which
 // the visible visualizer canvas was drawn (the frame's own time stamp, seen by every callback of
-// that frame), over the span after a warm-up.
+// that frame), over the span after a warm-up. The bare canvas window draws while its `drawing` is set.
 const MEASURE_SCRIPT = `
   const [warmMs, spanMs, done] = arguments;
+  window.drawing = true;
   const frames = [];
   const draws = [];
   const proto = CanvasRenderingContext2D.prototype;
@@ -78,6 +86,7 @@ const MEASURE_SCRIPT = `
     requestAnimationFrame(onFrame);
     setTimeout(() => {
       measuring = false;
+      window.drawing = false;
       proto.drawImage = drawImage;
       window.requestAnimationFrame = requestFrame;
       const canvas = document.querySelector('.stage-layer.visible canvas.visualizer-canvas');
@@ -110,8 +119,20 @@ async function findStage(host, operator) {
   return null;
 }
 
+// Each window is raised before it is measured: an X server without a window manager stacks the
+// last mapped window on top, and a covered window draws no frames.
+function raise(...search) {
+  for (const id of execFileSync('xdotool', ['search', ...search], { encoding: 'utf8' }).split('\n').filter(Boolean)) {
+    execFileSync('xdotool', ['windowraise', id]);
+  }
+}
+
+const build = process.env.TARVELO_BUILD_DIR ?? 'build';
+const bareProgram = join(build, 'bench', 'tarvelo_bare_canvas');
+const bares = [];
 const host = await Host.start();
 try {
+  await renderPathMeasured(host);
   const operator = await host.currentHandle();
   await host.execute(OPERATOR_SCRIPT, sync([splash], 0));
   await host.invoke('open_stage_window');
@@ -129,7 +150,22 @@ try {
       timeout: 30000,
     });
   }
-  const measure = () => host.executeAsync(MEASURE_SCRIPT, WARM_MS, SPAN_MS);
+  const measure = async () => {
+    raise('--name', '^Tarvelo — Сцена$');
+    return host.executeAsync(MEASURE_SCRIPT, WARM_MS, SPAN_MS);
+  };
+  for (const path of ['composited', 'processor']) {
+    const bare = await Host.start({ program: bareProgram, page: null, env: { TARVELO_BARE_RENDER_PATH: path } });
+    bares.push({ path, host: bare, pid: programProcess(bare.driver.pid, bareProgram) });
+  }
+  const bareLimit = async () => {
+    const rates = [];
+    for (const bare of bares) {
+      raise('--pid', String(bare.pid));
+      rates.push(figures((await bare.host.executeAsync(MEASURE_SCRIPT, WARM_MS, SPAN_MS)).frames, SPAN_MS).rate);
+    }
+    return rates;
+  };
 
   await show([splash], 0, '.splash');
   const reference = figures((await measure()).frames, SPAN_MS);
@@ -137,21 +173,26 @@ try {
   const load = () => `load ${loadavg()[0].toFixed(1)} on ${cpus().length} processors`;
   console.log(`stage window 1920 × 1080 under Xvfb, ${SPAN_MS} ms per case, spectrum every 50 ms; ${load()}`);
   console.log(`splash block: ${reference.rate.toFixed(1)} frames/s, p95 frame interval ${reference.p95.toFixed(1)} ms`);
+  const record = readFileSync(join(host.root, 'cache', 'app.tarvelo.desktop.webview', 'render-path'), 'utf8').replace(/\n/g, ' ');
+  console.log(`render path probe: ${record}`);
   console.log(
-    `${'preset'.padEnd(11)}${'canvas'.padEnd(11)}${'frames/s'.padStart(9)}${'p95 ms'.padStart(8)}${'× splash'.padStart(10)}${'draws/s'.padStart(9)}${'draw p95'.padStart(10)}${'frames/draw p95'.padStart(17)}`,
+    `${'preset'.padEnd(11)}${'canvas'.padEnd(11)}${'frames/s'.padStart(9)}${'p95 ms'.padStart(8)}${'× splash'.padStart(10)}${'bare c/p'.padStart(13)}${'× limit'.padStart(9)}${'draws/s'.padStart(9)}${'draw p95'.padStart(10)}${'frames/draw p95'.padStart(17)}`,
   );
   for (const preset of presets) {
     const blocks = [splash, visualizer(preset)];
     await show(blocks, 0, '.splash');
+    const limits = await bareLimit();
     await show(blocks, 1, 'canvas.visualizer-canvas');
     const run = await measure();
     const page = figures(run.frames, SPAN_MS);
     const drawn = figures(run.draws, SPAN_MS);
+    const limit = Math.max(...limits);
     console.log(
-      `${preset.padEnd(11)}${run.canvas.padEnd(11)}${page.rate.toFixed(1).padStart(9)}${page.p95.toFixed(1).padStart(8)}${(page.rate / reference.rate).toFixed(2).padStart(9)}x${drawn.rate.toFixed(1).padStart(9)}${drawn.p95.toFixed(1).padStart(10)}${String(framesPerDraw(run.frames, run.draws)).padStart(17)}`,
+      `${preset.padEnd(11)}${run.canvas.padEnd(11)}${page.rate.toFixed(1).padStart(9)}${page.p95.toFixed(1).padStart(8)}${(page.rate / reference.rate).toFixed(2).padStart(9)}x${limits.map((r) => r.toFixed(1)).join('/').padStart(13)}${(page.rate / limit).toFixed(2).padStart(8)}x${drawn.rate.toFixed(1).padStart(9)}${drawn.p95.toFixed(1).padStart(10)}${String(framesPerDraw(run.frames, run.draws)).padStart(17)}`,
     );
   }
-  console.log(`aim: at least 0.95x the splash; at 60 Hz a draw on every second frame, p95 interval at most 34 ms; ${load()}`);
+  console.log(`aim: every preset at least 0.9x the bare canvas limit; ${load()}`);
 } finally {
+  for (const bare of bares) await bare.host.stop();
   await host.stop();
 }

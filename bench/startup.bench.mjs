@@ -1,43 +1,65 @@
-// Time from launching the program to the operator page's first contentful paint, as a ratio to a
-// bare WebKitGTK window loading a one-line page, both launched through WebKitWebDriver and measured
-// in this run (median of several).
+// Start-up of the real program against a bare WebKitGTK window loading a one-line page, launched
+// by turns through WebKitWebDriver in this run. Each is timed from its own process's start (read
+// from /proc), so the driver's connection and session set-up count for neither: to the page's
+// first contentful paint, and for the program also to the console being usable (its ready mark).
+// Medians of several launches each.
+import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { Host } from '../tests/e2e/support/host.mjs';
+import { Host, waitFor } from '../tests/e2e/support/host.mjs';
+import { machineLoad, median } from './support/figures.mjs';
+import { programProcess } from './support/processes.mjs';
 
 const build = process.env.TARVELO_BUILD_DIR ?? 'build';
-const runs = Number(process.env.TARVELO_BENCH_RUNS ?? 7);
+const runs = Math.max(5, Number(process.env.TARVELO_BENCH_RUNS ?? 7));
+const TICKS_PER_SECOND = 100;
 
-function median(values) {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)];
+/** When the process started, in wall-clock milliseconds. */
+function startedAt(pid) {
+  const bootSeconds = Number(/^btime (\d+)$/m.exec(readFileSync('/proc/stat', 'utf8'))[1]);
+  const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+  const ticks = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[19]);
+  return bootSeconds * 1000 + (ticks * 1000) / TICKS_PER_SECOND;
 }
 
-const firstPaint = `
+// Wall-clock times of the first contentful paint and of the console's ready mark (null without one).
+const pageTimes = `
   const done = arguments[0];
+  const wall = (entry) => (entry ? performance.timeOrigin + entry.startTime : null);
+  const ready = () => wall(performance.getEntriesByName('tarvelo:console-ready')[0]);
   new PerformanceObserver((list) => {
-    for (const e of list.getEntries()) if (e.name === 'first-contentful-paint') done(performance.timeOrigin + e.startTime);
+    const paint = list.getEntries().find((e) => e.name === 'first-contentful-paint');
+    if (paint) done({ paint: wall(paint), ready: ready() });
   }).observe({ type: 'paint', buffered: true });`;
 
-async function launchToFirstPaint(program, page) {
-  let started = 0;
-  const host = await Host.start({ program, page, onLaunch: () => (started = Date.now()) });
-  const paint = await host.executeAsync(firstPaint);
-  await host.closeWindow().catch(() => {});
-  await host.stop();
-  return paint - started;
+async function launch(program, page) {
+  const host = await Host.start({ program, page });
+  try {
+    const started = startedAt(programProcess(host.driver.pid, program));
+    const times = await host.executeAsync(pageTimes);
+    // The console marks itself ready a little after its first paint.
+    if (page && times.ready === null) {
+      const readyMark = "const e = performance.getEntriesByName('tarvelo:console-ready')[0]; return e ? performance.timeOrigin + e.startTime : null";
+      times.ready = await waitFor(() => host.execute(readyMark), { what: 'the console ready', timeout: 30000, interval: 20 });
+    }
+    return { paint: times.paint - started, ready: times.ready === null ? null : times.ready - started };
+  } finally {
+    await host.closeWindow().catch(() => {});
+    await host.stop();
+  }
 }
 
-const bare = () => launchToFirstPaint(join(build, 'bench', 'tarvelo_bare_webview'), null);
-const ours = () => launchToFirstPaint(join(build, 'tarvelo'), 'operator');
-
-const bareTimes = [];
-const ourTimes = [];
+const bare = { paint: [] };
+const ours = { paint: [], ready: [] };
 for (let i = 0; i < runs; i++) {
-  bareTimes.push(await bare());
-  ourTimes.push(await ours());
+  const reference = await launch(join(build, 'bench', 'tarvelo_bare_webview'), null);
+  bare.paint.push(reference.paint);
+  const measured = await launch(join(build, 'tarvelo'), 'operator');
+  ours.paint.push(measured.paint);
+  ours.ready.push(measured.ready);
 }
-const reference = median(bareTimes);
-const measured = median(ourTimes);
-console.log(`bare WebKitGTK window, one-line page: median ${reference.toFixed(0)} ms to first paint`);
-console.log(`Tarvelo operator page:               median ${measured.toFixed(0)} ms to first paint`);
-console.log(`start-up ratio: ${(measured / reference).toFixed(2)}x (aim: at most 1.3x)`);
+const reference = median(bare.paint);
+console.log(`bare WebKitGTK window, one-line page: median ${reference.toFixed(0)} ms from process start to first paint`);
+console.log(`Tarvelo operator page: median ${median(ours.paint).toFixed(0)} ms to first paint, ${median(ours.ready).toFixed(0)} ms to a usable console`);
+console.log(`first paint: ${(median(ours.paint) / reference).toFixed(2)}x (aim: at most 1.05x)`);
+console.log(`usable console: ${(median(ours.ready) / reference).toFixed(2)}x (aim: at most 1.3x)`);
+console.log(`${runs} launches each, taking turns; ${machineLoad()}`);

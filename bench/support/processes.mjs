@@ -23,3 +23,18 @@ export function descendants(root) {
 export function programProcess(root, program) {
   return descendants(root).find((pid) => readFileSync(`/proc/${pid}/cmdline`, 'utf8').startsWith(program));
 }
+
+function cpuSecondsOf(pid) {
+  try {
+    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    return (Number(fields[11]) + Number(fields[12])) / 100;
+  } catch {
+    return 0; // ended meanwhile
+  }
+}
+
+/** CPU seconds spent so far by `root` and every process under it: a whole program with its web processes. */
+export function treeCpuSeconds(root) {
+  return [root, ...descendants(root)].reduce((sum, pid) => sum + cpuSecondsOf(pid), 0);
+}

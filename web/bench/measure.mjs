@@ -19,3 +19,35 @@ export async function measure(run, rounds = 15) {
   samples.sort((a, b) => a - b);
   return samples[Math.floor(samples.length / 2)];
 }
+
+/**
+ * Median milliseconds per call of each named case, the cases taking turns round by round, so that
+ * a reference among them sees the same machine as the rest on a shared, busy machine.
+ */
+export async function measureInterleaved(cases, rounds = 15) {
+  const names = Object.keys(cases);
+  const calls = {};
+  for (const name of names) {
+    calls[name] = 1;
+    for (;;) {
+      const start = performance.now();
+      for (let i = 0; i < calls[name]; i += 1) await cases[name]();
+      if (performance.now() - start > 20) break;
+      calls[name] *= 2;
+    }
+  }
+  const samples = Object.fromEntries(names.map((name) => [name, []]));
+  for (let round = 0; round < rounds; round += 1) {
+    for (const name of names) {
+      const start = performance.now();
+      for (let i = 0; i < calls[name]; i += 1) await cases[name]();
+      samples[name].push((performance.now() - start) / calls[name]);
+    }
+  }
+  return Object.fromEntries(
+    names.map((name) => {
+      const sorted = samples[name].sort((a, b) => a - b);
+      return [name, sorted[Math.floor(sorted.length / 2)]];
+    }),
+  );
+}

@@ -1,7 +1,9 @@
 // A 500-block program: the start check and the core of one program change on the operator page,
-// each as a ratio to a plain structuredClone of the same show measured in the same run.
+// each as a ratio to a plain structuredClone of the same show, the cases taking turns in this run.
+// The whole change as the real console makes it (store, re-render, send) is bench/program-change.bench.mjs.
+import { cpus, loadavg } from 'node:os';
 import { importForNode } from '../e2e/support/bundle.mjs';
-import { measure } from './measure.mjs';
+import { measureInterleaved } from './measure.mjs';
 
 const BLOCKS = 500;
 
@@ -66,8 +68,10 @@ if (!check.ok) throw new Error(`the benchmark program should pass its check: ${c
 
 const emergencySplash = { mediaId: '', kind: '', loop: true, title: 'Техническая пауза', subtitle: 'Скоро продолжим' };
 const steps = {
-  'JSON copy': () => JSON.parse(JSON.stringify(show)),
-  loadShowData: () => runtime.loadShowData(show),
+  // The change's copy shares the blocks it does not replace; the repository keeps the one deep copy.
+  'copy of the program': () => ({ ...show, blocks: [...show.blocks] }),
+  'loadShowData of that copy': () => runtime.loadShowData(show, { owned: true }),
+  'repository save': () => repos.shows.saveShow(show),
   'JSON write of the program': () => JSON.stringify(show),
   'sync payload': () =>
     buildShowLoadedPayload({
@@ -82,18 +86,22 @@ const steps = {
     }),
 };
 
-const reference = await measure(() => structuredClone(show));
-const rows = [['structuredClone (reference)', reference]];
-rows.push(['preflight', await measure(() => runtime.preflight())]);
+const times = await measureInterleaved({
+  reference: () => structuredClone(show),
+  preflight: () => runtime.preflight(),
+  ...steps,
+});
+const reference = times.reference;
+const rows = [['structuredClone (reference)', reference], ['preflight', times.preflight]];
 let change = 0;
-for (const [name, run] of Object.entries(steps)) {
-  const ms = await measure(run);
-  change += ms;
-  rows.push([`program change: ${name}`, ms]);
+for (const name of Object.keys(steps)) {
+  change += times[name];
+  rows.push([`program change: ${name}`, times[name]]);
 }
-rows.push(['program change: all four', change]);
+rows.push(['program change: all steps', change]);
 
 console.log(`${BLOCKS}-block show, ${JSON.stringify(show).length} bytes of JSON`);
 for (const [name, ms] of rows) {
   console.log(`${name.padEnd(42)} ${ms.toFixed(4).padStart(9)} ms  ${(ms / reference).toFixed(2).padStart(6)} x`);
 }
+console.log(`medians of 15 interleaved rounds; load ${loadavg()[0].toFixed(1)} on ${cpus().length} processors`);

@@ -176,6 +176,7 @@ GtkDesktop::GtkDesktop(AppContext context, CommandHandler on_command, std::vecto
       on_command_(std::move(on_command)),
       schemes_(std::move(schemes)),
       navigation_(context_.frame_origins),
+      render_path_(context_.web_cache_dir / "render-path"),
       browser_views_(
           [this](std::string_view label) -> std::optional<ViewLayer> {
               auto it = windows_.find(label);
@@ -195,6 +196,8 @@ GtkDesktop::GtkDesktop(AppContext context, CommandHandler on_command, std::vecto
 }
 
 GtkDesktop::~GtkDesktop() {
+    if (render_probe_timer_) g_source_remove(render_probe_timer_);
+    if (WebKitWebView* view = main_view(); view && render_probe_wait_) g_signal_handler_disconnect(view, render_probe_wait_);
     for (auto& [label, window] : windows_) {
         if (window->message_handler) g_signal_handler_disconnect(window->content.get(), window->message_handler);
         g_signal_handlers_disconnect_by_data(window->view, &navigation_);
@@ -272,7 +275,7 @@ DesktopResult GtkDesktop::create_window(const WindowSpec& spec, std::function<vo
 
     GObjectPtr<WebKitSettings> settings(webkit_settings_new());
     disable_background_throttling(settings.get());
-    choose_render_path(settings.get());
+    render_path_.apply(settings.get());
     webkit_settings_set_enable_write_console_messages_to_stdout(settings.get(), automation_requested());
     GObjectPtr<WebKitWebsitePolicies> policies(
         webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr));
@@ -406,10 +409,36 @@ void GtkDesktop::on_page_message(AppWindow& window, JSCValue* message, WebKitScr
     window.channel.receive(window.page_address(), JscMessage(message), answer, targets);
 }
 
+// The probe takes the machine for a few seconds: it waits until the console has loaded and had a
+// moment to settle, so that it neither slows the start nor is slowed by it.
+void GtkDesktop::probe_render_path_when_loaded() {
+    WebKitWebView* view = main_view();
+    if (!view) return;
+    render_probe_wait_ = g_signal_connect(
+        view, "load-changed", G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+            constexpr guint kSettleSeconds = 2;
+            auto* desktop = static_cast<GtkDesktop*>(data);
+            if (event != WEBKIT_LOAD_FINISHED) return;
+            g_signal_handler_disconnect(view, desktop->render_probe_wait_);
+            desktop->render_probe_wait_ = 0;
+            desktop->render_probe_timer_ = g_timeout_add_seconds(
+                kSettleSeconds,
+                +[](gpointer data) {
+                    auto* desktop = static_cast<GtkDesktop*>(data);
+                    desktop->render_probe_timer_ = 0;
+                    desktop->render_path_.probe_if_unmeasured(desktop->web_context_.get());
+                    return G_SOURCE_REMOVE;
+                },
+                desktop);
+        }),
+        this);
+}
+
 int GtkDesktop::run() {
     if (auto created = create_window(context_.main_window, nullptr); !created) throw StartError(created.error());
     show_window(context_.main_window.label);
     focus_window(context_.main_window.label);
+    probe_render_path_when_loaded();
     gtk_main();
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "platform/app_navigation.hpp"
 #include "platform/application.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
+#include "platform/gtk/render_path.hpp"
 #include "platform/gtk/gtk_browser_views.hpp"
 #include "platform/page_channel.hpp"
 #include "platform/gtk/soup_http_client.hpp"
@@ -61,6 +62,7 @@ private:
     void on_page_message(AppWindow& window, JSCValue* message, WebKitScriptMessageReply* reply);
     void forget_window(const std::string& label);
     WebKitWebView* main_view() const;
+    void probe_render_path_when_loaded();
 
     AppContext context_;
     CommandHandler on_command_;
@@ -68,12 +70,15 @@ private:
     GObjectPtr<WebKitWebContext> web_context_;
     std::map<std::string, std::unique_ptr<AppWindow>, std::less<>> windows_;
     NavigationPolicy navigation_;
+    RenderPathChooser render_path_;
     SerialWorker worker_;
     GtkBrowserViews browser_views_;
     std::unique_ptr<SecretStore> secrets_;
     SoupHttpClient http_;
     std::filesystem::path installed_program_;
     bool restart_requested_ = false;
+    gulong render_probe_wait_ = 0;
+    guint render_probe_timer_ = 0;
 };
 
 }  // namespace tarvelo::platform::gtk

@@ -3,14 +3,52 @@
 #include <epoxy/gl.h>
 #include <gtk/gtk.h>
 
-#include <string>
+#include <charconv>
+#include <fstream>
+#include <string_view>
+#include <system_error>
 
-#include "platform/gl_renderer.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
 
 namespace tarvelo::platform::gtk {
 
 namespace {
+
+constexpr std::size_t kMaxRecordBytes = 4096;
+// A probe that draws no frame at all (no display, a hung web process) ends after this long.
+constexpr guint kProbeLimitSeconds = 15;
+
+// A 1920 × 1080 canvas of 64 bars redrawn on every animation frame, as the stage's visualizer
+// draws; after a warm-up it counts frames for a second and puts the rate into its title.
+constexpr const char* kProbePage = R"(<!doctype html>
+<body style="margin:0;background:#000;overflow:hidden">
+<canvas width="1920" height="1080" style="width:100vw;height:100vh;display:block"></canvas>
+<script>
+const context = document.querySelector('canvas').getContext('2d');
+const WARM_MS = 400, SPAN_MS = 1000;
+let first = 0, frames = 0;
+function draw(t) {
+  context.fillStyle = '#05070b';
+  context.fillRect(0, 0, 1920, 1080);
+  const gradient = context.createLinearGradient(0, 200, 0, 900);
+  gradient.addColorStop(0, '#7c3aed');
+  gradient.addColorStop(1, '#db2777');
+  context.fillStyle = gradient;
+  for (let i = 0; i < 64; i++) {
+    const h = 40 + 600 * (0.5 + 0.5 * Math.sin(t / 300 + i / 5));
+    context.fillRect(i * 30, 900 - h, 24, h);
+  }
+}
+function frame(t) {
+  if (!first) first = t;
+  draw(t);
+  const elapsed = t - first - WARM_MS;
+  if (elapsed >= 0) frames++;
+  if (elapsed >= SPAN_MS) document.title = 'fps:' + (frames * 1000 / elapsed).toFixed(1);
+  else requestAnimationFrame(frame);
+}
+requestAnimationFrame(frame);
+</script>)";
 
 std::string gl_text(GLenum name) {
     const auto* text = reinterpret_cast<const char*>(glGetString(name));
@@ -33,6 +71,43 @@ GlStrings read_display_gl() {
     return {};
 }
 
+std::string read_record(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::string text(kMaxRecordBytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    return text;
+}
+
+// Written under a temporary name and renamed, so a start that reads it never sees half a record.
+void write_record(const std::filesystem::path& file, const std::string& text) {
+    std::error_code error;
+    std::filesystem::create_directories(file.parent_path(), error);
+    const std::filesystem::path part = file.string() + ".part";
+    {
+        std::ofstream out(part, std::ios::binary | std::ios::trunc);
+        out << text;
+        if (!out.flush()) return;
+    }
+    std::filesystem::rename(part, file, error);
+    if (error) std::filesystem::remove(part, error);
+}
+
+std::optional<double> rate_in_title(const char* title) {
+    constexpr std::string_view prefix = "fps:";
+    const std::string_view text = title ? title : "";
+    if (text.substr(0, prefix.size()) != prefix) return std::nullopt;
+    double fps = 0;
+    const auto [end, error] = std::from_chars(text.data() + prefix.size(), text.data() + text.size(), fps);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return fps;
+}
+
+void set_path(WebKitSettings* settings, RenderPath path) {
+    if (path == RenderPath::processor)
+        webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+}
+
 }  // namespace
 
 const GlStrings& display_gl_strings() {
@@ -41,9 +116,89 @@ const GlStrings& display_gl_strings() {
     return strings;
 }
 
-void choose_render_path(WebKitSettings* settings) {
-    static const bool software = is_software_gl_renderer(display_gl_strings().renderer);
-    if (software) webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+struct RenderPathChooser::Probe {
+    WebKitWebContext* context = nullptr;
+    RenderPathRecord record;
+    RenderPath running = RenderPath::composited;
+    GtkWidget* window = nullptr;
+    gulong title_handler = 0;
+    guint limit = 0;
+
+    void close() {
+        if (limit) g_source_remove(limit);
+        limit = 0;
+        if (window) gtk_widget_destroy(window);
+        window = nullptr;
+    }
+    ~Probe() { close(); }
+};
+
+RenderPathChooser::RenderPathChooser(std::filesystem::path record_file)
+    : record_file_(std::move(record_file)), renderer_(display_gl_strings().renderer) {
+    path_ = recorded_path(read_record(record_file_), renderer_);
+}
+
+RenderPathChooser::~RenderPathChooser() = default;
+
+void RenderPathChooser::apply(WebKitSettings* settings) const {
+    if (path_) set_path(settings, *path_);
+}
+
+void RenderPathChooser::probe_if_unmeasured(WebKitWebContext* context) {
+    if (path_ || probe_) return;
+    probe_ = std::make_unique<Probe>();
+    probe_->context = context;
+    probe_->record.renderer = renderer_;
+    measure(RenderPath::composited);
+}
+
+void RenderPathChooser::measure(RenderPath path) {
+    Probe& probe = *probe_;
+    probe.running = path;
+    GObjectPtr<WebKitSettings> settings(webkit_settings_new());
+    set_path(settings.get(), path);
+    // A window of the stage's size that takes no focus: what each path costs depends on the size of
+    // what it puts on the screen, so a smaller window would favour the processor.
+    probe.window = gtk_window_new(GTK_WINDOW_POPUP);
+    gtk_window_set_default_size(GTK_WINDOW(probe.window), 1920, 1080);
+    gtk_window_set_accept_focus(GTK_WINDOW(probe.window), FALSE);
+    GtkWidget* view = GTK_WIDGET(
+        g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", probe.context, "settings", settings.get(), nullptr));
+    gtk_container_add(GTK_CONTAINER(probe.window), view);
+    g_signal_connect(view, "notify::title", G_CALLBACK(+[](WebKitWebView* view, GParamSpec*, gpointer data) {
+                         if (auto fps = rate_in_title(webkit_web_view_get_title(view)))
+                             static_cast<RenderPathChooser*>(data)->measured(*fps);
+                     }),
+                     this);
+    probe.limit = g_timeout_add_seconds(kProbeLimitSeconds,
+                                        +[](gpointer data) {
+                                            auto* self = static_cast<RenderPathChooser*>(data);
+                                            self->probe_->limit = 0;
+                                            self->measured(0);
+                                            return G_SOURCE_REMOVE;
+                                        },
+                                        this);
+    webkit_web_view_load_html(WEBKIT_WEB_VIEW(view), kProbePage, "about:blank");
+    gtk_widget_show_all(probe.window);
+}
+
+void RenderPathChooser::measured(double fps) {
+    Probe& probe = *probe_;
+    // The window goes at once; its view's title handler must not fire again for it.
+    g_signal_handlers_disconnect_by_data(gtk_bin_get_child(GTK_BIN(probe.window)), this);
+    probe.close();
+    if (probe.running == RenderPath::composited) {
+        probe.record.composited_fps = fps;
+        measure(RenderPath::processor);
+        return;
+    }
+    probe.record.processor_fps = fps;
+    // Nothing drawn on either path tells nothing: the next start measures again.
+    if (probe.record.composited_fps > 0 || probe.record.processor_fps > 0) {
+        write_record(record_file_, format_render_path_record(probe.record));
+        path_ = faster_path(probe.record);
+    }
+    probe_.reset();
 }
 
 }  // namespace tarvelo::platform::gtk

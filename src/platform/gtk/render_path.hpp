@@ -2,16 +2,45 @@
 
 #include <webkit2/webkit2.h>
 
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
 #include "platform/gl_renderer.hpp"
+#include "platform/render_path_record.hpp"
 
 namespace tarvelo::platform::gtk {
 
-// Projector computers often have no working graphics driver, and then Mesa runs GL on the
-// processor. WebKit's composited mode still sends every layer and the 2D canvas through that GL,
-// which cost the stage's visualizer most of its frames (5 to 18 a second at 1920 × 1080 while a
-// splash held 60). On such a GL the pages are drawn on the processor without compositing, which
-// holds the visualizer's pace; a real graphics chip keeps WebKit's own choice.
-void choose_render_path(WebKitSettings* settings);
+// Which way the app's web views draw, decided by measuring both on this machine rather than by the
+// GL renderer's name: on one machine with GL on the processor (Mesa's llvmpipe) compositing drew a
+// full-size canvas at 50 frames a second against 17 without it, while elsewhere the processor path
+// wins. The first start on a display (and the first after its GL renderer changes) runs a short
+// probe in a small window on each path and keeps the result in the cache folder; until then, and
+// when nothing could be measured, WebKit's own choice stands.
+class RenderPathChooser {
+public:
+    explicit RenderPathChooser(std::filesystem::path record_file);
+    ~RenderPathChooser();
+    RenderPathChooser(const RenderPathChooser&) = delete;
+    RenderPathChooser& operator=(const RenderPathChooser&) = delete;
+
+    // Gives a new web view's settings the chosen path.
+    void apply(WebKitSettings* settings) const;
+
+    // Starts the probe when this display has no record yet; web views made after it ends take its result.
+    void probe_if_unmeasured(WebKitWebContext* context);
+
+private:
+    struct Probe;
+    void measure(RenderPath path);
+    void measured(double fps);
+
+    std::filesystem::path record_file_;
+    std::string renderer_;
+    std::optional<RenderPath> path_;
+    std::unique_ptr<Probe> probe_;
+};
 
 // The display's GL renderer and vendor, asked once on the event-loop thread and kept.
 const GlStrings& display_gl_strings();

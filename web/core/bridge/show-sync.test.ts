@@ -11,7 +11,7 @@ const show: Show = {
 const emergencySplash = { mediaId: '', kind: '' as const, loop: true, title: 'Техническая пауза', subtitle: 'Скоро продолжим' };
 
 describe('the program sync', () => {
-  test('carries a deep copy of the program and every field', () => {
+  test('carries the program and every field', () => {
     const payload = buildShowLoadedPayload({
       show,
       index: 0,
@@ -34,8 +34,6 @@ describe('the program sync', () => {
       apiBase: 'https://service.example/api/v1',
       renderProfile: 'eco',
     });
-    expect(payload.show).not.toBe(show);
-    expect(payload.show!.blocks[0]).not.toBe(show.blocks[0]);
     expect(payload.emergencySplash).not.toBe(emergencySplash);
   });
 

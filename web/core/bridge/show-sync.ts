@@ -20,12 +20,16 @@ export function mediaPathsOf(media: readonly { id: string; path: string }[]): Re
   return paths;
 }
 
-/** The program sync: a JSON deep copy of the program, so the stage never shares the operator's object. */
+/**
+ * The program sync. It carries the console's program itself: every way to the stage (the host's
+ * event, the page channel) sends a serialised copy, so the stage never shares the operator's object,
+ * and a copy made here as well would be the change's costliest step at hundreds of blocks.
+ */
 export function buildShowLoadedPayload(source: ShowSyncSource): ShowLoadedPayload {
   return {
     showId: source.show.id,
     title: source.show.title,
-    show: JSON.parse(JSON.stringify(source.show)) as Show,
+    show: source.show,
     index: source.index,
     phase: source.phase,
     mediaPaths: mediaPathsOf(source.media),

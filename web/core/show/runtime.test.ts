@@ -401,6 +401,16 @@ describe('start, loadShow and their failures', () => {
     expect(runtime.getShow()).toBe(kept);
     expect(kept.blocks[0]).toMatchObject({ note: 'kept' });
   });
+
+  test('a program handed over as owned is kept as it is, and the runtime\'s edits leave it untouched', async () => {
+    const { runtime } = setup();
+    const show = showOf([splash('a'), splash('b'), splash('c')]);
+    expect(runtime.loadShowData(show, { owned: true })).toBe(show);
+    await runtime.moveStep(0, 2);
+    await runtime.removeStep(0);
+    expect(show.blocks.map((b) => b.id)).toEqual(['a', 'b', 'c']);
+    expect(runtime.getShow()?.blocks.map((b) => b.id)).toEqual(['c', 'a']);
+  });
 });
 
 describe('program edits in place', () => {

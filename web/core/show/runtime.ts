@@ -112,8 +112,13 @@ export class ShowRuntime {
     return show;
   }
 
-  loadShowData(show: Show): Show {
-    this.show = structuredClone(show);
+  /**
+   * Keeps a copy of the show. A caller that has just made the copy itself and hands it over
+   * (`owned`) spares the second one: at hundreds of blocks each copy is felt on every edit. The
+   * runtime never edits a program it keeps, so the caller may go on reading it.
+   */
+  loadShowData(show: Show, { owned = false }: { owned?: boolean } = {}): Show {
+    this.show = owned ? show : structuredClone(show);
     return this.show;
   }
 
@@ -174,25 +179,29 @@ export class ShowRuntime {
   async moveStep(from: number, to: number): Promise<void> {
     const show = this.show;
     if (!show || from === to || !this.inRange(from) || !this.inRange(to)) return;
-    const [block] = show.blocks.splice(from, 1);
-    show.blocks.splice(to, 0, block!);
+    const blocks = [...show.blocks];
+    const [block] = blocks.splice(from, 1);
+    blocks.splice(to, 0, block!);
+    const next = { ...show, blocks };
+    this.show = next;
     this.currentIndex = indexAfterMove(this.currentIndex, from, to);
-    await this.repos.shows.saveShow(show);
+    await this.repos.shows.saveShow(next);
   }
 
   async removeStep(index: number): Promise<void> {
     const show = this.show;
     if (!show || !this.inRange(index)) return;
-    show.blocks.splice(index, 1);
+    const next = { ...show, blocks: show.blocks.filter((_, at) => at !== index) };
+    this.show = next;
     let reload = false;
     if (index === this.currentIndex) {
-      this.currentIndex = Math.min(this.currentIndex, show.blocks.length - 1);
+      this.currentIndex = Math.min(this.currentIndex, next.blocks.length - 1);
       reload = true;
     } else if (this.currentIndex > index) {
       this.currentIndex -= 1;
     }
     if (reload) await this.loadCurrentBlock();
-    await this.repos.shows.saveShow(show);
+    await this.repos.shows.saveShow(next);
   }
 
   async stop(): Promise<void> {

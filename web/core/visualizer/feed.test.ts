@@ -58,6 +58,23 @@ describe('visualizer feed', () => {
     feed.stop();
   });
 
+  it('while paused the timer wakes only every 500 ms; waking on play restores the 50 ms pace', () => {
+    let playing = false;
+    const { feed, toBins } = setup();
+    feed.start(engine({ isPlaying: () => playing }));
+    expect(vi.getTimerCount()).toBe(1);
+    const before = Date.now();
+    vi.advanceTimersToNextTimer();
+    expect(Date.now() - before).toBe(500);
+    playing = true;
+    feed.wake();
+    expect(toBins).toHaveBeenCalledTimes(1);
+    vi.advanceTimersByTime(100);
+    expect(toBins).toHaveBeenCalledTimes(3);
+    feed.stop();
+    expect(vi.getTimerCount()).toBe(0);
+  });
+
   it('an empty queue gives empty track fields and zero bins without a spectrum', () => {
     const { feed, store } = setup();
     feed.start(engine({ currentIndex: -1, queue: [], getSpectrum: () => null }));

@@ -35,17 +35,21 @@ export interface VisualizerFeedOptions {
 
 const text = (value: unknown) => (typeof value === 'string' ? value : '');
 
+/**
+ * Samples on a timer that follows the music: every 50 ms while it plays, every 500 ms while it is
+ * paused (the paused frame changes at most that often), so a paused player wakes the page twice a
+ * second rather than twenty times. `wake` brings the fast pace back at once when playing resumes.
+ */
 export function createVisualizerFeed(options: VisualizerFeedOptions) {
   const now = options.now ?? Date.now;
   const store = options.store ?? pageVisualizerFrame;
   let engine: VisualizerFeedEngine | null = null;
-  let timer: ReturnType<typeof setInterval> | undefined;
-  let stopped = true;
+  let timer: ReturnType<typeof setTimeout> | undefined;
   let sending = false;
   let lastSampleAt = -Infinity;
 
   function sample(): void {
-    if (stopped || !engine) return;
+    if (!engine) return;
     const spectrum = engine.getSpectrum();
     const track = engine.currentIndex >= 0 ? engine.queue[engine.currentIndex] : undefined;
     const playing = engine.isPlaying();
@@ -68,21 +72,33 @@ export function createVisualizerFeed(options: VisualizerFeedOptions) {
     if (sending && options.isDesktopHost()) options.send(frame);
   }
 
+  function schedule(): void {
+    clearTimeout(timer);
+    if (!engine) return;
+    timer = setTimeout(tick, engine.isPlaying() ? FEED_PERIOD_MS : PAUSED_FEED_PERIOD_MS);
+  }
+
+  function tick(): void {
+    sample();
+    schedule();
+  }
+
   return {
     start(next: VisualizerFeedEngine): void {
       if (engine) return;
       engine = next;
-      stopped = false;
-      sample();
-      timer = setInterval(sample, FEED_PERIOD_MS);
+      tick();
     },
     setEnabled(enabled: boolean): void {
       sending = enabled;
       if (enabled) sample();
     },
+    /** The music's playing state changed: sample now and take up the matching pace. */
+    wake(): void {
+      if (engine) tick();
+    },
     stop(): void {
-      stopped = true;
-      clearInterval(timer);
+      clearTimeout(timer);
       engine = null;
       store.frame = { ...store.frame, bins: [], playing: false };
     },

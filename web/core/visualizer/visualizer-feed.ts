@@ -19,6 +19,10 @@ export function setVisualizerFeedEnabled(enabled: boolean): void {
   pageFeed.setEnabled(enabled);
 }
 
+export function wakeVisualizerFeed(): void {
+  pageFeed.wake();
+}
+
 export function stopVisualizerFeed(): void {
   pageFeed.stop();
 }

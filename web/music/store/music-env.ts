@@ -5,7 +5,7 @@ import { commandCaller, missingInterface } from '../../core/host/host-commands';
 import { mediaBlobStore } from '../../core/media/blob-store';
 import { resolveMediaUrl } from '../../core/media/media-url';
 import type { VisualizerFeedEngine } from '../../core/visualizer/feed';
-import { setVisualizerFeedEnabled, startVisualizerFeed, stopVisualizerFeed } from '../../core/visualizer/visualizer-feed';
+import { setVisualizerFeedEnabled, startVisualizerFeed, stopVisualizerFeed, wakeVisualizerFeed } from '../../core/visualizer/visualizer-feed';
 import type { MediaMetadataInit, MediaSessionLike } from '../engine/media-session';
 import type { BrowserParent, MixerBrowserClient } from '../engine/mixer';
 import type { MusicEngineOptions } from '../engine/music-engine';
@@ -31,6 +31,8 @@ export interface MusicEnv {
   feed: {
     start(engine: VisualizerFeedEngine): void;
     setEnabled(enabled: boolean): void;
+    /** The music started or stopped playing. */
+    wake(): void;
     stop(): void;
   };
   keyTarget: Pick<EventTarget, 'addEventListener' | 'removeEventListener'>;
@@ -67,7 +69,7 @@ export function pageMusicEnv(): MusicEnv {
     mediaSession: pageMediaSession(),
     makeMetadata: (init) => new MediaMetadata(init),
     resolveUrl: (path) => resolveMediaUrl(path, { desktopHost }),
-    feed: { start: startVisualizerFeed, setEnabled: setVisualizerFeedEnabled, stop: stopVisualizerFeed },
+    feed: { start: startVisualizerFeed, setEnabled: setVisualizerFeedEnabled, wake: wakeVisualizerFeed, stop: stopVisualizerFeed },
     keyTarget: window,
   };
 }

@@ -93,6 +93,9 @@ describe('the player store in the console', () => {
     disposeLast = () => seams.disposeMusicEngine();
     seams.startVisualizerFeed();
     await player.engine.playTracks(tracks(1));
+    await nextTick();
+    // Starting to play brings the feed's fast pace back at once.
+    expect(music.feed.woken).toBe(1);
     expect(music.feed.engine?.queue[music.feed.engine.currentIndex]).toMatchObject({ id: 't1' });
     expect(music.feed.engine?.isPlaying()).toBe(true);
     const program = useProgramStore();

@@ -73,6 +73,10 @@ export const usePlayerStore = defineStore('player', () => {
     reactive: observe,
   });
   watch(mixerOpen, (open) => meters.setMixerOpen(open));
+  watch(
+    () => engine.isPlaying,
+    () => env.feed.wake(),
+  );
 
   const currentTrack = computed<PlayerTrack | null>(() => engine.queue[engine.currentIndex] ?? null);
   const duration = computed(() => engine.duration || currentTrack.value?.duration || 0);

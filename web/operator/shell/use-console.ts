@@ -55,6 +55,8 @@ export function useConsole(options: { hotKeys?: typeof pageHotKeys } = {}) {
     hotKeys.install();
     program.copyFromRuntime();
     ready.value = true;
+    // The moment the console answers the operator, on the page's own clock (the start-up benchmark reads it).
+    performance.mark('tarvelo:console-ready');
     log('Оператор готов');
     log(`GPU: ${await seams.gpuRenderer()}`);
   }

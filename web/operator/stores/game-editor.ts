@@ -79,7 +79,7 @@ export const useGameEditorStore = defineStore('game-editor', () => {
     }
     try {
       await program.changeProgram((copy) => {
-        (copy.blocks[index] as GameBlock).config = newConfig;
+        copy.blocks[index] = { ...(copy.blocks[index] as GameBlock), config: newConfig };
       });
       log('Настройка игры сохранена в программу');
     } catch (error) {

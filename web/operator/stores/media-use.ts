@@ -3,6 +3,7 @@ import { computed, ref } from 'vue';
 import { newBlockId } from '../../core/show/ids';
 import { blockFromMediaItem } from '../../core/show/defaults';
 import { ShowRuntime } from '../../core/show/runtime';
+import type { Block } from '../../core/show/model';
 import {
   isUsedMediaKind,
   mediaKindLabel,
@@ -73,8 +74,8 @@ export const useMediaInProgramStore = defineStore('media-use', () => {
         changed = target.index;
         message = `Файл «${item.title}» подставлен в блок ${target.index + 1}`;
         await program.changeProgram((copy) => {
-          const block = copy.blocks[target.index] as unknown as Record<string, unknown> | undefined;
-          if (block) block[target.field] = item.id;
+          const block = copy.blocks[target.index];
+          if (block) copy.blocks[target.index] = { ...block, [target.field]: item.id } as Block;
         });
       }
       log(message);

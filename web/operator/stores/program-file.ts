@@ -67,7 +67,7 @@ export const useProgramFileStore = defineStore('program-file', () => {
     let show: Show;
     try {
       show = programFromFile(value, env.now);
-      env.runtime.loadShowData(show);
+      env.runtime.loadShowData(show, { owned: true });
       await env.repos.shows.saveShow(show);
     } catch (error) {
       program.lastError = messageOf(error);

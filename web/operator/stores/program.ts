@@ -142,7 +142,7 @@ export const useProgramStore = defineStore('program', () => {
   }
 
   function install(program: Show): void {
-    runtime.loadShowData(program);
+    runtime.loadShowData(program, { owned: true });
     show.value = program;
     programTitle.value = program.title;
   }
@@ -219,16 +219,21 @@ export const useProgramStore = defineStore('program', () => {
     return next;
   }
 
-  /** A program change: copy, edit the copy, load it, store it, make it current, persist, sync. */
+  /**
+   * A program change: copy, edit the copy, load it, store it, make it current, persist, sync. The
+   * copy shares its blocks with the program it replaces: an edit puts a new block in place of one,
+   * never changes a block itself. So the console's lists redraw only the rows whose block changed,
+   * which at hundreds of blocks is most of what a change costs.
+   */
   function changeProgram(edit: (copy: Show) => void): Promise<void> {
     return serially(() => applyChange(edit));
   }
 
   async function applyChange(edit: (copy: Show) => void): Promise<void> {
     if (!show.value) return;
-    const copy = structuredClone(show.value);
+    const copy: Show = { ...show.value, blocks: [...show.value.blocks] };
     edit(copy);
-    runtime.loadShowData(copy);
+    runtime.loadShowData(copy, { owned: true });
     await repos.shows.saveShow(copy);
     show.value = copy;
     programTitle.value = copy.title;

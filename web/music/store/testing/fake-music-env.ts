@@ -15,7 +15,7 @@ export function fakeMusicEnv(stored: Record<string, unknown> = {}) {
   const audios: FakeAudio[] = [];
   const contexts: FakeAudioContext[] = [];
   const browserAudio: { parent: BrowserParent; volume: number; muted: boolean }[] = [];
-  const feed = { engine: null as VisualizerFeedEngine | null, sending: [] as boolean[], stopped: 0 };
+  const feed = { engine: null as VisualizerFeedEngine | null, sending: [] as boolean[], woken: 0, stopped: 0 };
   const keyTarget = new EventTarget();
   const session = { metadata: null as unknown, handlers: new Map<string, unknown>() };
   const env: MusicEnv = {
@@ -66,6 +66,7 @@ export function fakeMusicEnv(stored: Record<string, unknown> = {}) {
     feed: {
       start: (engine) => void (feed.engine = engine),
       setEnabled: (enabled) => void feed.sending.push(enabled),
+      wake: () => void (feed.woken += 1),
       stop: () => void (feed.stopped += 1),
     },
     keyTarget,

@@ -29,7 +29,7 @@ export function useOpenChatOnStage() {
       return indexOf(chatSessionId);
     }
     if ((program.show!.blocks[index] as ChatBlock).publicCode !== publicCode) {
-      await program.changeProgram((copy) => void ((copy.blocks[index] as ChatBlock).publicCode = publicCode));
+      await program.changeProgram((copy) => void (copy.blocks[index] = { ...(copy.blocks[index] as ChatBlock), publicCode }));
     }
     return index;
   }

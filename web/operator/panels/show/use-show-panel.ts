@@ -1,11 +1,9 @@
 import { computed } from 'vue';
-import type { Block } from '../../../core/show/model';
 import { useEmergencyStore } from '../../stores/emergency';
 import { useBuilderStore } from '../../stores/builder';
 import { useEnvStore } from '../../stores/env';
 import { useProgramStore } from '../../stores/program';
 import { useStageLinkStore } from '../../stores/stage-link';
-import { isLoopingBlock } from './block-looping';
 import { primaryActionOf } from './primary-action';
 
 /** The sound button's title; it always toggles the program channel's own mute. */
@@ -52,7 +50,6 @@ export function useShowPanel() {
     soundMuted,
     soundTitle,
     runPrimary,
-    isLooping: (block: Block) => isLoopingBlock(block),
     blackScreen: () => program.dispatchCommand('blackScreen'),
     reconnect: () => link.reconnectStage(),
     toggleEmergency: () => emergency.toggleEmergency(),

@@ -1,0 +1,29 @@
+// A bare WebKitGTK window that accepts WebDriver automation like the program does, so that the
+// benchmarks' references are launched and read the same way as the program itself.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+inline WebKitWebView* bare_automated_window(int width, int height, WebKitSettings* settings) {
+    WebKitWebContext* context = webkit_web_context_get_default();
+    webkit_web_context_set_automation_allowed(context, TRUE);
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_default_size(GTK_WINDOW(window), width, height);
+    GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings", settings,
+                                              "is-controlled-by-automation", TRUE, nullptr));
+    g_signal_connect(context, "automation-started",
+                     G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer view) {
+                         g_signal_connect(session, "create-web-view",
+                                          G_CALLBACK(+[](WebKitAutomationSession*, gpointer view) {
+                                              return WEBKIT_WEB_VIEW(view);
+                                          }),
+                                          view);
+                     }),
+                     view);
+    g_signal_connect(view, "close", G_CALLBACK(+[](WebKitWebView*, gpointer) { gtk_main_quit(); }), nullptr);
+    g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+    gtk_container_add(GTK_CONTAINER(window), view);
+    gtk_widget_show_all(window);
+    return WEBKIT_WEB_VIEW(view);
+}

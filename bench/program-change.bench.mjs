@@ -1,0 +1,84 @@
+// One program change in the real console at 500 blocks: the operator renames the program in the
+// open builder, and the console copies, stores and saves the program, re-renders the builder's 500
+// rows and sends the program to the open stage. Timed in the page from the key press until the
+// change is stored, rendered and sent, against one structuredClone of the same
+// program, the two taking turns in this run (medians).
+import { waitFor } from '../tests/e2e/support/host.mjs';
+import { openStage, startConsoleWith } from './support/console.mjs';
+import { machineLoad, median } from './support/figures.mjs';
+
+const build = process.env.TARVELO_BUILD_DIR ?? 'build';
+const ROUNDS = Math.max(5, Number(process.env.TARVELO_BENCH_ROUNDS ?? 15));
+const BLOCKS = 500;
+
+function block(n) {
+  const id = `blk-1700000000${String(n).padStart(3, '0')}-a1b2c3`;
+  const title = `Блок номер ${n}`;
+  switch (n % 4) {
+    case 0: return { type: 'splash', id, title, color: '#1e3a8a' };
+    case 1: return { type: 'pause', id, label: title };
+    case 2: return { type: 'chat', id, title, chatSessionId: n, publicCode: `C${n}` };
+    default: return { type: 'visualizer', id, title, preset: 'bars', palette: 'violet', sensitivity: 1, smoothing: 0.72, glow: 0.65, randomize: false };
+  }
+}
+const program = {
+  id: 'show-1700000000000',
+  title: 'Большая программа',
+  version: 1,
+  defaults: { transitionDurationMs: 500 },
+  blocks: Array.from({ length: BLOCKS }, (_, n) => block(n)),
+};
+
+// The change runs in the key press's own task and the promise jobs that follow it (the store's
+// save settles at once, Vue renders in a promise job), so the first task after it sees the change
+// done: stored, rendered and sent. Each round checks that it was.
+const measure = `
+  const [rounds, done] = arguments;
+  const CLONES = 20;
+  const program = JSON.parse(localStorage.getItem('tarvelo:program'));
+  const input = document.querySelector('[data-testid="program-title"]');
+  const nextTask = () => new Promise((resolve) => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => resolve(performance.now());
+    channel.port2.postMessage(null);
+  });
+  const nextFrame = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+  (async () => {
+    const clone = [];
+    const change = [];
+    for (let round = 0; round < rounds; round += 1) {
+      await nextFrame();
+      // The page's clock ticks in whole milliseconds: the clone is timed over many.
+      let start = performance.now();
+      for (let i = 0; i < CLONES; i += 1) structuredClone(program);
+      clone.push((performance.now() - start) / CLONES);
+      await nextFrame();
+      const title = 'Замер ' + round;
+      input.value = title;
+      input.dispatchEvent(new Event('input'));
+      start = performance.now();
+      input.dispatchEvent(new KeyboardEvent('keyup', { key: 'Enter' }));
+      change.push((await nextTask()) - start);
+      if (JSON.parse(localStorage.getItem('tarvelo:program')).title !== title) throw new Error('the change was not done within its task');
+    }
+    done({ clone, change, rows: document.querySelectorAll('[data-testid="builder-row"]').length });
+  })().catch((error) => done({ error: String(error) }));`;
+
+const host = await startConsoleWith(`${build}/tarvelo`, program);
+try {
+  await openStage(host);
+  await host.execute('document.querySelector(\'[data-testid="open-builder"]\').click(); return true;');
+  const rows = () => host.execute('return document.querySelectorAll(\'[data-testid="builder-row"]\').length');
+  await waitFor(async () => (await rows()) === BLOCKS, { what: 'the builder with every row', timeout: 30000 });
+  await host.setTimeouts({ script: 600000 });
+  const result = await host.executeAsync(measure, ROUNDS);
+  if (result.error) throw new Error(result.error);
+  const clone = median(result.clone);
+  const change = median(result.change);
+  console.log(`${BLOCKS}-block program, builder open with ${result.rows} rows, stage open`);
+  console.log(`structuredClone of the program (reference): median ${clone.toFixed(2)} ms`);
+  console.log(`program change (rename: copy, store, save, re-render, send): median ${change.toFixed(2)} ms`);
+  console.log(`program change: ${(change / clone).toFixed(2)}x one structuredClone (aim: at most 3x); ${ROUNDS} rounds taking turns; ${machineLoad()}`);
+} finally {
+  await host.stop();
+}

@@ -1,0 +1,27 @@
+// The real program with a program of the benchmark's own in its console, and its stage opened.
+import { Host, waitFor } from '../../tests/e2e/support/host.mjs';
+import { renderPathMeasured } from './render-path.mjs';
+
+const ready = (host) => host.execute('return !!document.querySelector(\'[data-ready="true"]\')');
+
+/** Starts the program, waits for its render path probe, and loads `program` into the console. */
+export async function startConsoleWith(binary, program) {
+  const host = await Host.start({ program: binary });
+  try {
+    await renderPathMeasured(host);
+    await waitFor(() => ready(host), { what: 'the console' });
+    await host.execute('localStorage.setItem("tarvelo:program", arguments[0]); location.reload(); return true;', JSON.stringify(program));
+    await waitFor(() => ready(host), { what: 'the console with the program', timeout: 30000 });
+    return host;
+  } catch (error) {
+    await host.stop();
+    throw error;
+  }
+}
+
+/** Opens the stage from the title bar and waits until the console hears its heartbeat. */
+export async function openStage(host) {
+  await host.execute('document.querySelector(\'[data-testid="stage-button"]\').click(); return true;');
+  const status = () => host.execute('return document.querySelector(\'[data-testid="status-stage"]\').textContent.trim()');
+  await waitFor(async () => (await status()) === 'Сцена на связи', { what: 'the stage', timeout: 30000 });
+}
