@@ -21,6 +21,7 @@ export interface LayerElements {
   gameHost(): { sendCommand(name: string, args?: unknown): void } | null;
 }
 
+export const READY_DELAY_MS = 50;
 const START_RETRY_MS = 100;
 const START_RETRIES = 5;
 
@@ -86,11 +87,10 @@ export function useStageLayers(options: StageLayersOptions) {
       // A block left here by an overtaken load is dropped; the block being placed is never paused.
       empty(target);
       layers[target] = { block: structuredClone(toRaw(block)), placement: ++placements, tag };
-      // The sync that asked for this load has set new media paths; they reach the view with the next
-      // update. Once that update has built the layer the block is ready: waiting longer only holds
-      // the operator's step off the screen, since the layer's media go on loading while it shows.
+      // The sync that asked for this load has set new media paths; they reach the view with the next update.
       await nextTick();
       resolveMedia(block);
+      await sleep(READY_DELAY_MS);
       options.onStepReady(tag);
     },
 

@@ -50,13 +50,16 @@ afterEach(() => {
 });
 
 describe('the stage view as the runtime drives it', () => {
-  it('a placed block is ready and shown once its layer is built, with no wait of its own', async () => {
-    const { runtime, visibleLabel, wrapper } = mountView();
+  it('a placed block counts as ready 50 ms later, not sooner', async () => {
+    const { runtime, hiddenLabel, wrapper } = mountView();
     runtime.loadShowData(showOf([pause('a')], 0));
     void runtime.seekTo(0);
     await advance(0);
+    expect(hiddenLabel()).toBe('Пауза a');
+    await advance(49);
+    expect(runtime.getPhase()).toBe('loading');
+    await advance(1);
     expect(runtime.getPhase()).toBe('active');
-    expect(visibleLabel()).toBe('Пауза a');
     wrapper.unmount();
   });
 
@@ -72,7 +75,7 @@ describe('the stage view as the runtime drives it', () => {
     expect(visibleLabel()).toBe('Пауза a');
 
     void runtime.seekTo(1);
-    await advance(0);
+    await advance(50);
     if (wait > 0) {
       await advance(wait - 1);
       expect(visibleLabel()).toBe('Пауза a');
