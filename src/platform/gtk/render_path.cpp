@@ -162,6 +162,11 @@ void RenderPathChooser::measure(RenderPath path) {
     probe.window = gtk_window_new(GTK_WINDOW_POPUP);
     gtk_window_set_default_size(GTK_WINDOW(probe.window), 1920, 1080);
     gtk_window_set_accept_focus(GTK_WINDOW(probe.window), FALSE);
+    // It stands over the operator's screen for a moment at a first start: every click goes through
+    // it to the windows below, so the console is never blocked by it.
+    cairo_region_t* nothing = cairo_region_create();
+    gtk_widget_input_shape_combine_region(probe.window, nothing);
+    cairo_region_destroy(nothing);
     GtkWidget* view = GTK_WIDGET(
         g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", probe.context, "settings", settings.get(), nullptr));
     gtk_container_add(GTK_CONTAINER(probe.window), view);
