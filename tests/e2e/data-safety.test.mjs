@@ -98,7 +98,7 @@ describe('what a kill, a full disk or damaged storage leaves', () => {
   after(async () => {
     for (const host of hosts) await host.stop();
     for (const mount of mounts) execFileSync('umount', ['-l', mount]);
-    for (const root of roots) rmSync(root, { recursive: true, force: true });
+    for (const root of roots) rmSync(root, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
   });
 
   test('a killed import leaves nothing after the next start, and only what a running copy holds stays', async () => {

@@ -1,7 +1,7 @@
 // Runs the real program under WebKitWebDriver and talks plain WebDriver HTTP to it.
 // Each host gets its own data, cache and config folders.
 import { spawn } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -64,11 +64,25 @@ export class Host {
         capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: launcher, args: [] } } },
       });
       host.session = session.sessionId;
-      if (page) await host.waitForPage(page);
+      if (page) {
+        await host.waitForPage(page);
+        // A first start measures both render paths in a window of its own over the screen; a test
+        // begins once that is over, so the window never stands between it and the pointer or the keys.
+        await waitFor(() => host.renderPathKnown(), { what: 'the first start\'s render-path measurement' });
+      }
       return host;
     } catch (error) {
       await host.stop();
       throw error;
+    }
+  }
+
+  /** Whether the program has kept what it measured of the render paths in its cache folder. */
+  renderPathKnown() {
+    try {
+      return readdirSync(join(this.root, 'cache'), { recursive: true }).some((name) => name.endsWith('render-path'));
+    } catch {
+      return false;
     }
   }
 
