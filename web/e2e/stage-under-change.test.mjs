@@ -157,8 +157,8 @@ describe('the stage under a changing program (web mode)', () => {
     const s = await openStage(suite.browser, suite.origin);
     await s.sync(showOf([splash('a', 'Первый')], 0), 0);
     await s.send('emergencySplash', { mediaId: 'gone', kind: 'image', loop: true, title: 'Техническая пауза', subtitle: 'Скоро продолжим' });
-    await s.stage.locator('.emergency-card').waitFor();
-    assert.equal(await s.stage.locator('.emergency img').count(), 0);
+    // The image is tried first; once its file is found missing only the card stands.
+    await s.stage.waitForFunction(() => document.querySelector('.emergency-card') && !document.querySelector('.emergency img'));
     assert.equal(await s.stage.locator('.card-title').textContent(), 'Техническая пауза');
     await s.stage.waitForTimeout(500);
     await s.stage.screenshot({ path: `${ARTIFACTS}/stage-emergency-missing-image.png` });
