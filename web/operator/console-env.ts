@@ -22,10 +22,12 @@ import { useMediaToastStore } from './stores/media-toast';
 export interface ConsoleEnv {
   runtime: ShowRuntime;
   bridge: StageBridge;
-  host: Pick<HostApi, 'openStageWindow' | 'isStageOpen' | 'installDownloadedPackage' | 'pickAndInstallTvpk'>;
+  host: Pick<HostApi, 'openStageWindow' | 'isStageOpen' | 'reloadStageWindow' | 'installDownloadedPackage' | 'pickAndInstallTvpk'>;
   /** Listens to an application event of the desktop host; the answer stops listening. */
-  listenHost(event: string, callback: () => void): () => void;
+  listenHost(event: string, callback: (payload: unknown) => void): () => void;
   isDesktop: boolean;
+  /** How this page's previous load ended when the host loaded it again ("crashed", "memory"); else empty. */
+  recoveredFrom: string;
   /** The host's update facility and process restart. */
   updater: UpdaterApi;
   repos: Repositories;
@@ -72,9 +74,10 @@ export function pageConsoleEnv(search: string = window.location.search): Console
     listenHost(event, callback) {
       const bridge = hostBridge();
       if (!bridge) throw new Error('Нет связи с приложением');
-      return bridge.listen(event, () => callback());
+      return bridge.listen(event, (message) => callback(message.payload));
     },
     isDesktop: isDesktopHost(),
+    recoveredFrom: hostBridge()?.recoveredFrom ?? '',
     updater: createUpdaterApi(),
     repos,
     storage: pageStorage(),

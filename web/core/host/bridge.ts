@@ -22,6 +22,8 @@ export interface HostBridge {
   gameBase?: string;
   /** Key of the per-game segment of a `gameBase` address ("<base>/<token>/<gameId>/..."). */
   gameKey?: string;
+  /** Set only in a page loaded again after its web process ended: "crashed" or "memory". */
+  recoveredFrom?: string;
 }
 
 declare global {

@@ -14,6 +14,7 @@ const webModeCases: [keyof HostApi, unknown[], string][] = [
   ['openStageWindow', [], 'Окно сцены доступно только в desktop-приложении'],
   ['closeStageWindow', [], 'Окно сцены доступно только в desktop-приложении'],
   ['isStageOpen', [], 'Окно сцены доступно только в desktop-приложении'],
+  ['reloadStageWindow', [], 'Окно сцены доступно только в desktop-приложении'],
   ['pickAndInstallTvpk', [], 'Установка .tvpk доступна только в desktop-приложении'],
   ['pickMediaFiles', [], 'Выбор медиафайлов доступен только в desktop-приложении'],
   ['pickAudioFiles', [], 'Выбор аудиофайлов доступен только в desktop-приложении'],
@@ -50,6 +51,7 @@ describe('inside the desktop host', () => {
     [['openStageWindow', []], 'open_stage_window', {}],
     [['closeStageWindow', []], 'close_stage_window', {}],
     [['isStageOpen', []], 'is_stage_open', {}],
+    [['reloadStageWindow', []], 'reload_stage_window', {}],
     [['importMedia', ['/a.mp4']], 'import_media', { sourcePath: '/a.mp4' }],
   ];
 

@@ -25,6 +25,8 @@ export interface HostApi {
   openStageWindow(): Promise<void>;
   closeStageWindow(): Promise<void>;
   isStageOpen(): Promise<boolean>;
+  /** Loads the stage page afresh, also one that hangs. */
+  reloadStageWindow(): Promise<void>;
   pickAndInstallTvpk(): Promise<InstallResult | null>;
   pickMediaFiles(): Promise<string[] | null>;
   importMedia(sourcePath: string): Promise<string>;
@@ -55,6 +57,7 @@ const WEB_MODE_MESSAGES: Record<keyof HostApi, string> = {
   openStageWindow: STAGE_ONLY,
   closeStageWindow: STAGE_ONLY,
   isStageOpen: STAGE_ONLY,
+  reloadStageWindow: STAGE_ONLY,
   pickAndInstallTvpk: 'Установка .tvpk доступна только в desktop-приложении',
   pickMediaFiles: 'Выбор медиафайлов доступен только в desktop-приложении',
   pickAudioFiles: 'Выбор аудиофайлов доступен только в desktop-приложении',
@@ -90,6 +93,7 @@ function desktopHostApi(options: HostApiOptions): HostApi {
     openStageWindow: () => call<void>('open_stage_window', {}),
     closeStageWindow: () => call<void>('close_stage_window', {}),
     isStageOpen: () => call<boolean>('is_stage_open', {}),
+    reloadStageWindow: () => call<void>('reload_stage_window', {}),
     importMedia: (sourcePath) => call<string>('import_media', { sourcePath }),
     async pickAndInstallTvpk() {
       const path = chosenPath(await dialog('Плагин диалога не установлен — выбор .tvpk недоступен', TVPK_DIALOG));

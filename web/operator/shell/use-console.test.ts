@@ -76,6 +76,7 @@ describe('start-up', () => {
       'emergencySplash',
       'refreshStore',
       'ask stage open',
+      'web-process-ended',
       'stage-closed',
       'startStageHealth',
       'registerPlayerKeys',
@@ -85,6 +86,16 @@ describe('start-up', () => {
     expect(ready()).toBe(true);
     expect(logged()).toEqual(['Загружено шоу: Демонстрационное шоу', 'Оператор готов', 'GPU: llvmpipe']);
     expect(bridge.sent.map((m) => m.command)).toEqual(['tarvelo:showLoaded']);
+  });
+
+  test.each([
+    ['crashed', 'Консоль перезапущена: страница аварийно завершилась'],
+    ['memory', 'Консоль перезапущена: страница превысила лимит памяти'],
+    ['something else', undefined],
+  ])('a page loaded again after its process ended (%s) says so before anything else', async (recoveredFrom, line) => {
+    const { logged } = mountConsole([], { isDesktop: true, recoveredFrom });
+    await vi.runOnlyPendingTimersAsync();
+    expect(logged()[0]).toBe(line ?? 'Загружено шоу: Демонстрационное шоу');
   });
 
   test('applies the mixer settings 500 ms after start-up', async () => {
@@ -136,7 +147,7 @@ describe('shut-down', () => {
       'stopVisualizerFeed',
       'disposeMusicEngine',
     ]);
-    expect([bridge.listeners, host.closedListeners.size]).toEqual([0, 0]);
+    expect([bridge.listeners, host.listening()]).toEqual([0, 0]);
     await vi.advanceTimersByTimeAsync(60000);
     expect(calls).not.toContain('applyMixerSettings');
     expect(vi.getTimerCount()).toBe(0);
@@ -149,6 +160,6 @@ describe('shut-down', () => {
     await vi.advanceTimersByTimeAsync(60000);
     expect(calls).not.toContain('stage-closed');
     expect(calls).not.toContain('startStageHealth');
-    expect([bridge.listeners, host.closedListeners.size, vi.getTimerCount()]).toEqual([0, 0, 0]);
+    expect([bridge.listeners, host.listening(), vi.getTimerCount()]).toEqual([0, 0, 0]);
   });
 });

@@ -56,9 +56,18 @@ export interface FakeHost {
   picked: InstallResult | null | string;
   openFails: string | null;
   askFails: boolean;
-  closedListeners: Set<() => void>;
+  /** Stage pages loaded afresh at the console's request. */
+  reloads: number;
+  reloadFails: string | null;
+  /** Listeners of the host's application events, by event. */
+  listeners: Map<string, Set<(payload: unknown) => void>>;
+  /** How many listeners of any event are registered. */
+  listening(): number;
+  /** Delivers an application event as the host would. */
+  hostEvent(event: string, payload: unknown): void;
   openStageWindow(): Promise<void>;
   isStageOpen(): Promise<boolean>;
+  reloadStageWindow(): Promise<void>;
   closeStage(): void;
   installDownloadedPackage(dataB64: string): Promise<InstallResult>;
   pickAndInstallTvpk(): Promise<InstallResult | null>;
@@ -72,7 +81,13 @@ export function fakeHost(): FakeHost {
     installFails: null,
     picked: null,
     askFails: false,
-    closedListeners: new Set(),
+    reloads: 0,
+    reloadFails: null,
+    listeners: new Map(),
+    listening: () => [...host.listeners.values()].reduce((count, set) => count + set.size, 0),
+    hostEvent(event, payload) {
+      for (const listener of [...(host.listeners.get(event) ?? [])]) listener(payload);
+    },
     async openStageWindow() {
       if (host.openFails) throw new Error(host.openFails);
       host.open = true;
@@ -81,9 +96,13 @@ export function fakeHost(): FakeHost {
       if (host.askFails) throw new Error('host gone');
       return host.open;
     },
+    async reloadStageWindow() {
+      if (host.reloadFails) throw new Error(host.reloadFails);
+      host.reloads += 1;
+    },
     closeStage() {
       host.open = false;
-      for (const listener of [...host.closedListeners]) listener();
+      host.hostEvent('stage-closed', null);
     },
     async installDownloadedPackage(dataB64) {
       if (host.installFails) throw new Error(host.installFails);
@@ -118,6 +137,7 @@ export interface FakeConsoleOptions {
   serviceClient?: ConsoleEnv['serviceClient'];
   serverApi?: ConsoleEnv['serverApi'];
   updater?: UpdaterApi;
+  recoveredFrom?: string;
 }
 
 /** A console on fakes of the bridge, the host and page storage, with its stores' environment set. */
@@ -134,11 +154,12 @@ export function fakeConsole(options: FakeConsoleOptions = {}): FakeConsole {
     bridge,
     host,
     listenHost(event, callback) {
-      if (event !== 'stage-closed') throw new Error(`unexpected event ${event}`);
-      host.closedListeners.add(callback);
-      return () => host.closedListeners.delete(callback);
+      if (!host.listeners.has(event)) host.listeners.set(event, new Set());
+      host.listeners.get(event)!.add(callback);
+      return () => host.listeners.get(event)!.delete(callback);
     },
     isDesktop: options.isDesktop ?? false,
+    recoveredFrom: options.recoveredFrom ?? '',
     updater: options.updater ?? createUpdaterApi({ isDesktop: () => false }),
     repos,
     storage,
