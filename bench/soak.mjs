@@ -357,6 +357,7 @@ try {
   const events = schedule(STEPS);
   let pending = [];
   let excuseNext = false;
+  let pushDown = false;
   const flush = async () => {
     matchLatencies(pending, await takeStageFigures());
     pending = [];
@@ -370,10 +371,12 @@ try {
     } else if (event === 'mirror-on' || event === 'mirror-off') {
       await flush();
       await mirrorBrowser(event === 'mirror-on');
-    } else if (event === 'push-down') {
+    } else if (event === 'push-down' && !pushDown) {
       await doubles.stopPush();
-    } else if (event === 'push-up') {
+      pushDown = true;
+    } else if (event === 'push-up' && pushDown) {
       await doubles.restartPush();
+      pushDown = false;
     }
 
     const n = blocks.length;
