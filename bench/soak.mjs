@@ -255,7 +255,10 @@ async function killStage() {
   const fresh = await waitFor(() => [...webProcesses()].find((pid) => !before.has(pid)), { what: 'a new stage process', timeout: RECOVERY_LIMIT_MS }).catch(
     () => null,
   );
-  const back = fresh === null ? null : await waitFor(() => stagePixel() === picture && wall(), { what: 'the stage picture', timeout: RECOVERY_LIMIT_MS, interval: 50 }).catch(() => null);
+  const channels = (text) => (text.match(/\d+/g) ?? []).map(Number);
+  // A fade or a shadow may leave the sampled pixel a shade off the one taken before.
+  const same = (text) => channels(text).length === channels(picture).length && channels(text).every((c, i) => Math.abs(c - channels(picture)[i]) <= 6);
+  const back = fresh === null ? null : await waitFor(() => same(stagePixel()) && wall(), { what: 'the stage picture', timeout: RECOVERY_LIMIT_MS, interval: 50 }).catch(() => null);
   const took = back === null ? null : back - since;
   report.recoveries.push({ kind: 'kill', ms: took });
   log(`kill: the stage showed its picture (${picture}) again after ${took === null ? 'no recovery' : `${Math.round(took)} ms`}`);
