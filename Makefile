@@ -6,7 +6,7 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 30
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build run test test-host test-web test-web-e2e test-e2e fuzz bench
+.PHONY: deps build run test test-host test-web test-web-e2e test-e2e fuzz bench soak
 
 deps:
 	@tools/ensure-deps.sh
@@ -43,3 +43,12 @@ fuzz: deps
 
 bench: build
 	@bench/run-all.sh $(BUILD)
+
+# A long mixed show (not part of `make test`): SOAK_STEPS steps, one every SOAK_STEP_MS.
+SOAK_STEPS ?= 2000
+SOAK_STEP_MS ?= 700
+SOAK_LABEL ?= run
+soak: build
+	TARVELO_BUILD_DIR=$(CURDIR)/$(BUILD) TARVELO_BINARY=$(CURDIR)/$(BUILD)/tarvelo TARVELO_SOAK_STEPS=$(SOAK_STEPS) \
+	  TARVELO_SOAK_STEP_MS=$(SOAK_STEP_MS) TARVELO_SOAK_LABEL=$(SOAK_LABEL) \
+	  xvfb-run -a -s "-screen 0 1920x1080x24" node bench/soak.mjs

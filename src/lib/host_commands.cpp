@@ -42,6 +42,8 @@ const Command kHostCommands[] = {
      [](CommandCall& call) -> Body { return [&desktop = call.desktop()] { return open_stage_window_cmd(desktop); }; }},
     {"close_stage_window", Runs::event_loop, Guard::none,
      [](CommandCall& call) -> Body { return [&desktop = call.desktop()] { return close_stage_window_cmd(desktop); }; }},
+    {"reload_stage_window", Runs::event_loop, Guard::operator_window,
+     [](CommandCall& call) -> Body { return [&desktop = call.desktop()] { return reload_stage_window_cmd(desktop); }; }},
     {"is_stage_open", Runs::event_loop, Guard::none,
      [](CommandCall& call) -> Body { return [&desktop = call.desktop()] { return is_stage_open_cmd(desktop); }; }},
     {"save_export_file", Runs::later, Guard::operator_window, {},

@@ -27,7 +27,14 @@ platform::WindowSpec stage_window_spec() {
 }
 
 CommandOutcome open_stage_window_cmd(platform::Desktop& desktop) {
-    if (desktop.window_exists(kStageLabel)) return show_and_focus(desktop);
+    if (desktop.window_exists(kStageLabel)) {
+        // A window whose page has died shows its last picture for ever; asking for the stage brings
+        // the page back.
+        if (!desktop.page_alive(kStageLabel)) {
+            if (auto reloaded = desktop.reload_window(kStageLabel); !reloaded) return command_error(reloaded.error());
+        }
+        return show_and_focus(desktop);
+    }
     auto created = desktop.create_window(stage_window_spec(), [&desktop] { desktop.emit("stage-closed", "null"); });
     if (!created) return command_error("Не удалось открыть окно сцены: " + created.error());
     return show_and_focus(desktop);
@@ -36,6 +43,12 @@ CommandOutcome open_stage_window_cmd(platform::Desktop& desktop) {
 CommandOutcome close_stage_window_cmd(platform::Desktop& desktop) {
     if (!desktop.window_exists(kStageLabel)) return Json(nullptr);
     if (auto closed = desktop.close_window(kStageLabel); !closed) return command_error(closed.error());
+    return Json(nullptr);
+}
+
+CommandOutcome reload_stage_window_cmd(platform::Desktop& desktop) {
+    if (!desktop.window_exists(kStageLabel)) return Json(nullptr);
+    if (auto reloaded = desktop.reload_window(kStageLabel); !reloaded) return command_error(reloaded.error());
     return Json(nullptr);
 }
 

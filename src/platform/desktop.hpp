@@ -83,6 +83,12 @@ public:
     virtual DesktopResult show_window(std::string_view label) = 0;
     virtual DesktopResult focus_window(std::string_view label) = 0;
     virtual DesktopResult close_window(std::string_view label) = 0;
+    // Whether the window's page still has its web process; false after a crash that was not
+    // followed by a reload.
+    virtual bool page_alive(std::string_view label) const = 0;
+    // Loads the window's page afresh, ending its web process first when it still runs (a page
+    // stuck in a loop answers nothing else).
+    virtual DesktopResult reload_window(std::string_view label) = 0;
 
     // Delivers an application event to every page of the app's own windows.
     virtual void emit(std::string_view event, std::string_view payload_json) = 0;

@@ -10,11 +10,14 @@ namespace tarvelo::platform {
 PageChannel::PageChannel(BridgeSettings settings, std::function<std::string()> make_secret)
     : settings_(std::move(settings)), make_secret_(std::move(make_secret)) {}
 
-std::optional<UserScript> PageChannel::begin_load(std::string_view address) {
+std::optional<UserScript> PageChannel::begin_load(std::string_view address,
+                                                 const std::vector<std::pair<std::string, std::string>>& extra) {
     // The secret of the page still shown stays valid: a load refused later must not cut it off.
     if (!is_app_page(address)) return std::nullopt;
     secret_ = make_secret_();
-    return UserScript{bridge_script(secret_, settings_.constants, settings_.file_url_base),
+    std::vector<std::pair<std::string, std::string>> constants = settings_.constants;
+    constants.insert(constants.end(), extra.begin(), extra.end());
+    return UserScript{bridge_script(secret_, constants, settings_.file_url_base),
                       {std::string(kAppPagesBase) + "*"}};
 }
 

@@ -47,8 +47,10 @@ public:
     PageChannel(BridgeSettings settings, std::function<std::string()> make_secret);
 
     // The top frame starts loading `address`: the bridge script with a fresh secret for an app page,
-    // nothing for any other document (whose messages are refused anyway).
-    std::optional<UserScript> begin_load(std::string_view address);
+    // nothing for any other document (whose messages are refused anyway). `extra` adds constants
+    // for this load only.
+    std::optional<UserScript> begin_load(std::string_view address,
+                                         const std::vector<std::pair<std::string, std::string>>& extra = {});
 
     // Answers or hands on one message. `page_address` is the window's page when the message came;
     // it is checked before anything of the message is read.

@@ -5,6 +5,8 @@ export interface ConfirmOptions {
   okLabel?: string;
   cancelLabel?: string;
   danger?: boolean;
+  /** Takes the question back (answered no) once it no longer applies. */
+  withdraw?: AbortSignal;
 }
 
 /** Asks the operator one question at a time; a newer question answers an open one with no. */

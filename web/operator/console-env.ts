@@ -25,6 +25,7 @@ export interface ConsoleEnv {
     HostApi,
     | 'openStageWindow'
     | 'isStageOpen'
+    | 'reloadStageWindow'
     | 'installFromStore'
     | 'cancelStoreInstall'
     | 'pickAndInstallTvpk'
@@ -36,6 +37,8 @@ export interface ConsoleEnv {
   /** Listens to an application event of the desktop host (its payload); the answer stops listening. */
   listenHost(event: string, callback: (payload: unknown) => void): () => void;
   isDesktop: boolean;
+  /** How this page's previous load ended when the host loaded it again ("crashed", "memory"); else empty. */
+  recoveredFrom: string;
   /** The host's update facility and process restart. */
   updater: UpdaterApi;
   repos: Repositories;
@@ -85,6 +88,7 @@ export function pageConsoleEnv(search: string = window.location.search): Console
       return bridge.listen(event, (message) => callback(message.payload));
     },
     isDesktop: isDesktopHost(),
+    recoveredFrom: hostBridge()?.recoveredFrom ?? '',
     updater: createUpdaterApi(),
     repos,
     storage: pageStorage(),

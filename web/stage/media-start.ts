@@ -28,19 +28,6 @@ export function startMedia(el: StartableMedia, volume: () => number): void {
     );
 }
 
-export interface ReleasableMedia {
-  pause(): void;
-  removeAttribute(name: string): void;
-  load(): void;
-}
-
-/** Stops an element and lets go of its file, so a block taken off the stage makes no more sound. */
-export function releaseMedia(el: ReleasableMedia): void {
-  el.pause();
-  el.removeAttribute('src');
-  el.load();
-}
-
 /** An element that has no source reports nothing: it was emptied on purpose. */
 export function hasSource(el: { getAttribute(name: string): string | null }): boolean {
   const src = el.getAttribute('src');

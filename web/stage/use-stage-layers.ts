@@ -2,7 +2,8 @@ import { nextTick, reactive, ref, shallowRef, toRaw, watch, type Ref, type Shall
 import type { Block } from '../core/show/model';
 import { layerMediaOf, mediaIdsOf } from './block-media';
 import type { MediaResolver } from './media-resolver';
-import { releaseMedia, startMedia } from './media-start';
+import { releaseMedia } from '../core/media/released-media';
+import { startMedia } from './media-start';
 
 export type LayerName = 'A' | 'B';
 

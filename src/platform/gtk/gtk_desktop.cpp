@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "base/json_text.hpp"
 #include "base/random.hpp"
 #include "platform/app_navigation.hpp"
 #include "platform/bridge_script.hpp"
@@ -16,6 +17,7 @@
 #include "platform/gtk/render_path.hpp"
 #include "platform/gtk/secret_store.hpp"
 #include "platform/gtk/webkit_quirks.hpp"
+#include "platform/page_recovery.hpp"
 #include "platform/running_program.hpp"
 
 namespace tarvelo::platform::gtk {
@@ -142,6 +144,7 @@ struct GtkDesktop::AppWindow {
 
     GtkDesktop* desktop;
     std::string label;
+    std::string address;  // the page the window was made for, loaded again after a crash
     GtkWidget* window = nullptr;  // owned by GTK's toplevel list until destroyed
     WebKitWebView* view = nullptr;
     GtkWidget* overlay_layer = nullptr;  // pass-through layer for child web views
@@ -149,11 +152,17 @@ struct GtkDesktop::AppWindow {
     PageChannel channel;
     std::function<void()> on_destroyed;
     gulong message_handler = 0;
+    PageRecovery recovery;
+    bool page_gone = false;
+    // How the previous page ended, told to the page that replaces it so it can say so.
+    std::string recovered_from;
 
     // Every load of an app page gets its own secret; any other document gets no bridge at all.
     void prepare_load(std::string_view address) {
         webkit_user_content_manager_remove_all_scripts(content.get());
-        std::optional<UserScript> bridge = channel.begin_load(address);
+        std::vector<std::pair<std::string, std::string>> extra;
+        if (!recovered_from.empty()) extra.emplace_back("recoveredFrom", recovered_from);
+        std::optional<UserScript> bridge = channel.begin_load(address, extra);
         if (!bridge) return;
         std::vector<const char*> allow;
         for (const std::string& pattern : bridge->allow_list) allow.push_back(pattern.c_str());
@@ -168,6 +177,11 @@ struct GtkDesktop::AppWindow {
     std::string page_address() const {
         const char* uri = webkit_web_view_get_uri(view);
         return uri ? uri : "";
+    }
+
+    void load_afresh() {
+        page_gone = false;
+        webkit_web_view_load_uri(view, address.c_str());
     }
 };
 
@@ -201,6 +215,7 @@ GtkDesktop::~GtkDesktop() {
     for (auto& [label, window] : windows_) {
         if (window->message_handler) g_signal_handler_disconnect(window->content.get(), window->message_handler);
         g_signal_handlers_disconnect_by_data(window->view, &navigation_);
+        g_signal_handlers_disconnect_by_data(window->view, window.get());
     }
 }
 
@@ -270,8 +285,8 @@ DesktopResult GtkDesktop::create_window(const WindowSpec& spec, std::function<vo
             return TRUE;
         }),
         &w);
-    const std::string address = std::string(kAppPagesBase) + spec.page;
-    w.prepare_load(address);
+    w.address = std::string(kAppPagesBase) + spec.page;
+    w.prepare_load(w.address);
 
     GObjectPtr<WebKitSettings> settings(webkit_settings_new());
     disable_background_throttling(settings.get());
@@ -288,6 +303,17 @@ DesktopResult GtkDesktop::create_window(const WindowSpec& spec, std::function<vo
     g_signal_connect(w.view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
                          auto* window = static_cast<AppWindow*>(data);
                          if (event == WEBKIT_LOAD_STARTED) window->prepare_load(window->page_address());
+                         if (event == WEBKIT_LOAD_COMMITTED) window->recovered_from.clear();
+                     }),
+                     &w);
+    g_signal_connect(w.view, "web-process-terminated",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
+                         // An end we asked for is followed by our own load.
+                         if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+                         auto* window = static_cast<AppWindow*>(data);
+                         window->desktop->on_page_ended(*window, reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT
+                                                                     ? PageEnd::out_of_memory
+                                                                     : PageEnd::crashed);
                      }),
                      &w);
     keep_on_app_pages(w.view, navigation_);
@@ -322,7 +348,7 @@ DesktopResult GtkDesktop::create_window(const WindowSpec& spec, std::function<vo
                      }),
                      &w);
 
-    webkit_web_view_load_uri(w.view, address.c_str());
+    webkit_web_view_load_uri(w.view, w.address.c_str());
     gtk_widget_show_all(overlay);
     windows_.emplace(spec.label, std::move(entry));
     return {};
@@ -364,8 +390,46 @@ DesktopResult GtkDesktop::close_window(std::string_view label) {
     return {};
 }
 
+bool GtkDesktop::page_alive(std::string_view label) const {
+    auto it = windows_.find(label);
+    return it != windows_.end() && !it->second->page_gone;
+}
+
+DesktopResult GtkDesktop::reload_window(std::string_view label) {
+    auto it = windows_.find(label);
+    if (it == windows_.end()) return unexpected("окно «" + std::string(label) + "» не найдено");
+    AppWindow& window = *it->second;
+    window.recovery.reset();
+    if (!window.page_gone) webkit_web_view_terminate_web_process(window.view);
+    window.load_afresh();
+    return {};
+}
+
+void GtkDesktop::on_page_ended(AppWindow& window, PageEnd end) {
+    window.page_gone = true;
+    const bool reload = window.recovery.should_reload(PageRecovery::Clock::now());
+    const std::string reason = page_end_name(end);
+    std::string payload = "{\"label\":";
+    append_json_string(payload, window.label);
+    payload += ",\"reason\":";
+    append_json_string(payload, reason);
+    payload += reload ? ",\"reloading\":true}" : ",\"reloading\":false}";
+    std::fprintf(stderr, "tarvelo: the page of window %s ended (%s)%s\n", window.label.c_str(), reason.c_str(),
+                 reload ? "; loading it again" : "; left, it keeps ending");
+    emit("web-process-ended", payload);
+    if (!reload) return;
+    window.recovered_from = reason;
+    // WebKit is still tearing the old process down inside this signal; the load waits its turn.
+    post_to_main([this, label = window.label] {
+        auto it = windows_.find(label);
+        if (it != windows_.end() && it->second->page_gone) it->second->load_afresh();
+    });
+}
+
 void GtkDesktop::emit(std::string_view event, std::string_view payload_json) {
     for (auto& [label, window] : windows_) {
+        // A page whose process has ended would only be woken by the call.
+        if (window->page_gone) continue;
         GVariantBuilder args;
         g_variant_builder_init(&args, G_VARIANT_TYPE("a{sv}"));
         g_variant_builder_add(&args, "{sv}", "event", g_variant_new_take_string(g_strndup(event.data(), event.size())));

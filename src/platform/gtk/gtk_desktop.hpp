@@ -13,6 +13,7 @@
 #include "platform/gtk/render_path.hpp"
 #include "platform/gtk/gtk_browser_views.hpp"
 #include "platform/page_channel.hpp"
+#include "platform/page_recovery.hpp"
 #include "platform/gtk/soup_http_client.hpp"
 #include "platform/serial_worker.hpp"
 
@@ -41,6 +42,8 @@ public:
     DesktopResult show_window(std::string_view label) override;
     DesktopResult focus_window(std::string_view label) override;
     DesktopResult close_window(std::string_view label) override;
+    bool page_alive(std::string_view label) const override;
+    DesktopResult reload_window(std::string_view label) override;
     void emit(std::string_view event, std::string_view payload_json) override;
     std::optional<std::filesystem::path> downloads_dir() const override;
     void show_save_dialog(const SaveDialogOptions& options, std::function<void(SaveDialogAnswer)> done) override;
@@ -61,6 +64,7 @@ private:
     void start_automation_support();
     void on_page_message(AppWindow& window, JSCValue* message, WebKitScriptMessageReply* reply);
     void forget_window(const std::string& label);
+    void on_page_ended(AppWindow& window, PageEnd end);
     WebKitWebView* main_view() const;
     void probe_render_path_when_loaded();
 

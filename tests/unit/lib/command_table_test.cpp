@@ -68,6 +68,7 @@ std::vector<Row> rows(const std::string& source) {
         {"is_stage_open", "{}", ok("false"), ok("false"), ok("false")},
         {"close_stage_window", "{}", ok(null), ok(null), ok(null)},
         {"open_stage_window", "{}", ok(null), ok(null), ok(null)},
+        {"reload_stage_window", "{}", ok(null), fails(kDenied), window_missing("reload_stage_window")},
         {"save_export_file", R"({"filename":"a.csv","dataB64":"","filterName":null})", ok(null), fails(kDenied),
          window_missing("save_export_file")},
         {"save_export_file", R"({"filename":"a.csv"})", bad("save_export_file", "dataB64"),

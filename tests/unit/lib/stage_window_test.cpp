@@ -42,6 +42,30 @@ TEST(StageWindow, EveryDestructionTellsThePagesOnceAndALaterOpenMakesAFreshWindo
     EXPECT_EQ(desktop.events.back().first, "stage-closed");
 }
 
+TEST(StageWindow, AskingForAStageWhosePageDiedLoadsThePageAgain) {
+    FakeDesktop desktop;
+    call(desktop, "open_stage_window", "{}");
+    desktop.calls.clear();
+    call(desktop, "open_stage_window", "{}");
+    EXPECT_EQ(desktop.calls, (std::vector<std::string>{"show stage", "focus stage"})) << "a live page is kept";
+
+    desktop.calls.clear();
+    desktop.dead_pages.insert("stage");
+    EXPECT_EQ(call(desktop, "open_stage_window", "{}").value, "null");
+    EXPECT_EQ(desktop.calls, (std::vector<std::string>{"reload stage", "show stage", "focus stage"}));
+    EXPECT_EQ(desktop.created.size(), 1u);
+}
+
+TEST(StageWindow, TheConsoleMayReloadAHungStageWhileAnyCloseLeavesNothingToReload) {
+    FakeDesktop desktop;
+    EXPECT_EQ(call(desktop, "reload_stage_window", "{}").value, "null");
+    EXPECT_TRUE(desktop.calls.empty());
+    call(desktop, "open_stage_window", "{}");
+    desktop.calls.clear();
+    EXPECT_EQ(call(desktop, "reload_stage_window", "{}").value, "null");
+    EXPECT_EQ(desktop.calls, (std::vector<std::string>{"reload stage"}));
+}
+
 TEST(StageWindow, ClosingWithoutAStageDoesNothing) {
     FakeDesktop desktop;
     EXPECT_EQ(call(desktop, "close_stage_window", "{}").value, "null");

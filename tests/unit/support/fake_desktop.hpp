@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -56,6 +57,13 @@ public:
     }
     platform::DesktopResult close_window(std::string_view label) override {
         calls.push_back("close " + std::string(label));
+        return {};
+    }
+    bool page_alive(std::string_view label) const override { return !dead_pages.count(std::string(label)); }
+    platform::DesktopResult reload_window(std::string_view label) override {
+        if (!window_exists(label)) return unexpected("окно «" + std::string(label) + "» не найдено");
+        calls.push_back("reload " + std::string(label));
+        dead_pages.erase(std::string(label));
         return {};
     }
     void emit(std::string_view event, std::string_view payload) override {
@@ -114,6 +122,7 @@ public:
     platform::HttpClient* http = nullptr;
     std::filesystem::path program = "/opt/tarvelo/tarvelo";
     std::map<std::string, std::function<void()>> windows;
+    std::set<std::string> dead_pages;
     std::vector<platform::WindowSpec> created;
     std::vector<std::string> calls;
     std::vector<std::pair<std::string, std::string>> events;

@@ -18,6 +18,8 @@ export interface HostBridge {
   fileUrl?(absolutePath: string): string;
   /** Base address of the built-in demo media ("<base>/vid-intro.mp4"). */
   builtinMediaBase?: string;
+  /** Set only in a page loaded again after its web process ended: "crashed" or "memory". */
+  recoveredFrom?: string;
 }
 
 declare global {

@@ -29,6 +29,8 @@ export interface HostApi {
   openStageWindow(): Promise<void>;
   closeStageWindow(): Promise<void>;
   isStageOpen(): Promise<boolean>;
+  /** Loads the stage page afresh, also one that hangs. */
+  reloadStageWindow(): Promise<void>;
   pickAndInstallTvpk(): Promise<InstallResult | null>;
   pickMediaFiles(): Promise<string[] | null>;
   importMedia(sourcePath: string): Promise<string>;
@@ -70,6 +72,7 @@ const WEB_MODE_MESSAGES: Record<keyof HostApi, string> = {
   openStageWindow: STAGE_ONLY,
   closeStageWindow: STAGE_ONLY,
   isStageOpen: STAGE_ONLY,
+  reloadStageWindow: STAGE_ONLY,
   pickAndInstallTvpk: 'Установка .tvpk доступна только в desktop-приложении',
   pickMediaFiles: 'Выбор медиафайлов доступен только в desktop-приложении',
   pickAudioFiles: 'Выбор аудиофайлов доступен только в desktop-приложении',
@@ -111,6 +114,7 @@ function desktopHostApi(options: HostApiOptions): HostApi {
     openStageWindow: () => call<void>('open_stage_window', {}),
     closeStageWindow: () => call<void>('close_stage_window', {}),
     isStageOpen: () => call<boolean>('is_stage_open', {}),
+    reloadStageWindow: () => call<void>('reload_stage_window', {}),
     importMedia: (sourcePath) => call<string>('import_media', { sourcePath }),
     machineInfo: () => call<unknown>('machine_info', {}),
     storeProgram: (text) => call<void>('store_program', { text }),

@@ -24,6 +24,17 @@ describe('askConfirm', () => {
     expect(await second).toBe(true);
   });
 
+  test('a question taken back is answered no and leaves the slot; one taken back before it is asked never shows', async () => {
+    const { askConfirm, pending } = createConfirmSlot();
+    const withdraw = new AbortController();
+    const open = askConfirm('Перезагрузить?', { withdraw: withdraw.signal });
+    withdraw.abort();
+    expect(await open).toBe(false);
+    expect(pending.value).toBeNull();
+    expect(await askConfirm('Ещё раз?', { withdraw: withdraw.signal })).toBe(false);
+    expect(pending.value).toBeNull();
+  });
+
   test('fills in the default labels', () => {
     const { askConfirm, pending } = createConfirmSlot();
     void askConfirm('?');

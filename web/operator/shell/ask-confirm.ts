@@ -14,6 +14,7 @@ export function createConfirmSlot() {
   const pending = shallowRef<ConfirmRequest | null>(null);
 
   const ask: AskConfirm = (message: string, options: ConfirmOptions = {}) => {
+    if (options.withdraw?.aborted) return Promise.resolve(false);
     pending.value?.answer(false);
     return new Promise<boolean>((resolve) => {
       const request: ConfirmRequest = {
@@ -27,6 +28,7 @@ export function createConfirmSlot() {
         },
       };
       pending.value = request;
+      options.withdraw?.addEventListener('abort', () => request.answer(false), { once: true });
     });
   };
 

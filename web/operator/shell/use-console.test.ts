@@ -77,6 +77,7 @@ describe('start-up', () => {
       'emergencySplash',
       'refreshStore',
       'ask stage open',
+      'web-process-ended',
       'stage-closed',
       'startStageHealth',
       'registerPlayerKeys',
@@ -103,6 +104,16 @@ describe('start-up', () => {
       'Память страницы была повреждена и начата заново: тема, профиль отрисовки и прочие настройки сброшены; прежняя отложена в «/data/damaged-1/localstorage.sqlite3»',
       'Загружено шоу: Демонстрационное шоу',
     ]);
+  });
+
+  test.each([
+    ['crashed', 'Консоль перезапущена: страница аварийно завершилась'],
+    ['memory', 'Консоль перезапущена: страница превысила лимит памяти'],
+    ['something else', undefined],
+  ])('a page loaded again after its process ended (%s) says so before anything else', async (recoveredFrom, line) => {
+    const { logged } = mountConsole([], { isDesktop: true, recoveredFrom });
+    await vi.runOnlyPendingTimersAsync();
+    expect(logged()[0]).toBe(line ?? 'Загружено шоу: Демонстрационное шоу');
   });
 
   test('applies the mixer settings 500 ms after start-up', async () => {
@@ -154,7 +165,7 @@ describe('shut-down', () => {
       'stopVisualizerFeed',
       'disposeMusicEngine',
     ]);
-    expect([bridge.listeners, host.closedListeners.size]).toEqual([0, 0]);
+    expect([bridge.listeners, host.listening()]).toEqual([0, 0]);
     await vi.advanceTimersByTimeAsync(60000);
     expect(calls).not.toContain('applyMixerSettings');
     expect(vi.getTimerCount()).toBe(0);
@@ -167,6 +178,6 @@ describe('shut-down', () => {
     await vi.advanceTimersByTimeAsync(60000);
     expect(calls).not.toContain('stage-closed');
     expect(calls).not.toContain('startStageHealth');
-    expect([bridge.listeners, host.closedListeners.size, vi.getTimerCount()]).toEqual([0, 0, 0]);
+    expect([bridge.listeners, host.listening(), vi.getTimerCount()]).toEqual([0, 0, 0]);
   });
 });

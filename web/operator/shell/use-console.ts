@@ -2,6 +2,7 @@ import { useTimeoutFn } from '@vueuse/core';
 import { onBeforeUnmount, onMounted, ref } from 'vue';
 import { useEnvStore } from '../stores/env';
 import { useLogStore } from '../stores/log';
+import { consoleRecoveryLine } from '../stores/page-ends';
 import { useProgramStore } from '../stores/program';
 import { useStageLinkStore } from '../stores/stage-link';
 import { storageRepairLines } from '../stores/storage-repairs';
@@ -28,6 +29,8 @@ export function useConsole(options: { hotKeys?: typeof pageHotKeys } = {}) {
   const mixerApply = useTimeoutFn(() => seams.applyMixerSettings(), MIXER_APPLY_DELAY_MS, { immediate: false });
 
   async function start(): Promise<void> {
+    const recovery = consoleRecoveryLine(env.recoveredFrom);
+    if (recovery) log(recovery);
     link.listenStageBridge();
     seams.loadTrackLibrary();
     seams.loadEmergencySettings();

@@ -241,6 +241,14 @@ export const useProgramStore = defineStore('program', () => {
     syncShowToStage();
   }
 
+  /** Takes the step the stage shows, without telling the stage; only while the console has none. */
+  async function followStage(index: number): Promise<void> {
+    if (!show.value || runtime.getCurrentIndex() >= 0 || index < 0 || index >= show.value.blocks.length) return;
+    await runtime.seekTo(index);
+    copyFromRuntime();
+    log(`Консоль: текущий блок взят со сцены — ${index + 1}`);
+  }
+
   async function dispatchCommand(command: string, payload?: unknown): Promise<void> {
     lastError.value = '';
     const before = runtime.getCurrentIndex();
@@ -378,6 +386,7 @@ export const useProgramStore = defineStore('program', () => {
     syncShowToStage,
     persistProgramToLocal,
     restoreProgramFromLocal,
+    followStage,
     refreshOperatorData,
     changeProgram,
     serially,

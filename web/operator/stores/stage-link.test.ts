@@ -1,10 +1,11 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
+import { confirmSlot } from '../shell/ask-confirm';
 import { fakeConsole } from '../testing/fake-console';
 import { useBrowserStageStore } from './browser-stage';
 import { useLogStore } from './log';
 import { useProgramStore } from './program';
 import { useSettingsStore } from './settings';
-import { useStageLinkStore } from './stage-link';
+import { STAGE_PAGE_DOWN, STAGE_RELOAD_OFFER, useStageLinkStore } from './stage-link';
 
 const beat = (fps?: number, profileKind = 'balanced') => ({
   phase: 'active',
@@ -24,6 +25,7 @@ beforeEach(() => {
   vi.useFakeTimers({ now: 1_000_000 });
 });
 afterEach(() => {
+  confirmSlot.pending.value?.answer(false);
   vi.useRealTimers();
 });
 
@@ -242,5 +244,116 @@ describe('the stage window', () => {
     const { link, logged } = linked();
     await link.openStage();
     expect(logged()).toEqual(['Сцена: откройте страницу сцены отдельно — http://127.0.0.1:5173/?stage=1']);
+  });
+});
+
+describe('a stage page that loses its web process', () => {
+  const ended = (reason: string, reloading: boolean, label = 'stage') => ({ label, reason, reloading });
+
+  test('a page the host loads again is awaited, sent the show when it asks, and welcomed by its first beat', async () => {
+    const { link, host, bridge, program, logged } = linked({ isDesktop: true });
+    link.listenStageClosed();
+    await link.openStage();
+    await program.refreshOperatorData();
+    bridge.deliver('tarvelo:stageHeartbeat', beat());
+    bridge.sent.length = 0;
+    host.hostEvent('web-process-ended', ended('crashed', true));
+    expect(link.stageStatus.label).toBe('Сцена подключается…');
+    bridge.deliver('tarvelo:syncRequest');
+    expect(bridge.sent).toMatchObject([{ command: 'tarvelo:showLoaded', payload: { showId: 'show-demo' } }]);
+    bridge.deliver('tarvelo:stageHeartbeat', beat());
+    bridge.deliver('tarvelo:syncRequest');
+    expect(link.stageStatus.label).toBe('Сцена на связи');
+    expect(logged().slice(-3)).toEqual([
+      'Сцена: страница аварийно завершилась — перезагружаем, текущий блок вернётся сам',
+      'Сцена: страница загружена заново, программа и текущий блок отправлены',
+      'Сцена: связь установлена',
+    ]);
+  });
+
+  test('a page left by the host marks the error and sends the operator to the reconnect button', async () => {
+    const { link, host, program, bridge, logged } = linked({ isDesktop: true });
+    link.listenStageClosed();
+    await link.openStage();
+    bridge.deliver('tarvelo:stageHeartbeat', beat());
+    host.hostEvent('web-process-ended', ended('memory', false));
+    expect([link.stageStatus.label, program.lastError]).toEqual(['Сцена не отвечает', STAGE_PAGE_DOWN]);
+    expect(logged().at(-1)).toBe(
+      'Сцена: страница превысила лимит памяти сразу после перезагрузки — автоматическая перезагрузка остановлена. Нажмите «Переподключить»',
+    );
+  });
+
+  test.each([
+    ['the operator page', ended('crashed', true, 'operator')],
+    ['an unknown reason', ended('tired', true)],
+    ['no record', 'stage'],
+    ['a text flag', { label: 'stage', reason: 'crashed', reloading: 'yes' }],
+  ])('%s is not about the stage page', async (_name, payload) => {
+    const { link, host, bridge, logged } = linked({ isDesktop: true });
+    link.listenStageClosed();
+    bridge.deliver('tarvelo:stageHeartbeat', beat());
+    host.hostEvent('web-process-ended', payload);
+    expect([link.stageOnline, logged()]).toEqual([true, ['Сцена: связь установлена']]);
+  });
+});
+
+describe('a hung stage', () => {
+  async function silenced(options: { isDesktop: boolean }) {
+    const fake = linked(options);
+    fake.link.listenStageClosed();
+    await fake.link.openStage();
+    fake.link.startWatchdog();
+    fake.bridge.deliver('tarvelo:stageHeartbeat', beat());
+    vi.advanceTimersByTime(12000);
+    return fake;
+  }
+
+  test('inside the host the silence offers a reload; taking it loads the page again', async () => {
+    const { link, host, logged } = await silenced({ isDesktop: true });
+    expect(confirmSlot.pending.value).toMatchObject({ message: STAGE_RELOAD_OFFER, okLabel: 'Перезагрузить сцену', cancelLabel: 'Подождать' });
+    confirmSlot.pending.value!.answer(true);
+    await vi.waitFor(() => expect(host.reloads).toBe(1));
+    expect(link.stageStatus.label).toBe('Сцена подключается…');
+    expect(logged().at(-1)).toBe('Сцена: страница перезагружается по просьбе оператора');
+    vi.advanceTimersByTime(30000);
+    expect(confirmSlot.pending.value).toBeNull();
+  });
+
+  test('the offer is taken back when the stage beats again, and the next silence offers anew', async () => {
+    const { bridge, host } = await silenced({ isDesktop: true });
+    bridge.deliver('tarvelo:stageHeartbeat', beat());
+    await Promise.resolve();
+    expect(confirmSlot.pending.value).toBeNull();
+    vi.advanceTimersByTime(12000);
+    expect(confirmSlot.pending.value?.message).toBe(STAGE_RELOAD_OFFER);
+    expect(host.reloads).toBe(0);
+  });
+
+  test('a reload that fails is logged as the error', async () => {
+    const { host, program, logged } = await silenced({ isDesktop: true });
+    host.reloadFails = 'окно «stage» не найдено';
+    confirmSlot.pending.value!.answer(true);
+    await vi.waitFor(() => expect(program.lastError).toBe('окно «stage» не найдено'));
+    expect(logged().at(-1)).toBe('Сцена: не удалось перезагрузить страницу — окно «stage» не найдено');
+  });
+
+  test('a plain browser has no page to reload: nothing is offered', async () => {
+    await silenced({ isDesktop: false });
+    expect(confirmSlot.pending.value).toBeNull();
+  });
+});
+
+describe('a console loaded again after its own crash', () => {
+  test.each([
+    ['takes the step the stage shows from its first beat', 'crashed', [2, 0], 2],
+    ['ignores a step outside the program', 'crashed', [99], -1],
+    ['an ordinary start keeps its own step', '', [2], -1],
+  ])('%s', async (_name, recoveredFrom, indices, expected) => {
+    const { bridge, program, env } = linked({ recoveredFrom });
+    await program.refreshOperatorData();
+    for (const index of indices) bridge.deliver('tarvelo:stageHeartbeat', { ...beat(), index });
+    await vi.waitFor(() => expect(program.currentIndex).toBe(expected));
+    expect(env.runtime.getCurrentIndex()).toBe(expected);
+    expect(bridge.sent.filter((message) => message.command !== 'tarvelo:showLoaded')).toEqual([]);
   });
 });

@@ -3,6 +3,7 @@ import { defineStore } from 'pinia';
 import { computed, onScopeDispose, ref } from 'vue';
 import { StageCommand, type BridgeMessage } from '../../core/bridge/commands';
 import { useBrowserStageStore } from './browser-stage';
+import { askConfirm } from '../shell/ask-confirm';
 import { useEnvStore } from './env';
 import {
   CONNECT_GRACE_MS,
@@ -15,11 +16,16 @@ import {
   type StageRenderStats,
 } from './heartbeat';
 import { useLogStore } from './log';
+import { PAGE_ENDED_EVENT, readPageEnd, stagePageEndLine } from './page-ends';
 import { useProgramStore } from './program';
 import { useSettingsStore } from './settings';
 import { stageStatusOf } from './stage-status';
 
 const messageOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
+
+export const STAGE_RELOAD_OFFER =
+  'Сцена не отвечает. Перезагрузить страницу сцены? Программа и текущий блок вернутся на сцену сами.';
+export const STAGE_PAGE_DOWN = 'Страница сцены не запускается — см. журнал';
 
 /** The link to the stage window: whether it is open, whether it answers, how well it draws. */
 export const useStageLinkStore = defineStore('stage-link', () => {
@@ -36,6 +42,11 @@ export const useStageLinkStore = defineStore('stage-link', () => {
   const lowFpsBeats = ref(0);
   const stageSlow = ref(false);
   const lastLowFpsWarnAt = ref(0);
+  // The stage page is being loaded again: its sync request tells that it is back.
+  let stageReloading = false;
+  let reloadOffer: AbortController | null = null;
+  // Only the first beat a console recovered from its own crash hears can tell where the show is.
+  let positionTaken = env.recoveredFrom === '';
 
   const stageStatus = computed(() =>
     stageStatusOf({
@@ -70,12 +81,27 @@ export const useStageLinkStore = defineStore('stage-link', () => {
     if (settings.renderMode !== 'eco') void env.seams.offerEconomyMode().catch(() => {});
   }
 
+  function withdrawReloadOffer(): void {
+    reloadOffer?.abort();
+    reloadOffer = null;
+  }
+
+  /** A console loaded again after its crash knows the program but not the step the stage shows. */
+  function takeStagePosition(payload: unknown): void {
+    if (positionTaken) return;
+    positionTaken = true;
+    const index = (payload as { index?: unknown } | null | undefined)?.index;
+    if (typeof index === 'number') void program.followStage(index);
+  }
+
   /** One heartbeat; the first after a silence is judged with the previous connection's counters. */
   function onHeartbeat(payload: unknown): void {
     const wasOnline = stageOnline.value;
     const now = env.now();
     stageOnline.value = true;
     lastHeartbeatAt.value = now;
+    withdrawReloadOffer();
+    takeStagePosition(payload);
     judgeRender(payload, now);
     if (wasOnline) return;
     stageConnectedAt.value = now;
@@ -92,6 +118,49 @@ export const useStageLinkStore = defineStore('stage-link', () => {
     if (stageOnline.value && env.now() - lastHeartbeatAt.value > SILENCE_MS) {
       stageOnline.value = false;
       log('Сцена: нет ответа — проверьте окно на проекторе');
+      offerReload();
+    }
+  }
+
+  /** A hung page answers nothing: only loading it again brings the stage back. */
+  function offerReload(): void {
+    if (!env.isDesktop || reloadOffer) return;
+    const offer = new AbortController();
+    reloadOffer = offer;
+    void askConfirm(STAGE_RELOAD_OFFER, { okLabel: 'Перезагрузить сцену', cancelLabel: 'Подождать', withdraw: offer.signal }).then(
+      (yes) => {
+        if (reloadOffer === offer) reloadOffer = null;
+        if (yes) void reloadStage();
+      },
+    );
+  }
+
+  async function reloadStage(): Promise<void> {
+    try {
+      await env.host.reloadStageWindow();
+    } catch (error) {
+      program.lastError = messageOf(error);
+      log(`Сцена: не удалось перезагрузить страницу — ${program.lastError}`);
+      return;
+    }
+    stageOnline.value = false;
+    lastHeartbeatAt.value = 0;
+    stageReloading = true;
+    log('Сцена: страница перезагружается по просьбе оператора');
+  }
+
+  function onPageEnded(payload: unknown): void {
+    const end = readPageEnd(payload);
+    if (end?.label !== 'stage') return;
+    withdrawReloadOffer();
+    stageOnline.value = false;
+    log(stagePageEndLine(end));
+    if (end.reloading) {
+      lastHeartbeatAt.value = 0;
+      stageReloading = true;
+    } else {
+      stageReloading = false;
+      program.lastError = STAGE_PAGE_DOWN;
     }
   }
 
@@ -119,6 +188,8 @@ export const useStageLinkStore = defineStore('stage-link', () => {
         return;
       case StageCommand.syncRequest:
         program.sendSync();
+        if (stageReloading) log('Сцена: страница загружена заново, программа и текущий блок отправлены');
+        stageReloading = false;
         return;
       default:
         // The page may hear what it sent itself; nothing else is for the console.
@@ -143,10 +214,14 @@ export const useStageLinkStore = defineStore('stage-link', () => {
   }
 
   let stopClosed: (() => void) | undefined;
+  let stopPageEnds: (() => void) | undefined;
   function listenStageClosed(): void {
     if (!env.isDesktop || stopClosed) return;
     try {
+      stopPageEnds = env.listenHost(PAGE_ENDED_EVENT, onPageEnded);
       stopClosed = env.listenHost('stage-closed', () => {
+        withdrawReloadOffer();
+        stageReloading = false;
         markClosed();
         log('Сцена закрыта (вручную)');
         const browserStage = useBrowserStageStore();
@@ -161,6 +236,8 @@ export const useStageLinkStore = defineStore('stage-link', () => {
   function stopListeningClosed(): void {
     stopClosed?.();
     stopClosed = undefined;
+    stopPageEnds?.();
+    stopPageEnds = undefined;
   }
 
   async function askStageOpen(): Promise<void> {
@@ -210,6 +287,7 @@ export const useStageLinkStore = defineStore('stage-link', () => {
   }
 
   onScopeDispose(() => {
+    withdrawReloadOffer();
     stopWatchdog();
     stopListeningBridge();
     stopListeningClosed();

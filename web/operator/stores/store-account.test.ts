@@ -125,7 +125,7 @@ describe('installFromStore', () => {
     expect(store).toMatchObject({ installPhase: '', installingGameId: null });
     expect(toasts).toEqual(['Игра установлена: app.tarvelo.team-quiz']);
     expect(logged()).toContain('Игра установлена из магазина: app.tarvelo.team-quiz v1.0.0');
-    expect(host.storeListeners.size).toBe(0);
+    expect(host.listeners.get('store://install-progress')?.size ?? 0).toBe(0);
   });
 
   test.each<[string, string]>([
@@ -138,7 +138,7 @@ describe('installFromStore', () => {
     expect(store).toMatchObject({ installPhase: '', installProgress: 0, installingGameId: null });
     expect(toasts).toEqual([`Не удалось установить игру: ${message}`]);
     expect(logged()).toContain(`Ошибка установки: ${message}`);
-    expect(host.storeListeners.size).toBe(0);
+    expect(host.listeners.get('store://install-progress')?.size ?? 0).toBe(0);
   });
 
   test('without a link to the host the install fails with its message and the panel is free again', async () => {

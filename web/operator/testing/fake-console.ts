@@ -60,10 +60,18 @@ export interface FakeHost {
   picked: InstallResult | null | string;
   openFails: string | null;
   askFails: boolean;
-  closedListeners: Set<() => void>;
-  storeListeners: Set<(payload: unknown) => void>;
+  /** Stage pages loaded afresh at the console's request. */
+  reloads: number;
+  reloadFails: string | null;
+  /** Listeners of the host's application events, by event. */
+  listeners: Map<string, Set<(payload: unknown) => void>>;
+  /** How many listeners of any event are registered. */
+  listening(): number;
+  /** Delivers an application event as the host would. */
+  hostEvent(event: string, payload: unknown): void;
   openStageWindow(): Promise<void>;
   isStageOpen(): Promise<boolean>;
+  reloadStageWindow(): Promise<void>;
   /** What the host answers about the machine. */
   machine: unknown;
   machineInfo(): Promise<unknown>;
@@ -91,8 +99,13 @@ export function fakeHost(): FakeHost {
     holdStoreInstall: false,
     picked: null,
     askFails: false,
-    closedListeners: new Set(),
-    storeListeners: new Set(),
+    reloads: 0,
+    reloadFails: null,
+    listeners: new Map(),
+    listening: () => [...host.listeners.values()].reduce((count, set) => count + set.size, 0),
+    hostEvent(event, payload) {
+      for (const listener of [...(host.listeners.get(event) ?? [])]) listener(payload);
+    },
     async openStageWindow() {
       if (host.openFails) throw new Error(host.openFails);
       host.open = true;
@@ -105,13 +118,17 @@ export function fakeHost(): FakeHost {
     async machineInfo() {
       return host.machine;
     },
+    async reloadStageWindow() {
+      if (host.reloadFails) throw new Error(host.reloadFails);
+      host.reloads += 1;
+    },
     closeStage() {
       host.open = false;
-      for (const listener of [...host.closedListeners]) listener();
+      host.hostEvent('stage-closed', null);
     },
     async installFromStore(gameId, apiBase, token) {
       host.installed.push({ gameId, apiBase, token });
-      for (const report of host.storeReports) for (const listener of [...host.storeListeners]) listener(report);
+      for (const report of host.storeReports) host.hostEvent('store://install-progress', report);
       if (host.holdStoreInstall) {
         await new Promise<void>((resolve) => (cancelHeld = resolve));
         throw new Error('Установка отменена');
@@ -169,6 +186,7 @@ export interface FakeConsoleOptions {
   updater?: UpdaterApi;
   /** What the host says it moved aside as damaged at this start. */
   repairs?: StorageRepair[];
+  recoveredFrom?: string;
 }
 
 /** A console on fakes of the bridge, the host and page storage, with its stores' environment set. */
@@ -186,16 +204,12 @@ export function fakeConsole(options: FakeConsoleOptions = {}): FakeConsole {
     bridge,
     host,
     listenHost(event, callback) {
-      if (event === 'stage-closed') {
-        const listener = () => callback(null);
-        host.closedListeners.add(listener);
-        return () => host.closedListeners.delete(listener);
-      }
-      if (event !== 'store://install-progress') throw new Error(`unexpected event ${event}`);
-      host.storeListeners.add(callback);
-      return () => host.storeListeners.delete(callback);
+      if (!host.listeners.has(event)) host.listeners.set(event, new Set());
+      host.listeners.get(event)!.add(callback);
+      return () => host.listeners.get(event)!.delete(callback);
     },
     isDesktop: options.isDesktop ?? false,
+    recoveredFrom: options.recoveredFrom ?? '',
     updater: options.updater ?? createUpdaterApi({ isDesktop: () => false }),
     repos,
     storage,

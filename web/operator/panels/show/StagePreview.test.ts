@@ -87,7 +87,7 @@ describe('the stage preview', () => {
     expect(wrapper.get<HTMLAudioElement>('[data-testid="preview-audio"]').element.loop).toBe(true);
   });
 
-  test('changing the previewed block stops and rewinds the previous player; so does any stop of all previews', async () => {
+  test('changing the previewed block stops, rewinds and empties the previous player; any stop of all previews stops it', async () => {
     const { program, wrapper } = await preview();
     program.previewStep(1);
     await flushPromises();
@@ -97,10 +97,11 @@ describe('the stage preview', () => {
     expect(pause).toHaveBeenCalledTimes(1);
     program.previewStep(2);
     await flushPromises();
-    expect(pause).toHaveBeenCalledTimes(3);
+    expect(pause).toHaveBeenCalledTimes(4);
+    expect(video.getAttribute('src')).toBeNull();
     wrapper.unmount();
     stopAllPreviews();
-    expect(pause).toHaveBeenCalledTimes(3);
+    expect(pause).toHaveBeenCalledTimes(4);
   });
 
   test.each([

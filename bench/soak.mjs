@@ -1,0 +1,485 @@
+// A long mixed show on the real program, for memory, stage smoothness and recovery:
+// `make soak` (TARVELO_SOAK_STEPS steps, 2000 by default, one every TARVELO_SOAK_STEP_MS, 700 ms).
+// Every block type runs (the chat over the service doubles, the game from an installed package),
+// each step previews another row first, music plays from the DJ player under the visualizer, the
+// browser is put on the stage for a tenth of the run, the stage window is closed and reopened 10
+// times and the push double dropped 20 times; at the end its web process is killed 5 times. It reports per
+// process memory (start, after warm-up, end, slope after warm-up), stage frames over 100 ms,
+// crashes, how long the stage took to show each step's block against a bare round trip between
+// the same pages, and every recovery time. The figures also go to test-results/soak-<label>.json.
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, mkdtempSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:http';
+import { cpus, loadavg, tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { startDoubles } from '../tests/service-double/doubles.mjs';
+import { Host, waitFor } from '../tests/e2e/support/host.mjs';
+import { descendants } from './support/processes.mjs';
+import { commandName, percentile, pssMib, seriesFigures } from './support/memory.mjs';
+import { blockSignature, OPERATOR_SCRIPT, STAGE_SCRIPT } from './support/soak-pages.mjs';
+import { fixturePackage } from '../tests/e2e/support/game-packages.mjs';
+import { toneWav } from '../web/e2e/support/tones.mjs';
+import { findWindows, windowScreenshot } from '../tests/e2e/support/x11.mjs';
+
+// The build's test program, tools and key come from one folder; TARVELO_BINARY must name its `tarvelo`.
+const build = resolve(process.env.TARVELO_BUILD_DIR ?? 'build');
+const STEPS = Number(process.env.TARVELO_SOAK_STEPS ?? 2000);
+const STEP_MS = Number(process.env.TARVELO_SOAK_STEP_MS ?? 700);
+const LABEL = process.env.TARVELO_SOAK_LABEL ?? 'run';
+const STAGE_REOPENS = 10;
+const STAGE_KILLS = 5;
+const PUSH_DROPS = 20;
+const SAMPLE_MS = 10000;
+const BATCH = 20;
+// A recovery slower than this is a failure; the run then closes and reopens the stage itself.
+const RECOVERY_LIMIT_MS = 20000;
+const WEB_PROCESS = 'WebKitWebProces';
+const RESULTS = fileURLToPath(new URL('../test-results/', import.meta.url));
+
+mkdirSync(RESULTS, { recursive: true });
+const log = (text) => console.log(`[${new Date().toISOString().slice(11, 19)}] ${text}`);
+const wall = () => performance.timeOrigin + performance.now();
+
+// ---- the show --------------------------------------------------------------------------------
+
+function program(gameId, chat) {
+  const blocks = [
+    { type: 'splash', id: 'b-welcome', title: 'Добро пожаловать', color: '#1e3a8a' },
+    { type: 'video', id: 'b-video', title: 'Видео', mediaId: 'vid-intro', loop: true },
+    { type: 'pause', id: 'b-pause', label: 'Перерыв' },
+    { type: 'music', id: 'b-music', title: 'Музыка', mediaId: 'aud-bg' },
+    { type: 'visualizer', id: 'b-viz', title: 'Танцпол', preset: 'bars', palette: 'violet' },
+    { type: 'av', id: 'b-av', title: 'Песня', audioId: 'aud-bg', videoId: 'vid-intro', loop: true },
+    { type: 'game', id: 'b-game', title: 'Игра', gameId, packageVersion: '1.0.0' },
+    { type: 'chat', id: 'b-chat', title: 'Чат', chatSessionId: chat.id, publicCode: chat.publicCode },
+    { type: 'splash', id: 'b-toast', title: 'Тост', color: '#7c2d12' },
+    { type: 'visualizer', id: 'b-viz2', title: 'Кольца', preset: 'rings', palette: 'sunset' },
+  ];
+  return { id: 'show-soak', title: 'Долгий вечер', version: 1, defaults: { transitionDurationMs: 200 }, blocks };
+}
+
+/** Which step does what: evenly spread events, never two on one step, none inside the browser spell. */
+function schedule(steps) {
+  const events = new Map();
+  const mirrorFrom = Math.round(steps * 0.45);
+  const mirrorTo = Math.round(steps * 0.55);
+  events.set(mirrorFrom, 'mirror-on');
+  events.set(mirrorTo, 'mirror-off');
+  const place = (at, what) => {
+    let step = Math.max(5, Math.min(steps - 5, Math.round(at)));
+    while (events.has(step) || (step > mirrorFrom - 3 && step < mirrorTo + 3)) step += 1;
+    if (step < steps) events.set(step, what);
+  };
+  for (let k = 0; k < STAGE_REOPENS; k += 1) place(((k + 0.5) * steps) / STAGE_REOPENS, 'reopen');
+  for (let k = 0; k < PUSH_DROPS; k += 1) {
+    place(((k + 0.1) * steps) / PUSH_DROPS, 'push-down');
+    place(((k + 0.1) * steps) / PUSH_DROPS + 8, 'push-up');
+  }
+  return events;
+}
+
+// ---- the run ---------------------------------------------------------------------------------
+
+const doubles = await startDoubles();
+const chat = (await doubles.ask('POST', '/chat', { title: 'Юбилей', moderation: 'manual' })).data;
+await doubles.ask('POST', `/chat/${chat.id}/status`, { status: 'live' });
+await doubles.ask('POST', `/chat/${chat.id}/screen/wall`);
+const browserPages = createServer((request, response) => {
+  const rows = Array.from({ length: 200 }, (_, n) => `<p>Строка ${n + 1}</p>`).join('');
+  response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' });
+  response.end(`<!doctype html><meta charset="utf-8"><title>Сайт</title><h1>Меню вечера</h1>${rows}`);
+});
+await new Promise((resolve) => browserPages.listen(0, '127.0.0.1', resolve));
+const browserUrl = `http://127.0.0.1:${browserPages.address().port}/menu`;
+
+const serviceOrigin = new URL(doubles.service.apiBase).origin;
+const push = `${doubles.chatConfig.host}:${doubles.chatConfig.port}`;
+const binaryPath = join(build, 'tarvelo_e2e');
+const host = await Host.start({
+  program: binaryPath,
+  env: { TARVELO_SERVICE_ORIGIN: serviceOrigin, TARVELO_TEST_LOOPBACK_ORIGINS: `ws://${push} http://${push}` },
+});
+
+const report = {
+  label: LABEL,
+  steps: STEPS,
+  stepMs: STEP_MS,
+  cores: cpus().length,
+  loadAtStart: loadavg(),
+  stepLatencies: [],
+  missedSteps: 0,
+  bare: [],
+  recoveries: [],
+  longFrames: 0,
+  frames: 0,
+  longestFrameMs: 0,
+  crashes: { stagePage: 0, operatorPage: 0, program: 0 },
+  memory: {},
+};
+const samples = new Map(); // pid → {role, series: [{t, mib}]}
+const started = Date.now();
+let stagePid = null;
+const stagePids = [];
+const ourEnds = new Set(); // stage processes we ended ourselves (kill or close)
+let operatorPid = null;
+let programPid = null;
+let current = -1;
+let blocks = [];
+let stage = null;
+let operator = null;
+
+function sample() {
+  const t = Date.now() - started;
+  const seen = new Set([programPid, ...descendants(host.driver.pid)]);
+  for (const pid of seen) {
+    if (!pid) continue;
+    const name = commandName(pid);
+    let role = null;
+    if (pid === programPid) role = 'program';
+    else if (pid === operatorPid) role = 'operator page';
+    else if (stagePids.includes(pid)) role = `stage page #${stagePids.indexOf(pid) + 1}`;
+    else if (name?.startsWith('WebKitNetworkPr')) role = `network ${pid}`;
+    else if (name?.startsWith(WEB_PROCESS)) role = `other web ${pid}`;
+    if (!role) continue;
+    const mib = pssMib(pid);
+    if (mib === null) continue;
+    if (!samples.has(pid)) samples.set(pid, { role, series: [] });
+    samples.get(pid).role = role;
+    samples.get(pid).series.push({ t, mib });
+  }
+  if (stagePid && !ourEnds.has(stagePid) && pssMib(stagePid) === null) {
+    report.crashes.stagePage += 1;
+    ourEnds.add(stagePid);
+    log(`the stage page's process ${stagePid} ended by itself`);
+  }
+}
+
+const webProcesses = () => new Set(descendants(host.driver.pid).filter((pid) => commandName(pid)?.startsWith(WEB_PROCESS)));
+async function newWebProcess(before) {
+  return waitFor(
+    () => {
+      const fresh = [...webProcesses()].filter((pid) => !before.has(pid) && !stagePids.includes(pid));
+      return fresh.length ? Math.max(...fresh) : null;
+    },
+    { what: 'the stage page\'s web process', timeout: 60000 },
+  );
+}
+
+const onOperator = async (script, ...args) => {
+  await host.switchTo(operator);
+  return host.execute(script, ...args);
+};
+async function onStage(script, ...args) {
+  if (!stage) return null;
+  await host.switchTo(stage);
+  return host.execute(script, ...args).catch(() => null);
+}
+const statusOfStage = () => onOperator('return document.querySelector(\'[data-testid="status-stage"]\').textContent.trim()');
+const consoleReady = () => host.execute('return !!document.querySelector(\'[data-ready="true"]\')').catch(() => false);
+
+async function prepareStage() {
+  stage = await waitFor(() => host.findStage(), { what: 'the stage page', timeout: 60000 });
+  await host.execute(STAGE_SCRIPT, doubles.chatConfig);
+  await host.switchTo(operator);
+}
+
+/** Waits until the stage shows the operator's current block; the time it took from `since`. */
+async function stageBack(since, what) {
+  const wanted = blockSignature(blocks[current]);
+  const seen = await waitFor(
+    async () => {
+      if (!stage) stage = await host.findStage();
+      if (!stage) return null;
+      const shown = await onStage(`return window.__soak ? window.__soak.shown : null`);
+      if (shown === null) await onStage(STAGE_SCRIPT, doubles.chatConfig);
+      return shown === wanted ? wall() : null;
+    },
+    { what, timeout: RECOVERY_LIMIT_MS, interval: 50 },
+  ).catch(() => null);
+  await host.switchTo(operator);
+  return seen === null ? null : seen - since;
+}
+
+async function takeStageFigures() {
+  const taken = await onStage('return window.__soak ? window.__soak.take() : null');
+  await host.switchTo(operator);
+  if (!taken) return [];
+  report.frames += taken.frames;
+  report.longFrames += taken.longFrames;
+  report.longestFrameMs = Math.max(report.longestFrameMs, taken.longest);
+  return taken.changes;
+}
+
+async function openStage() {
+  const before = webProcesses();
+  await onOperator('document.querySelector(\'[data-testid="stage-button"]\').click(); return true;');
+  stagePid = await newWebProcess(before);
+  stagePids.push(stagePid);
+  await prepareStage();
+}
+
+async function reopenStage(kind) {
+  stage = null;
+  if (stagePid) ourEnds.add(stagePid);
+  await onOperator("window.__TARVELO_HOST__.invoke('close_stage_window', {}); return true;");
+  await waitFor(async () => (await statusOfStage()) === 'Сцена закрыта', { what: 'the stage closed', timeout: 30000 });
+  const before = webProcesses();
+  const since = wall();
+  await onOperator('document.querySelector(\'[data-testid="stage-button"]\').click(); return true;');
+  stagePid = await newWebProcess(before);
+  stagePids.push(stagePid);
+  const took = await stageBack(since, 'the reopened stage');
+  report.recoveries.push({ kind, ms: took });
+  log(`${kind}: the stage showed block ${current + 1} after ${took === null ? 'no recovery' : `${Math.round(took)} ms`}`);
+}
+
+/** The colour of one pixel of the stage window as the screen shows it. */
+function stagePixel() {
+  const file = join(RESULTS, `soak-${LABEL}-stage.png`);
+  windowScreenshot(findWindows('Tarvelo — Сцена')[0], file);
+  return execFileSync('convert', [file, '-format', '%[pixel:p{40,40}]', 'info:'], { encoding: 'utf8' }).trim();
+}
+
+/**
+ * The driver ends its session when a page it drives loses its process, so the kills come last and
+ * are watched from outside: a new stage process and the stage's picture back as it was.
+ */
+async function killStage() {
+  const picture = stagePixel();
+  const before = new Set(webProcesses());
+  ourEnds.add(stagePid);
+  const since = wall();
+  process.kill(stagePid, 'SIGKILL');
+  const fresh = await waitFor(() => [...webProcesses()].find((pid) => !before.has(pid)), { what: 'a new stage process', timeout: RECOVERY_LIMIT_MS }).catch(
+    () => null,
+  );
+  const channels = (text) => (text.match(/\d+/g) ?? []).map(Number);
+  // A fade or a shadow may leave the sampled pixel a shade off the one taken before.
+  const same = (text) => channels(text).length === channels(picture).length && channels(text).every((c, i) => Math.abs(c - channels(picture)[i]) <= 6);
+  const back = fresh === null ? null : await waitFor(() => same(stagePixel()) && wall(), { what: 'the stage picture', timeout: RECOVERY_LIMIT_MS, interval: 50 }).catch(() => null);
+  const took = back === null ? null : back - since;
+  report.recoveries.push({ kind: 'kill', ms: took });
+  log(`kill: the stage showed its picture (${picture}) again after ${took === null ? 'no recovery' : `${Math.round(took)} ms`}`);
+  if (fresh === null) return false;
+  stagePid = fresh;
+  stagePids.push(stagePid);
+  return true;
+}
+
+async function mirrorBrowser(on) {
+  await onOperator('document.querySelector(\'button[aria-label="Браузер"]\').click(); return true;');
+  await waitFor(() => onOperator('return !!document.querySelector(\'[data-testid="browser-panel"] input[aria-label="Адрес сайта"]\')'), {
+    what: 'the browser panel',
+  });
+  if (on) {
+    await onOperator(
+      `const field = document.querySelector('input[aria-label="Адрес сайта"]');
+       field.value = arguments[0];
+       field.dispatchEvent(new Event('input', { bubbles: true }));
+       field.form.requestSubmit();
+       return true;`,
+      browserUrl,
+    );
+    await sleep(3000);
+  }
+  await onOperator(
+    `const box = document.querySelector('.browser__stage input');
+     if (box.checked !== arguments[0]) box.click();
+     return true;`,
+    on,
+  );
+  // The mirror follows the operator's page for a while before the operator goes back to the show.
+  await sleep(on ? 15000 : 2000);
+  await onOperator('document.querySelector(\'button[aria-label="Шоу"]\').click(); return true;');
+  await waitFor(() => onOperator('return !!document.querySelector(\'[aria-label="Следующий блок"]\')'), { what: 'the show panel' });
+  log(`browser on the stage: ${on}`);
+}
+
+async function keepMusicPlaying() {
+  const playing = await onOperator('return document.querySelector(\'[data-testid="player-bar-play"]\')?.title === "Пауза"');
+  if (!playing) await onOperator('document.querySelector(\'[data-testid="player-bar-play"]\')?.click(); return true;');
+}
+
+function matchLatencies(pending, changes) {
+  // Each step is matched with the first change to its block after it was asked for and before
+  // the next step was.
+  for (let n = 0; n < pending.length; n += 1) {
+    const step = pending[n];
+    const until = pending[n + 1]?.t0 ?? Infinity;
+    const hit = changes.find((change) => change.t >= step.t0 && change.t < until && change.sig === step.sig);
+    if (hit) report.stepLatencies.push(hit.t - step.t0);
+    else if (!step.excused) report.missedSteps += 1;
+  }
+}
+
+try {
+  programPid = await waitFor(() => descendants(host.driver.pid).find((pid) => commandName(pid)?.startsWith('tarvelo')), {
+    what: 'the program',
+  });
+  operator = await host.currentHandle();
+  await waitFor(consoleReady, { what: 'the console', timeout: 60000 });
+  operatorPid = [...webProcesses()][0];
+
+  const installed = await host.invoke('install_game', { pkgPath: fixturePackage('1.0.0') });
+  if (installed.error) throw new Error(`install: ${installed.error}`);
+  const folder = mkdtempSync(join(tmpdir(), 'tarvelo-soak-'));
+  const tracks = [];
+  for (const [i, frequency] of [330, 550].entries()) {
+    const file = join(folder, `тон ${frequency}.wav`);
+    writeFileSync(file, toneWav({ frequency, seconds: 90, amplitude: 0.3 }));
+    const { value, error } = await host.invoke('import_media', { sourcePath: file });
+    if (error) throw new Error(`import: ${error}`);
+    tracks.push({ id: `soak-${i}`, title: `Тон ${frequency}`, path: value, ext: 'wav', addedAt: i });
+  }
+  const show = program(installed.value.game_id, chat);
+  blocks = show.blocks;
+  await host.execute(
+    `localStorage.setItem('tarvelo:player-tracks', JSON.stringify(arguments[0]));
+     localStorage.setItem('tarvelo:program', JSON.stringify(arguments[1]));
+     location.reload();
+     return true;`,
+    tracks,
+    show,
+  );
+  await waitFor(consoleReady, { what: 'the console with the program', timeout: 60000 });
+  await host.execute(OPERATOR_SCRIPT);
+  await openStage();
+  await waitFor(async () => (await statusOfStage()) === 'Сцена на связи', { what: 'the stage', timeout: 60000 });
+  await onOperator('document.querySelector(\'[data-testid="primary-action"]\').click(); return true;');
+  current = 0;
+  await onOperator('document.querySelector(\'button[aria-label="DJ"]\').click(); return true;');
+  await waitFor(() => onOperator('return document.querySelectorAll(\'[data-testid="dj-row"]\').length === 2'), { what: 'the DJ tracks' });
+  await onOperator("document.querySelector('[data-testid=\"dj-row\"]').dispatchEvent(new MouseEvent('dblclick', { bubbles: true })); return true;");
+  await onOperator('document.querySelector(\'button[aria-label="Шоу"]\').click(); return true;');
+  await waitFor(() => onOperator('return !!document.querySelector(\'[aria-label="Следующий блок"]\')'), { what: 'the show panel' });
+
+  sample();
+  const sampler = setInterval(sample, SAMPLE_MS);
+  const events = schedule(STEPS);
+  let pending = [];
+  let excuseNext = false;
+  let pushDown = false;
+  const flush = async () => {
+    matchLatencies(pending, await takeStageFigures());
+    pending = [];
+  };
+  for (let step = 0; step < STEPS; step += 1) {
+    const event = events.get(step);
+    if (event === 'reopen') {
+      await flush();
+      await reopenStage('reopen');
+      excuseNext = true;
+    } else if (event === 'mirror-on' || event === 'mirror-off') {
+      await flush();
+      await mirrorBrowser(event === 'mirror-on');
+    } else if (event === 'push-down' && !pushDown) {
+      await doubles.stopPush();
+      pushDown = true;
+    } else if (event === 'push-up' && pushDown) {
+      await doubles.restartPush();
+      pushDown = false;
+    }
+
+    const n = blocks.length;
+    let kind = 'next';
+    let target = current + 1;
+    if (current === n - 1) [kind, target] = ['jump', 0];
+    else if (step % 9 === 8 && current > 0) [kind, target] = ['previous', current - 1];
+    const preview = (target + 2) % n;
+    const begun = Date.now();
+    const t0 = await onOperator('return window.__soakOp.step(arguments[0], arguments[1], arguments[2]);', kind, target, preview).catch(
+      () => null,
+    );
+    if (t0 === null) {
+      // The console's page was loaded again: it lost the helper and its place in the show.
+      report.crashes.operatorPage += 1;
+      await waitFor(consoleReady, { what: 'the console back', timeout: 60000 });
+      await host.execute(OPERATOR_SCRIPT);
+      continue;
+    }
+    current = target;
+    pending.push({ t0, sig: blockSignature(blocks[current]), excused: excuseNext });
+    excuseNext = false;
+
+    if (step % BATCH === BATCH - 1) {
+      await flush();
+      for (let k = 0; k < 3; k += 1) {
+        const rtt = await host.executeAsync('const done = arguments[0]; window.__soakOp.ping().then(done);');
+        if (rtt !== null) report.bare.push(rtt);
+      }
+      if (step % (BATCH * 5) === BATCH * 5 - 1) {
+        await keepMusicPlaying();
+        log(`step ${step + 1}/${STEPS}, load ${loadavg().map((l) => l.toFixed(1)).join(' ')}`);
+      }
+    }
+    const rest = STEP_MS - (Date.now() - begun);
+    if (rest > 0) await sleep(rest);
+  }
+  await flush();
+  for (let k = 0; k < STAGE_KILLS; k += 1) {
+    if (!(await killStage())) break;
+    await sleep(5000);
+  }
+  clearInterval(sampler);
+  sample();
+} catch (error) {
+  report.error = String(error?.stack ?? error);
+  log(`the run stopped: ${report.error}`);
+} finally {
+  try {
+    process.kill(programPid, 0);
+  } catch {
+    report.crashes.program = 1;
+  }
+  const program = descendants(host.driver.pid).filter((pid) => commandName(pid)?.startsWith('tarvelo'));
+  await host.stop();
+  // With its session gone the driver no longer ends the program it started.
+  for (const pid of program) process.kill(pid, 'SIGTERM');
+  await doubles.close();
+  browserPages.close();
+}
+
+// ---- the figures -----------------------------------------------------------------------------
+
+const minutes = (Date.now() - started) / 60000;
+const warmUntil = Math.min(5 * 60000, (Date.now() - started) * 0.2);
+report.minutes = minutes;
+report.loadAtEnd = loadavg();
+for (const [pid, { role, series }] of samples) report.memory[role] = { pid, ...seriesFigures(series, warmUntil) };
+const latency = {
+  count: report.stepLatencies.length,
+  p50: percentile(report.stepLatencies, 50),
+  p99: percentile(report.stepLatencies, 99),
+  max: percentile(report.stepLatencies, 100),
+};
+const bare = { count: report.bare.length, p50: percentile(report.bare, 50), p99: percentile(report.bare, 99) };
+const summary = { latency, bare, beyondBareP99: latency.p99 === null || bare.p99 === null ? null : latency.p99 - bare.p99 };
+report.summary = summary;
+
+mkdirSync(RESULTS, { recursive: true });
+const file = join(RESULTS, `soak-${LABEL}.json`);
+writeFileSync(file, JSON.stringify(report, null, 1));
+
+const f = (value, digits = 0) => (value === null || value === undefined ? '—' : Number(value).toFixed(digits));
+console.log(`\n== soak "${LABEL}": ${STEPS} steps every ${STEP_MS} ms, ${f(minutes, 1)} min, ${report.cores} cores`);
+console.log(`load average at start ${report.loadAtStart.map((l) => l.toFixed(1)).join(' ')}, at end ${report.loadAtEnd.map((l) => l.toFixed(1)).join(' ')}`);
+if (report.error) console.log(`stopped early: ${report.error.split('\n')[0]}`);
+console.log('memory (PSS, MiB): start → after warm-up → end, peak, growth after warm-up, slope after warm-up');
+for (const [role, m] of Object.entries(report.memory).sort()) {
+  if (!m || m.minutes < 0.5) continue;
+  console.log(
+    `  ${role.padEnd(18)} ${f(m.startMib)} → ${f(m.warmMib)} → ${f(m.endMib)}, peak ${f(m.peakMib)}, ` +
+      `${m.growthAfterWarm === null ? '—' : `${(m.growthAfterWarm * 100).toFixed(1)} %`}, ${f(m.slopeMibPerMin, 2)} MiB/min over ${f(m.minutes, 1)} min`,
+  );
+}
+console.log(`stage frames: ${report.frames}, over 100 ms: ${report.longFrames}, longest ${f(report.longestFrameMs)} ms`);
+console.log(`crashes: stage page ${report.crashes.stagePage}, operator page ${report.crashes.operatorPage}, program ${report.crashes.program}`);
+console.log(
+  `step → stage shows the block: ${latency.count} steps, median ${f(latency.p50, 1)} ms, p99 ${f(latency.p99, 1)} ms, max ${f(latency.max, 1)} ms; ` +
+    `missed ${report.missedSteps}`,
+);
+console.log(`bare round trip operator → stage → operator: median ${f(bare.p50, 1)} ms, p99 ${f(bare.p99, 1)} ms; step p99 beyond it ${f(summary.beyondBareP99, 1)} ms`);
+console.log(`recoveries (ms): ${report.recoveries.map((r) => `${r.kind} ${r.ms === null ? 'none' : Math.round(r.ms)}`).join(', ')}`);
+console.log(`figures: ${file}`);
