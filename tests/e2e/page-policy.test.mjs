@@ -113,7 +113,8 @@ describe('the page policy', () => {
       for (const origin of [double.origin, service.origin]) {
         assert.equal((await host.executeAsync(fetchHeaders, `${origin}/probe`)).status, 200, origin);
       }
-      assert.deepEqual([double.requests, service.requests], [['/probe'], ['/probe']]);
+      // The service also hears the console's own update check, once its first few seconds have passed.
+      assert.deepEqual([double.requests, service.requests.filter((path) => path !== '/downloads/latest.json')], [['/probe'], ['/probe']]);
     });
   });
 });
