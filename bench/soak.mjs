@@ -335,14 +335,7 @@ try {
   }
   const show = program(installed.value.game_id, chat);
   blocks = show.blocks;
-  await host.execute(
-    `localStorage.setItem('tarvelo:player-tracks', JSON.stringify(arguments[0]));
-     localStorage.setItem('tarvelo:program', JSON.stringify(arguments[1]));
-     location.reload();
-     return true;`,
-    tracks,
-    show,
-  );
+  await host.reloadWithStorage({ 'tarvelo:player-tracks': tracks, 'tarvelo:program': show });
   await waitFor(consoleReady, { what: 'the console with the program', timeout: 60000 });
   await host.execute(OPERATOR_SCRIPT);
   await openStage();

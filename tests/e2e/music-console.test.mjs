@@ -47,14 +47,7 @@ describe('the music player in the desktop host', () => {
       tracks.push({ id: `pt-${i}`, title: `${i + 1} — тон ${frequency}`, path: value, ext: 'wav', addedAt: i });
     }
     // The player's library and the program as the console stores them; the reload reads them back.
-    await host.execute(
-      `localStorage.setItem('tarvelo:player-tracks', JSON.stringify(arguments[0]));
-       localStorage.setItem('tarvelo:program', JSON.stringify(arguments[1]));
-       location.reload();
-       return true;`,
-      tracks,
-      visualizerShow,
-    );
+    await host.reloadWithStorage({ 'tarvelo:player-tracks': tracks, 'tarvelo:program': visualizerShow });
     await waitFor(() => host.execute("return document.querySelector('[data-ready=\"true\"]') !== null").catch(() => false), {
       what: 'the console to be ready again',
     });

@@ -77,6 +77,16 @@ export class Host {
     }
   }
 
+  /** Puts records into the page's storage as the console keeps them, and loads the page again to read them back. */
+  reloadWithStorage(records) {
+    return this.execute(
+      `for (const [key, value] of Object.entries(arguments[0])) localStorage.setItem(key, JSON.stringify(value));
+       location.reload();
+       return true;`,
+      records,
+    );
+  }
+
   /** Whether the program has kept what it measured of the render paths in its cache folder. */
   renderPathKnown() {
     try {
