@@ -17,18 +17,25 @@ const WEB_PROCESS = 'WebKitWebProces';
 // A loaded machine takes its time to start a web process and load a page into it.
 const RECOVERY_BUDGET = 60000;
 // The colour of the demo show's third block, "Финальная заставка".
-const FINAL_SPLASH = 'srgb(20,83,45)';
+const FINAL_SPLASH = [20, 83, 45];
 // The black screen over the stage.
-const BLACK = 'srgb(0,0,0)';
+const BLACK = [0, 0, 0];
 const CONSOLE = 'Tarvelo — Оператор';
 const STAGE = 'Tarvelo — Сцена';
 
-/** The colour of one pixel of a window as the screen shows it. */
+/** The colour of one pixel of a window as the screen shows it, as red, green and blue. */
 function pixel(title, file, x = 40, y = 40) {
   windowScreenshot(findWindows(title)[0], file);
-  return execFileSync('convert', [file, '-format', `%[pixel:p{${x},${y}}]`, 'info:'], { encoding: 'utf8' }).trim();
+  const channel = (c) => `%[fx:int(255*p{${x},${y}}.${c}+0.5)]`;
+  const out = execFileSync('convert', [file, '-format', ['r', 'g', 'b'].map(channel).join(','), 'info:'], { encoding: 'utf8' });
+  return out.trim().split(',').map(Number);
 }
-const stagePixel = () => pixel(STAGE, `${ARTIFACTS}/stage-after-crash.png`);
+const stagePixel = (x, y) => pixel(STAGE, `${ARTIFACTS}/stage-after-crash.png`, x, y);
+// A page drawn again may land a few shades off on a gradient.
+const near = (a, b) => a.every((value, at) => Math.abs(value - b[at]) <= 6);
+const stageShows = (colour) => near(stagePixel(), colour);
+// Above the emergency splash's words, where its tinted glow is brightest.
+const GLOW = [960, 200];
 
 /** A click on the console where the page once measured an element, through the X server: once a
  * page's process was killed there is no driver session left to click with. */
@@ -95,7 +102,7 @@ describe('after a kill -9 of a web process the show goes on by itself', () => {
     await host.execute('document.querySelector(\'[data-testid="primary-action"]\').click(); return true;');
     await host.execute(`[...document.querySelectorAll('[data-testid="block-list"] button')][2]
       .dispatchEvent(new MouseEvent('dblclick', { bubbles: true })); return true;`);
-    await waitFor(() => stagePixel() === FINAL_SPLASH, { what: 'the third block on the stage' });
+    await waitFor(() => stageShows(FINAL_SPLASH), { what: 'the third block on the stage' });
     at = await host.execute(`const box = (id) => {
         const r = document.querySelector('[data-testid="' + id + '"]').getBoundingClientRect();
         return { x: Math.round(r.x + r.width / 2), y: Math.round(r.y + r.height / 2), box: [r.x, r.y, r.width, r.height].map(Math.round) };
@@ -112,34 +119,36 @@ describe('after a kill -9 of a web process the show goes on by itself', () => {
   test('the stage page runs again in a new process and shows the operator\'s current block', async () => {
     await killStage();
     // The new page starts black and shows the block only once the console's sync named it.
-    await waitFor(() => stagePixel() === FINAL_SPLASH, { what: 'the block on the reloaded stage', timeout: RECOVERY_BUDGET });
+    await waitFor(() => stageShows(FINAL_SPLASH), { what: 'the block on the reloaded stage', timeout: RECOVERY_BUDGET });
   });
 
   test('a stage killed under the emergency splash comes back under it, and the console\'s way back lights the block', async () => {
     clickConsole(at.emergency);
-    const splash = await waitFor(() => [stagePixel()].find((colour) => colour !== FINAL_SPLASH && colour !== BLACK), {
-      what: 'the emergency splash on the stage',
-    });
+    // Read once it stands still, past any fade.
+    const splash = await waitFor(
+      () => [stagePixel(...GLOW)].find((colour) => near(colour, stagePixel(...GLOW)) && !near(colour, FINAL_SPLASH) && !near(colour, BLACK)),
+      { what: 'the emergency splash on the stage' },
+    );
     await killStage();
     // A new page shows black until its sync arrives: the splash again can only come from the sync.
-    await waitFor(() => stagePixel() === splash, { what: 'the splash on the reloaded stage', timeout: RECOVERY_BUDGET });
+    await waitFor(() => near(stagePixel(...GLOW), splash), { what: 'the splash on the reloaded stage', timeout: RECOVERY_BUDGET });
     clickConsole(at.primary);
-    await waitFor(() => stagePixel() === FINAL_SPLASH, { what: 'the block after the splash' });
+    await waitFor(() => stageShows(FINAL_SPLASH), { what: 'the block after the splash' });
   });
 
   test('a stage killed under the black screen comes back black, and the console\'s way back lights the block', async () => {
     clickConsole(at.black);
-    await waitFor(() => stagePixel() === BLACK, { what: 'the black screen on the stage' });
+    await waitFor(() => stageShows(BLACK), { what: 'the black screen on the stage' });
     await killStage();
-    await waitFor(() => stagePixel() === BLACK, { what: 'the reloaded stage black', timeout: RECOVERY_BUDGET });
+    await waitFor(() => stageShows(BLACK), { what: 'the reloaded stage black', timeout: RECOVERY_BUDGET });
     clickConsole(at.primary);
-    await waitFor(() => stagePixel() === FINAL_SPLASH, { what: 'the block after the black screen', timeout: RECOVERY_BUDGET });
+    await waitFor(() => stageShows(FINAL_SPLASH), { what: 'the block after the black screen', timeout: RECOVERY_BUDGET });
   });
 
   test('the console runs again in a new process and the stage keeps its block', async () => {
     await killConsole();
     windowScreenshot(findWindows(CONSOLE)[0], `${ARTIFACTS}/console-after-crash.png`);
-    await waitFor(() => stagePixel() === FINAL_SPLASH, { what: 'the block on the stage', timeout: RECOVERY_BUDGET });
+    await waitFor(() => stageShows(FINAL_SPLASH), { what: 'the block on the stage', timeout: RECOVERY_BUDGET });
     assert.equal(await host.exitStatus({ timeout: 1 }).catch(() => 'running'), 'running');
   });
 
@@ -148,14 +157,14 @@ describe('after a kill -9 of a web process the show goes on by itself', () => {
     const badge = () => consoleLooks({ x, y, width, height });
     clickConsole(at.black);
     // The console covers its own runtime before it tells the stage: its badge is dark by now.
-    await waitFor(() => stagePixel() === BLACK, { what: 'the black screen on the stage' });
+    await waitFor(() => stageShows(BLACK), { what: 'the black screen on the stage' });
     // A live badge pulses; the dark one stands still.
     const dark = await waitFor(() => [badge()].find((look) => look === badge()), { what: 'the console\'s badge for the black screen' });
     await killConsole();
     // The new console starts with a badge of its own and takes the black screen from the stage's beat.
     await waitFor(() => badge() === dark, { what: 'the console showing the black screen', timeout: RECOVERY_BUDGET });
-    assert.equal(stagePixel(), BLACK);
+    assert.ok(stageShows(BLACK));
     clickConsole(at.primary);
-    await waitFor(() => stagePixel() === FINAL_SPLASH, { what: 'the block after the black screen', timeout: RECOVERY_BUDGET });
+    await waitFor(() => stageShows(FINAL_SPLASH), { what: 'the block after the black screen', timeout: RECOVERY_BUDGET });
   });
 });
