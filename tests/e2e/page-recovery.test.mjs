@@ -65,28 +65,23 @@ describe('after a kill -9 of a web process the show goes on by itself', () => {
   // Where the console's controls sit, measured while a driver session still reads the page.
   let at;
 
-  /** Kills the stage's web process and waits until a new one runs its page. */
-  async function killStage() {
-    const ended = 'the page of window stage ended (crashed); loading it again';
+  /** Kills the web process of a window's page and answers the new one that runs the page again. */
+  async function killPage(window, pid) {
+    const ended = `the page of window ${window} ended (crashed); loading it again`;
     const before = times(ended);
-    process.kill(stageProcess, 'SIGKILL');
-    await waitFor(() => times(ended) > before, { what: 'the host reloading the stage' });
-    stageProcess = await waitFor(() => webProcesses().find((pid) => pid !== consoleProcess && pid !== stageProcess), {
-      what: 'the stage page\'s new process',
+    process.kill(pid, 'SIGKILL');
+    await waitFor(() => times(ended) > before, { what: `the host reloading the ${window} page` });
+    return waitFor(() => webProcesses().find((other) => other !== consoleProcess && other !== stageProcess), {
+      what: `the ${window} page's new process`,
       timeout: RECOVERY_BUDGET,
     });
   }
-
-  async function killConsole() {
-    const ended = 'the page of window operator ended (crashed); loading it again';
-    const before = times(ended);
-    process.kill(consoleProcess, 'SIGKILL');
-    await waitFor(() => times(ended) > before, { what: 'the host reloading the console' });
-    consoleProcess = await waitFor(() => webProcesses().find((pid) => pid !== consoleProcess && pid !== stageProcess), {
-      what: 'the console\'s new process',
-      timeout: RECOVERY_BUDGET,
-    });
-  }
+  const killStage = async () => {
+    stageProcess = await killPage('stage', stageProcess);
+  };
+  const killConsole = async () => {
+    consoleProcess = await killPage('operator', consoleProcess);
+  };
 
   before(async () => {
     mkdirSync(ARTIFACTS, { recursive: true });

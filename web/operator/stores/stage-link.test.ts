@@ -357,6 +357,15 @@ describe('a console loaded again after its own crash', () => {
     expect(bridge.sent.filter((message) => message.command !== 'tarvelo:showLoaded')).toEqual([]);
   });
 
+  test('a beat before the program is back is passed over; the first after it tells', async () => {
+    const { bridge, program } = linked({ recoveredFrom: 'crashed' });
+    bridge.deliver('tarvelo:stageHeartbeat', { ...beat(), index: 2, overlay: 'black' });
+    await program.refreshOperatorData();
+    expect(program.overlay).toBe('none');
+    bridge.deliver('tarvelo:stageHeartbeat', { ...beat(), index: 2, overlay: 'black' });
+    await vi.waitFor(() => expect({ overlay: program.overlay, index: program.currentIndex }).toEqual({ overlay: 'black', index: 2 }));
+  });
+
   test.each([
     ['the black screen over a step', 'black', 1, { overlay: 'black', phase: 'black', index: 1 }],
     ['the emergency splash over a step', 'emergency', 2, { overlay: 'emergency', phase: 'active', index: 2 }],

@@ -91,7 +91,9 @@ export const useStageLinkStore = defineStore('stage-link', () => {
    * nor whether the black screen or the emergency splash covers it.
    */
   function takeStagePosition(payload: unknown): void {
-    if (positionTaken) return;
+    // The program comes back from storage a moment after the page starts: a beat before it could
+    // place no step, so the first beat that finds the program tells.
+    if (positionTaken || !program.show) return;
     positionTaken = true;
     const { index, overlay } = (payload ?? {}) as { index?: unknown; overlay?: unknown };
     const cover = overlay === 'black' || overlay === 'emergency' ? overlay : 'none';
