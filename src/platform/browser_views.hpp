@@ -62,6 +62,9 @@ public:
     // The address the view shows now, or nothing when it cannot be read.
     virtual std::optional<std::string> address(std::string_view label) const = 0;
     virtual DesktopResult load(std::string_view label, const std::string& address) = 0;
+    // Loads the view's page again; a page that did not load, or whose stand-in shows, is asked for
+    // at its own address.
+    virtual DesktopResult reload(std::string_view label) = 0;
     virtual DesktopResult set_position(std::string_view label, double x, double y) = 0;
     virtual DesktopResult set_size(std::string_view label, double width, double height) = 0;
     virtual DesktopResult set_visible(std::string_view label, bool visible) = 0;

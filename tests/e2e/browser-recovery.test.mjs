@@ -3,15 +3,29 @@
 // in a web context of their own, outside the driver's session, so the session lives through the
 // kills and the program is asked directly what its views show.
 import assert from 'node:assert/strict';
+import { mkdirSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
 import { createServer } from 'node:http';
 import { after, before, describe, test } from 'node:test';
+import { fileURLToPath } from 'node:url';
 import { Host, waitFor } from './support/host.mjs';
 import { descendants } from './support/processes.mjs';
+import { findWindows, windowScreenshot } from './support/x11.mjs';
 
+const ARTIFACTS = fileURLToPath(new URL('../../test-results/', import.meta.url));
 const WEB_PROCESS = 'WebKitWebProces';
 // A loaded machine takes its time to start a web process and load a page into it.
 const RECOVERY_BUDGET = 60000;
 const RELOADS_IN_A_ROW = 3;
+// The background of the page that stands in for a view left alone.
+const STAND_IN = 'srgb(22,24,29)';
+
+/** The colour of a pixel inside the operator's browser view, which the tests place at 0,40. */
+function viewPixel() {
+  const file = `${ARTIFACTS}/browser-view-left.png`;
+  windowScreenshot(findWindows('Tarvelo — Оператор')[0], file);
+  return execFileSync('convert', [file, '-format', '%[pixel:p{20,400}]', 'info:'], { encoding: 'utf8' }).trim();
+}
 
 function serve() {
   const requests = [];
@@ -47,6 +61,7 @@ describe('a browser view whose web process dies', () => {
   }
 
   before(async () => {
+    mkdirSync(ARTIFACTS, { recursive: true });
     site = await serve();
     origin = `http://127.0.0.1:${site.server.address().port}`;
     host = await Host.start();
@@ -68,7 +83,7 @@ describe('a browser view whose web process dies', () => {
     assert.equal(await currentUrl(), `${origin}/a`);
   });
 
-  test('is left after dying right after every reload, and a page the operator opens brings it back', async () => {
+  test('is left after dying right after every reload, and a page the operator asks for brings it back', async () => {
     const left = 'the page of browser view browser-operator ended (crashed); left, it keeps ending';
     // The first test used one reload of the series; the rest follow within the steady time.
     for (let load = 2; load <= RELOADS_IN_A_ROW; load += 1) {
@@ -80,6 +95,12 @@ describe('a browser view whose web process dies', () => {
     // The stand-in keeps the address, so the panel's reload tries the page itself again.
     await waitFor(async () => (await currentUrl()) === `${origin}/a`, { what: 'the stand-in under the address' });
     assert.equal(loads('/a'), RELOADS_IN_A_ROW + 1);
+    // In place of the dead page's last picture the view says what happened, on its dark page.
+    await waitFor(() => viewPixel() === STAND_IN, { what: 'the stand-in in the view', timeout: RECOVERY_BUDGET });
+    // The panel's reload tries the page itself again, and a page that comes back gets a fresh series.
+    await host.invoke('browser_action', { parent: 'operator', action: 'reload' });
+    await killAfterLoad('/a', RELOADS_IN_A_ROW + 2);
+    await waitFor(() => loads('/a') === RELOADS_IN_A_ROW + 3, { what: 'the reloaded page loaded again', timeout: RECOVERY_BUDGET });
     assert.deepEqual(await host.invoke('browser_navigate', { parent: 'operator', url: `${origin}/b` }), { value: null });
     await killAfterLoad('/b', 1);
     await waitFor(() => loads('/b') === 2, { what: 'a fresh series for the page asked for', timeout: RECOVERY_BUDGET });

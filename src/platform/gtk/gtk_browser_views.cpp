@@ -357,6 +357,15 @@ DesktopResult GtkBrowserViews::load(std::string_view label, const std::string& a
     return {};
 }
 
+DesktopResult GtkBrowserViews::reload(std::string_view label) {
+    View* view = find(label);
+    if (!view) return not_found(label);
+    // The engine reloads an error page or a stand-in at the address it stands in for, which a
+    // script's location.reload() in that document does not.
+    webkit_web_view_reload(view->widget);
+    return {};
+}
+
 DesktopResult GtkBrowserViews::set_position(std::string_view label, double x, double y) {
     View* view = find(label);
     if (!view) return not_found(label);

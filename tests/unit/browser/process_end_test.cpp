@@ -26,14 +26,14 @@ TEST_F(BrowserFixture, AViewWhosePageDiesTellsThePagesAndStandsInOnlyOnceItIsLef
         std::string message;
         std::string stand_in;
     } cases[] = {
-        {operator_view, PageEnd::crashed, true, "operator", "страница аварийно завершилась — загружаем её снова", ""},
-        {stage_view, PageEnd::out_of_memory, true, "stage", "страница превысила лимит памяти — загружаем её снова", ""},
+        {operator_view, PageEnd::crashed, true, "operator", "Страница аварийно завершилась — загружаем её снова", ""},
+        {stage_view, PageEnd::out_of_memory, true, "stage", "Страница превысила лимит памяти — загружаем её снова", ""},
         {operator_view, PageEnd::crashed, false, "operator",
-         "страница аварийно завершилась сразу после нескольких загрузок — автоматическая перезагрузка остановлена. "
+         "Страница аварийно завершилась сразу после нескольких загрузок — автоматическая перезагрузка остановлена. "
          "Нажмите «Обновить»",
          "operator page"},
         {stage_view, PageEnd::crashed, false, "stage",
-         "страница аварийно завершилась сразу после нескольких загрузок — автоматическая перезагрузка остановлена, "
+         "Страница аварийно завершилась сразу после нескольких загрузок — автоматическая перезагрузка остановлена, "
          "зрители видят тёмный экран. Выключите и снова включите «В сцену»",
          std::string(browser::audience_failure_page())},
     };
@@ -41,7 +41,12 @@ TEST_F(BrowserFixture, AViewWhosePageDiesTellsThePagesAndStandsInOnlyOnceItIsLef
         desktop.events.clear();
         ASSERT_TRUE(c.view.on_process_ended);
         const std::string page = c.view.on_process_ended(c.end, c.reloading);
-        EXPECT_EQ(page, c.stand_in == "operator page" ? browser::load_failure_page(c.message) : c.stand_in) << c.message;
+        if (c.stand_in == "operator page") {
+            // The operator reads what happened where the page was.
+            EXPECT_NE(page.find("<h1>Страница остановлена</h1><p>" + c.message + "</p>"), std::string::npos) << page;
+        } else {
+            EXPECT_EQ(page, c.stand_in) << c.message;
+        }
         ASSERT_EQ(desktop.events.size(), 1u);
         EXPECT_EQ(desktop.events[0].first, "browser-process-ended");
         EXPECT_EQ(Json::parse(desktop.events[0].second), (Json{{"parent", c.parent},
