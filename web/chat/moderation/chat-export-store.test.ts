@@ -1,13 +1,8 @@
-import { createPinia, setActivePinia } from 'pinia';
-import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
+import { describe, expect, test, vi } from 'vitest';
 import { message, session } from './testing/fake-chat-panel';
-import { mountedPanel as mounted, TWO_CHATS } from './testing/mounted-panel';
+import { freshPanelEachTest, mountedPanel as mounted, TWO_CHATS } from './testing/mounted-panel';
 
-beforeEach(() => {
-  setActivePinia(createPinia());
-  vi.useFakeTimers();
-});
-afterEach(() => vi.useRealTimers());
+freshPanelEachTest();
 
 describe('exports', () => {
   test('the flag holds while one runs, a second waits its turn, and the notice names the photo count', async () => {

@@ -1,12 +1,7 @@
-import { createPinia, setActivePinia } from 'pinia';
-import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-import { mountedPanel as mounted, TWO_CHATS } from './testing/mounted-panel';
+import { describe, expect, test, vi } from 'vitest';
+import { freshPanelEachTest, mountedPanel as mounted, TWO_CHATS } from './testing/mounted-panel';
 
-beforeEach(() => {
-  setActivePinia(createPinia());
-  vi.useFakeTimers();
-});
-afterEach(() => vi.useRealTimers());
+freshPanelEachTest();
 
 describe('notices', () => {
   test('each notice is cleared by its own timer, even after a newer one', async () => {

@@ -1,14 +1,9 @@
-import { createPinia, setActivePinia } from 'pinia';
-import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
+import { describe, expect, test, vi } from 'vitest';
 import { MERGE_MS } from './chat-moderation-store';
 import { BASE, TOKEN, fakePanelDeps, message, session } from './testing/fake-chat-panel';
-import { mountedPanel as mounted, TWO_CHATS } from './testing/mounted-panel';
+import { freshPanelEachTest, mountedPanel as mounted, TWO_CHATS } from './testing/mounted-panel';
 
-beforeEach(() => {
-  setActivePinia(createPinia());
-  vi.useFakeTimers();
-});
-afterEach(() => vi.useRealTimers());
+freshPanelEachTest();
 
 describe('gates', () => {
   test('without a base address there is no client and nothing is asked', async () => {

@@ -1,14 +1,9 @@
-import { createPinia, setActivePinia } from 'pinia';
-import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
+import { describe, expect, test, vi } from 'vitest';
 import { MERGE_MS, type ModerationAction } from './chat-moderation-store';
 import { message } from './testing/fake-chat-panel';
-import { mountedPanel as mounted, TWO_CHATS } from './testing/mounted-panel';
+import { freshPanelEachTest, mountedPanel as mounted, TWO_CHATS } from './testing/mounted-panel';
 
-beforeEach(() => {
-  setActivePinia(createPinia());
-  vi.useFakeTimers();
-});
-afterEach(() => vi.useRealTimers());
+freshPanelEachTest();
 
 describe('moderating one message', () => {
   test.each<[ModerationAction, number, string, unknown[]]>([

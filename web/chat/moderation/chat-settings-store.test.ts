@@ -1,13 +1,8 @@
-import { createPinia, setActivePinia } from 'pinia';
-import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
+import { describe, expect, test } from 'vitest';
 import { session } from './testing/fake-chat-panel';
-import { mountedPanel as mounted, TWO_CHATS } from './testing/mounted-panel';
+import { freshPanelEachTest, mountedPanel as mounted, TWO_CHATS } from './testing/mounted-panel';
 
-beforeEach(() => {
-  setActivePinia(createPinia());
-  vi.useFakeTimers();
-});
-afterEach(() => vi.useRealTimers());
+freshPanelEachTest();
 
 describe('saving the settings', () => {
   test.each<[number, number]>([

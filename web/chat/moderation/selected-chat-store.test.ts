@@ -1,13 +1,8 @@
-import { createPinia, setActivePinia } from 'pinia';
-import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
+import { describe, expect, test, vi } from 'vitest';
 import { session } from './testing/fake-chat-panel';
-import { mountedPanel as mounted, TWO_CHATS, type PanelStores } from './testing/mounted-panel';
+import { freshPanelEachTest, mountedPanel as mounted, TWO_CHATS, type PanelStores } from './testing/mounted-panel';
 
-beforeEach(() => {
-  setActivePinia(createPinia());
-  vi.useFakeTimers();
-});
-afterEach(() => vi.useRealTimers());
+freshPanelEachTest();
 
 describe('status and screen', () => {
   test.each<[string, string, (s: PanelStores) => Promise<void>, string, string]>([

@@ -1,3 +1,5 @@
+import { createPinia, setActivePinia } from 'pinia';
+import { afterEach, beforeEach, vi } from 'vitest';
 import { useChatExportStore } from '../chat-export-store';
 import { useChatFeedbackStore } from '../chat-feedback-store';
 import { useChatListStore } from '../chat-list-store';
@@ -21,6 +23,15 @@ export function panelStores() {
 }
 
 export type PanelStores = ReturnType<typeof panelStores>;
+
+/** Each test of the file starts on fresh stores, with the fake clock the panel's timers run on. */
+export function freshPanelEachTest(): void {
+  beforeEach(() => {
+    setActivePinia(createPinia());
+    vi.useFakeTimers();
+  });
+  afterEach(() => vi.useRealTimers());
+}
 
 /** The panel mounted on fakes of the service, the realtime client and the page. */
 export async function mountedPanel(options: FakePanelOptions = {}) {
