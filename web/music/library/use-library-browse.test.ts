@@ -72,6 +72,25 @@ describe('where the operator is', () => {
     browse.setSort('date');
     expect([browse.sortKey, browse.sortDir]).toEqual(['date', 'asc']);
   });
+
+  it('a panel shown again finds the folder, view, sort, search and selection the last one left', async () => {
+    const { browse, lib } = await browsing({ media: three, folders: [{ id: 'f1', name: 'Фото', parentId: null }] });
+    browse.openFolder('f1');
+    browse.goBack();
+    browse.setView('grid');
+    browse.setSort('date');
+    browse.setSearch('a');
+    browse.clickFile('a', {});
+    const again = useLibraryBrowse(lib);
+    expect([again.openFolderId, again.history, again.view, again.sortKey, again.search, [...again.selected]]).toEqual([
+      null,
+      [null],
+      'grid',
+      'date',
+      'a',
+      ['a'],
+    ]);
+  });
 });
 
 describe('the selection after a change', () => {

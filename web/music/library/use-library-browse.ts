@@ -1,3 +1,4 @@
+import { storeToRefs } from 'pinia';
 import { computed, reactive, ref, shallowRef } from 'vue';
 import type { MediaItem } from '../../core/media/media-types';
 import {
@@ -12,28 +13,21 @@ import {
   virtualWindow,
   type ClickModifiers,
   type LibraryView,
-  type SortDir,
   type SortKey,
 } from './library-view';
+import { useLibraryPlaceStore } from './library-place-store';
 import type { RenameEntry, useMediaLibraryStore } from './media-library-store';
 
 type Library = ReturnType<typeof useMediaLibraryStore>;
 
 /**
  * How the operator looks at the library while the panel is shown: the open folder and the way back,
- * the view, sort and search, the selection, the edits in place, dragging, the preview and the window
- * of rows drawn. Every change of the contents goes through the library store.
+ * the view, sort and search, the selection (these kept in the place store), the edits in place,
+ * dragging, the preview and the window of rows drawn. Every change of the contents goes through the
+ * library store.
  */
 export function useLibraryBrowse(lib: Library) {
-  const openFolderId = ref<string | null>(null);
-  const history = ref<(string | null)[]>([null]);
-  const view = ref<LibraryView>('list');
-  const sortKey = ref<SortKey>('title');
-  const sortDir = ref<SortDir>('asc');
-  const search = ref('');
-
-  const selected = shallowRef<Set<string>>(new Set());
-  const anchor = ref<string | null>(null);
+  const { openFolderId, history, view, sortKey, sortDir, search, selected, anchor } = storeToRefs(useLibraryPlaceStore());
 
   const creatingFolder = ref(false);
   const newFolderName = ref('');
