@@ -1,10 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <limits>
 #include <string>
 #include <string_view>
 
-namespace tarvelo::install {
+namespace tarvelo {
 
 // A fault of strict JSON reading: its text and the byte offset at which reading stopped.
 struct JsonFault {
@@ -20,12 +21,16 @@ struct JsonNumber {
 };
 
 // Reads strict JSON (RFC 8259) straight from bytes, one token at a time, throwing JsonFault.
-// Containers are skipped with a heap stack, so no input can exhaust the call stack.
+// Containers are skipped with a heap stack, so no input can exhaust the call stack; a reader
+// whose format bounds the nesting says so with `depth_limit`, the levels counted from the
+// outermost value (1) inward.
 class JsonCursor {
 public:
     static constexpr int kEnd = -1;
+    static constexpr std::size_t kNoDepthLimit = std::numeric_limits<std::size_t>::max();
 
-    explicit JsonCursor(std::string_view data) : data_(data) {}
+    explicit JsonCursor(std::string_view data, std::size_t depth_limit = kNoDepthLimit)
+        : data_(data), depth_limit_(depth_limit) {}
 
     void skip_white_space();
     int peek() const { return at_ < data_.size() ? static_cast<unsigned char>(data_[at_]) : kEnd; }
@@ -42,6 +47,10 @@ public:
     // read: the description stops at its opening bracket.
     std::string describe_value();
 
+    // Around a container its reader walks itself: one level deeper, failing past the limit.
+    void enter_container();
+    void leave_container() { --depth_; }
+
     // A fault at the current offset, or one that counts the byte about to be read.
     [[noreturn]] void fail(std::string text) const;
     [[noreturn]] void fail_at_next(std::string text) const;
@@ -55,9 +64,11 @@ private:
 
     std::string_view data_;
     std::size_t at_ = 0;
+    std::size_t depth_limit_;
+    std::size_t depth_ = 0;
 };
 
 // " at line {} column {}" for a byte offset, columns counted in bytes from the line's start.
 std::string json_position(std::string_view data, std::size_t offset);
 
-}  // namespace tarvelo::install
+}  // namespace tarvelo

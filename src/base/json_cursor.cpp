@@ -1,4 +1,4 @@
-#include "install/json_cursor.hpp"
+#include "base/json_cursor.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -6,7 +6,7 @@
 #include "base/hex.hpp"
 #include "base/unicode_text.hpp"
 
-namespace tarvelo::install {
+namespace tarvelo {
 
 namespace {
 
@@ -26,6 +26,11 @@ void JsonCursor::fail(std::string text) const { throw JsonFault{std::move(text),
 
 void JsonCursor::fail_at_next(std::string text) const {
     throw JsonFault{std::move(text), std::min(at_ + 1, data_.size())};
+}
+
+void JsonCursor::enter_container() {
+    if (depth_ >= depth_limit_) fail("recursion limit exceeded");
+    ++depth_;
 }
 
 void JsonCursor::skip_white_space() {
@@ -180,6 +185,7 @@ void JsonCursor::skip_value() {
         skip_white_space();
         const int c = peek();
         bool completed = true;
+        if ((c == '{' || c == '[') && depth_ + open.size() >= depth_limit_) fail("recursion limit exceeded");
         if (c == '{') {
             advance();
             if (open_object()) {
@@ -226,4 +232,4 @@ std::string JsonCursor::describe_value() {
     fail_at_next("expected value");
 }
 
-}  // namespace tarvelo::install
+}  // namespace tarvelo
