@@ -1,5 +1,6 @@
 #include "lib/stage/stage_window.hpp"
 
+#include "app_config.hpp"
 #include "lib/dispatch/guards.hpp"
 
 namespace tarvelo {
@@ -15,17 +16,6 @@ CommandOutcome show_and_focus(platform::Desktop& desktop) {
 
 }  // namespace
 
-platform::WindowSpec stage_window_spec() {
-    platform::WindowSpec spec;
-    spec.label = std::string(kStageLabel);
-    spec.page = "index.html?stage=1";
-    spec.title = "Tarvelo — Сцена";
-    spec.width = 1920;
-    spec.height = 1080;
-    spec.resizable = true;
-    return spec;
-}
-
 CommandOutcome open_stage_window_cmd(platform::Desktop& desktop) {
     if (desktop.window_exists(kStageLabel)) {
         // A window whose page has died shows its last picture for ever; asking for the stage brings
@@ -35,7 +25,7 @@ CommandOutcome open_stage_window_cmd(platform::Desktop& desktop) {
         }
         return show_and_focus(desktop);
     }
-    auto created = desktop.create_window(stage_window_spec(), [&desktop] { desktop.emit("stage-closed", "null"); });
+    auto created = desktop.create_window(config::stage_window(), [&desktop] { desktop.emit("stage-closed", "null"); });
     if (!created) return command_error("Не удалось открыть окно сцены: " + created.error());
     return show_and_focus(desktop);
 }

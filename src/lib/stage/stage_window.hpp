@@ -5,9 +5,6 @@
 
 namespace tarvelo {
 
-// The second window, shown on the projector; created on demand, never declared up front.
-platform::WindowSpec stage_window_spec();
-
 // Creates the stage window, or only shows and focuses the one that exists (its page is not
 // reloaded, unless its web process has ended). Whoever later closes it, its destruction tells
 // every page "stage-closed" once.
