@@ -6,7 +6,7 @@
 
 namespace tarvelo {
 
-// The command table in four groups, each kept beside the bodies it routes to.
+// The command table in five groups, each kept beside the bodies it routes to.
 std::span<const Command> host_commands();     // src/lib/commands/host_commands.cpp
 std::span<const Command> game_commands();     // src/lib/commands/game_commands.cpp
 std::span<const Command> browser_commands();  // src/lib/commands/browser_commands.cpp
