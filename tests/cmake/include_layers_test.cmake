@@ -27,6 +27,7 @@ set(cases
   "src/browser/b.cpp|#include \"install/sha256.hpp\"|wrong"
   "src/browser/c.cpp|#include \"platform/browser_views.hpp\"|right"
   "src/lib/a.cpp|#include \"platform/gtk/gtk_desktop.hpp\"|wrong"
+  "src/lib/games/d.cpp|#include \"platform/gtk/gtk_desktop.hpp\"|wrong"
   "src/lib/b.cpp|#include \"browser/browser_open.hpp\"|right"
   "src/lib/c.cpp|#include \"security.hpp\"|right"
   "config/a.cpp|#include \"platform/gtk/js_strings.hpp\"|wrong"
