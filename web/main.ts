@@ -3,7 +3,7 @@
 import { createPinia } from 'pinia';
 import { createApp, type Component } from 'vue';
 import './core/styles.css';
-import { forgetGameManifest } from './core/games/game-manifest';
+import { forgetGameManifest } from './operator/games/game-manifest';
 import { onInstalledGamesChanged } from './core/host/host-api';
 import { applyTheme, keepBootThemeWatch, loadThemePreference, watchSystemTheme } from './core/theme';
 import { windowKindOf, type WindowKind } from './core/window-kind';

@@ -1,6 +1,6 @@
 import { defineStore } from 'pinia';
 import { computed, reactive, ref, shallowRef, watch } from 'vue';
-import { askConfirm } from '../../operator/shell/ask-confirm';
+import { askConfirm } from '../../core/ui/confirm-slot';
 import { useBrowserStageStore } from '../../operator/stores/browser-stage';
 import { useEnvStore } from '../../operator/stores/env';
 import { useLayoutStore } from '../../operator/stores/layout';

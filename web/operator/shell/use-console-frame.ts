@@ -1,6 +1,7 @@
 import { computed, provide, watchEffect } from 'vue';
 import { ASK_CONFIRM_KEY, LOG_KEY } from '../../core/console-keys';
-import { panelLabel, panelLayouts } from '../panels/registry';
+import { panelLabel } from '../panels/panel-ids';
+import { panelLayouts } from '../panels/registry';
 import { useEmergencyStore } from '../stores/emergency';
 import { useEnvStore } from '../stores/env';
 import { useLayoutStore } from '../stores/layout';
@@ -11,7 +12,7 @@ import { useStoreAccountStore } from '../stores/store-account';
 import { useGameEditorStore } from '../stores/game-editor';
 import { useUpdaterStore } from '../stores/updater';
 import { LOW_FPS } from '../stores/heartbeat';
-import { askConfirm } from './ask-confirm';
+import { askConfirm } from '../../core/ui/confirm-slot';
 import { useConsole } from './use-console';
 import { APP_VERSION } from '../../core/version';
 import { useAppearance } from '../panels/settings/use-appearance';

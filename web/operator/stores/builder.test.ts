@@ -1,7 +1,7 @@
 import { flushPromises } from '@vue/test-utils';
 import { afterEach, describe, expect, test, vi } from 'vitest';
 import type { Block, Show } from '../../core/show/model';
-import { confirmSlot } from '../shell/ask-confirm';
+import { confirmSlot } from '../../core/ui/confirm-slot';
 import { fakeConsole } from '../testing/fake-console';
 import { TIPS_KEY, useBuilderStore } from './builder';
 import { useLogStore } from './log';
@@ -10,7 +10,7 @@ import { useStageLinkStore } from './stage-link';
 import { PROGRAM_KEY } from './program-storage';
 
 const manifests = vi.hoisted(() => new Map<string, unknown>());
-vi.mock('../../core/games/game-manifest', () => ({
+vi.mock('../games/game-manifest', () => ({
   fetchGameManifest: async (gameId: string) => manifests.get(gameId) ?? null,
 }));
 

@@ -1,7 +1,7 @@
 import { defineStore } from 'pinia';
 import { computed, ref, watch } from 'vue';
-import { fetchGameManifest } from '../../core/games/game-manifest';
-import { gameEditorInfo, type GameEditorInfo } from '../../core/games/game-editor';
+import { fetchGameManifest } from '../games/game-manifest';
+import { gameEditorInfo, type GameEditorInfo } from '../games/game-editor';
 import { newBlockId } from '../../core/show/ids';
 import type { Block, BlockType } from '../../core/show/model';
 import { ShowRuntime } from '../../core/show/runtime';
@@ -21,7 +21,7 @@ import {
 } from '../panels/builder/draft-blocks';
 import { indexAfterMove } from '../../core/show/step-index';
 import { selectionAfterRemoval } from '../panels/builder/selection';
-import { askConfirm } from '../shell/ask-confirm';
+import { askConfirm } from '../../core/ui/confirm-slot';
 import { useEnvStore } from './env';
 import { useLogStore } from './log';
 import { useProgramStore } from './program';

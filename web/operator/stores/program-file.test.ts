@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, test, vi } from 'vitest';
 import type { Show } from '../../core/show/model';
 import { DEMO_GAME_ID } from '../game-ids';
-import { confirmSlot } from '../shell/ask-confirm';
+import { confirmSlot } from '../../core/ui/confirm-slot';
 import { fakeConsole } from '../testing/fake-console';
 import { useBuilderStore } from './builder';
 import { useLogStore } from './log';
@@ -9,7 +9,7 @@ import { useProgramStore } from './program';
 import { useProgramFileStore } from './program-file';
 import { PROGRAM_KEY } from './program-storage';
 
-vi.mock('../../core/games/game-manifest', () => ({ fetchGameManifest: async () => null }));
+vi.mock('../games/game-manifest', () => ({ fetchGameManifest: async () => null }));
 
 const stored: Show = {
   id: 'show-s',

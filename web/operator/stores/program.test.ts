@@ -2,7 +2,7 @@ import { afterEach, describe, expect, test, vi } from 'vitest';
 import { nextTick } from 'vue';
 import type { Show } from '../../core/show/model';
 import { DEMO_GAME_ID } from '../game-ids';
-import { confirmSlot } from '../shell/ask-confirm';
+import { confirmSlot } from '../../core/ui/confirm-slot';
 import { fakeConsole } from '../testing/fake-console';
 import { useLogStore } from './log';
 import { useProgramStore } from './program';

@@ -5,7 +5,7 @@ import { buildShowLoadedPayload as buildPayload, emptyShowLoadedPayload } from '
 import type { Show } from '../../core/show/model';
 import { ShowRuntime } from '../../core/show/runtime';
 import type { PreflightResult, RuntimeEvent, ShowOverlay, ShowPhase } from '../../core/show/runtime-types';
-import { askConfirm } from '../shell/ask-confirm';
+import { askConfirm } from '../../core/ui/confirm-slot';
 import { blockTypeLabel } from '../panels/show/block-type-label';
 import { stopAllPreviews } from '../panels/show/preview-stoppers';
 import { useEnvStore } from './env';

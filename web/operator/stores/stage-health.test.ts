@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { stageFeatureSeams } from '../feature-seams';
-import { confirmSlot } from '../shell/ask-confirm';
+import { confirmSlot } from '../../core/ui/confirm-slot';
 import { offerSlot } from '../shell/offer-notice';
 import { fakeConsole } from '../testing/fake-console';
 import { useLogStore } from './log';

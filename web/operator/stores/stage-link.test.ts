@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-import { confirmSlot } from '../shell/ask-confirm';
+import { confirmSlot } from '../../core/ui/confirm-slot';
 import { fakeConsole } from '../testing/fake-console';
 import { useBrowserStageStore } from './browser-stage';
 import { useLogStore } from './log';

@@ -3,7 +3,7 @@ import { defineStore } from 'pinia';
 import { computed, onScopeDispose, ref } from 'vue';
 import { StageCommand, type BridgeMessage } from '../../core/bridge/commands';
 import { useBrowserStageStore } from './browser-stage';
-import { askConfirm } from '../shell/ask-confirm';
+import { askConfirm } from '../../core/ui/confirm-slot';
 import { useEnvStore } from './env';
 import {
   CONNECT_GRACE_MS,

@@ -1,12 +1,12 @@
 import { afterEach, describe, expect, test, vi } from 'vitest';
 import { effectScope } from 'vue';
-import { confirmSlot } from '../../shell/ask-confirm';
+import { confirmSlot } from '../../../core/ui/confirm-slot';
 import { useLogStore } from '../../stores/log';
 import { useProgramStore } from '../../stores/program';
 import { fakeConsole } from '../../testing/fake-console';
 import { useProgramBuilder } from './use-program-builder';
 
-vi.mock('../../../core/games/game-manifest', () => ({ fetchGameManifest: async () => null }));
+vi.mock('../../games/game-manifest', () => ({ fetchGameManifest: async () => null }));
 
 async function wired() {
   const fake = fakeConsole();

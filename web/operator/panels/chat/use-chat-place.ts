@@ -1,7 +1,7 @@
 import { inject, provide } from 'vue';
 import { ASK_CONFIRM_KEY } from '../../../core/console-keys';
 import { CHAT_PANEL_DEPS_KEY, pageChatDeps } from '../../../chat/moderation/chat-panel-deps';
-import { askConfirm } from '../../shell/ask-confirm';
+import { askConfirm } from '../../../core/ui/confirm-slot';
 import { useEnvStore } from '../../stores/env';
 import { useOpenChatOnStage } from './open-chat-on-stage';
 

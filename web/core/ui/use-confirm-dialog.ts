@@ -1,6 +1,6 @@
 import { useEventListener } from '@vueuse/core';
 import { nextTick, useTemplateRef, watch, type ShallowRef } from 'vue';
-import type { ConfirmRequest } from './ask-confirm';
+import type { ConfirmRequest } from './confirm-slot';
 
 /**
  * Enter confirms and Escape cancels while a question is open, whichever button has the focus;

@@ -2,7 +2,7 @@
 import { mount } from '@vue/test-utils';
 import { afterEach, describe, expect, test } from 'vitest';
 import { nextTick } from 'vue';
-import { confirmSlot, createConfirmSlot } from './ask-confirm';
+import { confirmSlot, createConfirmSlot } from './confirm-slot';
 import ConfirmDialog from './ConfirmDialog.vue';
 
 const press = (key: string) => window.dispatchEvent(new KeyboardEvent('keydown', { key, cancelable: true }));

@@ -1,5 +1,5 @@
 import { shallowRef } from 'vue';
-import type { AskConfirm, ConfirmOptions } from '../../core/console-keys';
+import type { AskConfirm, ConfirmOptions } from '../console-keys';
 
 export interface ConfirmRequest {
   message: string;
