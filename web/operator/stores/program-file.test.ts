@@ -1,8 +1,7 @@
 import { afterEach, describe, expect, test, vi } from 'vitest';
 import type { Show } from '../../core/show/model';
 import { DEMO_GAME_ID } from '../game-ids';
-import { confirmSlot } from '../../core/ui/confirm-slot';
-import { fakeConsole } from '../testing/fake-console';
+import { fakeConsole, openQuestion } from '../testing/fake-console';
 import { useBuilderStore } from './builder';
 import { useLogStore } from './log';
 import { useProgramStore } from './program';
@@ -40,7 +39,7 @@ function chosen(text: string, size = text.length) {
 }
 
 afterEach(() => {
-  confirmSlot.pending.value?.answer(false);
+  openQuestion()?.answer(false);
 });
 
 describe('saving to a file', () => {
