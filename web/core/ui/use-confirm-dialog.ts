@@ -29,10 +29,4 @@ export function useConfirmDialog(pending: ShallowRef<ConfirmRequest | null>) {
     },
     { immediate: true },
   );
-
-  function onBackdrop(event: MouseEvent): void {
-    if (event.target === event.currentTarget) pending.value?.answer(false);
-  }
-
-  return { onBackdrop };
 }
