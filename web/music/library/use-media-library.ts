@@ -1,7 +1,7 @@
 import { useEventListener, useResizeObserver } from '@vueuse/core';
 import { nextTick, onBeforeUnmount, onMounted, useTemplateRef, watch } from 'vue';
 import type { MediaFolder, MediaItem } from '../../core/media/media-types';
-import { diagnoseVideoError } from '../../stage/video-support';
+import { diagnoseVideoError } from '../../core/media/video-support';
 import { gridColumns, kindLabel, formatSize, locationOf } from './library-view';
 import { useMediaLibraryStore, type LibraryPorts } from './media-library-store';
 import { useLibraryBrowse } from './use-library-browse';

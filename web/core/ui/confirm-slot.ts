@@ -1,5 +1,5 @@
-import { shallowRef } from 'vue';
-import type { AskConfirm, ConfirmOptions } from '../../core/console-keys';
+import { inject, shallowRef, type InjectionKey } from 'vue';
+import type { AskConfirm, ConfirmOptions } from '../console-keys';
 
 export interface ConfirmRequest {
   message: string;
@@ -35,6 +35,16 @@ export function createConfirmSlot() {
   return { pending, askConfirm: ask };
 }
 
-/** The page's one slot; panels of other features import `askConfirm` from here or inject it. */
-export const confirmSlot = createConfirmSlot();
-export const askConfirm: AskConfirm = confirmSlot.askConfirm;
+export type ConfirmSlot = ReturnType<typeof createConfirmSlot>;
+
+/**
+ * The page's one slot, for the dialog that shows its question and the views that keep out of its way;
+ * everyone else asks through `ASK_CONFIRM_KEY`.
+ */
+export const CONFIRM_SLOT_KEY: InjectionKey<ConfirmSlot> = Symbol('confirmSlot');
+
+export function injectConfirmSlot(): ConfirmSlot {
+  const slot = inject(CONFIRM_SLOT_KEY, null);
+  if (!slot) throw new Error('no question slot provided to this page');
+  return slot;
+}

@@ -1,4 +1,4 @@
-import { gameFileUrl, type GameFileUrl } from './game-locations';
+import { gameFileUrl, type GameFileUrl } from '../../core/games/game-locations';
 
 /** A game's manifest as the pages read it; everything else in it is passed on untouched. */
 export interface GameManifest {

@@ -2,9 +2,10 @@
 import { mount } from '@vue/test-utils';
 import { afterEach, describe, expect, test } from 'vitest';
 import { nextTick } from 'vue';
-import { confirmSlot, createConfirmSlot } from './ask-confirm';
+import { CONFIRM_SLOT_KEY, createConfirmSlot } from './confirm-slot';
 import ConfirmDialog from './ConfirmDialog.vue';
 
+const confirmSlot = createConfirmSlot();
 const press = (key: string) => window.dispatchEvent(new KeyboardEvent('keydown', { key, cancelable: true }));
 
 afterEach(() => {
@@ -44,7 +45,7 @@ describe('askConfirm', () => {
 
 describe('the dialog', () => {
   async function shown(message: string) {
-    const wrapper = mount(ConfirmDialog, { attachTo: document.body });
+    const wrapper = mount(ConfirmDialog, { attachTo: document.body, global: { provide: { [CONFIRM_SLOT_KEY as symbol]: confirmSlot } } });
     const answer = confirmSlot.askConfirm(message);
     await nextTick();
     await nextTick();

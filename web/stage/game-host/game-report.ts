@@ -1,4 +1,4 @@
-import type { RuntimeEvent } from '../show/runtime-types';
+import type { RuntimeEvent } from '../../core/show/runtime-types';
 import { markGameEvent } from './game-events';
 import type { GameReport } from './game-messages';
 

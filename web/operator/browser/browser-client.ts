@@ -1,4 +1,4 @@
-import { commandCaller, missingInterface, type CommandFunction } from '../host/host-commands';
+import { commandCaller, missingInterface, type CommandFunction } from '../../core/host/host-commands';
 import { clampBrowserRect, type BrowserRect } from './browser-address';
 
 export type BrowserParent = 'operator' | 'stage';

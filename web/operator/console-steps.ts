@@ -1,3 +1,5 @@
+import { defineStore } from 'pinia';
+import { markRaw } from 'vue';
 import type { EmergencySplashConfig } from '../core/bridge/payloads';
 import type { GameBlock } from '../core/show/model';
 import type { ProgramSound } from '../music/engine/mixer';
@@ -5,10 +7,11 @@ import { defaultEmergencySplash } from '../stage/emergency-config';
 
 /**
  * What the console's start-up and shut-down ask of features that plug in later (music, updates,
- * the online store, the stage diagnostics, the emergency splash). Each does nothing until its
- * feature fills it in, so the order of the console's steps is fixed here once.
+ * the online store, the stage diagnostics, the emergency splash), and the little each such feature
+ * answers the console's stores. Each does nothing until its feature adds it, so the order of the
+ * console's steps is fixed once, in `use-console.ts`, whichever features are there.
  */
-export interface ConsoleSeams {
+export interface ConsoleSteps {
   loadTrackLibrary(): void;
   loadEmergencySettings(): void;
   loadMixerSettings(): void;
@@ -46,7 +49,7 @@ export interface ConsoleSeams {
 
 const nothing = () => {};
 
-export function idleSeams(): ConsoleSeams {
+export function idleSteps(): ConsoleSteps {
   return {
     loadTrackLibrary: nothing,
     loadEmergencySettings: nothing,
@@ -78,3 +81,12 @@ export function idleSeams(): ConsoleSeams {
     showMediaToast: nothing,
   };
 }
+
+/** The steps the console's features added; the composition adds them before the console starts. */
+export const useConsoleStepsStore = defineStore('console-steps', () => {
+  const steps = markRaw(idleSteps());
+  function add(part: Partial<ConsoleSteps>): void {
+    Object.assign(steps, part);
+  }
+  return { steps, add };
+});

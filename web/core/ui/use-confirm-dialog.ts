@@ -1,6 +1,6 @@
 import { useEventListener } from '@vueuse/core';
 import { nextTick, useTemplateRef, watch, type ShallowRef } from 'vue';
-import type { ConfirmRequest } from './ask-confirm';
+import type { ConfirmRequest } from './confirm-slot';
 
 /**
  * Enter confirms and Escape cancels while a question is open, whichever button has the focus;
@@ -29,10 +29,4 @@ export function useConfirmDialog(pending: ShallowRef<ConfirmRequest | null>) {
     },
     { immediate: true },
   );
-
-  function onBackdrop(event: MouseEvent): void {
-    if (event.target === event.currentTarget) pending.value?.answer(false);
-  }
-
-  return { onBackdrop };
 }
