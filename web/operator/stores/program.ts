@@ -1,11 +1,11 @@
 import { defineStore } from 'pinia';
+import { injectAskConfirm } from '../../core/console-keys';
 import { computed, onScopeDispose, ref, shallowRef, watch } from 'vue';
 import { StageCommand } from '../../core/bridge/commands';
 import { buildShowLoadedPayload as buildPayload, emptyShowLoadedPayload } from '../../core/bridge/show-sync';
 import type { Show } from '../../core/show/model';
 import { ShowRuntime } from '../../core/show/runtime';
 import type { PreflightResult, RuntimeEvent, ShowOverlay, ShowPhase } from '../../core/show/runtime-types';
-import { askConfirm } from '../shell/ask-confirm';
 import { blockTypeLabel } from '../panels/show/block-type-label';
 import { stopAllPreviews } from '../panels/show/preview-stoppers';
 import { useEnvStore } from './env';
@@ -14,6 +14,7 @@ import { phaseLabelOf } from './phase-label';
 import { parseStoredProgram, readStoredProgram, readStoredText, writeStoredProgram } from './program-storage';
 import { useSettingsStore } from './settings';
 import { countText, NOUNS } from '../../core/plural';
+import { useConsoleStepsStore } from '../console-steps';
 
 export interface InstalledGameEntry {
   gameId: string;
@@ -47,6 +48,7 @@ const messageOf = (error: unknown) => (error instanceof Error ? error.message : 
  * runs here first, and only what succeeded here goes to the stage.
  */
 export const useProgramStore = defineStore('program', () => {
+  const askConfirm = injectAskConfirm();
   const env = useEnvStore().get();
   const { runtime, bridge, repos } = env;
   const { log } = useLogStore();
@@ -71,7 +73,7 @@ export const useProgramStore = defineStore('program', () => {
   }
   onScopeDispose(runtime.on(onRuntimeEvent));
 
-  watch(show, (program) => env.seams.setVisualizerSending(!!program?.blocks.some((block) => block.type === 'visualizer')), {
+  watch(show, (program) => useConsoleStepsStore().steps.setVisualizerSending(!!program?.blocks.some((block) => block.type === 'visualizer')), {
     immediate: true,
   });
 
@@ -95,7 +97,7 @@ export const useProgramStore = defineStore('program', () => {
       index: runtime.getCurrentIndex(),
       phase: runtime.getPhase(),
       media: mediaItems.value,
-      emergencySplash: env.seams.emergencySplash(),
+      emergencySplash: useConsoleStepsStore().steps.emergencySplash(),
       overlay: overlay.value,
       apiBase: env.onlineServiceBase,
       renderProfile: settings.renderMode,
