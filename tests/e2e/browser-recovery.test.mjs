@@ -41,6 +41,7 @@ describe('a browser view whose web process dies', () => {
   let host;
   let site;
   let origin;
+  // The web processes of the app's own pages, which no test kills.
   let appProcesses;
   const loads = (path) => site.requests.filter((url) => url === path).length;
   const said = (text) => host.output.join('').split(text).length - 1;
@@ -104,5 +105,23 @@ describe('a browser view whose web process dies', () => {
     assert.deepEqual(await host.invoke('browser_navigate', { parent: 'operator', url: `${origin}/b` }), { value: null });
     await killAfterLoad('/b', 1);
     await waitFor(() => loads('/b') === 2, { what: 'a fresh series for the page asked for', timeout: RECOVERY_BUDGET });
+  });
+
+  test('on the stage comes back by itself too', async () => {
+    assert.deepEqual(await host.invoke('browser_close', { parent: 'operator' }), { value: null });
+    await host.invoke('open_stage_window');
+    // The stage page's own process is no browser view's.
+    appProcesses = await waitFor(
+      () => [descendants(host.driver.pid, WEB_PROCESS)].find((pids) => pids.length === appProcesses.length + 1),
+      { what: 'the stage page\'s process alone beside the console\'s', timeout: RECOVERY_BUDGET },
+    );
+    assert.deepEqual(await host.invoke('browser_open', { parent: 'stage', url: `${origin}/s`, x: 0, y: 0, width: 1, height: 1 }), {
+      value: null,
+    });
+    await killAfterLoad('/s', 1);
+    await waitFor(() => said('the page of browser view browser-stage ended (crashed); loading it again') === 1, {
+      what: 'the host reloading the stage\'s view',
+    });
+    await waitFor(() => loads('/s') === 2, { what: 'the stage\'s page loaded again', timeout: RECOVERY_BUDGET });
   });
 });
