@@ -41,7 +41,7 @@ describe('a browser view whose web process dies', () => {
   let host;
   let site;
   let origin;
-  // The web processes of the app's own pages, which no test kills.
+  // The web processes that are no view's under test, which no test kills.
   let appProcesses;
   const loads = (path) => site.requests.filter((url) => url === path).length;
   const said = (text) => host.output.join('').split(text).length - 1;
@@ -108,12 +108,13 @@ describe('a browser view whose web process dies', () => {
   });
 
   test('on the stage comes back by itself too', async () => {
-    assert.deepEqual(await host.invoke('browser_close', { parent: 'operator' }), { value: null });
+    // Neither the stage page's own process nor the operator's view is killed here: the one new
+    // process after the stage's view opens is that view's.
+    const running = descendants(host.driver.pid, WEB_PROCESS);
     await host.invoke('open_stage_window');
-    // The stage page's own process is no browser view's.
     appProcesses = await waitFor(
-      () => [descendants(host.driver.pid, WEB_PROCESS)].find((pids) => pids.length === appProcesses.length + 1),
-      { what: 'the stage page\'s process alone beside the console\'s', timeout: RECOVERY_BUDGET },
+      () => [descendants(host.driver.pid, WEB_PROCESS)].find((pids) => pids.length > running.length),
+      { what: 'the stage page\'s process', timeout: RECOVERY_BUDGET },
     );
     assert.deepEqual(await host.invoke('browser_open', { parent: 'stage', url: `${origin}/s`, x: 0, y: 0, width: 1, height: 1 }), {
       value: null,

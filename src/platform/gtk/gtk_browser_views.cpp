@@ -360,8 +360,9 @@ DesktopResult GtkBrowserViews::load(std::string_view label, const std::string& a
 DesktopResult GtkBrowserViews::reload(std::string_view label) {
     View* view = find(label);
     if (!view) return not_found(label);
-    // The engine reloads an error page or a stand-in at the address it stands in for, which a
-    // script's location.reload() in that document does not.
+    // Asked for: a fresh series. The engine reloads an error page or a stand-in at the address it
+    // stands in for, which a script's location.reload() in that document does not.
+    view->recovery.asked();
     webkit_web_view_reload(view->widget);
     return {};
 }
