@@ -6,6 +6,7 @@
 #include "browser/browser_common.hpp"
 #include "browser/browser_view_setup.hpp"
 #include "browser/load_failure.hpp"
+#include "browser/process_end.hpp"
 
 namespace tarvelo::browser {
 
@@ -58,6 +59,7 @@ CommandOutcome create(platform::Desktop& desktop, const std::string& label, std:
     spec.address = href;
     spec = configure_browser_webview(std::move(spec), views);
     spec.on_load_failed = load_failure_reporter(desktop, parent);
+    spec.on_process_ended = process_end_reporter(desktop, parent);
     std::string failure_prefix = "Не удалось открыть браузер: ";
     if (label == kStageBrowser) {
         auto size = stage_size(desktop, parent);

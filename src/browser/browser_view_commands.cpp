@@ -24,7 +24,6 @@ CommandOutcome evaluate_if_open(platform::BrowserViews& views, const std::string
 const char* action_script(std::string_view action) {
     if (action == "back") return "history.back()";
     if (action == "forward") return "history.forward()";
-    if (action == "reload") return "location.reload()";
     if (action == "stop") return "window.stop()";
     return nullptr;
 }
@@ -56,6 +55,10 @@ CommandOutcome browser_action_cmd(platform::BrowserViews& views, std::string_vie
                                   std::string_view action) {
     auto label = browser_label_for_parent(parent);
     if (!label) return unexpected(label.error());
+    if (action == "reload") {
+        if (!views.exists(*label)) return Json(nullptr);
+        return null_or_error(views.reload(*label));
+    }
     const char* script = action_script(action);
     if (!script) return command_error("Неизвестное действие браузера: " + std::string(action));
     return evaluate_if_open(views, *label, script);

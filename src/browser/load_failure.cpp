@@ -46,13 +46,16 @@ std::string load_failure_message(std::string_view address, platform::LoadFailure
     return "Не удалось загрузить страницу " + named;
 }
 
-std::string load_failure_page(std::string_view message) {
-    std::string page =
-        "<!doctype html><html lang=\"ru\"><head><meta charset=\"utf-8\"><title>Страница не открылась</title>"
-        "<style>html,body{height:100%;margin:0}body{display:flex;flex-direction:column;align-items:center;"
+std::string load_failure_page(std::string_view message, std::string_view title) {
+    std::string page = "<!doctype html><html lang=\"ru\"><head><meta charset=\"utf-8\"><title>";
+    append_escaped(page, title);
+    page +=
+        "</title><style>html,body{height:100%;margin:0}body{display:flex;flex-direction:column;align-items:center;"
         "justify-content:center;gap:12px;padding:24px;box-sizing:border-box;background:#16181d;color:#c9ced8;"
         "font:16px/1.5 sans-serif;text-align:center}h1{margin:0;font-size:22px;color:#f2f4f8}"
-        "p{margin:0;max-width:640px;overflow-wrap:anywhere}</style></head><body><h1>Страница не открылась</h1><p>";
+        "p{margin:0;max-width:640px;overflow-wrap:anywhere}</style></head><body><h1>";
+    append_escaped(page, title);
+    page += "</h1><p>";
     append_escaped(page, message);
     page += "</p></body></html>";
     return page;

@@ -12,8 +12,9 @@ namespace tarvelo::browser {
 // What the operator reads when a page did not load: the reason and the address, in Russian.
 std::string load_failure_message(std::string_view address, platform::LoadFailure failure);
 
-// The document the operator's browser view shows in place of the engine's own error page.
-std::string load_failure_page(std::string_view message);
+// The document the operator's browser view shows in place of the engine's own error page, or of
+// a page that stopped, under `title`.
+std::string load_failure_page(std::string_view message, std::string_view title = "Страница не открылась");
 
 // What the stage's browser view shows instead: a dark, empty page, no error for the audience.
 std::string_view audience_failure_page();

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/expected.hpp"
+#include "platform/page_recovery.hpp"
 
 namespace tarvelo::platform {
 
@@ -37,6 +38,10 @@ struct BrowserViewSpec {
     // Told when a top-level page does not load (a stopped or replaced load is no failure); the
     // document it answers is shown in place of the engine's own error page, which is in English.
     std::function<std::string(std::string_view address, LoadFailure failure)> on_load_failed;
+    // Told when the view's web process ended on its own (a crash, the memory limit) and whether
+    // the view loads its address again. A view whose page keeps dying right after its loads is left:
+    // the document answered here is shown in its place, under the same address, until a load.
+    std::function<std::string(PageEnd end, bool reloading)> on_process_ended;
     // Keeps the view at the same fractions of its window whenever the window's size changes; the
     // fractions are taken again whenever the view's position or size is set.
     bool follow_window_size = false;
@@ -57,6 +62,9 @@ public:
     // The address the view shows now, or nothing when it cannot be read.
     virtual std::optional<std::string> address(std::string_view label) const = 0;
     virtual DesktopResult load(std::string_view label, const std::string& address) = 0;
+    // Loads the view's page again; a page that did not load, or whose stand-in shows, is asked for
+    // at its own address.
+    virtual DesktopResult reload(std::string_view label) = 0;
     virtual DesktopResult set_position(std::string_view label, double x, double y) = 0;
     virtual DesktopResult set_size(std::string_view label, double width, double height) = 0;
     virtual DesktopResult set_visible(std::string_view label, bool visible) = 0;

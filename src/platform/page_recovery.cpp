@@ -12,4 +12,34 @@ bool PageRecovery::should_reload(Clock::time_point now) {
     return true;
 }
 
+AfterEnd ViewRecovery::ended(std::string_view address, PageRecovery::Clock::time_point now) {
+    if (state_ != State::live) return AfterEnd::ignore;
+    if (!address.empty()) address_ = address;
+    if (!address_.empty() && recovery_.should_reload(now)) {
+        state_ = State::reload_queued;
+        return AfterEnd::reload;
+    }
+    state_ = State::standing_in;
+    return AfterEnd::leave;
+}
+
+bool ViewRecovery::take_reload() {
+    if (state_ != State::reload_queued) return false;
+    state_ = State::live;
+    return true;
+}
+
+void ViewRecovery::committed() {
+    if (state_ == State::standing_in) {
+        state_ = State::left;
+    } else if (state_ == State::left) {
+        asked();
+    }
+}
+
+void ViewRecovery::asked() {
+    recovery_.reset();
+    state_ = State::live;
+}
+
 }  // namespace tarvelo::platform

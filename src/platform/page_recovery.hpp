@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <string>
+#include <string_view>
 
 namespace tarvelo::platform {
 
@@ -31,6 +32,37 @@ public:
 private:
     int reloads_in_a_row_ = 0;
     Clock::time_point last_reload_{};
+};
+
+// What a web view does after its web process ended on its own.
+enum class AfterEnd {
+    reload,  // load the address it showed again
+    leave,   // it keeps dying: show a stand-in until a page is loaded into it again
+    ignore,  // it is already gone, waiting for its reload or left
+};
+
+// The life of one web view's page across the deaths of its web process: the view reloads what it
+// showed, a bounded number of times in a row, and is left after that until a page is loaded again.
+class ViewRecovery {
+public:
+    // The process ended at `now` while the view showed `address` (empty: it showed nothing).
+    AfterEnd ended(std::string_view address, PageRecovery::Clock::time_point now);
+    // The reload queued by `ended` is due: true when it still has to run, the view having had no
+    // load meanwhile.
+    bool take_reload();
+    // A document was committed in the view: the stand-in of a left view, then any page that follows
+    // it (the panel's reload, back or forward), which counts as asked for.
+    void committed();
+    // A load asked for from outside: the page gets a fresh series of reloads.
+    void asked();
+    // The address the view showed when its process last ended.
+    const std::string& address() const { return address_; }
+
+private:
+    enum class State { live, reload_queued, standing_in, left };
+    PageRecovery recovery_;
+    State state_ = State::live;
+    std::string address_;
 };
 
 }  // namespace tarvelo::platform

@@ -17,21 +17,71 @@ const WEB_PROCESS = 'WebKitWebProces';
 // A loaded machine takes its time to start a web process and load a page into it.
 const RECOVERY_BUDGET = 60000;
 // The colour of the demo show's third block, "Финальная заставка".
-const FINAL_SPLASH = 'srgb(20,83,45)';
+const FINAL_SPLASH = [20, 83, 45];
+// The black screen over the stage.
+const BLACK = [0, 0, 0];
+const CONSOLE = 'Tarvelo — Оператор';
+const STAGE = 'Tarvelo — Сцена';
 
-/** The colour of one pixel of a window as the screen shows it. */
+/** The colour of one pixel of a window as the screen shows it, as red, green and blue. */
 function pixel(title, file, x = 40, y = 40) {
   windowScreenshot(findWindows(title)[0], file);
-  return execFileSync('convert', [file, '-format', `%[pixel:p{${x},${y}}]`, 'info:'], { encoding: 'utf8' }).trim();
+  const channel = (c) => `%[fx:int(255*p{${x},${y}}.${c}+0.5)]`;
+  const out = execFileSync('convert', [file, '-format', ['r', 'g', 'b'].map(channel).join(','), 'info:'], { encoding: 'utf8' });
+  return out.trim().split(',').map(Number);
 }
-const stagePixel = () => pixel('Tarvelo — Сцена', `${ARTIFACTS}/stage-after-crash.png`);
+const stagePixel = (x, y) => pixel(STAGE, `${ARTIFACTS}/stage-after-crash.png`, x, y);
+// A page drawn again may land a few shades off on a gradient.
+const near = (a, b) => a.every((value, at) => Math.abs(value - b[at]) <= 6);
+const stageShows = (colour) => near(stagePixel(), colour);
+// Above the emergency splash's words, where its tinted glow is brightest.
+const GLOW = [960, 200];
+
+/** A click on the console where the page once measured an element, through the X server: once a
+ * page's process was killed there is no driver session left to click with. */
+function clickConsole({ x, y }) {
+  const [window] = findWindows(CONSOLE);
+  execFileSync('xdotool', ['windowraise', window, 'mousemove', '--window', window, String(x), String(y), 'click', '1']);
+  // The windows may overlap on a test screen: the stage goes back on top, where its pixels are read.
+  execFileSync('xdotool', ['windowraise', findWindows(STAGE)[0]]);
+}
+
+/** A fingerprint of what the console shows inside a rectangle of its window. */
+function consoleLooks({ x, y, width, height }) {
+  const file = `${ARTIFACTS}/console-part.png`;
+  const [window] = findWindows(CONSOLE);
+  execFileSync('xdotool', ['windowraise', window]);
+  windowScreenshot(window, file);
+  execFileSync('xdotool', ['windowraise', findWindows(STAGE)[0]]);
+  return execFileSync('convert', [file, '-crop', `${width}x${height}+${x}+${y}`, '-format', '%#', 'info:'], { encoding: 'utf8' }).trim();
+}
 
 describe('after a kill -9 of a web process the show goes on by itself', () => {
   let host;
   let consoleProcess;
   let stageProcess;
   const webProcesses = () => descendants(host.driver.pid, WEB_PROCESS);
-  const said = (text) => host.output.join('').includes(text);
+  const times = (text) => host.output.join('').split(text).length - 1;
+  // Where the console's controls sit, measured while a driver session still reads the page.
+  let at;
+
+  /** Kills the web process of a window's page and answers the new one that runs the page again. */
+  async function killPage(window, pid) {
+    const ended = `the page of window ${window} ended (crashed); loading it again`;
+    const before = times(ended);
+    process.kill(pid, 'SIGKILL');
+    await waitFor(() => times(ended) > before, { what: `the host reloading the ${window} page` });
+    return waitFor(() => webProcesses().find((other) => other !== consoleProcess && other !== stageProcess), {
+      what: `the ${window} page's new process`,
+      timeout: RECOVERY_BUDGET,
+    });
+  }
+  const killStage = async () => {
+    stageProcess = await killPage('stage', stageProcess);
+  };
+  const killConsole = async () => {
+    consoleProcess = await killPage('operator', consoleProcess);
+  };
 
   before(async () => {
     mkdirSync(ARTIFACTS, { recursive: true });
@@ -47,7 +97,12 @@ describe('after a kill -9 of a web process the show goes on by itself', () => {
     await host.execute('document.querySelector(\'[data-testid="primary-action"]\').click(); return true;');
     await host.execute(`[...document.querySelectorAll('[data-testid="block-list"] button')][2]
       .dispatchEvent(new MouseEvent('dblclick', { bubbles: true })); return true;`);
-    await waitFor(() => stagePixel() === FINAL_SPLASH, { what: 'the third block on the stage' });
+    await waitFor(() => stageShows(FINAL_SPLASH), { what: 'the third block on the stage' });
+    at = await host.execute(`const box = (id) => {
+        const r = document.querySelector('[data-testid="' + id + '"]').getBoundingClientRect();
+        return { x: Math.round(r.x + r.width / 2), y: Math.round(r.y + r.height / 2), box: [r.x, r.y, r.width, r.height].map(Math.round) };
+      };
+      return { black: box('black-screen'), emergency: box('toggle-emergency'), primary: box('primary-action'), badge: box('phase-badge') };`);
   });
   after(async () => {
     // With its session gone the driver no longer ends the program it started.
@@ -57,26 +112,54 @@ describe('after a kill -9 of a web process the show goes on by itself', () => {
   });
 
   test('the stage page runs again in a new process and shows the operator\'s current block', async () => {
-    process.kill(stageProcess, 'SIGKILL');
-    await waitFor(() => said('the page of window stage ended (crashed); loading it again'), { what: 'the host reloading the stage' });
-    const fresh = await waitFor(() => webProcesses().find((pid) => pid !== consoleProcess && pid !== stageProcess), {
-      what: 'the stage page\'s new process',
-      timeout: RECOVERY_BUDGET,
-    });
+    await killStage();
     // The new page starts black and shows the block only once the console's sync named it.
-    await waitFor(() => stagePixel() === FINAL_SPLASH, { what: 'the block on the reloaded stage', timeout: RECOVERY_BUDGET });
-    stageProcess = fresh;
+    await waitFor(() => stageShows(FINAL_SPLASH), { what: 'the block on the reloaded stage', timeout: RECOVERY_BUDGET });
+  });
+
+  test('a stage killed under the emergency splash comes back under it, and the console\'s way back lights the block', async () => {
+    clickConsole(at.emergency);
+    // Read once it stands still, past any fade.
+    const splash = await waitFor(
+      () => [stagePixel(...GLOW)].find((colour) => near(colour, stagePixel(...GLOW)) && !near(colour, FINAL_SPLASH) && !near(colour, BLACK)),
+      { what: 'the emergency splash on the stage' },
+    );
+    await killStage();
+    // A new page shows black until its sync arrives: the splash again can only come from the sync.
+    await waitFor(() => near(stagePixel(...GLOW), splash), { what: 'the splash on the reloaded stage', timeout: RECOVERY_BUDGET });
+    clickConsole(at.primary);
+    await waitFor(() => stageShows(FINAL_SPLASH), { what: 'the block after the splash' });
+  });
+
+  test('a stage killed under the black screen comes back black, and the console\'s way back lights the block', async () => {
+    clickConsole(at.black);
+    await waitFor(() => stageShows(BLACK), { what: 'the black screen on the stage' });
+    await killStage();
+    await waitFor(() => stageShows(BLACK), { what: 'the reloaded stage black', timeout: RECOVERY_BUDGET });
+    clickConsole(at.primary);
+    await waitFor(() => stageShows(FINAL_SPLASH), { what: 'the block after the black screen', timeout: RECOVERY_BUDGET });
   });
 
   test('the console runs again in a new process and the stage keeps its block', async () => {
-    process.kill(consoleProcess, 'SIGKILL');
-    await waitFor(() => said('the page of window operator ended (crashed); loading it again'), { what: 'the host reloading the console' });
-    await waitFor(() => webProcesses().some((pid) => pid !== consoleProcess && pid !== stageProcess), {
-      what: 'the console\'s new process',
-      timeout: RECOVERY_BUDGET,
-    });
-    windowScreenshot(findWindows('Tarvelo — Оператор')[0], `${ARTIFACTS}/console-after-crash.png`);
-    await waitFor(() => stagePixel() === FINAL_SPLASH, { what: 'the block on the stage', timeout: RECOVERY_BUDGET });
+    await killConsole();
+    windowScreenshot(findWindows(CONSOLE)[0], `${ARTIFACTS}/console-after-crash.png`);
+    await waitFor(() => stageShows(FINAL_SPLASH), { what: 'the block on the stage', timeout: RECOVERY_BUDGET });
     assert.equal(await host.exitStatus({ timeout: 1 }).catch(() => 'running'), 'running');
+  });
+
+  test('a console killed while the stage is black comes back showing it so, and its way back lights the block', async () => {
+    const [x, y, width, height] = at.badge.box;
+    const badge = () => consoleLooks({ x, y, width, height });
+    clickConsole(at.black);
+    // The console covers its own runtime before it tells the stage: its badge is dark by now.
+    await waitFor(() => stageShows(BLACK), { what: 'the black screen on the stage' });
+    // A live badge pulses; the dark one stands still.
+    const dark = await waitFor(() => [badge()].find((look) => look === badge()), { what: 'the console\'s badge for the black screen' });
+    await killConsole();
+    // The new console starts with a badge of its own and takes the black screen from the stage's beat.
+    await waitFor(() => badge() === dark, { what: 'the console showing the black screen', timeout: RECOVERY_BUDGET });
+    assert.ok(stageShows(BLACK));
+    clickConsole(at.primary);
+    await waitFor(() => stageShows(FINAL_SPLASH), { what: 'the block after the black screen', timeout: RECOVERY_BUDGET });
   });
 });

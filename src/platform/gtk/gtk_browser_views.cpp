@@ -3,6 +3,7 @@
 #include <webkit2/webkit2.h>
 
 #include <cmath>
+#include <cstdio>
 #include <optional>
 
 namespace tarvelo::platform::gtk {
@@ -114,6 +115,8 @@ struct GtkBrowserViews::View {
     std::function<bool(std::string_view)> allow_navigation;
     std::function<void(std::string_view)> on_new_window;
     std::function<std::string(std::string_view, LoadFailure)> on_load_failed;
+    std::function<std::string(PageEnd, bool)> on_process_ended;
+    ViewRecovery recovery;
     double x = 0, y = 0, width = 1, height = 1;
     bool follow_window_size = false;
     double fx = 0, fy = 0, fw = 1, fh = 1;  // fractions of the window, kept while following it
@@ -136,6 +139,37 @@ struct GtkBrowserViews::View {
     void place() {
         gtk_fixed_move(layer.get(), GTK_WIDGET(widget), gtk_pixels(x), gtk_pixels(y));
         gtk_widget_set_size_request(GTK_WIDGET(widget), std::max(gtk_pixels(width), 1), std::max(gtk_pixels(height), 1));
+    }
+
+    // A load asked for from outside: the page gets a fresh series of reloads.
+    void load_asked(const std::string& address) {
+        recovery.asked();
+        webkit_web_view_load_uri(widget, address.c_str());
+    }
+
+    void process_ended(PageEnd end) {
+        const char* uri = webkit_web_view_get_uri(widget);
+        const AfterEnd next = recovery.ended(uri ? uri : "", PageRecovery::Clock::now());
+        if (next == AfterEnd::ignore) return;
+        const bool reloading = next == AfterEnd::reload;
+        std::fprintf(stderr, "tarvelo: the page of browser view %s ended (%s)%s\n", label.c_str(),
+                     page_end_name(end).c_str(), reloading ? "; loading it again" : "; left, it keeps ending");
+        const std::string stand_in = on_process_ended ? on_process_ended(end, reloading) : std::string();
+        if (reloading) {
+            // WebKit is still tearing the old process down inside this signal; the load waits its
+            // turn, and is dropped when the view went or was given a page meanwhile.
+            post_to_main([owner = owner, name = label] {
+                View* view = owner->find(name);
+                if (view && view->recovery.take_reload()) {
+                    webkit_web_view_load_uri(view->widget, view->recovery.address().c_str());
+                }
+            });
+        } else if (!stand_in.empty()) {
+            // Under the address it showed, so "reload" in the panel tries the page itself again.
+            webkit_web_view_load_alternate_html(widget, stand_in.c_str(),
+                                                recovery.address().empty() ? nullptr : recovery.address().c_str(),
+                                                nullptr);
+        }
     }
 
     void follow_window() {
@@ -194,6 +228,7 @@ DesktopResult GtkBrowserViews::create(BrowserViewSpec spec) {
     v.allow_navigation = std::move(spec.allow_navigation);
     v.on_new_window = std::move(spec.on_new_window);
     v.on_load_failed = std::move(spec.on_load_failed);
+    v.on_process_ended = std::move(spec.on_process_ended);
     v.x = spec.x, v.y = spec.y, v.width = spec.width, v.height = spec.height;
     v.follow_window_size = spec.follow_window_size;
 
@@ -260,6 +295,20 @@ DesktopResult GtkBrowserViews::create(BrowserViewSpec spec) {
             return TRUE;
         }),
         &v));
+    v.view_handlers.push_back(g_signal_connect(
+        v.widget, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+            if (event == WEBKIT_LOAD_COMMITTED) static_cast<View*>(data)->recovery.committed();
+        }),
+        &v));
+    v.view_handlers.push_back(g_signal_connect(
+        v.widget, "web-process-terminated",
+        G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
+            // An end we asked for is followed by our own load.
+            if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+            static_cast<View*>(data)->process_ended(
+                reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? PageEnd::out_of_memory : PageEnd::crashed);
+        }),
+        &v));
     v.view_handlers.push_back(g_signal_connect(v.widget, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
                                                    auto* view = static_cast<View*>(data);
                                                    view->owner->forget(view->label);
@@ -304,7 +353,17 @@ std::optional<std::string> GtkBrowserViews::address(std::string_view label) cons
 DesktopResult GtkBrowserViews::load(std::string_view label, const std::string& address) {
     View* view = find(label);
     if (!view) return not_found(label);
-    webkit_web_view_load_uri(view->widget, address.c_str());
+    view->load_asked(address);
+    return {};
+}
+
+DesktopResult GtkBrowserViews::reload(std::string_view label) {
+    View* view = find(label);
+    if (!view) return not_found(label);
+    // Asked for: a fresh series. The engine reloads an error page or a stand-in at the address it
+    // stands in for, which a script's location.reload() in that document does not.
+    view->recovery.asked();
+    webkit_web_view_reload(view->widget);
     return {};
 }
 

@@ -43,6 +43,7 @@ public:
     DesktopResult create(BrowserViewSpec spec) override;
     std::optional<std::string> address(std::string_view label) const override;
     DesktopResult load(std::string_view label, const std::string& address) override;
+    DesktopResult reload(std::string_view label) override;
     DesktopResult set_position(std::string_view label, double x, double y) override;
     DesktopResult set_size(std::string_view label, double width, double height) override;
     DesktopResult set_visible(std::string_view label, bool visible) override;

@@ -80,22 +80,25 @@ TEST_F(BrowserFixture, NavigateLoadsTheNormalisedAddressEvenWhenItIsShownAlready
     EXPECT_EQ(call(desktop, "browser_navigate", args), failure("refused"));
 }
 
-TEST_F(BrowserFixture, ActionsRunThePagesOwnHistoryAndLocation) {
+TEST_F(BrowserFixture, ActionsRunThePagesOwnHistoryAndTheViewsReload) {
     open("operator", "localhost");
     const std::pair<std::string, std::string> actions[] = {
-        {"back", "history.back()"},
-        {"forward", "history.forward()"},
-        {"reload", "location.reload()"},
-        {"stop", "window.stop()"},
+        {"back", "evaluate browser-operator history.back()"},
+        {"forward", "evaluate browser-operator history.forward()"},
+        // The view's own reload: a script's reload in an error page or a stand-in stays on that page.
+        {"reload", "reload browser-operator"},
+        {"stop", "evaluate browser-operator window.stop()"},
     };
-    for (const auto& [action, script] : actions) {
+    for (const auto& [action, done] : actions) {
         EXPECT_EQ(log_after([&] {
                       EXPECT_EQ(call(desktop, "browser_action", {{"parent", "operator"}, {"action", action}}), kNull);
                   }),
-                  (Log{"evaluate browser-operator " + script}));
+                  (Log{done}));
     }
     desktop.browser.failures["evaluate"] = "gone";
     EXPECT_EQ(call(desktop, "browser_action", {{"parent", "operator"}, {"action", "back"}}), failure("gone"));
+    desktop.browser.failures["reload"] = "gone";
+    EXPECT_EQ(call(desktop, "browser_action", {{"parent", "operator"}, {"action", "reload"}}), failure("gone"));
 }
 
 TEST_F(BrowserFixture, AudioAndScrollWriteClampedNumbersInShortestPlainForm) {

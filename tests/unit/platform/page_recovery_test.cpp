@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace tarvelo::platform {
@@ -39,6 +40,74 @@ TEST(PageRecovery, AskingForThePageGivesItAFreshSeries) {
     EXPECT_FALSE(recovery.should_reload(at));
     recovery.reset();
     EXPECT_TRUE(recovery.should_reload(at));
+}
+
+// One step in the life of a view: its process ends while it shows an address, a queued reload
+// comes due, a document commits, or a load is asked for from outside.
+struct Step {
+    enum { end, reload_due, commit, ask } what;
+    const char* address = "";
+    int at = 0;  // seconds
+};
+
+struct ViewCase {
+    const char* what;
+    std::vector<Step> steps;
+    std::vector<std::string> outcomes;  // one per `end` and `reload_due`
+    std::string address;                // what a reload would load at the close
+};
+
+std::string outcome_name(AfterEnd after) {
+    switch (after) {
+        case AfterEnd::reload: return "reload";
+        case AfterEnd::leave: return "leave";
+        case AfterEnd::ignore: return "ignore";
+    }
+    return "?";
+}
+
+TEST(ViewRecovery, AViewReloadsWhatItShowedUntilItKeepsDyingThenWaitsForAPage) {
+    using S = Step;
+    const char* a = "https://a.example/";
+    const char* b = "https://b.example/";
+    const ViewCase cases[] = {
+        {"a crash reloads the address", {{S::end, a}, {S::reload_due}}, {"reload", "due"}, a},
+        {"a second end before the reload is the same death", {{S::end, a}, {S::end, b}, {S::reload_due}},
+         {"reload", "ignore", "due"}, a},
+        {"dying after every reload is left on the fourth",
+         {{S::end, a}, {S::reload_due}, {S::end, a, 1}, {S::reload_due}, {S::end, a, 2}, {S::reload_due}, {S::end, a, 3}},
+         {"reload", "due", "reload", "due", "reload", "due", "leave"}, a},
+        {"a view that showed nothing is left at once", {{S::end, ""}}, {"leave"}, ""},
+        {"an unnamed end keeps the last address", {{S::end, a}, {S::reload_due}, {S::end, ""}}, {"reload", "due", "reload"}, a},
+        {"a load asked for meanwhile drops the queued reload", {{S::end, a}, {S::ask}, {S::reload_due}}, {"reload", "none"}, a},
+        {"the stand-in dying is no news",
+         {{S::end, a}, {S::reload_due}, {S::end, a}, {S::reload_due}, {S::end, a}, {S::reload_due}, {S::end, a}, {S::commit},
+          {S::end, a}},
+         {"reload", "due", "reload", "due", "reload", "due", "leave", "ignore"}, a},
+        {"a page after the stand-in lives again with a fresh series",
+         {{S::end, a}, {S::reload_due}, {S::end, a}, {S::reload_due}, {S::end, a}, {S::reload_due}, {S::end, a}, {S::commit},
+          {S::commit}, {S::end, b}},
+         {"reload", "due", "reload", "due", "reload", "due", "leave", "reload"}, b},
+        {"a load asked for gives a left view a fresh series",
+         {{S::end, a}, {S::reload_due}, {S::end, a}, {S::reload_due}, {S::end, a}, {S::reload_due}, {S::end, a}, {S::ask},
+          {S::end, b}, {S::reload_due}},
+         {"reload", "due", "reload", "due", "reload", "due", "leave", "reload", "due"}, b},
+    };
+    for (const ViewCase& c : cases) {
+        ViewRecovery view;
+        const auto start = PageRecovery::Clock::time_point{} + seconds(1000);
+        std::vector<std::string> got;
+        for (const Step& step : c.steps) {
+            switch (step.what) {
+                case Step::end: got.push_back(outcome_name(view.ended(step.address, start + seconds(step.at)))); break;
+                case Step::reload_due: got.push_back(view.take_reload() ? "due" : "none"); break;
+                case Step::commit: view.committed(); break;
+                case Step::ask: view.asked(); break;
+            }
+        }
+        EXPECT_EQ(got, c.outcomes) << c.what;
+        EXPECT_EQ(view.address(), c.address) << c.what;
+    }
 }
 
 TEST(PageRecovery, TheEndsAreNamedAsThePagesReadThem) {

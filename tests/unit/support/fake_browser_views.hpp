@@ -43,6 +43,11 @@ public:
         views.at(std::string(label)).address = address;
         return {};
     }
+    platform::DesktopResult reload(std::string_view label) override {
+        log.push_back("reload " + std::string(label));
+        if (auto failure = failing("reload")) return *failure;
+        return {};
+    }
     platform::DesktopResult set_position(std::string_view label, double x, double y) override {
         log.push_back("position " + std::string(label) + " " + number(x) + " " + number(y));
         if (auto failure = failing("position")) return *failure;

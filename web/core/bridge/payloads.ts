@@ -50,6 +50,8 @@ export interface VisualizerFrame {
 export interface StageHeartbeat {
   phase: ShowPhase;
   index: number;
+  /** What covers the stage: a console loaded afresh takes it from here. */
+  overlay: ShowOverlay;
   visibility: string;
   render: HeartbeatRender | null;
 }

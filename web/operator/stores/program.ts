@@ -36,6 +36,8 @@ const OVERLAY_OF_STATE: Record<string, ShowOverlay> = {
   overlay_cleared: 'none',
 };
 
+const COVER_NAMES = { black: 'чёрный экран', emergency: 'экстренная заставка' } as const;
+
 const EMPTIED_PAGE_STORAGE =
   'Память страницы оказалась пустой (повреждена или очищена): программа восстановлена с диска, тема и профиль отрисовки могли сброситься';
 
@@ -243,12 +245,21 @@ export const useProgramStore = defineStore('program', () => {
     syncShowToStage();
   }
 
-  /** Takes the step the stage shows, without telling the stage; only while the console has none. */
-  async function followStage(index: number): Promise<void> {
-    if (!show.value || runtime.getCurrentIndex() >= 0 || index < 0 || index >= show.value.blocks.length) return;
-    await runtime.seekTo(index);
+  /**
+   * Takes the step and the cover the stage shows, without telling the stage; only while the console
+   * has neither. The cover is put on the console's own runtime only, so its buttons offer the way
+   * back from what the audience sees.
+   */
+  async function followStage(index: number, cover: ShowOverlay = 'none'): Promise<void> {
+    if (runtime.getCurrentIndex() >= 0 || overlay.value !== 'none') return;
+    if (show.value && index >= 0 && index < show.value.blocks.length) {
+      await runtime.seekTo(index);
+      log(`Консоль: текущий блок взят со сцены — ${index + 1}`);
+    }
+    if (cover === 'black') await runtime.blackScreen();
+    else if (cover === 'emergency') await runtime.emergencySplash();
     copyFromRuntime();
-    log(`Консоль: текущий блок взят со сцены — ${index + 1}`);
+    if (cover !== 'none') log(`Консоль: на сцене ${COVER_NAMES[cover]} — кнопки консоли показывают это`);
   }
 
   async function dispatchCommand(command: string, payload?: unknown): Promise<void> {

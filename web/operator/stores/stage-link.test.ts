@@ -355,4 +355,29 @@ describe('a console loaded again after its own crash', () => {
     expect(env.runtime.getCurrentIndex()).toBe(expected);
     expect(bridge.sent.filter((message) => message.command !== 'tarvelo:showLoaded')).toEqual([]);
   });
+
+  test('a beat before the program is back is passed over; the first after it tells', async () => {
+    const { bridge, program } = linked({ recoveredFrom: 'crashed' });
+    bridge.deliver('tarvelo:stageHeartbeat', { ...beat(), index: 2, overlay: 'black' });
+    await program.refreshOperatorData();
+    expect(program.overlay).toBe('none');
+    bridge.deliver('tarvelo:stageHeartbeat', { ...beat(), index: 2, overlay: 'black' });
+    await vi.waitFor(() => expect({ overlay: program.overlay, index: program.currentIndex }).toEqual({ overlay: 'black', index: 2 }));
+  });
+
+  test.each([
+    ['the black screen over a step', 'black', 1, { overlay: 'black', phase: 'black', index: 1 }],
+    ['the emergency splash over a step', 'emergency', 2, { overlay: 'emergency', phase: 'active', index: 2 }],
+    ['the black screen before any step', 'black', -1, { overlay: 'black', phase: 'black', index: -1 }],
+    ['nothing it does not know', 'purple', 1, { overlay: 'none', phase: 'active', index: 1 }],
+  ])('takes %s from its first beat and tells the stage nothing', async (_name, overlay, index, expected) => {
+    const { bridge, program, logged } = linked({ recoveredFrom: 'crashed' });
+    await program.refreshOperatorData();
+    const syncs = bridge.sent.length;
+    bridge.deliver('tarvelo:stageHeartbeat', { ...beat(), index, overlay });
+    bridge.deliver('tarvelo:stageHeartbeat', { ...beat(), index: 0, overlay: 'none' });
+    await vi.waitFor(() => expect({ overlay: program.overlay, phase: program.phase, index: program.currentIndex }).toEqual(expected));
+    expect(bridge.sent.slice(syncs)).toEqual([]);
+    if (expected.overlay === 'black') expect(logged()).toContain('Консоль: на сцене чёрный экран — кнопки консоли показывают это');
+  });
 });

@@ -88,12 +88,18 @@ export const useStageLinkStore = defineStore('stage-link', () => {
     reloadOffer = null;
   }
 
-  /** A console loaded again after its crash knows the program but not the step the stage shows. */
+  /**
+   * A console loaded again after its crash knows the program but neither the step the stage shows
+   * nor whether the black screen or the emergency splash covers it.
+   */
   function takeStagePosition(payload: unknown): void {
-    if (positionTaken) return;
+    // The program comes back from storage a moment after the page starts: a beat before it could
+    // place no step, so the first beat that finds the program tells.
+    if (positionTaken || !program.show) return;
     positionTaken = true;
-    const index = (payload as { index?: unknown } | null | undefined)?.index;
-    if (typeof index === 'number') void program.followStage(index);
+    const { index, overlay } = (payload ?? {}) as { index?: unknown; overlay?: unknown };
+    const cover = overlay === 'black' || overlay === 'emergency' ? overlay : 'none';
+    void program.followStage(typeof index === 'number' ? index : -1, cover);
   }
 
   /** One heartbeat; the first after a silence is judged with the previous connection's counters. */

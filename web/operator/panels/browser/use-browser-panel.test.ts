@@ -155,6 +155,22 @@ describe('the browser panel', () => {
     expect(events.listening()).toEqual([]);
   });
 
+  test('a view whose page died is logged, and shown in the panel once the host stopped reloading it', async () => {
+    const { panel, events, logs, wrapper } = setUp();
+    await flushPromises();
+    const ended = (parent: string, reloading: boolean, message: string) =>
+      events.send('browser-process-ended', { parent, reason: 'crashed', reloading, message });
+    ended('operator', true, 'страница аварийно завершилась — загружаем её снова');
+    ended('stage', false, 'перезагрузка остановлена');
+    expect(panel().browserError.value).toBe('');
+    expect(logs.slice(-2)).toEqual(['Браузер: страница аварийно завершилась — загружаем её снова', 'Браузер на сцене: перезагрузка остановлена']);
+    ended('operator', false, 'перезагрузка остановлена. Нажмите «Обновить»');
+    expect(panel().browserError.value).toBe('перезагрузка остановлена. Нажмите «Обновить»');
+    expect(logs.at(-1)).toBe('Браузер: перезагрузка остановлена. Нажмите «Обновить»');
+    wrapper.unmount();
+    expect(events.listening()).toEqual([]);
+  });
+
   test('a failure the host reports before it answers the open stays shown', async () => {
     const { panel, events, client } = setUp();
     await flushPromises();

@@ -30,6 +30,8 @@ export interface BrowserPanelOptions {
 }
 
 const LOAD_FAILED_EVENT = 'browser-load-failed';
+/** A view's page lost its web process; the host loads it again, or stands in for it once it keeps dying. */
+const PROCESS_ENDED_EVENT = 'browser-process-ended';
 const MESSAGE_LIMIT = 500;
 
 /** A page that did not load, as the host reports it; any page may send events, so the shape is checked. */
@@ -255,15 +257,25 @@ export function useBrowserPanel(options: BrowserPanelOptions) {
     void client.close('stage').catch(() => {});
   });
 
-  const stopFailures = options.isDesktop
-    ? options.hostEvents?.listen(LOAD_FAILED_EVENT, ({ payload }) => {
-        const failure = loadFailureOf(payload);
-        if (!failure || disposed) return;
-        // The audience sees a quiet page; the operator reads why in the log.
-        if (failure.parent === 'stage') options.log(`Браузер на сцене: ${failure.message}`);
-        else if (failure.parent === 'operator') showError(failure.message);
-      })
-    : undefined;
+  /** What the host reports of a view; only what the operator must act on stays shown in the panel. */
+  function hostReport(payload: unknown, shownInPanel: boolean): void {
+    const failure = loadFailureOf(payload);
+    if (!failure || disposed) return;
+    // The audience sees a quiet page; the operator reads why in the log.
+    if (failure.parent === 'stage') options.log(`Браузер на сцене: ${failure.message}`);
+    else if (failure.parent !== 'operator') return;
+    else if (shownInPanel) showError(failure.message);
+    else options.log(`Браузер: ${failure.message}`);
+  }
+
+  const stopHostReports = options.isDesktop && options.hostEvents
+    ? [
+        options.hostEvents.listen(LOAD_FAILED_EVENT, ({ payload }) => hostReport(payload, true)),
+        options.hostEvents.listen(PROCESS_ENDED_EVENT, ({ payload }) =>
+          hostReport(payload, (payload as { reloading?: unknown }).reloading === false),
+        ),
+      ]
+    : [];
 
   onMounted(() => void mount());
   onBeforeUnmount(() => {
@@ -272,7 +284,7 @@ export function useBrowserPanel(options: BrowserPanelOptions) {
     mirror.pause();
     cancelAnimationFrame(placement);
     stopResizing?.();
-    stopFailures?.();
+    for (const stop of stopHostReports) stop();
     if (operatorViewOpened.value) void client.visible('operator', false).catch(() => {});
   });
 
