@@ -89,8 +89,10 @@ TEST_F(BrowserFixture, ActionsRunThePagesOwnHistoryAndLocation) {
         {"stop", "window.stop()"},
     };
     for (const auto& [action, script] : actions) {
+        // A plain reference: clang before 16 cannot capture a structured binding, and clang-tidy is clang 14.
+        const std::string& name = action;
         EXPECT_EQ(log_after([&] {
-                      EXPECT_EQ(call(desktop, "browser_action", {{"parent", "operator"}, {"action", action}}), kNull);
+                      EXPECT_EQ(call(desktop, "browser_action", {{"parent", "operator"}, {"action", name}}), kNull);
                   }),
                   (Log{"evaluate browser-operator " + script}));
     }
