@@ -10,7 +10,7 @@ JOBS ?= $(shell nproc)
 WERROR ?= ON
 # Our C++: every source and header under these folders.
 CXX_DIRS := src config tests bench
-CXX_SOURCES = $(shell git ls-files -- $(addsuffix /*.cpp,$(CXX_DIRS)) $(addsuffix /*.hpp,$(CXX_DIRS)))
+CXX_SOURCES = $(shell git ls-files -- $(foreach d,$(CXX_DIRS),'$(d)/*.cpp' '$(d)/*.hpp'))
 
 .PHONY: deps build run test lint format test-host test-web test-web-e2e test-e2e fuzz bench soak
 
@@ -30,12 +30,14 @@ test: build
 
 # clang-tidy reads the build's compile database, so it follows `build`.
 lint: build
-	clang-format --dry-run --Werror $(CXX_SOURCES)
+	@echo "clang-format --dry-run --Werror <our C++ sources>"
+	@clang-format --dry-run --Werror $(CXX_SOURCES)
 	tools/clang-tidy-all.sh $(BUILD) $(JOBS)
 	cd web && npx eslint --max-warnings=0 . && npx prettier --check --log-level=warn .
 
 format: deps
-	clang-format -i $(CXX_SOURCES)
+	@echo "clang-format -i <our C++ sources>"
+	@clang-format -i $(CXX_SOURCES)
 	cd web && npx eslint --fix . ; npx prettier --write --log-level=warn .
 
 test-host:
