@@ -38,7 +38,8 @@ lint: build
 format: deps
 	@echo "clang-format -i <our C++ sources>"
 	@clang-format -i $(CXX_SOURCES)
-	cd web && npx eslint --fix . ; npx prettier --write --log-level=warn .
+	cd web && npx eslint --fix . ; npx prettier --write --log-level=warn . && \
+	  npx prettier --write --log-level=warn .  # a member chain Prettier breaks settles only on its second pass
 
 test-host:
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
