@@ -1,25 +1,45 @@
 # Two entry points: `make run` builds and starts the program, `make test` runs every test suite.
-# Both install what is missing first and are quick when nothing changed.
+# Both install what is missing first and are quick when nothing changed. `make lint` checks the
+# sources' form and the linters' rules (part of `make test`); `make format` rewrites them in place.
 SHELL := /bin/bash
 BUILD ?= build
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 30
 JOBS ?= $(shell nproc)
+# Compiler warnings fail the build; `WERROR=OFF` lets a build on another compiler go on.
+WERROR ?= ON
+# Our C++: every source and header under these folders.
+CXX_DIRS := src config tests bench
+CXX_SOURCES = $(shell git ls-files -- $(foreach d,$(CXX_DIRS),'$(d)/*.cpp' '$(d)/*.hpp'))
 
-.PHONY: deps build run test test-host test-web test-web-e2e test-e2e fuzz bench soak
+.PHONY: deps build run test lint format test-host test-web test-web-e2e test-e2e fuzz bench soak
 
 deps:
 	@tools/ensure-deps.sh
 
 build: deps
-	@[ -f $(BUILD)/build.ninja ] || cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	@[ -f $(BUILD)/build.ninja ] && grep -qx 'TARVELO_WERROR:BOOL=$(WERROR)' $(BUILD)/CMakeCache.txt || \
+	  cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVELO_WERROR=$(WERROR)
 	@ninja -C $(BUILD) -j $(JOBS)
 
 run: build
 	@if [ -n "$$DISPLAY" ]; then ./$(BUILD)/tarvelo; else xvfb-run -a ./$(BUILD)/tarvelo; fi
 
 test: build
-	@$(MAKE) --no-print-directory test-host test-web test-web-e2e test-e2e fuzz
+	@$(MAKE) --no-print-directory lint test-host test-web test-web-e2e test-e2e fuzz
+
+# clang-tidy reads the build's compile database, so it follows `build`.
+lint: build
+	@echo "clang-format --dry-run --Werror <our C++ sources>"
+	@clang-format --dry-run --Werror $(CXX_SOURCES)
+	tools/clang-tidy-all.sh $(BUILD) $(JOBS)
+	cd web && npx eslint --max-warnings=0 . && npx prettier --check --log-level=warn .
+
+format: deps
+	@echo "clang-format -i <our C++ sources>"
+	@clang-format -i $(CXX_SOURCES)
+	cd web && npx eslint --fix . ; npx prettier --write --log-level=warn . && \
+	  npx prettier --write --log-level=warn .  # a member chain Prettier breaks settles only on its second pass
 
 test-host:
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
@@ -36,8 +56,9 @@ test-e2e:
 	  node --test --test-concurrency=1 --test-timeout=300000 tests/e2e/
 
 fuzz: deps
-	@[ -f $(FUZZ_BUILD)/build.ninja ] || CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja \
-	  -DTARVELO_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	@[ -f $(FUZZ_BUILD)/build.ninja ] && grep -qx 'TARVELO_WERROR:BOOL=$(WERROR)' $(FUZZ_BUILD)/CMakeCache.txt || \
+	  CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja \
+	  -DTARVELO_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVELO_WERROR=$(WERROR)
 	@ninja -C $(FUZZ_BUILD) -j $(JOBS)
 	@tests/fuzz/run-all.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(JOBS)
 

@@ -32,6 +32,7 @@ constexpr int kRounds = 3;
 // Runs a program to its end and times it.
 double run(const std::vector<std::string>& argv) {
     std::vector<char*> args;
+    args.reserve(argv.size() + 1);
     for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
     const auto start = std::chrono::steady_clock::now();
@@ -137,7 +138,7 @@ int main(int argc, char** argv) {
     std::printf("sha256sum + cp: %.3f s\n", reference_median);
     std::printf("install_package: %.3f s\n", install_median);
     std::printf("ratio install / (sha256sum + cp): %.2fx (aim: at most 1.5x)\n", install_median / reference_median);
-    std::printf("peak memory of the installation: %.1f MiB = %.2fx the package size\n", peak_kib / 1024.0,
-                peak_kib / 1024.0 / package_mib);
+    std::printf("peak memory of the installation: %.1f MiB = %.2fx the package size\n", static_cast<double>(peak_kib) / 1024.0,
+                static_cast<double>(peak_kib) / 1024.0 / package_mib);
     return 0;
 }

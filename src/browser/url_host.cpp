@@ -21,7 +21,7 @@ constexpr const char* kInvalidIpv4 = "invalid IPv4 address";
 constexpr const char* kInvalidIpv6 = "invalid IPv6 address";
 
 bool forbidden_host_code_point(char32_t c) {
-    return std::u32string_view(U"\0\t\n\r #/:<>?@[\\]^|", 18).find(c) != std::u32string_view::npos;
+    return std::u32string_view(U"\0\t\n\r #/:<>?@[\\]^|", 17).find(c) != std::u32string_view::npos;
 }
 
 bool forbidden_domain_code_point(char32_t c) {

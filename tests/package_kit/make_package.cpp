@@ -24,7 +24,8 @@ std::string read_file(const fs::path& path) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// A build tool: an exception ends it with the runtime's message and a failure status, which is enough.
+int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
     if (argc != 4 && argc != 5) {
         std::cerr << "usage: tarvelo_make_package <game-folder> <private-key.pem> <out.tvpk> [version]\n";
         return 2;

@@ -134,6 +134,7 @@ std::string header_text(const install::TvpkManifest& header) {
 
 std::string package_bytes(const std::vector<PackageFile>& files, std::string_view header) {
     std::vector<ZipEntry> entries;
+    entries.reserve(files.size() + 1);
     for (const auto& file : files) entries.push_back({file.name, file.data});
     entries.push_back({std::string(install::kHeaderEntry), std::string(header)});
     return stored_zip(entries);

@@ -107,14 +107,13 @@ describe('the game editor dialog in web mode', () => {
     const page = await openEditor(1);
     await page.evaluate(() => window.postMessage({ type: 'editorSave', payload: { config: { hacked: true } } }, '*'));
     await page.evaluate(
-      (origin) =>
+      () =>
         new Promise((resolve) => {
           const other = document.createElement('iframe');
-          other.srcdoc = `<script>parent.postMessage({ type: 'editorCancel' }, '*'); parent.postMessage({ type: 'editorSave', payload: { config: { hacked: 1 } } }, '*');<\/script>`;
+          other.srcdoc = `<script>parent.postMessage({ type: 'editorCancel' }, '*'); parent.postMessage({ type: 'editorSave', payload: { config: { hacked: 1 } } }, '*');</script>`;
           other.onload = () => setTimeout(resolve, 300);
           document.body.appendChild(other);
         }),
-      GAME_ORIGIN,
     );
     // The forged messages were sent before the frame's load ended; a short look for their effect.
     await sleep(300);

@@ -179,7 +179,7 @@ void SoupHttpClient::fetch_text(const std::string& url, std::uint64_t limit,
         return std::string();
     };
     transfer->finish = [text, done = std::move(done)](Expected<void, DownloadError> outcome) {
-        if (!outcome) return done(unexpected(std::move(outcome.error().text)));
+        if (!outcome) return done(unexpected(outcome.error().text));
         done(std::move(*text));
     };
     DownloadRequest request;

@@ -6,7 +6,7 @@ namespace tarvelo {
 namespace {
 
 TEST(Base64, RoundTripsEveryLengthModuloThree) {
-    for (std::string bytes :
+    for (const std::string& bytes :
          {std::string(), std::string("a"), std::string("ab"), std::string("abc"), std::string("\0\xff\x10\x80", 4)}) {
         auto decoded = base64_decode(base64_encode(bytes));
         ASSERT_TRUE(decoded) << decoded.error();

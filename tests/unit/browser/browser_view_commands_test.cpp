@@ -90,8 +90,10 @@ TEST_F(BrowserFixture, ActionsRunThePagesOwnHistoryAndTheViewsReload) {
         {"stop", "evaluate browser-operator window.stop()"},
     };
     for (const auto& [action, done] : actions) {
+        // A plain reference: clang before 16 cannot capture a structured binding, and clang-tidy is clang 14.
+        const std::string& name = action;
         EXPECT_EQ(log_after([&] {
-                      EXPECT_EQ(call(desktop, "browser_action", {{"parent", "operator"}, {"action", action}}), kNull);
+                      EXPECT_EQ(call(desktop, "browser_action", {{"parent", "operator"}, {"action", name}}), kNull);
                   }),
                   (Log{done}));
     }

@@ -63,7 +63,7 @@ FolderOps killed_at(int kill_at, std::shared_ptr<int> counter) {
 class InstallRecovery : public ::testing::Test {
 protected:
     std::filesystem::path package(const std::string& version, const std::string& marker) {
-        const auto file = temp / (version + "-" + marker + ".tvpk");
+        auto file = temp / (version + "-" + marker + ".tvpk");
         write_file(file, signed_package(game_files("quiz", version, {{"marker.txt", marker}, {"media/a.bin", marker}}),
                                         trusted_keys().private_pem));
         return file;

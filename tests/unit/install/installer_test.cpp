@@ -286,7 +286,10 @@ TEST_F(Installer, AFailureAtEachStepLeavesWhatThatStepPromises) {
 
 TEST_F(Installer, AFileOver64MiBIsRefusedBeforeItIsWritten) {
     const auto staging = temp / "staging";
-    auto extracted = extract_entries({{"TVPK.json", "{}"}, {"media/big.bin", std::string(67108865, 'x')}}, staging);
+    // One byte over the limit: the large length is the point.
+    auto extracted = extract_entries(
+        {{"TVPK.json", "{}"}, {"media/big.bin", std::string(67108865, 'x')}},  // NOLINT(bugprone-string-constructor)
+        staging);
     ASSERT_FALSE(extracted);
     EXPECT_EQ(extracted.error(), "Файл «media/big.bin» слишком большой");
     EXPECT_EQ(folder_tree(staging), (Tree{{"media", "/"}}));

@@ -29,7 +29,7 @@ protected:
     }
     std::filesystem::path package_file(const std::string& id, const std::string& version,
                                        const std::string& name = "Игра") {
-        const auto path = temp / (id + "-" + version + ".tvpk");
+        auto path = temp / (id + "-" + version + ".tvpk");
         write_file(path, package(id, version, name));
         return path;
     }

@@ -26,7 +26,7 @@ TEST(DownloadNames, ThePageNamesAFileNeverAPath) {
         {"..", "download"},
         {"", "download"},
         {"  . ", "download"},
-        {std::string("a\0b\nc\x7f.json", 12), "abc.json"},
+        {std::string("a\0b\nc\x7f.json", 11), "abc.json"},
         {"-.json", "-.json"},
         {"tarvelo-program.json ", "tarvelo-program.json"},
     };

@@ -99,8 +99,12 @@ TEST_F(LoopbackServerTest, OneByteRangesReadOneByteEach) {
         EXPECT_EQ(answer.header("content-range"), "bytes " + std::to_string(at) + "-" + std::to_string(at) + "/" +
                                                       std::to_string(kLargeFile));
         EXPECT_EQ(answer.body.size(), 1u) << at;
-        if (i == 0) EXPECT_EQ(answer.body, "A");
-        if (i == 15) EXPECT_EQ(answer.body, "Z");
+        if (i == 0) {
+            EXPECT_EQ(answer.body, "A");
+        }
+        if (i == 15) {
+            EXPECT_EQ(answer.body, "Z");
+        }
     }
     EXPECT_EQ(body_->read.load(), 16u);
 }

@@ -29,7 +29,7 @@ public:
 
     // Writes `content` to `relative` below the folder, creating parent folders; answers the path.
     std::filesystem::path write(const std::filesystem::path& relative, std::string_view content) const {
-        const auto target = path_ / relative;
+        auto target = path_ / relative;
         std::filesystem::create_directories(target.parent_path());
         std::ofstream(target, std::ios::binary).write(content.data(), static_cast<std::streamsize>(content.size()));
         return target;

@@ -92,7 +92,7 @@ TEST_F(Minisign, TheLegacyFormIsBoundedBecauseItReadsTheWholeFile) {
 TEST_F(Minisign, MalformedSignatureTextsAreRefused) {
     const std::string good = sign(file, "ours", false);
     const auto lines_of = [&](int drop) {
-        std::string text = good;
+        const std::string& text = good;
         std::size_t at = 0;
         for (int i = 0; i < drop; ++i) at = text.find('\n', at) + 1;
         return text.substr(0, at);
@@ -153,7 +153,7 @@ ToolVerdict tool_verdict(const std::filesystem::path& public_key, const std::fil
 }
 
 // Changes line `index` (from 0) of a signature text; the text's line breaks stay as they were.
-std::string with_line(const std::string& text, int index, const std::function<std::string(std::string)>& change) {
+std::string with_line(const std::string& text, int index, const std::function<std::string(const std::string&)>& change) {
     std::size_t begin = 0;
     for (int i = 0; i < index; ++i) begin = text.find('\n', begin) + 1;
     const std::size_t end = std::min(text.find('\n', begin), text.size());
@@ -169,7 +169,7 @@ std::string unused_bits_set(std::string line) {
 }
 
 TEST_F(Minisign, AcceptsExactlyWhatTheToolAcceptsRowByRow) {
-    using Change = std::function<std::string(std::string)>;
+    using Change = std::function<std::string(const std::string&)>;
     const auto append = [](std::string tail) { return [tail](std::string line) { return line + tail; }; };
     const auto on_line = [](int index, Change change) {
         return [index, change](std::string text) { return with_line(text, index, change); };

@@ -76,6 +76,7 @@ TEST_F(UpdateFiles, HostileOrBrokenArchivesChangeNothing) {
 
 TEST_F(UpdateFiles, AnArchiveOfMoreFilesThanAProgramHasIsRefused) {
     std::vector<ArchiveItem> items;
+    items.reserve(65);
     for (int i = 0; i < 65; ++i) items.push_back({"file-" + std::to_string(i), "x"});
     write_update_archive(archive, items);
     auto refused = install_update(archive, installed);

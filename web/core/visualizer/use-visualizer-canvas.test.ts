@@ -18,6 +18,7 @@ let wrapper: VueWrapper | null = null;
 function stubContexts() {
   const gradient = { addColorStop() {} };
   vi.spyOn(HTMLCanvasElement.prototype, 'getContext').mockImplementation(function (this: HTMLCanvasElement) {
+    // eslint-disable-next-line @typescript-eslint/no-this-alias -- the proxy's arrows need the canvas the stub was called on
     const canvas = this;
     return new Proxy({ canvas } as Record<string, unknown>, {
       get: (target, name: string) =>

@@ -27,6 +27,7 @@ function looksLikeCyrillicMojibake(text: string): boolean {
 
 /** The text's likely reading when it was read as Latin-1 from UTF-8 or CP1251 bytes; else the text itself. */
 export function repairTagText(text: string): string {
+  // eslint-disable-next-line no-control-regex -- the range starts at NUL on purpose: every Latin-1 character
   if (!/[\u0080-\u00FF]/.test(text) || /[^\u0000-\u00FF]/.test(text)) return text;
   const bytes = Uint8Array.from(text, (char) => char.charCodeAt(0));
   try {

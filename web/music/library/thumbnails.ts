@@ -107,7 +107,7 @@ export function createThumbnailService(ports: ThumbnailPorts): ThumbnailService 
         controller.abort();
         resolve(playable(item));
       }, timeoutMs);
-      work(item, key, controller.signal)
+      void work(item, key, controller.signal)
         .catch(() => playable(item))
         .then((url) => {
           clearTimer(timer);

@@ -21,7 +21,7 @@ export function useOpenChatOnStage() {
     program.show?.blocks.findIndex((b) => b.type === 'chat' && b.chatSessionId === chatSessionId) ?? -1;
 
   async function placeBlock({ chatSessionId, publicCode }: OpenOnStage): Promise<number> {
-    let index = indexOf(chatSessionId);
+    const index = indexOf(chatSessionId);
     if (index < 0) {
       const block: ChatBlock = { type: 'chat', id: `blk-${env.now()}`, title: `Чат #${chatSessionId}`, chatSessionId, publicCode };
       await program.changeProgram((copy) => void copy.blocks.push(block));
