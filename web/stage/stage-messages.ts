@@ -1,4 +1,5 @@
-import { GAME_COMMAND_PREFIX, StageCommand, type BridgeMessage } from '../core/bridge/commands';
+import { StageCommand } from '../core/bridge/commands';
+import { receiverOf, type ToStage } from '../core/bridge/messages';
 import type { EmergencySplashConfig } from '../core/bridge/payloads';
 import { parseRenderProfileMode, type RenderProfileMode } from '../core/render/render-profile';
 import type { Block, Show } from '../core/show/model';
@@ -32,7 +33,13 @@ export interface StageMessageDeps {
   applyRenderProfile: (mode: RenderProfileMode) => void;
 }
 
-const DISPATCHED: readonly string[] = ['emergencySplash', 'blackScreen', 'toggleStageMute', 'setStageVolume'];
+/** Messages the stage itself sends, and frames: none of them is an operator action. */
+const NOT_ACTIONS: readonly string[] = [
+  StageCommand.syncRequest,
+  StageCommand.stageHeartbeat,
+  StageCommand.mediaError,
+  StageCommand.visualizerFrame,
+];
 
 function record(value: unknown): Record<string, unknown> | null {
   return typeof value === 'object' && value !== null && !Array.isArray(value) ? (value as Record<string, unknown>) : null;
@@ -60,6 +67,13 @@ export function createStageMessageHandler(deps: StageMessageDeps) {
     return runtime.emergencySplash({ ...settings });
   }
 
+  /**
+   * The step an action already took the stage to. The operator follows a jump, a repeat and a
+   * reconnect's sync with "tarvelo:stepChanged" of the same step; acting on it again would load the
+   * block twice, light a stopped stage twice, or take a reconnect's black screen off the audience.
+   */
+  let stepTaken: number | null = null;
+
   function toStep(index: number): void {
     if (!state.showLoaded) state.pendingIndex = index;
     // After a stop the stage is dark although its index stands: the operator's next step (a new
@@ -72,10 +86,12 @@ export function createStageMessageHandler(deps: StageMessageDeps) {
     const overlay = payload.overlay ?? 'none';
     const shown = runtime.getCurrentBlock();
     const show = record(payload.show);
-    if (show && Array.isArray(show.blocks)) runtime.loadShowData(show as unknown as Show);
-    else if (typeof payload.showId === 'string') await runtime.loadShow(payload.showId);
-    else return;
     const target = validIndex(payload.index) ?? state.pendingIndex;
+    if (show && Array.isArray(show.blocks)) {
+      runtime.loadShowData(show as unknown as Show);
+      stepTaken = target;
+    } else if (typeof payload.showId === 'string') await runtime.loadShow(payload.showId);
+    else return;
     const covered = overlay === 'emergency' || overlay === 'black';
     if (target !== null) {
       if (!covered) swallow(runtime.seekTo(target));
@@ -102,40 +118,51 @@ export function createStageMessageHandler(deps: StageMessageDeps) {
     return loadProgram(payload).catch(() => {});
   }
 
-  function handle({ command, payload }: BridgeMessage): void {
-    switch (command) {
-      case StageCommand.showLoaded:
-        void sync(payload);
-        return;
-      case StageCommand.renderProfile: {
-        const mode = parseRenderProfileMode(record(payload)?.mode);
+  const dispatch = (command: RuntimeCommand) => (_payload: unknown, raw: unknown) => swallow(runtime.dispatch(command, raw));
+
+  /** "start", "next" and "previous" are not acted on: the step the operator sends after each is. */
+  const handle = receiverOf<ToStage>(
+    {
+      [StageCommand.showLoaded]: (_payload, raw) => void sync(raw),
+      [StageCommand.renderProfile]: (payload) => {
+        const mode = parseRenderProfileMode(payload?.mode);
         if (mode) deps.applyRenderProfile(mode);
-        return;
-      }
-      case StageCommand.visualizerFrame:
-        deps.applyVisualizerFrame(payload);
-        return;
-      case StageCommand.stepChanged:
-      case StageCommand.seek: {
-        const index = validIndex(record(payload)?.index);
-        if (index !== null) toStep(index);
-        return;
-      }
-      case 'repeat':
-        if (state.showLoaded) swallow(runtime.repeat());
-        return;
-      case 'stop':
-        // The operator's stop promises a dark stage, so the stage's own runtime stops too.
-        swallow(runtime.stop());
-        return;
-    }
-    if (command.startsWith(GAME_COMMAND_PREFIX)) {
-      runtime.sendGameCommand(command.slice(GAME_COMMAND_PREFIX.length), payload);
-    } else if (DISPATCHED.includes(command)) {
-      if (command === 'emergencySplash') raised = normalizeEmergencySplash(payload);
-      swallow(runtime.dispatch(command as RuntimeCommand, payload));
-    }
-  }
+      },
+      [StageCommand.visualizerFrame]: (_payload, raw) => deps.applyVisualizerFrame(raw),
+      [StageCommand.seek]: (payload) => {
+        const index = validIndex(payload?.index);
+        if (index === null) return;
+        toStep(index);
+        if (state.showLoaded) stepTaken = index;
+      },
+      [StageCommand.stepChanged]: (payload) => {
+        const index = validIndex(payload?.index);
+        if (index !== null && index !== stepTaken) toStep(index);
+        stepTaken = null;
+      },
+      repeat: () => {
+        if (!state.showLoaded) return;
+        swallow(runtime.repeat());
+        stepTaken = runtime.getCurrentIndex();
+      },
+      // The operator's stop promises a dark stage, so the stage's own runtime stops too.
+      stop: () => swallow(runtime.stop()),
+      emergencySplash: (_payload, raw) => {
+        raised = normalizeEmergencySplash(raw);
+        swallow(runtime.dispatch('emergencySplash', raw));
+      },
+      blackScreen: dispatch('blackScreen'),
+      toggleStageMute: dispatch('toggleStageMute'),
+      setStageVolume: dispatch('setStageVolume'),
+    },
+    {
+      game: (name, payload) => runtime.sendGameCommand(name, payload),
+      // A step taken is only the one the very next step message repeats.
+      before: (command) => {
+        if (command !== StageCommand.stepChanged && !NOT_ACTIONS.includes(command)) stepTaken = null;
+      },
+    },
+  );
 
   return { handle, sync };
 }
