@@ -70,7 +70,7 @@ export function createStageMessageHandler(deps: StageMessageDeps) {
   /**
    * The step an action already took the stage to. The operator follows a jump, a repeat and a
    * reconnect's sync with "tarvelo:stepChanged" of the same step; acting on it again would load the
-   * block twice, light a stopped stage twice, or take a reconnect's black screen off the audience.
+   * block a second time, or light a stopped stage twice.
    */
   let stepTaken: number | null = null;
 
