@@ -83,6 +83,7 @@ describe('the map checks names and payloads when compiled', () => {
       // @ts-expect-error a message the stage does not receive
       'tarvelo:stageHeartbeat': () => read.push('beat'),
     })({ command: 'tarvelo:seek', payload: { step: 1 } });
-    expect(read).toEqual([undefined]);
+    // What came is still read as it came; only the compiler refuses the name.
+    expect(read).toEqual([1]);
   });
 });
