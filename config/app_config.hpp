@@ -39,4 +39,16 @@ inline platform::WindowSpec operator_window() {
     return spec;
 }
 
+// The second window, shown on the projector; created on demand, never declared up front.
+inline platform::WindowSpec stage_window() {
+    platform::WindowSpec spec;
+    spec.label = std::string(kStageLabel);
+    spec.page = "index.html?stage=1";
+    spec.title = "Tarvelo — Сцена";
+    spec.width = 1920;
+    spec.height = 1080;
+    spec.resizable = true;
+    return spec;
+}
+
 }  // namespace tarvelo::config

@@ -1,6 +1,6 @@
 #include <cstdio>
 
-#include "lib/startup.hpp"
+#include "lib/app/startup.hpp"
 #include "platform/application.hpp"
 
 int main() {

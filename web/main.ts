@@ -1,18 +1,13 @@
 // The composition root: picks the operator or the stage page and wires the shared core's parts
 // together, so that the core itself knows no page and no feature.
 import { createPinia } from 'pinia';
-import { createApp, type Component } from 'vue';
+import { createApp, type App, type Component } from 'vue';
 import './core/styles.css';
-import { forgetGameManifest } from './core/games/game-manifest';
-import { onInstalledGamesChanged } from './core/host/host-api';
 import { applyTheme, keepBootThemeWatch, loadThemePreference, watchSystemTheme } from './core/theme';
 import { windowKindOf, type WindowKind } from './core/window-kind';
 import { APP_VERSION } from './core/version';
 
 export { applyTheme, loadThemePreference, saveThemePreference, watchSystemTheme } from './core/theme';
-
-// No page may keep the manifest of a game that was installed again or removed.
-onInstalledGamesChanged(forgetGameManifest);
 
 declare global {
   interface Window {
@@ -31,17 +26,26 @@ function applyStartTheme(kind: WindowKind): void {
   if (preference === 'system') keepBootThemeWatch(watchSystemTheme(() => applyTheme('system')));
 }
 
-async function loadRoot(kind: WindowKind): Promise<Component> {
-  if (kind === 'stage') return (await import('./stage/StageApp.vue')).default;
-  return (await import('./operator/App.vue')).default;
+interface Page {
+  root: Component;
+  /** Wires the page's parts on its app before it mounts. */
+  compose(app: App): void;
+}
+
+async function loadPage(kind: WindowKind): Promise<Page> {
+  if (kind === 'stage') return { root: (await import('./stage/StageApp.vue')).default, compose: () => {} };
+  const [root, composition] = await Promise.all([import('./operator/App.vue'), import('./operator/composition')]);
+  return { root: root.default, compose: (app) => composition.composeConsole(app) };
 }
 
 async function boot(): Promise<void> {
   const kind = windowKindOf(window.location);
   applyStartTheme(kind);
   // If the page code cannot load, the boot splash simply stays up.
-  const root = await loadRoot(kind);
-  createApp(root).use(createPinia()).mount('#app');
+  const page = await loadPage(kind);
+  const app = createApp(page.root).use(createPinia());
+  page.compose(app);
+  app.mount('#app');
   window.__TARVELO__ = { windowKind: kind, version: APP_VERSION };
 }
 

@@ -15,6 +15,7 @@ const subjects = await importForNode(
     "export { createPinia, setActivePinia } from 'pinia';",
     "export { createMediaRepository } from './core/media/media-repository';",
     "export { useMediaLibraryStore } from './music/library/media-library-store';",
+    "export { useLibraryBrowse } from './music/library/use-library-browse';",
   ].join('\n'),
 );
 
@@ -51,8 +52,9 @@ lib.attach({
   onChange: () => {},
   use: () => {},
 });
+const browse = subjects.useLibraryBrowse(lib);
 await lib.reload();
-if (lib.listed.length !== ITEMS) throw new Error('the library did not load');
+if (browse.listed.length !== ITEMS) throw new Error('the library did not load');
 
 async function median(run) {
   const samples = [];
@@ -70,8 +72,8 @@ const plain = media.map((item) => ({ ...item }));
 
 function scrollLibrary() {
   for (let step = 0; step < SCROLL_STEPS; step += 1) {
-    lib.scrollTop = (step * ITEMS * 36) / SCROLL_STEPS;
-    if (lib.drawn.length === 0) throw new Error('nothing drawn');
+    browse.scrollTop = (step * ITEMS * 36) / SCROLL_STEPS;
+    if (browse.drawn.length === 0) throw new Error('nothing drawn');
   }
 }
 const sorted = [...plain].sort((a, b) => collator.compare(a.title, b.title));
@@ -84,9 +86,9 @@ function scrollPlain() {
 
 const NEEDLES = ['песн', 'кадр 0', 'видео', '123'];
 function searchLibrary(round) {
-  lib.setSearch(NEEDLES[round % NEEDLES.length]);
-  void lib.listed.length;
-  lib.setSearch('');
+  browse.setSearch(NEEDLES[round % NEEDLES.length]);
+  void browse.listed.length;
+  browse.setSearch('');
 }
 function searchPlain(round) {
   const needle = NEEDLES[round % NEEDLES.length];

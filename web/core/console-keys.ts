@@ -1,4 +1,4 @@
-import type { InjectionKey } from 'vue';
+import { inject, type InjectionKey } from 'vue';
 
 /** Options of a yes-or-no question; the labels default to "Продолжить" and "Отмена". */
 export interface ConfirmOptions {
@@ -18,3 +18,10 @@ export type LogLine = (text: string, tag?: string) => void;
 /** How every feature of the console, the music player and the chat reaches the shared question and log. */
 export const ASK_CONFIRM_KEY: InjectionKey<AskConfirm> = Symbol('askConfirm');
 export const LOG_KEY: InjectionKey<LogLine> = Symbol('log');
+
+/** The page's question, provided by its composition to every component and store of the page. */
+export function injectAskConfirm(): AskConfirm {
+  const ask = inject(ASK_CONFIRM_KEY, null);
+  if (!ask) throw new Error('no question provided to this page');
+  return ask;
+}

@@ -7,17 +7,9 @@ import { createUpdaterApi, type UpdaterApi } from '../core/host/updater-api';
 import { createLocalRepositories } from '../core/repos/local-repositories';
 import type { Repositories } from '../core/repos/types';
 import { ShowRuntime } from '../core/show/runtime';
-import { setVisualizerFeedEnabled, stopVisualizerFeed } from '../core/visualizer/visualizer-feed';
-import { idleSeams, type ConsoleSeams } from './console-seams';
-import { stageFeatureSeams, updateSeams } from './feature-seams';
 import { ServerApi } from './online/server-api';
-import { useSettingsStore } from './stores/settings';
-import { useStoreAccountStore } from './stores/store-account';
-import { useBuilderStore } from './stores/builder';
-import { useGameEditorStore } from './stores/game-editor';
-import { useMediaToastStore } from './stores/media-toast';
 
-/** Everything the console reaches outside itself; tests hand in fakes of each part. */
+/** The console's ports to the world outside the page's code; tests hand in fakes of each part. */
 export interface ConsoleEnv {
   runtime: ShowRuntime;
   bridge: StageBridge;
@@ -52,7 +44,6 @@ export interface ConsoleEnv {
   serverApi: ServerApi | null;
   /** Where the stage page is served in a plain browser, named in the hint of the stage button. */
   stagePageAddress: string;
-  seams: ConsoleSeams;
 }
 
 /** The `server` query overrides the built-in base; present but empty, it asks for local mode. */
@@ -97,18 +88,5 @@ export function pageConsoleEnv(search: string = window.location.search): Console
     serviceClient: serverApi?.client ?? null,
     serverApi,
     stagePageAddress: `${window.location.origin}${window.location.pathname}?stage=1`,
-    seams: {
-      ...idleSeams(),
-      ...stageFeatureSeams(),
-      ...updateSeams(),
-      setVisualizerSending: setVisualizerFeedEnabled,
-      stopVisualizerFeed,
-      // The store needs the console's stores, which exist once the console has started.
-      refreshStore: () => useStoreAccountStore().refreshStore(),
-      disposeAppearance: () => useSettingsStore().disposeAppearance(),
-      showMediaToast: (text) => useMediaToastStore().show(text),
-      openGameEditorOnDraft: (block) =>
-        useGameEditorStore().openDraftGameEditor(block, (config) => useBuilderStore().applyDraftGameConfig(block.id, config)),
-    },
   };
 }

@@ -1,14 +1,14 @@
 import { onBeforeUnmount, onMounted, ref, watch } from 'vue';
 import { stagePageBridge } from '../core/bridge/stage-bridge';
 import type { EmergencySplashConfig } from '../core/bridge/payloads';
-import { isGameEvent } from '../core/game-host/game-events';
+import { isGameEvent } from './game-host/game-events';
 import { isDesktopHost } from '../core/host/host-commands';
 import { loadMediaMeta } from '../core/media/media-meta';
 import { resolveMediaUrl } from '../core/media/media-url';
 import type { RenderProfile } from '../core/render/render-profile';
 import type { ShowRuntime } from '../core/show/runtime';
 import type { RenderHandle } from '../core/show/runtime-types';
-import { clampVolume } from '../core/game-host/game-messages';
+import { clampVolume } from './game-host/game-messages';
 import { createMediaResolver } from './media-resolver';
 import { startMedia } from './media-start';
 import { useStageLayers } from './use-stage-layers';

@@ -2,7 +2,7 @@
 
 #include "browser/browser_scripts.hpp"
 #include "browser_test_support.hpp"
-#include "lib/call_errors.hpp"
+#include "lib/dispatch/call_errors.hpp"
 
 namespace tarvelo::testing {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/dispatcher.hpp"
+#include "lib/dispatch/dispatcher.hpp"
 #include "support/fake_desktop.hpp"
 
 namespace tarvelo::testing {

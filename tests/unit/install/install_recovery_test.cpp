@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "install/installer.hpp"
-#include "lib/games_dir.hpp"
+#include "lib/games/games_dir.hpp"
 #include "support/folder_tree.hpp"
 #include "support/game_packages.hpp"
 #include "support/held_path.hpp"

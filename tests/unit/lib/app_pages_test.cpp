@@ -1,4 +1,4 @@
-#include "lib/app_pages.hpp"
+#include "lib/serving/app_pages.hpp"
 
 #include <gtest/gtest.h>
 

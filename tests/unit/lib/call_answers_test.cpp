@@ -5,7 +5,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "lib/call_errors.hpp"
+#include "lib/dispatch/call_errors.hpp"
 #include "platform/serial_worker.hpp"
 #include "support/page_call.hpp"
 

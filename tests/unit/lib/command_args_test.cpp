@@ -1,4 +1,4 @@
-#include "lib/command_args.hpp"
+#include "lib/dispatch/command_args.hpp"
 
 #include <gtest/gtest.h>
 

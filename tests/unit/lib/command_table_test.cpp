@@ -3,7 +3,7 @@
 #include <regex>
 #include <set>
 
-#include "lib/call_errors.hpp"
+#include "lib/dispatch/call_errors.hpp"
 #include "support/page_call.hpp"
 #include "support/temp_folder.hpp"
 

@@ -1,4 +1,4 @@
-#include "lib/data_dir.hpp"
+#include "lib/storage/data_dir.hpp"
 
 #include <gtest/gtest.h>
 

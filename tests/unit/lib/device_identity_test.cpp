@@ -1,4 +1,4 @@
-#include "lib/device_identity.hpp"
+#include "lib/storage/device_identity.hpp"
 
 #include <gtest/gtest.h>
 

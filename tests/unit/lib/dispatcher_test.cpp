@@ -1,8 +1,8 @@
-#include "lib/dispatcher.hpp"
+#include "lib/dispatch/dispatcher.hpp"
 
 #include <gtest/gtest.h>
 
-#include "lib/call_errors.hpp"
+#include "lib/dispatch/call_errors.hpp"
 #include "support/page_call.hpp"
 
 namespace tarvelo {

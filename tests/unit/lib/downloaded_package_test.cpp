@@ -1,8 +1,8 @@
-#include "lib/downloaded_package.hpp"
+#include "lib/games/downloaded_package.hpp"
 
 #include <gtest/gtest.h>
 
-#include "lib/install_commands.hpp"
+#include "lib/games/install_commands.hpp"
 #include "support/folder_tree.hpp"
 #include "support/held_path.hpp"
 #include "support/temp_folder.hpp"

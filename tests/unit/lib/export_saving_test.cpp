@@ -1,4 +1,4 @@
-#include "lib/export_saving.hpp"
+#include "lib/storage/export_saving.hpp"
 
 #include <gtest/gtest.h>
 

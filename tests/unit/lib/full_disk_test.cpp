@@ -5,7 +5,7 @@
 #include <random>
 
 #include "base/base64.hpp"
-#include "lib/install_commands.hpp"
+#include "lib/games/install_commands.hpp"
 #include "support/folder_tree.hpp"
 #include "support/game_packages.hpp"
 #include "support/page_call.hpp"

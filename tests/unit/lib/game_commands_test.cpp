@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "lib/call_errors.hpp"
-#include "lib/dispatcher.hpp"
-#include "lib/install_commands.hpp"
-#include "lib/installed_games.hpp"
-#include "lib/package_file_check.hpp"
+#include "lib/dispatch/call_errors.hpp"
+#include "lib/dispatch/dispatcher.hpp"
+#include "lib/games/install_commands.hpp"
+#include "lib/games/installed_games.hpp"
+#include "lib/games/package_file_check.hpp"
 #include "base/random.hpp"
-#include "lib/uninstall_game.hpp"
+#include "lib/games/uninstall_game.hpp"
 #include "support/fake_desktop.hpp"
 #include "support/folder_tree.hpp"
 #include "support/game_packages.hpp"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "lib/game_origin.hpp"
+#include "lib/games/game_origin.hpp"
 #include "platform/loopback_server.hpp"
 #include "support/raw_http.hpp"
 #include "support/temp_folder.hpp"

@@ -1,11 +1,11 @@
-#include "lib/game_origins.hpp"
+#include "lib/games/game_origins.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <set>
 
-#include "lib/game_origin.hpp"
+#include "lib/games/game_origin.hpp"
 #include "support/raw_http.hpp"
 #include "support/temp_folder.hpp"
 

@@ -1,4 +1,4 @@
-#include "lib/game_scheme.hpp"
+#include "lib/games/game_scheme.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "lib/games_dir.hpp"
+#include "lib/games/games_dir.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "lib/guards.hpp"
+#include "lib/dispatch/guards.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "lib/stage_window.hpp"
+#include "lib/stage/stage_window.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "lib/storage_repair.hpp"
+#include "lib/storage/storage_repair.hpp"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

@@ -1,4 +1,4 @@
-#include "lib/store_install.hpp"
+#include "lib/games/store_install.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include <map>
 
-#include "lib/call_errors.hpp"
-#include "lib/dispatcher.hpp"
+#include "lib/dispatch/call_errors.hpp"
+#include "lib/dispatch/dispatcher.hpp"
 #include "support/fake_desktop.hpp"
 
 namespace tarvelo {

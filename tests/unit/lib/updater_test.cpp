@@ -1,4 +1,4 @@
-#include "lib/updater.hpp"
+#include "lib/updates/updater.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "lib/local_files.hpp"
+#include "lib/serving/local_files.hpp"
 #include "support/raw_http.hpp"
 #include "support/temp_folder.hpp"
 #include "support/test_assets.hpp"

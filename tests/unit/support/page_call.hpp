@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "lib/dispatcher.hpp"
+#include "lib/dispatch/dispatcher.hpp"
 #include "support/fake_desktop.hpp"
 
 namespace tarvelo::testing {

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "lib/asset_table.hpp"
+#include "lib/serving/asset_table.hpp"
 
 namespace tarvelo::testing {
 

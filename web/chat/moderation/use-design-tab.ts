@@ -1,10 +1,10 @@
 import { computed, ref, watch } from 'vue';
-import { useChatPanelStore } from './chat-panel-store';
+import { useChatSettingsStore } from './chat-settings-store';
 import { ACCENT_SWATCHES, BACKGROUND_SWATCHES, FONT_SCALES, lengthFromField, sameColour } from './settings-form';
 
 /** The design tab: the settings form's controls; the length field keeps its value while emptied. */
 export function useDesignTab() {
-  const store = useChatPanelStore();
+  const store = useChatSettingsStore();
   const form = computed(() => store.form);
   const lengthText = ref(String(store.form.maxMessageLength));
   watch(

@@ -1,6 +1,7 @@
 import { computed } from 'vue';
 import type { ExportKind } from '../export/export-names';
-import { useChatPanelStore } from './chat-panel-store';
+import { useChatExportStore } from './chat-export-store';
+import { useChatModerationStore } from './chat-moderation-store';
 import { countText, NOUNS } from '../../core/plural';
 
 export interface ExportCard {
@@ -59,11 +60,12 @@ export function exportCards({ approved, photos, messages, running }: CardCounts)
 }
 
 export function useExportTab() {
-  const store = useChatPanelStore();
+  const store = useChatExportStore();
+  const moderation = useChatModerationStore();
   return {
     store,
     cards: computed(() =>
-      exportCards({ approved: store.approved.length, photos: store.photoCount, messages: store.messages.length, running: store.exportRunning }),
+      exportCards({ approved: moderation.approved.length, photos: moderation.photoCount, messages: moderation.messages.length, running: store.exportRunning }),
     ),
   };
 }

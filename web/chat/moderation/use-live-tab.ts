@@ -2,8 +2,11 @@ import { computed } from 'vue';
 import type { ChatMessage } from '../client/chat-records';
 import { serviceAddress } from '../client/safe-address';
 import { CONNECTION_CHIP, CONNECTION_LINE, FILTERS, screenModeLabel, type MessageFilter } from './chat-labels';
-import type { ModerationAction } from './chat-panel-store';
-import { useChatPanelStore } from './chat-panel-store';
+import { useChatListStore } from './chat-list-store';
+import { useChatModerationStore, type ModerationAction } from './chat-moderation-store';
+import { useChatParticipantsStore } from './chat-participants-store';
+import { useChatSettingsStore } from './chat-settings-store';
+import { useSelectedChatStore } from './selected-chat-store';
 
 export interface MessageActionButton {
   action: ModerationAction;
@@ -49,25 +52,30 @@ export const messageText = (message: ChatMessage): string => (typeof message.bod
 
 /** The live tab: toolbar, the small copy of the screen, the messages and the side column. */
 export function useLiveTab() {
-  const store = useChatPanelStore();
-  const status = computed(() => String(store.selected?.status ?? ''));
+  const chat = useSelectedChatStore();
+  const moderation = useChatModerationStore();
+  const status = computed(() => String(chat.selected?.status ?? ''));
   const paused = computed(() => status.value === 'paused');
-  const ended = computed(() => !store.running);
+  const ended = computed(() => !chat.running);
 
   return {
-    store,
+    list: useChatListStore(),
+    chat,
+    moderation,
+    people: useChatParticipantsStore(),
+    settings: useChatSettingsStore(),
     filters: FILTERS,
     paused,
     archived: computed(() => status.value === 'archived'),
     wallTitle: computed(() => (ended.value ? 'Чат завершён — экран показывает закрытие' : 'Показать на экране ленту сообщений')),
     qrTitle: computed(() => (ended.value ? 'Чат завершён — QR уже был на экране' : 'Показать на экране QR и приглашение')),
-    chip: computed(() => CONNECTION_CHIP[store.connection]),
-    connectionLine: computed(() => CONNECTION_LINE[store.connection]),
-    modeLabel: computed(() => screenModeLabel(String(store.screen.mode))),
-    emptyText: computed(() => emptyListText(store.filter, store.moderationOff)),
+    chip: computed(() => CONNECTION_CHIP[chat.connection]),
+    connectionLine: computed(() => CONNECTION_LINE[chat.connection]),
+    modeLabel: computed(() => screenModeLabel(String(chat.screen.mode))),
+    emptyText: computed(() => emptyListText(moderation.filter, chat.moderationOff)),
     /** The eight newest published, newest first. */
-    recent: computed(() => store.approved.slice(0, 8)),
-    guestLink: computed(() => serviceAddress(store.guestUrl, store.baseUrl)),
-    photos: (message: ChatMessage) => photosOf(message, store.baseUrl),
+    recent: computed(() => moderation.approved.slice(0, 8)),
+    guestLink: computed(() => serviceAddress(chat.guestUrl, chat.baseUrl)),
+    photos: (message: ChatMessage) => photosOf(message, chat.baseUrl),
   };
 }

@@ -1,6 +1,8 @@
 import { computed } from 'vue';
 import type { ChatMessage } from '../client/chat-records';
-import { useChatPanelStore } from './chat-panel-store';
+import { useChatModerationStore } from './chat-moderation-store';
+import { useChatSettingsStore } from './chat-settings-store';
+import { useSelectedChatStore } from './selected-chat-store';
 import { previewBackground } from './settings-form';
 
 /** The status in the small copy's corner. */
@@ -15,15 +17,17 @@ export const previewMessages = (approvedNewestFirst: readonly ChatMessage[]): Ch
 
 /** The live tab's small copy of the audience screen, drawn from the settings form as it stands. */
 export function usePreview() {
-  const store = useChatPanelStore();
-  const form = computed(() => store.form);
+  const chat = useSelectedChatStore();
+  const moderation = useChatModerationStore();
+  const settings = useChatSettingsStore();
+  const form = computed(() => settings.form);
   return {
-    store,
+    chat,
     form,
     background: computed(() => previewBackground(form.value)),
-    welcome: computed(() => store.screen.mode === 'welcome_qr'),
+    welcome: computed(() => chat.screen.mode === 'welcome_qr'),
     caption: computed(() => (form.value.showQr ? 'Сканируйте QR и пишите' : 'Пишите по ссылке')),
-    messages: computed(() => previewMessages(store.approved)),
-    status: computed(() => previewStatus(String(store.selected?.status ?? ''))),
+    messages: computed(() => previewMessages(moderation.approved)),
+    status: computed(() => previewStatus(String(chat.selected?.status ?? ''))),
   };
 }

@@ -9,6 +9,7 @@ import type { MediaFolder, MediaItem, MediaMeta } from '../../core/media/media-t
 import { LIBRARY_SERVICES_KEY, type LibraryServices } from './library-services';
 import MediaLibrary from './MediaLibrary.vue';
 import { useMediaLibraryStore } from './media-library-store';
+import type { LibraryBrowse } from './use-library-browse';
 import { mediaItem as item } from './testing/media-item';
 
 
@@ -62,27 +63,29 @@ async function library(setup: Setup = {}) {
   mounted.push(wrapper);
   await flushPromises();
   const lib = useMediaLibraryStore();
+  // How the panel shows the library is its own state: read from the mounted panel.
+  const browse = (wrapper.vm as unknown as { browse: LibraryBrowse }).browse;
   const titles = () => wrapper.findAll('[data-testid="mlib-file"]').map((row) => row.attributes('data-title'));
   const notice = () => wrapper.find('[data-testid="mlib-notice"]').text();
-  return { wrapper, lib, repo, askConfirm, onChange, services, thumbnailUrl, titles, notice };
+  return { wrapper, lib, browse, repo, askConfirm, onChange, services, thumbnailUrl, titles, notice };
 }
 
 const five = ['a', 'b', 'c', 'd', 'e'].map((id) => item(id));
 
 describe('listing', () => {
   it('searching "муз" lists audio from every folder with its place and hides folders', async () => {
-    const { wrapper, lib, titles } = await library({
+    const { wrapper, titles, browse } = await library({
       folders: [{ id: 'f1', name: 'Песни', parentId: null }],
       media: [item('pic'), item('song', { kind: 'audio', mime: 'audio/mpeg', folderId: 'f1' }), item('tune', { kind: 'audio', mime: 'audio/mpeg' })],
     });
     expect(wrapper.findAll('[data-testid="mlib-folder"]')).toHaveLength(1);
-    lib.setSearch('муз');
+    browse.setSearch('муз');
     await flushPromises();
     expect(titles()).toEqual(['song', 'tune']);
     expect(wrapper.findAll('[data-testid="mlib-folder"]')).toHaveLength(0);
     expect(wrapper.text()).toContain('Медиатека / Песни');
     expect(wrapper.text()).toContain('результаты поиска');
-    lib.setSearch('нет такого ');
+    browse.setSearch('нет такого ');
     await flushPromises();
     expect(wrapper.text()).toContain('Ничего не найдено по запросу «нет такого».');
   });
@@ -90,42 +93,42 @@ describe('listing', () => {
   // A thousand records mounted: a heavy case with its own budget for a busy machine.
   it('draws only the visible rows of 1,000 and asks thumbnails for drawn images only', async () => {
     const many = Array.from({ length: 1000 }, (_, i) => item(`m${String(i).padStart(4, '0')}`, i % 2 ? { kind: 'audio', mime: 'audio/mpeg' } : {}));
-    const { lib, titles, thumbnailUrl } = await library({ media: many });
+    const { titles, thumbnailUrl, browse } = await library({ media: many });
     expect(titles()).toHaveLength(22);
     expect(thumbnailUrl).toHaveBeenCalledTimes(11);
-    lib.scrollTop = 500 * 36;
+    browse.scrollTop = 500 * 36;
     await flushPromises();
     expect(titles()[0]).toBe('m0496');
     expect(titles()).toHaveLength(26);
   }, 30_000);
 
   it('opens folders, walks back and shows the empty folder', async () => {
-    const { wrapper, lib } = await library({ folders: [{ id: 'f1', name: 'Фото', parentId: null }], media: [item('a')] });
+    const { wrapper, browse } = await library({ folders: [{ id: 'f1', name: 'Фото', parentId: null }], media: [item('a')] });
     await wrapper.find('[data-testid="mlib-folder"]').trigger('dblclick');
-    expect(lib.openFolderId).toBe('f1');
+    expect(browse.openFolderId).toBe('f1');
     expect(wrapper.text()).toContain('Папка пуста.');
-    lib.goBack();
+    browse.goBack();
     await flushPromises();
-    expect(lib.openFolderId).toBeNull();
-    expect(lib.history).toEqual([null]);
+    expect(browse.openFolderId).toBeNull();
+    expect(browse.history).toEqual([null]);
   });
 });
 
 describe('selection and keys', () => {
   it('shift from the 2nd to the 5th selects four, ctrl on the 3rd deselects it', async () => {
-    const { wrapper, lib } = await library({ media: five });
+    const { wrapper, browse } = await library({ media: five });
     const rows = wrapper.findAll('[data-testid="mlib-file"]');
     await rows[1]!.trigger('click');
     await rows[4]!.trigger('click', { shiftKey: true });
-    expect([...lib.selected].sort()).toEqual(['b', 'c', 'd', 'e']);
+    expect([...browse.selected].sort()).toEqual(['b', 'c', 'd', 'e']);
     await rows[2]!.trigger('click', { ctrlKey: true });
-    expect([...lib.selected].sort()).toEqual(['b', 'd', 'e']);
+    expect([...browse.selected].sort()).toEqual(['b', 'd', 'e']);
     expect(wrapper.text()).toContain('Выбрано: 3');
   });
 
   it('Delete with five selected asks with the count, three titles and the tail', async () => {
-    const { lib, askConfirm, repo, onChange, notice } = await library({ media: five });
-    lib.selectAll(true);
+    const { lib, askConfirm, repo, onChange, notice, browse } = await library({ media: five });
+    browse.selectAll(true);
     window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Delete' }));
     await flushPromises();
     expect(askConfirm).toHaveBeenCalledWith('Удалить выбранные файлы (5): «a, b, c» … (ещё 2)?\nФайлы будут удалены из медиатеки.', {
@@ -139,22 +142,22 @@ describe('selection and keys', () => {
   });
 
   it('keys typed into a field do not delete, and Escape closes the preview before clearing', async () => {
-    const { wrapper, lib, askConfirm, services } = await library({ media: five });
-    lib.selectAll(true);
+    const { wrapper, askConfirm, services, browse } = await library({ media: five });
+    browse.selectAll(true);
     const search = wrapper.find('[data-testid="mlib-search"]');
     await search.trigger('keydown', { key: 'Backspace' });
     expect(askConfirm).not.toHaveBeenCalled();
-    lib.clickFile('b', {});
+    browse.clickFile('b', {});
     window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter' }));
     await flushPromises();
-    expect(lib.previewItem?.id).toBe('b');
-    expect(lib.previewUrl).toBe('http://files/media://b');
+    expect(browse.previewItem?.id).toBe('b');
+    expect(browse.previewUrl).toBe('http://files/media://b');
     window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' }));
-    expect(lib.previewItem).toBeNull();
+    expect(browse.previewItem).toBeNull();
     expect(services.releaseKey).toHaveBeenCalledWith('b');
-    expect(lib.selectedCount).toBe(1);
+    expect(browse.selectedCount).toBe(1);
     window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' }));
-    expect(lib.selectedCount).toBe(0);
+    expect(browse.selectedCount).toBe(0);
   });
 });
 
@@ -166,10 +169,10 @@ function dropEvent(text: string | null) {
 
 describe('moving by drag', () => {
   it('dragging one of three selected files onto a folder moves all three, once each', async () => {
-    const { wrapper, lib, repo, notice } = await library({ folders: [{ id: 'f1', name: 'Фото', parentId: null }], media: five });
-    lib.clickFile('a', {});
-    lib.clickFile('c', { shiftKey: true });
-    const data = lib.dragStart('b');
+    const { wrapper, repo, notice, browse } = await library({ folders: [{ id: 'f1', name: 'Фото', parentId: null }], media: five });
+    browse.clickFile('a', {});
+    browse.clickFile('c', { shiftKey: true });
+    const data = browse.dragStart('b');
     await wrapper.find('[data-testid="mlib-folder"]').trigger('drop', dropEvent(data));
     await flushPromises();
     expect(vi.mocked(repo.moveMedia).mock.calls).toEqual([
@@ -178,8 +181,8 @@ describe('moving by drag', () => {
       ['c', 'f1'],
     ]);
     expect(notice()).toBe('Перемещено файлов: 3');
-    expect(lib.selectedCount).toBe(0);
-    expect(lib.listed.map((entry) => entry.id)).toEqual(['d', 'e']);
+    expect(browse.selectedCount).toBe(0);
+    expect(browse.listed.map((entry) => entry.id)).toEqual(['d', 'e']);
   });
 
   it.each([
@@ -201,20 +204,20 @@ describe('moving by drag', () => {
   });
 
   it('a repository that fails stops the move where it failed, says why and reloads nothing', async () => {
-    const { wrapper, lib, repo, onChange, notice } = await library({ folders: [{ id: 'f1', name: 'Фото', parentId: null }], media: five });
+    const { wrapper, repo, onChange, notice, browse } = await library({ folders: [{ id: 'f1', name: 'Фото', parentId: null }], media: five });
     vi.mocked(repo.moveMedia).mockImplementationOnce(async () => {}).mockRejectedValueOnce(new Error('Изменение медиатеки не сохранено: диск полон'));
-    lib.selectAll(true);
-    await wrapper.find('[data-testid="mlib-folder"]').trigger('drop', dropEvent(lib.dragStart('a')));
+    browse.selectAll(true);
+    await wrapper.find('[data-testid="mlib-folder"]').trigger('drop', dropEvent(browse.dragStart('a')));
     await flushPromises();
     expect(repo.moveMedia).toHaveBeenCalledTimes(2);
     expect(notice()).toBe('Изменение медиатеки не сохранено: диск полон');
     expect(onChange).not.toHaveBeenCalled();
-    expect(lib.listed).toHaveLength(5);
+    expect(browse.listed).toHaveLength(5);
   });
 
   it('a drop without drag data moves the remembered dragged file', async () => {
-    const { wrapper, lib, repo } = await library({ folders: [{ id: 'f1', name: 'Фото', parentId: null }], media: five });
-    lib.dragStart('d');
+    const { wrapper, repo, browse } = await library({ folders: [{ id: 'f1', name: 'Фото', parentId: null }], media: five });
+    browse.dragStart('d');
     await wrapper.find('[data-testid="mlib-folder"]').trigger('drop', dropEvent(null));
     await flushPromises();
     expect(vi.mocked(repo.moveMedia).mock.calls).toEqual([['d', 'f1']]);
@@ -226,7 +229,7 @@ describe('deleting one entry', () => {
     [true, 'Папка удалена', 1],
     [false, undefined, 0],
   ])('a folder with files, answered %s', async (answer, text, deletes) => {
-    const { lib, askConfirm, repo } = await library({
+    const { lib, askConfirm, repo, browse } = await library({
       answer,
       folders: [{ id: 'f1', name: 'Фото', parentId: null }],
       media: [item('a', { folderId: 'f1' })],
@@ -235,7 +238,7 @@ describe('deleting one entry', () => {
     expect(askConfirm).toHaveBeenCalledWith('Удалить папку «Фото»?\nСодержимое папки переместится в корень.', { okLabel: 'Удалить', danger: true });
     expect(repo.deleteFolder).toHaveBeenCalledTimes(deletes);
     expect(lib.notice ?? undefined).toBe(text);
-    if (answer) expect(lib.listed.map((entry) => entry.id)).toEqual(['a']);
+    if (answer) expect(browse.listed.map((entry) => entry.id)).toEqual(['a']);
   });
 
   it('a file goes with its thumbnail', async () => {
@@ -266,8 +269,8 @@ describe('import', () => {
   });
 
   it('the page input imports into the open folder under the name without extension, then clears itself', async () => {
-    const { wrapper, lib, repo } = await library({ folders: [{ id: 'f1', name: 'Фото', parentId: null }] });
-    lib.openFolder('f1');
+    const { wrapper, repo, browse } = await library({ folders: [{ id: 'f1', name: 'Фото', parentId: null }] });
+    browse.openFolder('f1');
     const input = wrapper.find('[data-testid="mlib-file-input"]');
     Object.defineProperty(input.element, 'files', { value: [file('Свадьба.final.jpg', 'image/jpeg')], configurable: true });
     await input.trigger('change');
@@ -324,10 +327,10 @@ describe('thumbnails and notices', () => {
   });
 
   it('"В программу" closes the preview and hands the item over', async () => {
-    const { wrapper, lib } = await library({ media: [item('a', { kind: 'video', mime: 'video/mp4' })] });
-    await lib.openPreview(lib.media[0]!);
+    const { wrapper, lib, browse } = await library({ media: [item('a', { kind: 'video', mime: 'video/mp4' })] });
+    await browse.openPreview(lib.media[0]!);
     await wrapper.find('[data-testid="mlib-use"]').trigger('click');
-    expect(lib.previewItem).toBeNull();
+    expect(browse.previewItem).toBeNull();
     expect(wrapper.emitted('use')?.[0]?.[0]).toMatchObject({ id: 'a' });
   });
 });

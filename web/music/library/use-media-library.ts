@@ -1,9 +1,10 @@
 import { useEventListener, useResizeObserver } from '@vueuse/core';
 import { nextTick, onBeforeUnmount, onMounted, useTemplateRef, watch } from 'vue';
 import type { MediaFolder, MediaItem } from '../../core/media/media-types';
-import { diagnoseVideoError } from '../../stage/video-support';
+import { diagnoseVideoError } from '../../core/media/video-support';
 import { gridColumns, kindLabel, formatSize, locationOf } from './library-view';
 import { useMediaLibraryStore, type LibraryPorts } from './media-library-store';
+import { useLibraryBrowse } from './use-library-browse';
 
 const FIELD_TAGS = new Set(['INPUT', 'TEXTAREA', 'SELECT']);
 
@@ -13,9 +14,10 @@ function inField(target: EventTarget | null): boolean {
 
 const hasFiles = (event: DragEvent) => Array.from(event.dataTransfer?.types ?? []).includes('Files');
 
-/** The library's view: the store's state and every event of the page that reaches it. */
+/** The library's panel: the store, how the operator browses it, and every event of the page that reaches them. */
 export function useMediaLibrary(ports: () => LibraryPorts) {
   const lib = useMediaLibraryStore();
+  const browse = useLibraryBrowse(lib);
   const body = useTemplateRef<HTMLElement>('body');
   const files = useTemplateRef<HTMLElement>('files');
   const fileInput = useTemplateRef<HTMLInputElement>('fileInput');
@@ -23,11 +25,11 @@ export function useMediaLibrary(ports: () => LibraryPorts) {
   function measure(): void {
     const element = body.value;
     if (!element) return;
-    if (element.clientHeight > 0) lib.viewport = element.clientHeight;
-    lib.columns = gridColumns(element.clientWidth, lib.columns);
-    lib.scrollTop = element.scrollTop;
+    if (element.clientHeight > 0) browse.viewport = element.clientHeight;
+    browse.columns = gridColumns(element.clientWidth, browse.columns);
+    browse.scrollTop = element.scrollTop;
     const area = files.value;
-    if (area) lib.fileOffset = area.getBoundingClientRect().top - element.getBoundingClientRect().top + element.scrollTop;
+    if (area) browse.fileOffset = area.getBoundingClientRect().top - element.getBoundingClientRect().top + element.scrollTop;
   }
 
   onMounted(() => {
@@ -37,25 +39,25 @@ export function useMediaLibrary(ports: () => LibraryPorts) {
   onBeforeUnmount(() => lib.detach());
 
   useEventListener(window, 'keydown', (event: KeyboardEvent) => {
-    if (lib.onKey(event.key, inField(event.target))) event.preventDefault();
+    if (browse.onKey(event.key, inField(event.target))) event.preventDefault();
   });
   useEventListener(window, 'resize', measure);
   useEventListener(body, 'scroll', measure, { passive: true });
   useResizeObserver(body, measure);
 
-  watch([() => lib.openFolderId, () => lib.search, () => lib.sortKey, () => lib.sortDir, () => lib.view], async () => {
+  watch([() => browse.openFolderId, () => browse.search, () => browse.sortKey, () => browse.sortDir, () => browse.view], async () => {
     if (body.value) body.value.scrollTop = 0;
     await nextTick();
     measure();
   });
-  watch(() => lib.selected, () => void nextTick(measure));
+  watch(() => browse.selected, () => void nextTick(measure));
   watch(
-    () => lib.drawn,
+    () => browse.drawn,
     (drawn) => drawn.forEach((item) => lib.requestThumb(item)),
   );
 
   function startImport(): void {
-    if (ports().desktopHost) void lib.importFromHost();
+    if (ports().desktopHost) void lib.importFromHost(browse.openFolderId);
     else fileInput.value?.click();
   }
 
@@ -63,31 +65,31 @@ export function useMediaLibrary(ports: () => LibraryPorts) {
     const input = event.target as HTMLInputElement;
     const chosen = Array.from(input.files ?? []);
     input.value = '';
-    await lib.importFiles(chosen);
+    await lib.importFiles(chosen, browse.openFolderId);
   }
 
   function libraryDragOver(event: DragEvent): void {
     if (!hasFiles(event)) return;
     event.preventDefault();
-    lib.dragOverLibrary = true;
+    browse.dragOverLibrary = true;
   }
 
   function libraryDragLeave(event: DragEvent): void {
     const host = event.currentTarget as Node | null;
     if (host && event.relatedTarget instanceof Node && host.contains(event.relatedTarget)) return;
-    lib.dragOverLibrary = false;
+    browse.dragOverLibrary = false;
   }
 
   function libraryDrop(event: DragEvent): void {
-    lib.dragOverLibrary = false;
+    browse.dragOverLibrary = false;
     const dropped = Array.from(event.dataTransfer?.files ?? []);
     if (dropped.length === 0) return;
     event.preventDefault();
-    void lib.importFiles(dropped);
+    void lib.importFiles(dropped, browse.openFolderId);
   }
 
   function dragStart(event: DragEvent, id: string): void {
-    const data = lib.dragStart(id);
+    const data = browse.dragStart(id);
     if (!event.dataTransfer) return;
     event.dataTransfer.setData('text/plain', data);
     event.dataTransfer.effectAllowed = 'move';
@@ -104,15 +106,15 @@ export function useMediaLibrary(ports: () => LibraryPorts) {
     event.preventDefault();
     event.stopPropagation();
     const text = event.dataTransfer ? event.dataTransfer.getData('text/plain') : null;
-    void lib.dropOn(folderId, text);
+    void browse.dropOn(folderId, text);
   }
 
   function clickFile(event: MouseEvent, item: MediaItem): void {
-    lib.clickFile(item.id, event);
+    browse.clickFile(item.id, event);
   }
 
   function videoFailed(event: Event): void {
-    lib.videoHint = diagnoseVideoError(event.target as HTMLVideoElement).hint;
+    browse.videoHint = diagnoseVideoError(event.target as HTMLVideoElement).hint;
   }
 
   function chooseFolder(event: Event): void {
@@ -120,16 +122,17 @@ export function useMediaLibrary(ports: () => LibraryPorts) {
     const value = select.value;
     select.value = '';
     if (value === '') return;
-    void lib.moveFiles([...lib.selected], value === 'root' ? null : value);
+    void browse.moveFiles([...browse.selected], value === 'root' ? null : value);
   }
 
   const sizeOf = (item: MediaItem) => formatSize(item.sizeBytes);
   const locationOfItem = (item: MediaItem) => locationOf(lib.folders, item);
-  const folderRename = (folder: MediaFolder) => lib.startRename(folder.id, folder.name, true);
-  const fileRename = (item: MediaItem) => lib.startRename(item.id, item.title, false);
+  const folderRename = (folder: MediaFolder) => browse.startRename(folder.id, folder.name, true);
+  const fileRename = (item: MediaItem) => browse.startRename(item.id, item.title, false);
 
   return {
     lib,
+    browse,
     kindLabel,
     sizeOf,
     locationOf: locationOfItem,

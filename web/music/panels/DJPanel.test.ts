@@ -3,6 +3,7 @@ import { flushPromises, mount } from '@vue/test-utils';
 import { createPinia, setActivePinia } from 'pinia';
 import { afterEach, beforeEach, describe, expect, test } from 'vitest';
 import { reactive } from 'vue';
+import { ASK_CONFIRM_KEY } from '../../core/console-keys';
 import { makeEngine, tracks } from '../engine/testing/engine-harness';
 import { useMusicEnvStore } from '../store/music-env';
 import { fakeMusicEnv } from '../store/testing/fake-music-env';
@@ -20,7 +21,11 @@ afterEach(() => {
 
 async function panel(count: number) {
   const { engine } = makeEngine({ reactive: (state) => reactive(state) });
-  const wrapper = mount(DJPanel, { props: { engine, tracks: tracks(count) }, attachTo: document.body });
+  const wrapper = mount(DJPanel, {
+    props: { engine, tracks: tracks(count) },
+    attachTo: document.body,
+    global: { provide: { [ASK_CONFIRM_KEY as symbol]: async () => false } },
+  });
   mounted = wrapper;
   await flushPromises();
   return { engine, wrapper };

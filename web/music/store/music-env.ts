@@ -13,6 +13,7 @@ import { browserPage, type PageEnvironment } from '../engine/page-environment';
 import type { PlayerLibraryOptions, TagReader } from '../engine/player-library';
 import { pageStorage, type KeyValueStorage } from '../engine/stored-json';
 import { loadTagReader } from '../library/load-tag-reader';
+import type { MusicConsole } from './music-console';
 
 /** Everything the music player reaches outside itself; tests hand in fakes of each part. */
 export interface MusicEnv {
@@ -74,9 +75,13 @@ export function pageMusicEnv(): MusicEnv {
   };
 }
 
-/** Holds the player's outside world; the page's own unless a test set one first. */
+/**
+ * Holds the player's outside world, the page's own unless a test set one first, and the console it
+ * sits in, which the console's composition (or a test's fake console) links before the player is made.
+ */
 export const useMusicEnvStore = defineStore('music-env', () => {
   const current = shallowRef<MusicEnv | null>(null);
+  const linkedConsole = shallowRef<MusicConsole | null>(null);
   function set(env: MusicEnv): void {
     current.value = markRaw(env);
   }
@@ -84,5 +89,12 @@ export const useMusicEnvStore = defineStore('music-env', () => {
     if (!current.value) set(pageMusicEnv());
     return current.value!;
   }
-  return { current, set, get };
+  function linkConsole(link: MusicConsole): void {
+    linkedConsole.value = markRaw(link);
+  }
+  function console(): MusicConsole {
+    if (!linkedConsole.value) throw new Error('music console not linked');
+    return linkedConsole.value;
+  }
+  return { current, set, get, linkConsole, console };
 });

@@ -9,7 +9,7 @@ import { useMediaInProgramStore } from '../../operator/stores/media-use';
 import { useLogStore } from '../../operator/stores/log';
 import { useProgramStore } from '../../operator/stores/program';
 import { fakeConsole } from '../../operator/testing/fake-console';
-import { musicSeams } from './music-seams';
+import { musicSteps } from '../../operator/music-link';
 import { useMusicEnvStore } from './music-env';
 import { usePlayerStore } from './player';
 import { fakeMusicEnv } from './testing/fake-music-env';
@@ -19,8 +19,8 @@ function setUp(stored: Record<string, unknown> = {}) {
   const music = fakeMusicEnv(stored);
   useMusicEnvStore().set(music.env);
   const player = usePlayerStore();
-  fake.env.seams = { ...fake.env.seams, ...musicSeams(player) };
-  return { ...fake, music, player, seams: fake.env.seams, logged: () => useLogStore().lines.map((line) => line.body) };
+  Object.assign(fake.steps, musicSteps(player));
+  return { ...fake, music, player, logged: () => useLogStore().lines.map((line) => line.body) };
 }
 
 const key = (k: string, extra: Partial<KeyboardEventInit> = {}) => new KeyboardEvent('keydown', { key: k, cancelable: true, ...extra });
@@ -33,9 +33,9 @@ afterEach(() => {
 
 describe('the player store in the console', () => {
   test('loading the library at start-up fills the queue in stored order and starts nothing', () => {
-    const { seams, player } = setUp({ [PLAYER_TRACKS_KEY]: tracks(3) });
-    disposeLast = () => seams.disposeMusicEngine();
-    seams.loadTrackLibrary();
+    const { steps, player } = setUp({ [PLAYER_TRACKS_KEY]: tracks(3) });
+    disposeLast = () => steps.disposeMusicEngine();
+    steps.loadTrackLibrary();
     expect(player.library.playerTracks.map((t) => t.id)).toEqual(['t1', 't2', 't3']);
     expect(player.engine.queue.map((t) => t.id)).toEqual(['t1', 't2', 't3']);
     expect(player.currentTrack?.id).toBe('t1');
@@ -44,12 +44,12 @@ describe('the player store in the console', () => {
 
   test('the stored mix is read at start-up and reaches the engine, the stage and both browser views only when applied', () => {
     const mix = { channels: { music: { volume: 0.5 }, browser: { muted: true } }, master: { volume: 0.5 } };
-    const { seams, player, music, commands } = setUp({ [MIXER_KEY]: mix });
-    disposeLast = () => seams.disposeMusicEngine();
-    seams.loadMixerSettings();
+    const { steps, player, music, commands } = setUp({ [MIXER_KEY]: mix });
+    disposeLast = () => steps.disposeMusicEngine();
+    steps.loadMixerSettings();
     expect(player.mixer.mixChannels.music.volume).toBe(0.5);
     expect(commands()).not.toContain('setStageVolume');
-    seams.applyMixerSettings();
+    steps.applyMixerSettings();
     expect(player.engine.volume).toBe(0.25);
     expect(commands()).toContain('setStageVolume');
     expect(music.browserAudio).toEqual([
@@ -59,18 +59,18 @@ describe('the player store in the console', () => {
   });
 
   test("the sidebar's sound button reads and toggles the program channel's own mute", () => {
-    const { seams, player } = setUp();
-    disposeLast = () => seams.disposeMusicEngine();
-    expect(seams.programSound()).toBe('on');
-    seams.toggleProgramSound();
+    const { steps, player } = setUp();
+    disposeLast = () => steps.disposeMusicEngine();
+    expect(steps.programSound()).toBe('on');
+    steps.toggleProgramSound();
     expect(player.mixer.mixChannels.program.muted).toBe(true);
-    expect(seams.programSound()).toBe('muted');
-    expect(seams.musicPlaying()).toBe(false);
+    expect(steps.programSound()).toBe('muted');
+    expect(steps.musicPlaying()).toBe(false);
   });
 
   test('the bar and the DJ panel set the music channel, which owns the engine volume and is stored', () => {
-    const { seams, player, music } = setUp();
-    disposeLast = () => seams.disposeMusicEngine();
+    const { steps, player, music } = setUp();
+    disposeLast = () => steps.disposeMusicEngine();
     player.setMusicVolume(0.3);
     expect(player.engine.volume).toBeCloseTo(0.3);
     expect((music.storage.json(MIXER_KEY) as { channels: { music: { volume: number } } }).channels.music.volume).toBe(0.3);
@@ -79,8 +79,8 @@ describe('the player store in the console', () => {
   });
 
   test('the engine is observable: a computed over the current track follows a play', async () => {
-    const { seams, player } = setUp();
-    disposeLast = () => seams.disposeMusicEngine();
+    const { steps, player } = setUp();
+    disposeLast = () => steps.disposeMusicEngine();
     const title = computed(() => player.currentTrack?.title ?? null);
     expect(title.value).toBeNull();
     await player.engine.playTracks(tracks(2), 't2');
@@ -89,9 +89,9 @@ describe('the player store in the console', () => {
   });
 
   test('the feed samples this engine, and sends to the stage exactly while the program holds a visualizer block', async () => {
-    const { seams, player, music } = setUp();
-    disposeLast = () => seams.disposeMusicEngine();
-    seams.startVisualizerFeed();
+    const { steps, player, music } = setUp();
+    disposeLast = () => steps.disposeMusicEngine();
+    steps.startVisualizerFeed();
     await player.engine.playTracks(tracks(1));
     await nextTick();
     // Starting to play brings the feed's fast pace back at once.
@@ -103,17 +103,17 @@ describe('the player store in the console', () => {
     program.show = { id: 's', title: 'Шоу', blocks: [{ id: 'b', type: 'visualizer' }] } as never;
     await nextTick();
     expect(music.feed.sending).toEqual([false, true]);
-    seams.stopVisualizerFeed();
+    steps.stopVisualizerFeed();
     expect(music.feed.stopped).toBe(1);
   });
 
   test('the player keys act only while registered; M mutes the music channel with its log line', async () => {
-    const { seams, player, music, logged } = setUp({ [PLAYER_TRACKS_KEY]: tracks(2) });
-    disposeLast = () => seams.disposeMusicEngine();
-    seams.loadTrackLibrary();
+    const { steps, player, music, logged } = setUp({ [PLAYER_TRACKS_KEY]: tracks(2) });
+    disposeLast = () => steps.disposeMusicEngine();
+    steps.loadTrackLibrary();
     music.keyTarget.dispatchEvent(key(' '));
     expect(player.engine.isPlaying).toBe(false);
-    seams.registerPlayerKeys();
+    steps.registerPlayerKeys();
     const space = key(' ');
     music.keyTarget.dispatchEvent(space);
     await flush();
@@ -122,15 +122,15 @@ describe('the player store in the console', () => {
     music.keyTarget.dispatchEvent(key('m'));
     expect(player.mixer.mixChannels.music.muted).toBe(true);
     expect(logged()).toContain('Микшер: «Музыка (DJ)» выключен (M)');
-    seams.removePlayerKeys();
+    steps.removePlayerKeys();
     music.keyTarget.dispatchEvent(key('m'));
     expect(player.mixer.mixChannels.music.muted).toBe(true);
   });
 
   test('Escape closes the settings pop-up first, the placement dialog only after it', () => {
-    const { seams, music } = setUp();
-    disposeLast = () => seams.disposeMusicEngine();
-    seams.registerPlayerKeys();
+    const { steps, music } = setUp();
+    disposeLast = () => steps.disposeMusicEngine();
+    steps.registerPlayerKeys();
     const layout = useLayoutStore();
     const placement = useMediaInProgramStore();
     layout.settingsOpen = true;
@@ -139,24 +139,24 @@ describe('the player store in the console', () => {
     expect([layout.settingsOpen, placement.useMediaItem]).toEqual([false, { id: 'm1', title: 'Зал', kind: 'image' }]);
     music.keyTarget.dispatchEvent(key('Escape'));
     expect(placement.useMediaItem).toBeNull();
-    seams.removePlayerKeys();
+    steps.removePlayerKeys();
   });
 
   test('the system media controls show the current track, with the stand-in artist when it has none', async () => {
-    const { seams, player, music } = setUp();
-    disposeLast = () => seams.disposeMusicEngine();
-    seams.registerPlayerKeys();
+    const { steps, player, music } = setUp();
+    disposeLast = () => steps.disposeMusicEngine();
+    steps.registerPlayerKeys();
     expect([...music.session.handlers.keys()]).toContain('nexttrack');
     player.engine.setQueue(tracks(1));
     await nextTick();
     await flush();
     expect(music.session.metadata).toMatchObject({ title: 'Трек 1', artist: 'Tarvelo DJ', album: '' });
-    seams.removePlayerKeys();
+    steps.removePlayerKeys();
   });
 
   test('the meters run only while the mixer pop-up is open and drop to zero when it closes', async () => {
-    const { seams, player, music } = setUp();
-    disposeLast = () => seams.disposeMusicEngine();
+    const { steps, player, music } = setUp();
+    disposeLast = () => steps.disposeMusicEngine();
     player.mixerOpen = true;
     await nextTick();
     expect(music.page.pendingFrames).toBe(1);
@@ -167,12 +167,12 @@ describe('the player store in the console', () => {
   });
 
   test('shut-down stops the meters and the engine, whose decks then ignore their events', async () => {
-    const { seams, player, music } = setUp();
+    const { steps, player, music } = setUp();
     player.mixerOpen = true;
     await nextTick();
     await player.engine.playTracks(tracks(1));
-    seams.disposeMeters();
-    seams.disposeMusicEngine();
+    steps.disposeMeters();
+    steps.disposeMusicEngine();
     expect(music.page.pendingFrames).toBe(0);
     music.audios[0].emit('pause');
     expect(player.engine.isPlaying).toBe(true);

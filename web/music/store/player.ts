@@ -1,12 +1,6 @@
 import { defineStore } from 'pinia';
 import { computed, reactive, ref, shallowRef, watch } from 'vue';
-import { askConfirm } from '../../operator/shell/ask-confirm';
-import { useBrowserStageStore } from '../../operator/stores/browser-stage';
-import { useEnvStore } from '../../operator/stores/env';
-import { useLayoutStore } from '../../operator/stores/layout';
-import { useLogStore } from '../../operator/stores/log';
-import { useMediaInProgramStore } from '../../operator/stores/media-use';
-import { useProgramStore } from '../../operator/stores/program';
+import { injectAskConfirm } from '../../core/console-keys';
 import { createPlayerMediaSession } from '../engine/media-session';
 import { createMixer, type MixChannelId } from '../engine/mixer';
 import { createMixerMeters } from '../engine/mixer-meters';
@@ -25,19 +19,20 @@ const observe = <T extends object>(state: T) => reactive(state) as T;
  * visualizer's feed wired to them.
  */
 export const usePlayerStore = defineStore('player', () => {
-  const consoleEnv = useEnvStore().get();
-  const env = useMusicEnvStore().get();
-  const { log } = useLogStore();
-  const layout = useLayoutStore();
+  const envStore = useMusicEnvStore();
+  const env = envStore.get();
+  const link = envStore.console();
+  const { log } = link;
+  const askConfirm = injectAskConfirm();
 
   const engine = createMusicEngine({ ...env.engine, storage: env.storage, page: env.page, reactive: observe });
 
   const mixer = createMixer({
-    runtime: consoleEnv.runtime,
+    runtime: link.runtime,
     music: engine,
     log,
-    browserOnStage: () => useBrowserStageStore().browserOnStage,
-    sendStageCommand: (command, payload) => consoleEnv.bridge.sendCommand(command, payload),
+    browserOnStage: () => link.browserOnStage(),
+    sendStageCommand: (command, payload) => link.sendStageCommand(command, payload),
     browser: env.browser,
     storage: env.storage,
     reactive: observe,
@@ -48,7 +43,7 @@ export const usePlayerStore = defineStore('player', () => {
     music: engine,
     log,
     playerFileInput,
-    isDesktopHost: () => consoleEnv.isDesktop,
+    isDesktopHost: () => link.isDesktop(),
     host: env.host,
     mediaStore: env.mediaStore,
     loadTagReader: env.loadTagReader,
@@ -58,16 +53,16 @@ export const usePlayerStore = defineStore('player', () => {
   });
 
   const mixerOpen = ref(false);
-  // The program store is read at each tick, not at set-up: it may be made after this store.
+  // The console's show state is read at each tick, not at set-up.
   const meters = createMixerMeters({
     channelGain: (id) => mixer.channelGain(id),
     mixMaster: () => mixer.mixMaster,
     music: engine,
-    isDesktopHost: () => consoleEnv.isDesktop,
-    isPlaying: () => useProgramStore().showRunning,
-    overlayActive: () => useProgramStore().overlay !== 'none',
-    currentStep: () => useProgramStore().currentStep ?? null,
-    browserOnStage: () => useBrowserStageStore().browserOnStage,
+    isDesktopHost: () => link.isDesktop(),
+    isPlaying: () => link.showRunning(),
+    overlayActive: () => link.overlayActive(),
+    currentStep: () => link.currentStep(),
+    browserOnStage: () => link.browserOnStage(),
     browser: env.browser,
     page: env.page,
     reactive: observe,
@@ -83,20 +78,9 @@ export const usePlayerStore = defineStore('player', () => {
 
   const onPlayerHotkey = createPlayerHotkeyHandler({
     music: engine,
-    settingsOpen: {
-      get value() {
-        return layout.settingsOpen;
-      },
-      set value(open: boolean) {
-        layout.settingsOpen = open;
-      },
-    },
-    useMediaItem: {
-      get value() {
-        return useMediaInProgramStore().useMediaItem;
-      },
-    },
-    closeUseMedia: () => useMediaInProgramStore().closeUseMedia(),
+    settingsOpen: link.settingsOpen,
+    useMediaItem: link.useMediaItem,
+    closeUseMedia: () => link.closeUseMedia(),
     toggleChannelMute: (id) => mixer.toggleChannelMute(id),
   });
   const onKeyDown = (event: Event) => onPlayerHotkey(event as KeyboardEvent as HotkeyEvent);

@@ -1,24 +1,5 @@
 import { defineAsyncComponent, type Component } from 'vue';
-import type { IconName } from '../shell/icons';
-
-export const PANEL_IDS = ['show', 'games', 'player', 'chat', 'browser'] as const;
-export type PanelId = (typeof PANEL_IDS)[number];
-
-export const panelLabel: Record<PanelId, string> = {
-  show: 'Шоу',
-  games: 'Игры',
-  player: 'DJ',
-  chat: 'Чаты',
-  browser: 'Браузер',
-};
-
-export const panelIcon: Record<PanelId, IconName> = {
-  show: 'show',
-  games: 'games',
-  player: 'player',
-  chat: 'chat',
-  browser: 'browser',
-};
+import type { PanelId } from './panel-ids';
 
 export interface PanelLayout {
   /** The sidebar: narrow (344 px) beside a main area, or wide, filling the row. */

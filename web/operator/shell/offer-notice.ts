@@ -1,4 +1,4 @@
-import { createConfirmSlot } from './ask-confirm';
+import { createConfirmSlot } from '../../core/ui/confirm-slot';
 
 /**
  * Offers the console makes on its own while a show may be running. They never block the console:

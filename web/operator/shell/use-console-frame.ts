@@ -1,6 +1,7 @@
 import { computed, provide, watchEffect } from 'vue';
-import { ASK_CONFIRM_KEY, LOG_KEY } from '../../core/console-keys';
-import { panelLabel, panelLayouts } from '../panels/registry';
+import { LOG_KEY } from '../../core/console-keys';
+import { panelLabel } from '../panels/panel-ids';
+import { panelLayouts } from '../panels/registry';
 import { useEmergencyStore } from '../stores/emergency';
 import { useEnvStore } from '../stores/env';
 import { useLayoutStore } from '../stores/layout';
@@ -11,13 +12,13 @@ import { useStoreAccountStore } from '../stores/store-account';
 import { useGameEditorStore } from '../stores/game-editor';
 import { useUpdaterStore } from '../stores/updater';
 import { LOW_FPS } from '../stores/heartbeat';
-import { askConfirm } from './ask-confirm';
 import { useConsole } from './use-console';
 import { APP_VERSION } from '../../core/version';
 import { useAppearance } from '../panels/settings/use-appearance';
 import { useCurrentGame } from '../panels/quiz/use-game-control';
 import { usePanelDrag } from './use-panel-drag';
 import { storeToRefs } from 'pinia';
+import { useConsoleStepsStore } from '../console-steps';
 
 /** The frame's wiring: the stores it shows, the panel it lays out, what it hands to the panels. */
 export function useConsoleFrame() {
@@ -34,7 +35,6 @@ export function useConsoleFrame() {
   // The browser's native view sits above the page, so it steps aside while the update dialog shows.
   watchEffect(() => (layout.updateDialogShown = updater.dialogShown));
 
-  provide(ASK_CONFIRM_KEY, askConfirm);
   provide(LOG_KEY, logStore.log);
 
   const panel = computed(() => (layout.activePanel === 'show' ? null : panelLayouts[layout.activePanel]));
@@ -57,8 +57,8 @@ export function useConsoleFrame() {
     stageFps,
     lowFps: LOW_FPS,
     serverEnabled: env.onlineServiceBase !== '',
-    offerEconomy: () => void env.seams.offerEconomyMode().catch(() => {}),
-    logDiagnostics: () => void env.seams.logDiagnostics().catch(() => {}),
+    offerEconomy: () => void useConsoleStepsStore().steps.offerEconomyMode().catch(() => {}),
+    logDiagnostics: () => void useConsoleStepsStore().steps.logDiagnostics().catch(() => {}),
     appearance: useAppearance(),
     quiz: useCurrentGame(),
     gameEditor: useGameEditorStore(),

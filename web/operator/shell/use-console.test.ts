@@ -3,28 +3,28 @@ import { mount } from '@vue/test-utils';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { defineComponent, h } from 'vue';
 import type { StorageRepair } from '../../core/host/host-records';
-import type { ConsoleSeams } from '../console-seams';
-import { idleSeams } from '../console-seams';
+import type { ConsoleSteps } from '../console-steps';
+import { idleSteps } from '../console-steps';
 import { useLogStore } from '../stores/log';
 import { useStageLinkStore } from '../stores/stage-link';
 import { fakeConsole, type FakeConsoleOptions } from '../testing/fake-console';
 import { createHotKeys } from './hot-keys';
 import { useConsole } from './use-console';
 
-/** Seams that write their name into `calls` when used. */
-function recordingSeams(calls: string[], overrides: Partial<ConsoleSeams> = {}): Partial<ConsoleSeams> {
-  const seams: Partial<ConsoleSeams> = {};
-  for (const [name, idle] of Object.entries(idleSeams()) as [keyof ConsoleSeams, (...args: unknown[]) => unknown][]) {
-    (seams as Record<string, unknown>)[name] = (...args: unknown[]) => {
+/** Steps that write their name into `calls` when used. */
+function recordingSteps(calls: string[], overrides: Partial<ConsoleSteps> = {}): Partial<ConsoleSteps> {
+  const steps: Partial<ConsoleSteps> = {};
+  for (const [name, idle] of Object.entries(idleSteps()) as [keyof ConsoleSteps, (...args: unknown[]) => unknown][]) {
+    (steps as Record<string, unknown>)[name] = (...args: unknown[]) => {
       calls.push(name);
       return (overrides[name] as ((...a: unknown[]) => unknown) | undefined)?.(...args) ?? idle(...args);
     };
   }
-  return seams;
+  return steps;
 }
 
 function mountConsole(calls: string[], options: FakeConsoleOptions = {}) {
-  const fake = fakeConsole({ ...options, seams: recordingSeams(calls, options.seams) });
+  const fake = fakeConsole({ ...options, steps: recordingSteps(calls, options.steps) });
   const bridgeListen = fake.bridge.onCommand.bind(fake.bridge);
   fake.bridge.onCommand = (listener) => {
     calls.push('bridge listener');
@@ -62,7 +62,7 @@ afterEach(() => {
 describe('start-up', () => {
   test('runs its steps in order and ends ready', async () => {
     const calls: string[] = [];
-    const { ready, logged, bridge } = mountConsole(calls, { isDesktop: true, seams: { gpuRenderer: async () => 'llvmpipe' } });
+    const { ready, logged, bridge } = mountConsole(calls, { isDesktop: true, steps: { gpuRenderer: async () => 'llvmpipe' } });
     await vi.runOnlyPendingTimersAsync();
     expect(calls).toEqual([
       'setVisualizerSending',
@@ -127,7 +127,7 @@ describe('start-up', () => {
 
   test('an online service that never answers holds nothing up', async () => {
     const calls: string[] = [];
-    const { ready } = mountConsole(calls, { seams: { refreshStore: () => new Promise<void>(() => {}) } });
+    const { ready } = mountConsole(calls, { steps: { refreshStore: () => new Promise<void>(() => {}) } });
     await vi.advanceTimersByTimeAsync(10);
     expect(ready()).toBe(true);
     expect(useStageLinkStore().stageStatus.label).toBe('Сцена подключается…');

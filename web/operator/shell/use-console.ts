@@ -7,6 +7,7 @@ import { useProgramStore } from '../stores/program';
 import { useStageLinkStore } from '../stores/stage-link';
 import { storageRepairLines } from '../stores/storage-repairs';
 import { hotKeys as pageHotKeys } from './hot-keys';
+import { useConsoleStepsStore } from '../console-steps';
 
 export const MIXER_APPLY_DELAY_MS = 500;
 
@@ -19,26 +20,26 @@ const messageOf = (error: unknown) => (error instanceof Error ? error.message : 
 export function useConsole(options: { hotKeys?: typeof pageHotKeys } = {}) {
   const hotKeys = options.hotKeys ?? pageHotKeys;
   const env = useEnvStore().get();
-  const { seams } = env;
+  const { steps } = useConsoleStepsStore();
   const { log } = useLogStore();
   const program = useProgramStore();
   const link = useStageLinkStore();
   const ready = ref(false);
   let unmounted = false;
 
-  const mixerApply = useTimeoutFn(() => seams.applyMixerSettings(), MIXER_APPLY_DELAY_MS, { immediate: false });
+  const mixerApply = useTimeoutFn(() => steps.applyMixerSettings(), MIXER_APPLY_DELAY_MS, { immediate: false });
 
   async function start(): Promise<void> {
     const recovery = consoleRecoveryLine(env.recoveredFrom);
     if (recovery) log(recovery);
     link.listenStageBridge();
-    seams.loadTrackLibrary();
-    seams.loadEmergencySettings();
-    seams.loadMixerSettings();
+    steps.loadTrackLibrary();
+    steps.loadEmergencySettings();
+    steps.loadMixerSettings();
     mixerApply.start();
-    seams.giveUpdaterLog((text) => log(text));
-    seams.startUpdateSchedule();
-    seams.startVisualizerFeed();
+    steps.giveUpdaterLog((text) => log(text));
+    steps.startUpdateSchedule();
+    steps.startVisualizerFeed();
     try {
       if (env.isDesktop) for (const line of storageRepairLines(await env.host.storageRepairs())) log(line);
       await program.refreshOperatorData();
@@ -48,34 +49,34 @@ export function useConsole(options: { hotKeys?: typeof pageHotKeys } = {}) {
     }
     if (unmounted) return;
     // The online service has no time-out of its own, so the console never waits for it.
-    void seams.refreshStore().catch(() => {});
+    void steps.refreshStore().catch(() => {});
     await link.askStageOpen();
     if (unmounted) return;
     link.listenStageClosed();
     link.startWatchdog();
-    seams.startStageHealth();
-    seams.registerPlayerKeys();
+    steps.startStageHealth();
+    steps.registerPlayerKeys();
     hotKeys.install();
     program.copyFromRuntime();
     ready.value = true;
     // The moment the console answers the operator, on the page's own clock (the start-up benchmark reads it).
     performance.mark('tarvelo:console-ready');
     log('Оператор готов');
-    log(`GPU: ${await seams.gpuRenderer()}`);
+    log(`GPU: ${await steps.gpuRenderer()}`);
   }
 
   function stop(): void {
     unmounted = true;
     hotKeys.uninstall();
-    seams.removePlayerKeys();
+    steps.removePlayerKeys();
     link.stopWatchdog();
-    seams.disposeStageHealth();
+    steps.disposeStageHealth();
     link.stopListeningBridge();
-    seams.disposeMeters();
-    seams.disposeAppearance();
-    seams.stopUpdateSchedule();
-    seams.stopVisualizerFeed();
-    seams.disposeMusicEngine();
+    steps.disposeMeters();
+    steps.disposeAppearance();
+    steps.stopUpdateSchedule();
+    steps.stopVisualizerFeed();
+    steps.disposeMusicEngine();
     link.stopListeningClosed();
     mixerApply.stop();
   }

@@ -5,7 +5,7 @@ import { useLogStore } from './log';
 
 test('the browser on the stage silences the program, taking it off restores it, a repeat changes nothing', () => {
   const applyMixerSettings = vi.fn();
-  fakeConsole({ seams: { applyMixerSettings } });
+  fakeConsole({ steps: { applyMixerSettings } });
   const store = useBrowserStageStore();
   store.setBrowserOnStage(true);
   store.setBrowserOnStage(true);

@@ -1,18 +1,18 @@
 import { defineStore } from 'pinia';
 import { ref } from 'vue';
-import { useEnvStore } from './env';
 import { useLogStore } from './log';
+import { useConsoleStepsStore } from '../console-steps';
 
 /** Whether the browser panel's page covers the stage; the program's sound is silenced meanwhile. */
 export const useBrowserStageStore = defineStore('browser-stage', () => {
-  const env = useEnvStore().get();
+  const { steps } = useConsoleStepsStore();
   const { log } = useLogStore();
   const browserOnStage = ref(false);
 
   function setBrowserOnStage(value: boolean): void {
     if (value === browserOnStage.value) return;
     browserOnStage.value = value;
-    env.seams.applyMixerSettings();
+    steps.applyMixerSettings();
     log(value ? 'Браузер выведен на сцену · поверх программы, звук программы приглушён' : 'Браузер убран со сцены · звук программы восстановлен');
   }
 
@@ -20,7 +20,7 @@ export const useBrowserStageStore = defineStore('browser-stage', () => {
   function dropForClosedStage(): void {
     if (!browserOnStage.value) return;
     browserOnStage.value = false;
-    env.seams.applyMixerSettings();
+    steps.applyMixerSettings();
   }
 
   return { browserOnStage, setBrowserOnStage, dropForClosedStage };

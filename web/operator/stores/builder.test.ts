@@ -1,8 +1,7 @@
 import { flushPromises } from '@vue/test-utils';
 import { afterEach, describe, expect, test, vi } from 'vitest';
 import type { Block, Show } from '../../core/show/model';
-import { confirmSlot } from '../shell/ask-confirm';
-import { fakeConsole } from '../testing/fake-console';
+import { fakeConsole, openQuestion } from '../testing/fake-console';
 import { TIPS_KEY, useBuilderStore } from './builder';
 import { useLogStore } from './log';
 import { useProgramStore } from './program';
@@ -10,7 +9,7 @@ import { useStageLinkStore } from './stage-link';
 import { PROGRAM_KEY } from './program-storage';
 
 const manifests = vi.hoisted(() => new Map<string, unknown>());
-vi.mock('../../core/games/game-manifest', () => ({
+vi.mock('../games/game-manifest', () => ({
   fetchGameManifest: async (gameId: string) => manifests.get(gameId) ?? null,
 }));
 
@@ -21,7 +20,7 @@ const program = (blocks: Block[]): Show => ({ id: 'show-b', title: 'Програ
 function answering(...answers: boolean[]) {
   const asked: string[] = [];
   const stop = setInterval(() => {
-    const request = confirmSlot.pending.value;
+    const request = openQuestion();
     if (!request) return;
     asked.push(request.message);
     request.answer(answers.shift() ?? false);
@@ -43,7 +42,7 @@ let confirm: ReturnType<typeof answering> | undefined;
 afterEach(() => {
   confirm?.stop();
   confirm = undefined;
-  confirmSlot.pending.value?.answer(false);
+  openQuestion()?.answer(false);
 });
 
 describe('closing and finishing', () => {

@@ -1,7 +1,8 @@
 import { defineStore } from 'pinia';
+import { injectAskConfirm } from '../../core/console-keys';
 import { computed, ref, watch } from 'vue';
-import { fetchGameManifest } from '../../core/games/game-manifest';
-import { gameEditorInfo, type GameEditorInfo } from '../../core/games/game-editor';
+import { fetchGameManifest } from '../games/game-manifest';
+import { gameEditorInfo, type GameEditorInfo } from '../games/game-editor';
 import { newBlockId } from '../../core/show/ids';
 import type { Block, BlockType } from '../../core/show/model';
 import { ShowRuntime } from '../../core/show/runtime';
@@ -21,7 +22,6 @@ import {
 } from '../panels/builder/draft-blocks';
 import { indexAfterMove } from '../../core/show/step-index';
 import { selectionAfterRemoval } from '../panels/builder/selection';
-import { askConfirm } from '../shell/ask-confirm';
 import { useEnvStore } from './env';
 import { useLogStore } from './log';
 import { useProgramStore } from './program';
@@ -46,6 +46,7 @@ function tipsInitiallyOpen(storage: Pick<Storage, 'getItem'> | undefined): boole
  * and written back whole. The selection follows its block through moves and removals.
  */
 export const useBuilderStore = defineStore('builder', () => {
+  const askConfirm = injectAskConfirm();
   const env = useEnvStore().get();
   const { log } = useLogStore();
   const program = useProgramStore();

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import type { Show } from '../../core/show/model';
 import { EMERGENCY_KEY } from '../emergency/emergency-settings';
-import { stageFeatureSeams } from '../feature-seams';
+import { stageFeatureSteps } from '../features';
 import { fakeConsole } from '../testing/fake-console';
 import { useEmergencyStore } from './emergency';
 import { useLogStore } from './log';
@@ -14,7 +14,7 @@ const program3: Show = { id: 'show-3', title: 'Три', version: 1, blocks: ['a'
 
 async function consoleWith(show: Show | null = program3, storage: Record<string, string> = {}) {
   const items = show ? { [PROGRAM_KEY]: JSON.stringify(show), ...storage } : storage;
-  const fake = fakeConsole({ storage: items, seams: stageFeatureSeams() });
+  const fake = fakeConsole({ storage: items, steps: stageFeatureSteps() });
   const program = useProgramStore();
   if (show) await program.refreshOperatorData();
   else program.mediaItems = [];

@@ -1,6 +1,6 @@
 import { defineStore } from 'pinia';
 import { ref } from 'vue';
-import type { PanelId } from '../panels/registry';
+import type { PanelId } from '../panels/panel-ids';
 import { useEnvStore } from './env';
 
 export type ShowMainTab = 'preview' | 'media';

@@ -8,7 +8,7 @@ import { useMediaInProgramStore } from './media-use';
 import { useProgramStore } from './program';
 import { PROGRAM_KEY } from './program-storage';
 
-vi.mock('../../core/games/game-manifest', () => ({ fetchGameManifest: async () => null }));
+vi.mock('../games/game-manifest', () => ({ fetchGameManifest: async () => null }));
 
 const blocks: Block[] = [
   { type: 'pause', id: 'p', label: 'Пауза' },

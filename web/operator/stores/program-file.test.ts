@@ -1,15 +1,14 @@
 import { afterEach, describe, expect, test, vi } from 'vitest';
 import type { Show } from '../../core/show/model';
 import { DEMO_GAME_ID } from '../game-ids';
-import { confirmSlot } from '../shell/ask-confirm';
-import { fakeConsole } from '../testing/fake-console';
+import { fakeConsole, openQuestion } from '../testing/fake-console';
 import { useBuilderStore } from './builder';
 import { useLogStore } from './log';
 import { useProgramStore } from './program';
 import { useProgramFileStore } from './program-file';
 import { PROGRAM_KEY } from './program-storage';
 
-vi.mock('../../core/games/game-manifest', () => ({ fetchGameManifest: async () => null }));
+vi.mock('../games/game-manifest', () => ({ fetchGameManifest: async () => null }));
 
 const stored: Show = {
   id: 'show-s',
@@ -40,7 +39,7 @@ function chosen(text: string, size = text.length) {
 }
 
 afterEach(() => {
-  confirmSlot.pending.value?.answer(false);
+  openQuestion()?.answer(false);
 });
 
 describe('saving to a file', () => {

@@ -2,8 +2,7 @@ import { afterEach, describe, expect, test, vi } from 'vitest';
 import { nextTick } from 'vue';
 import type { Show } from '../../core/show/model';
 import { DEMO_GAME_ID } from '../game-ids';
-import { confirmSlot } from '../shell/ask-confirm';
-import { fakeConsole } from '../testing/fake-console';
+import { fakeConsole, openQuestion } from '../testing/fake-console';
 import { useLogStore } from './log';
 import { useProgramStore } from './program';
 import { PROGRAM_KEY } from './program-storage';
@@ -25,7 +24,7 @@ async function started(stored: unknown = fiveBlocks) {
 }
 
 afterEach(() => {
-  confirmSlot.pending.value?.answer(false);
+  openQuestion()?.answer(false);
 });
 
 describe('the refresh', () => {
@@ -253,12 +252,12 @@ describe('the visualizer feed', () => {
   test('sends exactly while the program holds a visualizer block', async () => {
     const sending: boolean[] = [];
     const withVisualizer = { ...fiveBlocks, blocks: [splash('a'), { type: 'visualizer', id: 'v', title: 'Огни' }] };
-    const fake = fakeConsole({ storage: { [PROGRAM_KEY]: JSON.stringify(withVisualizer) }, seams: { setVisualizerSending: (on) => sending.push(on) } });
+    const fake = fakeConsole({ storage: { [PROGRAM_KEY]: JSON.stringify(withVisualizer) }, steps: { setVisualizerSending: (on) => sending.push(on) } });
     const program = useProgramStore();
     await program.refreshOperatorData();
     await nextTick();
     const accepted = program.removeStep(1);
-    confirmSlot.pending.value!.answer(true);
+    openQuestion()!.answer(true);
     await accepted;
     await nextTick();
     expect(sending).toEqual([false, true, false]);
@@ -284,12 +283,12 @@ describe('list changes', () => {
     const { program, logged } = await started();
     await program.goToStep(3);
     const declined = program.removeStep(1);
-    expect(confirmSlot.pending.value).toMatchObject({ message: 'Удалить блок «Заставка b» из программы?', okLabel: 'Удалить', danger: true });
-    confirmSlot.pending.value!.answer(false);
+    expect(openQuestion()).toMatchObject({ message: 'Удалить блок «Заставка b» из программы?', okLabel: 'Удалить', danger: true });
+    openQuestion()!.answer(false);
     await declined;
     expect(program.show!.blocks).toHaveLength(5);
     const accepted = program.removeStep(1);
-    confirmSlot.pending.value!.answer(true);
+    openQuestion()!.answer(true);
     await accepted;
     expect(program.show!.blocks.map((b) => b.id)).toEqual(['a', 'c', 'd', 'e']);
     expect(program.currentIndex).toBe(2);

@@ -1,10 +1,10 @@
 import { defineStore } from 'pinia';
+import { injectAskConfirm } from '../../core/console-keys';
 import { computed, onScopeDispose, ref, shallowRef, watch } from 'vue';
 import type { PayloadArgs, ToStage } from '../../core/bridge/messages';
 import type { Show } from '../../core/show/model';
 import { ShowRuntime } from '../../core/show/runtime';
 import type { PreflightResult, RuntimeCommand, RuntimeEvent, ShowOverlay, ShowPhase } from '../../core/show/runtime-types';
-import { askConfirm } from '../shell/ask-confirm';
 import { blockTypeLabel } from '../panels/show/block-type-label';
 import { stopAllPreviews } from '../panels/show/preview-stoppers';
 import { useEnvStore } from './env';
@@ -14,6 +14,7 @@ import { parseStoredProgram, readStoredProgram, readStoredText, writeStoredProgr
 import { useSettingsStore } from './settings';
 import { createStageSync, isStepCommand } from './stage-sync';
 import { countText, NOUNS } from '../../core/plural';
+import { useConsoleStepsStore } from '../console-steps';
 
 export interface InstalledGameEntry {
   gameId: string;
@@ -44,6 +45,7 @@ const messageOf = (error: unknown) => (error instanceof Error ? error.message : 
  * runs here first, and only what succeeded here goes to the stage.
  */
 export const useProgramStore = defineStore('program', () => {
+  const askConfirm = injectAskConfirm();
   const env = useEnvStore().get();
   const { runtime, bridge, repos } = env;
   const { log } = useLogStore();
@@ -68,7 +70,7 @@ export const useProgramStore = defineStore('program', () => {
   }
   onScopeDispose(runtime.on(onRuntimeEvent));
 
-  watch(show, (program) => env.seams.setVisualizerSending(!!program?.blocks.some((block) => block.type === 'visualizer')), {
+  watch(show, (program) => useConsoleStepsStore().steps.setVisualizerSending(!!program?.blocks.some((block) => block.type === 'visualizer')), {
     immediate: true,
   });
 
@@ -91,7 +93,7 @@ export const useProgramStore = defineStore('program', () => {
     program: () => show.value,
     settings: () => ({
       media: mediaItems.value,
-      emergencySplash: env.seams.emergencySplash(),
+      emergencySplash: useConsoleStepsStore().steps.emergencySplash(),
       overlay: overlay.value,
       apiBase: env.onlineServiceBase,
       renderProfile: settings.renderMode,

@@ -1,8 +1,7 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-import { stageFeatureSeams } from '../feature-seams';
-import { confirmSlot } from '../shell/ask-confirm';
+import { stageFeatureSteps } from '../features';
 import { offerSlot } from '../shell/offer-notice';
-import { fakeConsole } from '../testing/fake-console';
+import { fakeConsole, openQuestion } from '../testing/fake-console';
 import { useLogStore } from './log';
 import { useSettingsStore } from './settings';
 import { useStageHealthStore } from './stage-health';
@@ -12,7 +11,7 @@ const beat = (fps: number) => ({ phase: 'active', index: 0, render: { fps, width
 
 /** A console whose stage was fine for 6 s and then drew three slow frames in a row. */
 function slowStage() {
-  const fake = fakeConsole({ seams: stageFeatureSeams() });
+  const fake = fakeConsole({ steps: stageFeatureSteps() });
   const link = useStageLinkStore();
   link.listenStageBridge();
   fake.bridge.deliver('tarvelo:stageHeartbeat', beat(60));
@@ -34,38 +33,38 @@ afterEach(() => {
 
 describe('the stage health in the console', () => {
   test('a slow stage is offered the economy profile once, in a notice that holds nothing up; declined, neither the beats nor the status bar ask again', async () => {
-    const { seams, slowBeats } = slowStage();
+    const { steps, slowBeats } = slowStage();
     expect(offerSlot.pending.value?.message).toMatch(/^Сцена рисует всего 18 кадров в секунду\./);
-    expect(confirmSlot.pending.value).toBeNull();
+    expect(openQuestion()).toBeNull();
     offerSlot.pending.value!.answer(false);
     await vi.advanceTimersByTimeAsync(0);
     vi.advanceTimersByTime(600001);
     slowBeats();
-    await seams.offerEconomyMode();
+    await steps.offerEconomyMode();
     expect(offerSlot.pending.value).toBeNull();
     expect(useSettingsStore().renderMode).not.toBe('eco');
     expect(useLogStore().lines.map((line) => line.body)).toContain('Оставлен текущий режим отрисовки — сменить можно в Настройки → Сцена');
   });
 
   test('accepting switches the stage to eco and clears the slow mark', async () => {
-    const { bridge, seams, link } = slowStage();
+    const { bridge, steps, link } = slowStage();
     offerSlot.pending.value!.answer(true);
     await vi.advanceTimersByTimeAsync(0);
     expect(useSettingsStore().renderMode).toBe('eco');
     expect(link.stageSlow).toBe(false);
     expect(bridge.sent.at(-1)).toEqual({ command: 'tarvelo:renderProfile', payload: { mode: 'eco' } });
-    await expect(seams.gpuRenderer()).resolves.toBe('недоступно');
+    await expect(steps.gpuRenderer()).resolves.toBe('недоступно');
     useStageHealthStore().disposeStageHealth();
   });
 });
 
 describe('the diagnostics in the desktop program', () => {
   test('name the graphics and the memory the host reads, and sample its web processes', async () => {
-    const fake = fakeConsole({ isDesktop: true, seams: stageFeatureSeams() });
+    const fake = fakeConsole({ isDesktop: true, steps: stageFeatureSteps() });
     fake.host.machine = { gpu_renderer: 'llvmpipe (LLVM 15.0.6, 256 bits)', gpu_vendor: 'Mesa', memory_mb: 3900, web_memory_mb: 250 };
-    await fake.seams.startStageHealth();
+    await fake.steps.startStageHealth();
     await vi.advanceTimersByTimeAsync(0);
-    const report = fake.seams.logDiagnostics();
+    const report = fake.steps.logDiagnostics();
     await vi.advanceTimersByTimeAsync(2100);
     await report;
     const logged = useLogStore().lines.map((line) => line.body);
@@ -77,7 +76,7 @@ describe('the diagnostics in the desktop program', () => {
         'Память JS: ≈ 250 МБ',
       ]),
     );
-    await expect(fake.seams.gpuRenderer()).resolves.toBe('llvmpipe (LLVM 15.0.6, 256 bits)');
+    await expect(fake.steps.gpuRenderer()).resolves.toBe('llvmpipe (LLVM 15.0.6, 256 bits)');
     useStageHealthStore().disposeStageHealth();
   });
 });
@@ -92,7 +91,7 @@ describe('the slow-frame-rate rule', () => {
     ['a good beat after slow ones clears it', [20, 20, 20, 60], 6000, false],
     ['a beat without figures neither counts nor clears', [20, 20, null, 20], 6000, true],
   ] as [string, (number | null)[], number, boolean][])('%s', (_name, fpsList, after, slow) => {
-    const { bridge } = fakeConsole({ seams: { offerEconomyMode: async () => {} } });
+    const { bridge } = fakeConsole({ steps: { offerEconomyMode: async () => {} } });
     const link = useStageLinkStore();
     link.listenStageBridge();
     bridge.deliver('tarvelo:stageHeartbeat', beat(60));

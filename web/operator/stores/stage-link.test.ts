@@ -1,6 +1,5 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-import { confirmSlot } from '../shell/ask-confirm';
-import { fakeConsole } from '../testing/fake-console';
+import { fakeConsole, openQuestion } from '../testing/fake-console';
 import { useBrowserStageStore } from './browser-stage';
 import { useLogStore } from './log';
 import { useProgramStore } from './program';
@@ -25,7 +24,7 @@ beforeEach(() => {
   vi.useFakeTimers({ now: 1_000_000 });
 });
 afterEach(() => {
-  confirmSlot.pending.value?.answer(false);
+  openQuestion()?.answer(false);
   vi.useRealTimers();
 });
 
@@ -99,7 +98,7 @@ describe('the watchdog', () => {
 describe('heartbeats', () => {
   test('three low beats after the grace time make the stage slow and log the advice once', () => {
     const offer = vi.fn(async () => {});
-    const { link, bridge, logged } = linked({ seams: { offerEconomyMode: offer } });
+    const { link, bridge, logged } = linked({ steps: { offerEconomyMode: offer } });
     bridge.deliver('tarvelo:stageHeartbeat', beat(60));
     vi.advanceTimersByTime(6000);
     bridge.deliver('tarvelo:stageHeartbeat', beat(20));
@@ -128,7 +127,7 @@ describe('heartbeats', () => {
 
   test('an "eco" stage gets the advice to close windows and no offer; a beat without figures clears them', () => {
     const offer = vi.fn(async () => {});
-    const { link, bridge, logged } = linked({ seams: { offerEconomyMode: offer } });
+    const { link, bridge, logged } = linked({ steps: { offerEconomyMode: offer } });
     useSettingsStore().renderMode = 'eco';
     bridge.deliver('tarvelo:stageHeartbeat', beat(60));
     vi.advanceTimersByTime(6000);
@@ -229,7 +228,7 @@ describe('the stage window', () => {
 
   test('closing it while the browser is mirrored stops the mirror, restores the program sound and logs both lines', () => {
     const applyMixerSettings = vi.fn();
-    const { link, host, logged } = linked({ isDesktop: true, seams: { applyMixerSettings } });
+    const { link, host, logged } = linked({ isDesktop: true, steps: { applyMixerSettings } });
     const browserStage = useBrowserStageStore();
     browserStage.setBrowserOnStage(true);
     link.listenStageClosed();
@@ -310,36 +309,36 @@ describe('a hung stage', () => {
 
   test('inside the host the silence offers a reload; taking it loads the page again', async () => {
     const { link, host, logged } = await silenced({ isDesktop: true });
-    expect(confirmSlot.pending.value).toMatchObject({ message: STAGE_RELOAD_OFFER, okLabel: 'Перезагрузить сцену', cancelLabel: 'Подождать' });
-    confirmSlot.pending.value!.answer(true);
+    expect(openQuestion()).toMatchObject({ message: STAGE_RELOAD_OFFER, okLabel: 'Перезагрузить сцену', cancelLabel: 'Подождать' });
+    openQuestion()!.answer(true);
     await vi.waitFor(() => expect(host.reloads).toBe(1));
     expect(link.stageStatus.label).toBe('Сцена подключается…');
     expect(logged().at(-1)).toBe('Сцена: страница перезагружается по просьбе оператора');
     vi.advanceTimersByTime(30000);
-    expect(confirmSlot.pending.value).toBeNull();
+    expect(openQuestion()).toBeNull();
   });
 
   test('the offer is taken back when the stage beats again, and the next silence offers anew', async () => {
     const { bridge, host } = await silenced({ isDesktop: true });
     bridge.deliver('tarvelo:stageHeartbeat', beat());
     await Promise.resolve();
-    expect(confirmSlot.pending.value).toBeNull();
+    expect(openQuestion()).toBeNull();
     vi.advanceTimersByTime(12000);
-    expect(confirmSlot.pending.value?.message).toBe(STAGE_RELOAD_OFFER);
+    expect(openQuestion()?.message).toBe(STAGE_RELOAD_OFFER);
     expect(host.reloads).toBe(0);
   });
 
   test('a reload that fails is logged as the error', async () => {
     const { host, program, logged } = await silenced({ isDesktop: true });
     host.reloadFails = 'окно «stage» не найдено';
-    confirmSlot.pending.value!.answer(true);
+    openQuestion()!.answer(true);
     await vi.waitFor(() => expect(program.lastError).toBe('окно «stage» не найдено'));
     expect(logged().at(-1)).toBe('Сцена: не удалось перезагрузить страницу — окно «stage» не найдено');
   });
 
   test('a plain browser has no page to reload: nothing is offered', async () => {
     await silenced({ isDesktop: false });
-    expect(confirmSlot.pending.value).toBeNull();
+    expect(openQuestion()).toBeNull();
   });
 });
 

@@ -1,10 +1,10 @@
 import { useIntervalFn } from '@vueuse/core';
 import { defineStore } from 'pinia';
+import { injectAskConfirm } from '../../core/console-keys';
 import { computed, onScopeDispose, ref } from 'vue';
 import { StageCommand } from '../../core/bridge/commands';
 import { receiverOf, type ToOperator } from '../../core/bridge/messages';
 import { useBrowserStageStore } from './browser-stage';
-import { askConfirm } from '../shell/ask-confirm';
 import { useEnvStore } from './env';
 import {
   CONNECT_GRACE_MS,
@@ -21,6 +21,7 @@ import { PAGE_ENDED_EVENT, readPageEnd, stagePageEndLine } from './page-ends';
 import { useProgramStore } from './program';
 import { useSettingsStore } from './settings';
 import { stageStatusOf } from './stage-status';
+import { useConsoleStepsStore } from '../console-steps';
 
 const messageOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
 
@@ -30,6 +31,7 @@ export const STAGE_PAGE_DOWN = 'Страница сцены не запуска�
 
 /** The link to the stage window: whether it is open, whether it answers, how well it draws. */
 export const useStageLinkStore = defineStore('stage-link', () => {
+  const askConfirm = injectAskConfirm();
   const env = useEnvStore().get();
   const { log } = useLogStore();
   const program = useProgramStore();
@@ -79,7 +81,7 @@ export const useStageLinkStore = defineStore('stage-link', () => {
         ? 'закройте лишние окна/вкладки — нагрузка на видеокарту'
         : 'включите «Экономный» в Настройки → Сцена';
     log(`Сцена: низкий FPS (${render.stats.fps}) — ${advice}`);
-    if (settings.renderMode !== 'eco') void env.seams.offerEconomyMode().catch(() => {});
+    if (settings.renderMode !== 'eco') void useConsoleStepsStore().steps.offerEconomyMode().catch(() => {});
   }
 
   function withdrawReloadOffer(): void {

@@ -15,7 +15,7 @@ const quiz = { id: 'app.tarvelo.team-quiz', name: 'Квиз', slug: 'quiz', pric
 function setUp(replies: Parameters<typeof fakeService>[0] = {}, options: FakeConsoleOptions = {}) {
   const service = fakeService({ 'GET /catalog': { status: 200, body: { data: [quiz] } }, ...replies });
   const toasts: string[] = [];
-  const fake = fakeConsole({ serverApi: service.api, isDesktop: true, seams: { showMediaToast: (text) => void toasts.push(text) }, ...options });
+  const fake = fakeConsole({ serverApi: service.api, isDesktop: true, steps: { showMediaToast: (text) => void toasts.push(text) }, ...options });
   const store = useStoreAccountStore();
   const logged = () => useLogStore().text;
   return { ...fake, service, store, toasts, logged };

@@ -7,6 +7,7 @@ import { useEnvStore } from './env';
 import { useLayoutStore } from './layout';
 import { useLogStore } from './log';
 import { useProgramStore } from './program';
+import { useConsoleStepsStore } from '../console-steps';
 
 export type AuthMode = 'login' | 'register';
 
@@ -21,7 +22,7 @@ export const useStoreAccountStore = defineStore('store-account', () => {
   const layout = useLayoutStore();
   const program = useProgramStore();
   const { isAuthed, userMenuOpen, chatLoginPrompt: chatAuthRequired } = storeToRefs(layout);
-  const toast = (text: string) => env.seams.showMediaToast(text);
+  const toast = (text: string) => useConsoleStepsStore().steps.showMediaToast(text);
 
   const catalogGames = ref<CatalogGame[]>([]);
   const authEmail = ref('');

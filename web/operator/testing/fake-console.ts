@@ -1,4 +1,7 @@
 import { createPinia, setActivePinia, type Pinia } from 'pinia';
+import { createApp, type App } from 'vue';
+import { ASK_CONFIRM_KEY } from '../../core/console-keys';
+import { CONFIRM_SLOT_KEY, createConfirmSlot, type ConfirmRequest, type ConfirmSlot } from '../../core/ui/confirm-slot';
 import type { BridgeMessage } from '../../core/bridge/commands';
 import type { StageBridge } from '../../core/bridge/stage-bridge';
 import type { InstallResult, StorageRepair } from '../../core/host/host-records';
@@ -6,7 +9,8 @@ import { createUpdaterApi, type UpdaterApi } from '../../core/host/updater-api';
 import { memoryRepositories } from '../../core/repos/testing/memory-ports';
 import type { Repositories } from '../../core/repos/types';
 import { createConsoleRuntime, type ConsoleEnv } from '../console-env';
-import { idleSeams, type ConsoleSeams } from '../console-seams';
+import { useConsoleStepsStore, type ConsoleSteps } from '../console-steps';
+import { musicConsoleLink } from '../music-link';
 import { useMusicEnvStore } from '../../music/store/music-env';
 import { fakeMusicEnv } from '../../music/store/testing/fake-music-env';
 import { useEnvStore } from '../stores/env';
@@ -170,7 +174,9 @@ export interface FakeConsole {
   bridge: FakeBridge;
   host: FakeHost;
   storage: ReturnType<typeof memoryStorage>;
-  seams: ConsoleSeams;
+  steps: ConsoleSteps;
+  /** The page's question: a test answers it through `confirm.pending`. */
+  confirm: ConfirmSlot;
   /** The named bridge commands sent so far, plain commands included. */
   commands(): string[];
 }
@@ -180,13 +186,33 @@ export interface FakeConsoleOptions {
   storage?: Record<string, string>;
   onlineServiceBase?: string;
   repos?: Repositories;
-  seams?: Partial<ConsoleSeams>;
+  steps?: Partial<ConsoleSteps>;
   serviceClient?: ConsoleEnv['serviceClient'];
   serverApi?: ConsoleEnv['serverApi'];
   updater?: UpdaterApi;
   /** What the host says it moved aside as damaged at this start. */
   repairs?: StorageRepair[];
   recoveredFrom?: string;
+}
+
+let latestConfirm: ConfirmSlot | null = null;
+
+/** The question open on the latest fake console's page, if any. */
+export function openQuestion(): ConfirmRequest | null {
+  return latestConfirm?.pending.value ?? null;
+}
+
+/**
+ * Stores reach the question through the app their pinia is installed on, and a test mounting a
+ * component installs the pinia on that component's app too: each such app provides the same slot.
+ */
+function provideConfirmOnEveryApp(pinia: Pinia, confirm: ConfirmSlot): void {
+  const install = pinia.install.bind(pinia);
+  pinia.install = (app: App) => {
+    app.provide(CONFIRM_SLOT_KEY, confirm);
+    app.provide(ASK_CONFIRM_KEY, confirm.askConfirm);
+    install(app);
+  };
 }
 
 /** A console on fakes of the bridge, the host and page storage, with its stores' environment set. */
@@ -198,7 +224,6 @@ export function fakeConsole(options: FakeConsoleOptions = {}): FakeConsole {
   host.repairs = options.repairs ?? [];
   const storage = memoryStorage(options.storage);
   const repos = options.repos ?? memoryRepositories();
-  const seams = { ...idleSeams(), ...options.seams };
   const env: ConsoleEnv = {
     runtime: createConsoleRuntime(repos),
     bridge,
@@ -218,10 +243,16 @@ export function fakeConsole(options: FakeConsoleOptions = {}): FakeConsole {
     serviceClient: options.serviceClient ?? options.serverApi?.client ?? null,
     serverApi: options.serverApi ?? null,
     stagePageAddress: 'http://127.0.0.1:5173/?stage=1',
-    seams,
   };
+  const confirm = createConfirmSlot();
+  latestConfirm = confirm;
+  provideConfirmOnEveryApp(pinia, confirm);
+  createApp({}).use(pinia);
   useEnvStore().set(env);
+  const { steps } = useConsoleStepsStore();
+  Object.assign(steps, options.steps);
   // The player bar sits in every frame: its audio, frames and keys stay in fakes too.
   useMusicEnvStore().set(fakeMusicEnv().env);
-  return { pinia, env, bridge, host, storage, seams, commands: () => bridge.sent.map((message) => message.command) };
+  useMusicEnvStore().linkConsole(musicConsoleLink());
+  return { pinia, env, bridge, host, storage, steps, confirm, commands: () => bridge.sent.map((message) => message.command) };
 }

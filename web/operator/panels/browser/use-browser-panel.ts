@@ -1,7 +1,7 @@
 import { useIntervalFn, useResizeObserver, useEventListener } from '@vueuse/core';
 import { nextTick, onBeforeUnmount, onMounted, ref, watch, type Ref } from 'vue';
-import { BROWSER_URL_KEY, addressToUrl, isWebAddress, type BrowserRect } from '../../../core/browser/browser-address';
-import type { BrowserClient } from '../../../core/browser/browser-client';
+import { BROWSER_URL_KEY, addressToUrl, isWebAddress, type BrowserRect } from '../../browser/browser-address';
+import type { BrowserClient } from '../../browser/browser-client';
 import type { HostBridge } from '../../../core/host/bridge';
 
 const FOLLOW_ADDRESS_MS = 1000;

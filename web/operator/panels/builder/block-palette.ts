@@ -1,5 +1,5 @@
 import type { BlockType } from '../../../core/show/model';
-import type { IconName } from '../../shell/icons';
+import type { IconName } from '../../../core/ui/icons';
 
 export interface PaletteEntry {
   type: BlockType;

@@ -1,12 +1,11 @@
 import { afterEach, describe, expect, test, vi } from 'vitest';
 import { effectScope } from 'vue';
-import { confirmSlot } from '../../shell/ask-confirm';
 import { useLogStore } from '../../stores/log';
 import { useProgramStore } from '../../stores/program';
-import { fakeConsole } from '../../testing/fake-console';
+import { fakeConsole, openQuestion } from '../../testing/fake-console';
 import { useProgramBuilder } from './use-program-builder';
 
-vi.mock('../../../core/games/game-manifest', () => ({ fetchGameManifest: async () => null }));
+vi.mock('../../games/game-manifest', () => ({ fetchGameManifest: async () => null }));
 
 async function wired() {
   const fake = fakeConsole();
@@ -17,7 +16,7 @@ async function wired() {
 }
 
 afterEach(() => {
-  confirmSlot.pending.value?.answer(false);
+  openQuestion()?.answer(false);
 });
 
 describe('the builder\'s events', () => {
@@ -33,8 +32,8 @@ describe('the builder\'s events', () => {
   });
 
   test('a colour input reaches the draft, the game editor gets the game draft only', async () => {
-    const { builder, on, seams } = await wired();
-    const opened = vi.spyOn(seams, 'openGameEditorOnDraft');
+    const { builder, on, steps } = await wired();
+    const opened = vi.spyOn(steps, 'openGameEditorOnDraft');
     builder.chooseNewBlockType('visualizer');
     on.setColor(2, { target: { value: '#abcdef' } } as unknown as Event);
     expect(builder.selectedBlockDraft).toMatchObject({ colors: ['#8b7bff', '#5b8cff', '#abcdef'], palette: 'custom' });

@@ -1,11 +1,11 @@
 import { computed } from 'vue';
 import { useBuilderStore } from '../../stores/builder';
-import { useEnvStore } from '../../stores/env';
 import { useLogStore } from '../../stores/log';
 import { useProgramStore } from '../../stores/program';
 import { useProgramFileStore } from '../../stores/program-file';
 import { gameSettingsSummary } from './game-summary';
 import { FILE_INPUT_ID } from './program-file';
+import { useConsoleStepsStore } from '../../console-steps';
 
 const messageOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
 
@@ -15,7 +15,7 @@ export function useProgramBuilder() {
   const program = useProgramStore();
   const file = useProgramFileStore();
   const { log } = useLogStore();
-  const { seams } = useEnvStore().get();
+  const { steps } = useConsoleStepsStore();
 
   /** A write that failed leaves everything as it was; the operator reads why in the status bar and log. */
   const guarded =
@@ -75,7 +75,7 @@ export function useProgramBuilder() {
     moveStep: guarded(builder.moveStep),
     removeStep: guarded(builder.removeStep),
     editGame: () => {
-      if (builder.selectedBlockDraft?.type === 'game') seams.openGameEditorOnDraft(builder.selectedBlockDraft);
+      if (builder.selectedBlockDraft?.type === 'game') steps.openGameEditorOnDraft(builder.selectedBlockDraft);
     },
   };
 

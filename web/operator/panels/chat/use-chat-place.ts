@@ -1,7 +1,6 @@
-import { inject, provide } from 'vue';
-import { ASK_CONFIRM_KEY } from '../../../core/console-keys';
+import { provide } from 'vue';
+import { injectAskConfirm } from '../../../core/console-keys';
 import { CHAT_PANEL_DEPS_KEY, pageChatDeps } from '../../../chat/moderation/chat-panel-deps';
-import { askConfirm } from '../../shell/ask-confirm';
 import { useEnvStore } from '../../stores/env';
 import { useOpenChatOnStage } from './open-chat-on-stage';
 
@@ -10,7 +9,7 @@ export function useChatPlace() {
   const env = useEnvStore().get();
   provide(
     CHAT_PANEL_DEPS_KEY,
-    pageChatDeps({ baseUrl: env.onlineServiceBase, serviceClient: env.serviceClient, askConfirm: inject(ASK_CONFIRM_KEY, askConfirm), storage: env.storage }),
+    pageChatDeps({ baseUrl: env.onlineServiceBase, serviceClient: env.serviceClient, askConfirm: injectAskConfirm(), storage: env.storage }),
   );
   const open = useOpenChatOnStage();
   return { openChatOnStage: (event: Parameters<typeof open>[0]) => void open(event) };

@@ -1,9 +1,9 @@
 import { useTimeoutFn } from '@vueuse/core';
 import { ref, watch, type Ref } from 'vue';
 import type { AskConfirm } from '../../../core/console-keys';
-import { gameEditorInfo, type GameEditorInfo } from '../../../core/games/game-editor';
+import { gameEditorInfo, type GameEditorInfo } from '../../games/game-editor';
 import { gameFileUrl, type GameFileUrl } from '../../../core/games/game-locations';
-import { fetchGameManifest } from '../../../core/games/game-manifest';
+import { fetchGameManifest } from '../../games/game-manifest';
 import { editorMessageType, refuseEditorConfig, type EditorConfig } from './editor-config';
 
 export type EditorDialogState = 'idle' | 'loading' | 'ready' | 'error';

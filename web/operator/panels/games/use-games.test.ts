@@ -14,7 +14,7 @@ const QUIZ = 'app.tarvelo.team-quiz';
 
 function setUp(options: FakeConsoleOptions = {}) {
   const toasts: string[] = [];
-  const fake = fakeConsole({ seams: { showMediaToast: (text) => void toasts.push(text) }, ...options });
+  const fake = fakeConsole({ steps: { showMediaToast: (text) => void toasts.push(text) }, ...options });
   const program = useProgramStore();
   const games = effectScope().run(() => useGames())!;
   return { ...fake, program, games, toasts, log: () => useLogStore().text };

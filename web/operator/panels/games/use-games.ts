@@ -5,6 +5,7 @@ import { useLayoutStore } from '../../stores/layout';
 import { useLogStore } from '../../stores/log';
 import { useProgramStore } from '../../stores/program';
 import { useStoreAccountStore } from '../../stores/store-account';
+import { useConsoleStepsStore } from '../../console-steps';
 
 export interface MyGameCard {
   gameId: string;
@@ -24,7 +25,7 @@ export function useGames() {
   const layout = useLayoutStore();
   const store = useStoreAccountStore();
   const { log } = useLogStore();
-  const toast = (text: string) => env.seams.showMediaToast(text);
+  const toast = (text: string) => useConsoleStepsStore().steps.showMediaToast(text);
 
   const installedIds = computed(() => new Set(program.installedGames.map((game) => game.gameId)));
   const isGameInstalled = (gameId: string) => installedIds.value.has(gameId);

@@ -1,7 +1,7 @@
 import { computed, ref, watch, type Ref } from 'vue';
 import { GAME_COMMAND_PREFIX } from '../../../core/bridge/commands';
-import { gameEditorInfo } from '../../../core/games/game-editor';
-import { fetchGameManifest as pageManifest } from '../../../core/games/game-manifest';
+import { gameEditorInfo } from '../../games/game-editor';
+import { fetchGameManifest as pageManifest } from '../../games/game-manifest';
 import { TEAM_QUIZ_GAME_ID } from '../../game-ids';
 import { useEnvStore } from '../../stores/env';
 import { useLogStore } from '../../stores/log';

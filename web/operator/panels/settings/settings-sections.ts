@@ -1,6 +1,6 @@
 import type { RenderProfileMode } from '../../../core/render/render-profile';
 import type { ThemePreference } from '../../../core/theme';
-import type { IconName } from '../../shell/icons';
+import type { IconName } from '../../../core/ui/icons';
 
 export type SettingsSection = 'appearance' | 'stage' | 'about';
 

@@ -2,13 +2,13 @@
 import { flushPromises, mount } from '@vue/test-utils';
 import { afterEach, describe, expect, test } from 'vitest';
 import type { Block, Show } from '../../../core/show/model';
-import { stageFeatureSeams } from '../../feature-seams';
+import { stageFeatureSteps } from '../../features';
 import { useBuilderStore } from '../../stores/builder';
 import { useEmergencyStore } from '../../stores/emergency';
 import { useProgramStore } from '../../stores/program';
 import { PROGRAM_KEY } from '../../stores/program-storage';
 import { fakeConsole } from '../../testing/fake-console';
-import { musicSeams } from '../../../music/store/music-seams';
+import { musicSteps } from '../../music-link';
 import { usePlayerStore } from '../../../music/store/player';
 import type { Mixer } from '../../../music/engine/mixer';
 import SidebarShow from './SidebarShow.vue';
@@ -28,10 +28,10 @@ const blocks: Block[] = [
 const show: Show = { id: 'show-s', title: 'Вечер', version: 1, blocks };
 
 async function sidebar() {
-  const fake = fakeConsole({ storage: { [PROGRAM_KEY]: JSON.stringify(show) }, seams: stageFeatureSeams() });
+  const fake = fakeConsole({ storage: { [PROGRAM_KEY]: JSON.stringify(show) }, steps: stageFeatureSteps() });
   // The console's own mixer behind the sound button, as the page wires it.
   const player = usePlayerStore();
-  Object.assign(fake.env.seams, musicSeams(player));
+  Object.assign(fake.steps, musicSteps(player));
   disposeLast = () => player.disposeMusicEngine();
   await useProgramStore().refreshOperatorData();
   const wrapper = mount(SidebarShow, { global: { plugins: [fake.pinia] } });

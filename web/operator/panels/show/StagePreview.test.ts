@@ -2,7 +2,7 @@
 import { flushPromises, mount } from '@vue/test-utils';
 import { afterEach, describe, expect, test, vi } from 'vitest';
 import type { Block, Show } from '../../../core/show/model';
-import { stageFeatureSeams } from '../../feature-seams';
+import { stageFeatureSteps } from '../../features';
 import { useEmergencyStore } from '../../stores/emergency';
 import { useProgramStore } from '../../stores/program';
 import { PROGRAM_KEY } from '../../stores/program-storage';
@@ -23,7 +23,7 @@ const show: Show = { id: 'show-p', title: 'Превью', version: 1, blocks };
 async function preview(options: { musicPlaying?: boolean } = {}) {
   const fake = fakeConsole({
     storage: { [PROGRAM_KEY]: JSON.stringify(show) },
-    seams: { ...stageFeatureSeams(), musicPlaying: () => options.musicPlaying ?? false },
+    steps: { ...stageFeatureSteps(), musicPlaying: () => options.musicPlaying ?? false },
   });
   const program = useProgramStore();
   await program.refreshOperatorData();

@@ -1,10 +1,10 @@
 import { computed } from 'vue';
 import { useEmergencyStore } from '../../stores/emergency';
 import { useBuilderStore } from '../../stores/builder';
-import { useEnvStore } from '../../stores/env';
 import { useProgramStore } from '../../stores/program';
 import { useStageLinkStore } from '../../stores/stage-link';
 import { primaryActionOf } from './primary-action';
+import { useConsoleStepsStore } from '../../console-steps';
 
 /** The sound button's title; it always toggles the program channel's own mute. */
 const SOUND_TITLES = {
@@ -15,7 +15,7 @@ const SOUND_TITLES = {
 
 /** What the show panel shows and does; the component only draws it. */
 export function useShowPanel() {
-  const { seams } = useEnvStore().get();
+  const { steps } = useConsoleStepsStore();
   const program = useProgramStore();
   const link = useStageLinkStore();
   const emergency = useEmergencyStore();
@@ -23,14 +23,14 @@ export function useShowPanel() {
   const primary = computed(() => primaryActionOf({ overlay: program.overlay, showRunning: program.showRunning }));
   const overlayActive = computed(() => program.overlay !== 'none');
   const blackScreenOn = computed(() => program.overlay === 'black');
-  const sound = computed(() => seams.programSound());
+  const sound = computed(() => steps.programSound());
   const soundMuted = computed(() => sound.value !== 'on');
   const soundTitle = computed(() => SOUND_TITLES[sound.value]);
 
   function runPrimary(): Promise<void> | void {
     switch (primary.value.kind) {
       case 'resumeEmergency':
-        return seams.resumeAfterEmergency();
+        return steps.resumeAfterEmergency();
       case 'resumeBlack':
         return emergency.resumeAfterBlack();
       case 'stop':
@@ -54,7 +54,7 @@ export function useShowPanel() {
     reconnect: () => link.reconnectStage(),
     toggleEmergency: () => emergency.toggleEmergency(),
     toggleSettings: () => (emergency.emergencySettingsOpen = !emergency.emergencySettingsOpen),
-    toggleSound: () => seams.toggleProgramSound(),
+    toggleSound: () => steps.toggleProgramSound(),
     openBuilder: () => useBuilderStore().openBuilder(),
   };
 }

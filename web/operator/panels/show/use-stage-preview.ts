@@ -2,7 +2,6 @@ import { computed, onBeforeUnmount, onMounted, useTemplateRef, watch } from 'vue
 import type { Block } from '../../../core/show/model';
 import { ShowRuntime } from '../../../core/show/runtime';
 import { useEmergencyStore } from '../../stores/emergency';
-import { useEnvStore } from '../../stores/env';
 import { useLayoutStore } from '../../stores/layout';
 import { useLogStore } from '../../stores/log';
 import { usePreviewMediaStore } from '../../stores/preview-media';
@@ -10,6 +9,7 @@ import { useProgramStore } from '../../stores/program';
 import { registerPreviewStopper } from './preview-stoppers';
 import { previewLayersOf, previewLoopsOf, previewTagOf, stepViewOf } from './preview-view';
 import { splashBackgroundStyle } from './splash-background';
+import { useConsoleStepsStore } from '../../console-steps';
 
 function rewind(element: HTMLMediaElement | null): void {
   if (!element) return;
@@ -23,7 +23,7 @@ function rewind(element: HTMLMediaElement | null): void {
 
 /** The stage preview: the block it shows, the layers over it and its four players. */
 export function useStagePreview() {
-  const { seams } = useEnvStore().get();
+  const { steps } = useConsoleStepsStore();
   const program = useProgramStore();
   const media = usePreviewMediaStore();
   const emergency = useEmergencyStore();
@@ -70,7 +70,7 @@ export function useStagePreview() {
     emergencyTitle,
     emergencySubtitle,
     currentStepIsGame: computed(() => program.currentStep?.type === 'game'),
-    musicPlaying: computed(() => seams.musicPlaying()),
+    musicPlaying: computed(() => steps.musicPlaying()),
     address: (id: unknown) => media.addressOfId(typeof id === 'string' ? id : ''),
     openGame: () => (layout.gameControlOpen = true),
     openLog: () => (logStore.open = true),

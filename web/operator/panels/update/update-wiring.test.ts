@@ -2,7 +2,7 @@
 import { flushPromises, mount } from '@vue/test-utils';
 import { afterEach, beforeEach, expect, test, vi } from 'vitest';
 import type { UpdateProgress, UpdaterApi } from '../../../core/host/updater-api';
-import { updateSeams } from '../../feature-seams';
+import { updateSteps } from '../../features';
 import ConsoleFrame from '../../shell/ConsoleFrame.vue';
 import { useLogStore } from '../../stores/log';
 import { fakeConsole } from '../../testing/fake-console';
@@ -35,7 +35,7 @@ function fakeUpdater(offers: ({ version: string } | null)[]) {
 }
 
 async function console_(updater: UpdaterApi) {
-  const fake = fakeConsole({ isDesktop: true, updater, seams: updateSeams() });
+  const fake = fakeConsole({ isDesktop: true, updater, steps: updateSteps() });
   const wrapper = mount(ConsoleFrame, { global: { plugins: [fake.pinia] }, attachTo: document.body });
   await flushPromises();
   const button = () => wrapper.get('[data-testid="update-button"]');
