@@ -1,4 +1,5 @@
-import { GAME_COMMAND_PREFIX, StageCommand, type BridgeMessage } from '../core/bridge/commands';
+import { StageCommand } from '../core/bridge/commands';
+import { receiverOf, type ToStage } from '../core/bridge/messages';
 import type { EmergencySplashConfig } from '../core/bridge/payloads';
 import { parseRenderProfileMode, type RenderProfileMode } from '../core/render/render-profile';
 import type { Block, Show } from '../core/show/model';
@@ -31,8 +32,6 @@ export interface StageMessageDeps {
   /** Stores and resolves a render-profile mode. */
   applyRenderProfile: (mode: RenderProfileMode) => void;
 }
-
-const DISPATCHED: readonly string[] = ['emergencySplash', 'blackScreen', 'toggleStageMute', 'setStageVolume'];
 
 function record(value: unknown): Record<string, unknown> | null {
   return typeof value === 'object' && value !== null && !Array.isArray(value) ? (value as Record<string, unknown>) : null;
@@ -72,10 +71,10 @@ export function createStageMessageHandler(deps: StageMessageDeps) {
     const overlay = payload.overlay ?? 'none';
     const shown = runtime.getCurrentBlock();
     const show = record(payload.show);
+    const target = validIndex(payload.index) ?? state.pendingIndex;
     if (show && Array.isArray(show.blocks)) runtime.loadShowData(show as unknown as Show);
     else if (typeof payload.showId === 'string') await runtime.loadShow(payload.showId);
     else return;
-    const target = validIndex(payload.index) ?? state.pendingIndex;
     const covered = overlay === 'emergency' || overlay === 'black';
     if (target !== null) {
       if (!covered) swallow(runtime.seekTo(target));
@@ -102,40 +101,38 @@ export function createStageMessageHandler(deps: StageMessageDeps) {
     return loadProgram(payload).catch(() => {});
   }
 
-  function handle({ command, payload }: BridgeMessage): void {
-    switch (command) {
-      case StageCommand.showLoaded:
-        void sync(payload);
-        return;
-      case StageCommand.renderProfile: {
-        const mode = parseRenderProfileMode(record(payload)?.mode);
+  const step = (raw: unknown) => {
+    const index = validIndex(raw);
+    if (index !== null) toStep(index);
+  };
+  const dispatch = (command: RuntimeCommand) => (_payload: unknown, raw: unknown) => swallow(runtime.dispatch(command, raw));
+
+  /** "start", "next" and "previous" are not acted on: the step the operator sends after each is. */
+  const handle = receiverOf<ToStage>(
+    {
+      [StageCommand.showLoaded]: (_payload, raw) => void sync(raw),
+      [StageCommand.renderProfile]: (payload) => {
+        const mode = parseRenderProfileMode(payload?.mode);
         if (mode) deps.applyRenderProfile(mode);
-        return;
-      }
-      case StageCommand.visualizerFrame:
-        deps.applyVisualizerFrame(payload);
-        return;
-      case StageCommand.stepChanged:
-      case StageCommand.seek: {
-        const index = validIndex(record(payload)?.index);
-        if (index !== null) toStep(index);
-        return;
-      }
-      case 'repeat':
+      },
+      [StageCommand.visualizerFrame]: (_payload, raw) => deps.applyVisualizerFrame(raw),
+      [StageCommand.seek]: (payload) => step(payload?.index),
+      [StageCommand.stepChanged]: (payload) => step(payload?.index),
+      repeat: () => {
         if (state.showLoaded) swallow(runtime.repeat());
-        return;
-      case 'stop':
-        // The operator's stop promises a dark stage, so the stage's own runtime stops too.
-        swallow(runtime.stop());
-        return;
-    }
-    if (command.startsWith(GAME_COMMAND_PREFIX)) {
-      runtime.sendGameCommand(command.slice(GAME_COMMAND_PREFIX.length), payload);
-    } else if (DISPATCHED.includes(command)) {
-      if (command === 'emergencySplash') raised = normalizeEmergencySplash(payload);
-      swallow(runtime.dispatch(command as RuntimeCommand, payload));
-    }
-  }
+      },
+      // The operator's stop promises a dark stage, so the stage's own runtime stops too.
+      stop: () => swallow(runtime.stop()),
+      emergencySplash: (_payload, raw) => {
+        raised = normalizeEmergencySplash(raw);
+        swallow(runtime.dispatch('emergencySplash', raw));
+      },
+      blackScreen: dispatch('blackScreen'),
+      toggleStageMute: dispatch('toggleStageMute'),
+      setStageVolume: dispatch('setStageVolume'),
+    },
+    { game: (name, payload) => runtime.sendGameCommand(name, payload) },
+  );
 
   return { handle, sync };
 }

@@ -1,6 +1,6 @@
 import { onBeforeUnmount, onMounted, reactive } from 'vue';
 import { StageCommand } from '../core/bridge/commands';
-import type { StageBridge } from '../core/bridge/stage-bridge';
+import type { StagePageBridge } from '../core/bridge/stage-bridge';
 import {
   loadRenderProfileMode,
   resolveRenderProfile,
@@ -16,7 +16,7 @@ import { initialStageState } from './stage-state';
 
 export interface StagePageOptions {
   runtime: ShowRuntime;
-  bridge: StageBridge;
+  bridge: StagePageBridge;
   apiBase: string;
 }
 

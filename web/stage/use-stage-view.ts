@@ -1,5 +1,5 @@
 import { onBeforeUnmount, onMounted, ref, watch } from 'vue';
-import { stageBridge } from '../core/bridge/stage-bridge';
+import { stagePageBridge } from '../core/bridge/stage-bridge';
 import type { EmergencySplashConfig } from '../core/bridge/payloads';
 import { isGameEvent } from './game-host/game-events';
 import { isDesktopHost } from '../core/host/host-commands';
@@ -107,6 +107,6 @@ export function useStageView(props: StageViewProps) {
     /** A layer's video that has data or can play is started like the visible layer's media. */
     startLayerMedia: (el: HTMLMediaElement) => startMedia(el, () => stageVolume.value),
     reportVideoError: (el: HTMLVideoElement) =>
-      void reportVideoError(el, (command, payload) => stageBridge.sendCommand(command, payload)),
+      void reportVideoError(el, (command, payload) => stagePageBridge.sendCommand(command, payload)),
   };
 }

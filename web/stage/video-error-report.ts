@@ -15,7 +15,7 @@ export interface ReportableVideo {
  */
 export async function reportVideoError(
   el: ReportableVideo,
-  send: (command: string, payload: MediaErrorPayload) => void,
+  send: (command: typeof StageCommand.mediaError, payload: MediaErrorPayload) => void,
 ): Promise<void> {
   if (!hasSource(el) || el.dataset.errorReported === '1') return;
   el.dataset.errorReported = '1';

@@ -3,11 +3,18 @@ import { isDesktopHost } from '../host/host-api';
 import { createBroadcastTransport } from './broadcast-transport';
 import type { BridgeListener, BridgeMessage, BridgeTransport } from './commands';
 import { createEventTransport } from './event-transport';
+import type { MessageSender, ToOperator, ToStage } from './messages';
 
-export interface StageBridge {
-  sendCommand(command: string, payload?: unknown): void;
+/** The bridge as one page uses it: it sends the messages of its own direction, typed by the map. */
+export interface StageBridge<Out = ToStage> extends MessageSender<Out> {
+  /** Hears every message, the page's own included; a receiver table reads them (`receiverOf`). */
   onCommand(listener: BridgeListener): () => void;
 }
+
+/** The operator page's side: it sends to the stage. */
+export type OperatorBridge = StageBridge<ToStage>;
+/** The stage page's side: it sends to the operator. */
+export type StagePageBridge = StageBridge<ToOperator>;
 
 export interface StageBridgeOptions {
   isDesktopHost?: () => boolean;
@@ -19,7 +26,7 @@ function chooseTransport(options: StageBridgeOptions): BridgeTransport {
   return (options.isDesktopHost ?? isDesktopHost)() ? createEventTransport(hostBridge) : createBroadcastTransport();
 }
 
-export function createStageBridge(options: StageBridgeOptions = {}): StageBridge {
+export function createStageBridge<Out = ToStage>(options: StageBridgeOptions = {}): StageBridge<Out> {
   const transport = chooseTransport(options);
   const listeners: BridgeListener[] = [];
   let listening = false;
@@ -35,8 +42,8 @@ export function createStageBridge(options: StageBridgeOptions = {}): StageBridge
   }
 
   return {
-    sendCommand(command, payload) {
-      transport.send({ command, payload });
+    sendCommand(command: string, ...payload: unknown[]) {
+      transport.send({ command, payload: payload[0] });
     },
     onCommand(listener) {
       listeners.push(listener);
@@ -53,4 +60,8 @@ export function createStageBridge(options: StageBridgeOptions = {}): StageBridge
 }
 
 /** The page's one bridge, chosen when the shared core loads. */
-export const stageBridge: StageBridge = createStageBridge();
+const pageBridge = createStageBridge();
+/** The page's bridge as the operator sends on it. */
+export const stageBridge: OperatorBridge = pageBridge;
+/** The same bridge as the stage sends on it. */
+export const stagePageBridge: StagePageBridge = pageBridge as unknown as StagePageBridge;

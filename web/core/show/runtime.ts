@@ -1,3 +1,4 @@
+import type { ToStage } from '../bridge/messages';
 import type { Repositories } from '../repos/types';
 import { blockLabel } from './labels';
 import { transitionMsOf, type Block, type Show } from './model';
@@ -234,7 +235,9 @@ export class ShowRuntime {
 
   async setStageVolume(volume: number): Promise<void> {
     const held = clampVolume(volume);
-    this.renderHandle?.sendCommand?.('setStageVolume', { volume: held });
+    // The stage's view keeps the volume: it hears the bridge message's own name and payload.
+    const command = 'setStageVolume' satisfies keyof ToStage;
+    this.renderHandle?.sendCommand?.(command, { volume: held } satisfies ToStage[typeof command]);
     this.emit({ kind: 'stateChanged', state: `stage_volume_${held}` });
   }
 

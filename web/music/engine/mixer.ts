@@ -1,3 +1,4 @@
+import type { ToStage } from '../../core/bridge/messages';
 import { held, isRecord, pageStorage, readStoredJson, writeStoredJson, type KeyValueStorage } from './stored-json';
 
 export type MixChannelId = 'program' | 'music' | 'browser';
@@ -12,7 +13,7 @@ export const MIX_LABELS: Readonly<Record<MixChannelId, string>> = {
 };
 
 export const MIXER_KEY = 'tarvelo:mixer';
-export const STAGE_VOLUME_COMMAND = 'setStageVolume';
+export const STAGE_VOLUME_COMMAND = 'setStageVolume' satisfies keyof ToStage;
 
 export interface MixerChannel {
   volume: number;
@@ -98,7 +99,7 @@ export interface MixerOptions {
   music: { setVolume(volume: number): void; setMuted(muted: boolean): void };
   log: (text: string) => void;
   browserOnStage: () => boolean;
-  sendStageCommand: (command: string, payload: unknown) => void;
+  sendStageCommand: (command: typeof STAGE_VOLUME_COMMAND, payload: ToStage[typeof STAGE_VOLUME_COMMAND]) => void;
   browser: MixerBrowserClient;
   storage?: KeyValueStorage | null;
   reactive?: (state: object) => object;

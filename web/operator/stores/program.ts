@@ -1,11 +1,10 @@
 import { defineStore } from 'pinia';
 import { injectAskConfirm } from '../../core/console-keys';
 import { computed, onScopeDispose, ref, shallowRef, watch } from 'vue';
-import { StageCommand } from '../../core/bridge/commands';
-import { buildShowLoadedPayload as buildPayload, emptyShowLoadedPayload } from '../../core/bridge/show-sync';
+import type { PayloadArgs, ToStage } from '../../core/bridge/messages';
 import type { Show } from '../../core/show/model';
 import { ShowRuntime } from '../../core/show/runtime';
-import type { PreflightResult, RuntimeEvent, ShowOverlay, ShowPhase } from '../../core/show/runtime-types';
+import type { PreflightResult, RuntimeCommand, RuntimeEvent, ShowOverlay, ShowPhase } from '../../core/show/runtime-types';
 import { blockTypeLabel } from '../panels/show/block-type-label';
 import { stopAllPreviews } from '../panels/show/preview-stoppers';
 import { useEnvStore } from './env';
@@ -13,6 +12,7 @@ import { useLogStore } from './log';
 import { phaseLabelOf } from './phase-label';
 import { parseStoredProgram, readStoredProgram, readStoredText, writeStoredProgram } from './program-storage';
 import { useSettingsStore } from './settings';
+import { createStageSync, isStepCommand } from './stage-sync';
 import { countText, NOUNS } from '../../core/plural';
 import { useConsoleStepsStore } from '../console-steps';
 
@@ -29,7 +29,6 @@ export interface MediaEntry {
   path: string;
 }
 
-const STEP_COMMANDS = ['start', 'next', 'previous', 'repeat'];
 const OVERLAY_OF_STATE: Record<string, ShowOverlay> = {
   emergency_splash: 'emergency',
   black_screen: 'black',
@@ -90,32 +89,19 @@ export const useProgramStore = defineStore('program', () => {
     currentIndex.value = runtime.getCurrentIndex();
   }
 
-  function buildShowLoadedPayload() {
-    if (!show.value) return emptyShowLoadedPayload(runtime.getCurrentIndex(), runtime.getPhase());
-    return buildPayload({
-      show: show.value,
-      index: runtime.getCurrentIndex(),
-      phase: runtime.getPhase(),
+  const stage = createStageSync({
+    bridge,
+    runtime,
+    program: () => show.value,
+    settings: () => ({
       media: mediaItems.value,
       emergencySplash: useConsoleStepsStore().steps.emergencySplash(),
       overlay: overlay.value,
       apiBase: env.onlineServiceBase,
       renderProfile: settings.renderMode,
-    });
-  }
-
-  /** The full sync with a program, the short form without one. */
-  function sendSync(): void {
-    bridge.sendCommand(StageCommand.showLoaded, buildShowLoadedPayload());
-  }
-
-  function syncShowToStage(): void {
-    if (show.value) sendSync();
-  }
-
-  function sendStepChanged(): void {
-    bridge.sendCommand(StageCommand.stepChanged, { index: runtime.getCurrentIndex(), phase: runtime.getPhase() });
-  }
+    }),
+  });
+  const { buildShowLoadedPayload, sendSync, syncShowToStage, sendStepChanged } = stage;
 
   // A storage that stays full fails on every change: the operator hears of it once per spell.
   let persistFailing = false;
@@ -262,11 +248,11 @@ export const useProgramStore = defineStore('program', () => {
     if (cover !== 'none') log(`Консоль: на сцене ${COVER_NAMES[cover]} — кнопки консоли показывают это`);
   }
 
-  async function dispatchCommand(command: string, payload?: unknown): Promise<void> {
+  async function dispatchCommand<K extends RuntimeCommand>(command: K, ...payload: PayloadArgs<ToStage[K]>): Promise<void> {
     lastError.value = '';
     const before = runtime.getCurrentIndex();
     try {
-      await runtime.dispatch(command, payload);
+      await runtime.dispatch(command, payload[0]);
     } catch (error) {
       copyFromRuntime();
       lastError.value = messageOf(error);
@@ -275,10 +261,8 @@ export const useProgramStore = defineStore('program', () => {
     }
     copyFromRuntime();
     log(`Команда: ${command}`);
-    const stepping = STEP_COMMANDS.includes(command);
-    if (stepping) previewIndex.value = currentIndex.value;
-    bridge.sendCommand(command, payload);
-    if (stepping && (runtime.getCurrentIndex() !== before || command === 'start' || command === 'repeat')) sendStepChanged();
+    if (isStepCommand(command)) previewIndex.value = currentIndex.value;
+    stage.sendRanCommand(before, command, ...payload);
   }
 
   const inRange = (index: number) => Number.isInteger(index) && index >= 0 && index < (show.value?.blocks.length ?? 0);
@@ -304,8 +288,7 @@ export const useProgramStore = defineStore('program', () => {
     }
     copyFromRuntime();
     log(`Перескок на блок ${index + 1}: ${currentStepLabel.value}`);
-    bridge.sendCommand(StageCommand.seek, { index });
-    sendStepChanged();
+    stage.sendJump(index);
   }
 
   function stepPreview(delta: number): void {

@@ -2,7 +2,8 @@ import { useIntervalFn } from '@vueuse/core';
 import { defineStore } from 'pinia';
 import { injectAskConfirm } from '../../core/console-keys';
 import { computed, onScopeDispose, ref } from 'vue';
-import { StageCommand, type BridgeMessage } from '../../core/bridge/commands';
+import { StageCommand } from '../../core/bridge/commands';
+import { receiverOf, type ToOperator } from '../../core/bridge/messages';
 import { useBrowserStageStore } from './browser-stage';
 import { useEnvStore } from './env';
 import {
@@ -183,27 +184,20 @@ export const useStageLinkStore = defineStore('stage-link', () => {
     watchdog.pause();
   }
 
-  function onStageMessage(message: BridgeMessage): void {
-    switch (message.command) {
-      case StageCommand.mediaError: {
-        const hint = (message.payload as { hint?: unknown } | null | undefined)?.hint;
-        log(`Сцена: ${hint === undefined || hint === null ? 'Не удалось воспроизвести видео.' : String(hint)}`);
-        program.lastError = 'Видео не воспроизводится — см. журнал';
-        return;
-      }
-      case StageCommand.stageHeartbeat:
-        onHeartbeat(message.payload);
-        return;
-      case StageCommand.syncRequest:
-        program.sendSync();
-        if (stageReloading) log('Сцена: страница загружена заново, программа и текущий блок отправлены');
-        stageReloading = false;
-        return;
-      default:
-        // The page may hear what it sent itself; nothing else is for the console.
-        return;
-    }
-  }
+  // The page may hear what it sent itself; only what the stage sends is for the console.
+  const onStageMessage = receiverOf<ToOperator>({
+    [StageCommand.mediaError]: (payload) => {
+      const hint = payload?.hint;
+      log(`Сцена: ${hint === undefined || hint === null ? 'Не удалось воспроизвести видео.' : String(hint)}`);
+      program.lastError = 'Видео не воспроизводится — см. журнал';
+    },
+    [StageCommand.stageHeartbeat]: (_payload, raw) => onHeartbeat(raw),
+    [StageCommand.syncRequest]: () => {
+      program.sendSync();
+      if (stageReloading) log('Сцена: страница загружена заново, программа и текущий блок отправлены');
+      stageReloading = false;
+    },
+  });
 
   let stopBridge: (() => void) | undefined;
   function listenStageBridge(): void {

@@ -28,7 +28,7 @@ export function fakeBridge(): FakeBridge {
     get listeners() {
       return listeners.size;
     },
-    sendCommand(command, payload) {
+    sendCommand(command: string, ...[payload]: unknown[]) {
       bridge.sent.push(payload === undefined ? { command } : { command, payload });
     },
     onCommand(listener) {
