@@ -237,7 +237,7 @@ describe('the stage view as the runtime drives it', () => {
     expect(vi.getTimerCount()).toBe(timers);
     expect(wrapper.findAll('.stage-layer h1').map((h) => h.text())).toEqual(['Пауза a']);
     // Nothing taken off the stage keeps pixels or a file open until the collector comes by.
-    expect(made.canvas!.filter((canvas) => canvas.width * canvas.height > 0)).toEqual([]);
+    expect((made.canvas as HTMLCanvasElement[]).filter((canvas) => canvas.width * canvas.height > 0)).toEqual([]);
     expect(made.video!.filter((video) => video.hasAttribute('src'))).toEqual([]);
     wrapper.unmount();
   });

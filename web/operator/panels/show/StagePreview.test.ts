@@ -135,7 +135,7 @@ describe('the stage preview', () => {
     program.previewStep(5);
     await flushPromises();
     expect(made.canvas!.length).toBeGreaterThanOrEqual(rounds * 3);
-    expect(made.canvas!.filter((canvas) => canvas.width * canvas.height > 0)).toEqual([]);
+    expect((made.canvas as HTMLCanvasElement[]).filter((canvas) => canvas.width * canvas.height > 0)).toEqual([]);
     expect([...made.video!, ...made.audio!].filter((player) => player.hasAttribute('src'))).toEqual([]);
   });
 
