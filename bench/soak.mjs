@@ -362,7 +362,8 @@ try {
   });
   operator = await host.currentHandle();
   await waitFor(consoleReady, { what: 'the console', timeout: 60000 });
-  operatorPid = [...webProcesses()][0];
+  // A first start may still hold the render-path probe's page beside the console's: the console's is the big one.
+  operatorPid = [...webProcesses()].sort((a, b) => (pssMib(b) ?? 0) - (pssMib(a) ?? 0))[0];
 
   const installed = await host.invoke('install_game', { pkgPath: fixturePackage('1.0.0') });
   if (installed.error) throw new Error(`install: ${installed.error}`);
