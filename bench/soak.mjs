@@ -3,10 +3,13 @@
 // Every block type runs (the chat over the service doubles, the game from an installed package),
 // each step previews another row first, music plays from the DJ player under the visualizer, the
 // browser is put on the stage for a tenth of the run, the stage window is closed and reopened 10
-// times and the push double dropped 20 times; at the end its web process is killed 5 times. It reports per
+// times and the push double dropped 20 times; at the end both pages are made to collect their
+// garbage and the stage's web process is killed 5 times, a little over a minute apart. It reports per
 // process memory (start, after warm-up, end, slope after warm-up), stage frames over 100 ms,
 // crashes, how long the stage took to show each step's block against a bare round trip between
-// the same pages, and every recovery time. The figures also go to test-results/soak-<label>.json.
+// the same pages, every recovery time, and a census of what each page holds (elements, canvases,
+// timers, listeners, object addresses, audio nodes) with what a forced collection leaves of it.
+// The figures also go to test-results/soak-<label>.json.
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
@@ -19,6 +22,8 @@ import { Host, waitFor } from '../tests/e2e/support/host.mjs';
 import { descendants } from './support/processes.mjs';
 import { commandName, percentile, pssMib, seriesFigures } from './support/memory.mjs';
 import { blockSignature, OPERATOR_SCRIPT, STAGE_SCRIPT } from './support/soak-pages.mjs';
+import { CENSUS_SCRIPT } from './support/soak-census.mjs';
+import { matchSteps } from './support/soak-steps.mjs';
 import { fixturePackage } from '../tests/e2e/support/game-packages.mjs';
 import { toneWav } from '../web/e2e/support/tones.mjs';
 import { findWindows, windowScreenshot } from '../tests/e2e/support/x11.mjs';
@@ -33,6 +38,12 @@ const STAGE_KILLS = 5;
 const PUSH_DROPS = 20;
 const SAMPLE_MS = 10000;
 const BATCH = 20;
+// The census of both pages is taken every this many steps.
+const CENSUS_EVERY = 200;
+// The host leaves a page that died again within a minute of each of three reloads in a row; the
+// kills are spaced beyond that, so each one measures a recovery, never that limit.
+const KILL_SPACING_MS = 65000;
+const COLLECTION_SETTLE_MS = 20000;
 // A recovery slower than this is a failure; the run then closes and reopens the stage itself.
 const RECOVERY_LIMIT_MS = 20000;
 const WEB_PROCESS = 'WebKitWebProces';
@@ -110,6 +121,7 @@ const report = {
   loadAtStart: loadavg(),
   stepLatencies: [],
   missedSteps: 0,
+  missed: [],
   bare: [],
   recoveries: [],
   longFrames: 0,
@@ -117,6 +129,8 @@ const report = {
   longestFrameMs: 0,
   crashes: { stagePage: 0, operatorPage: 0, program: 0 },
   memory: {},
+  census: [],
+  collection: null,
 };
 const samples = new Map(); // pid → {role, series: [{t, mib}]}
 const started = Date.now();
@@ -182,6 +196,7 @@ const consoleReady = () => host.execute('return !!document.querySelector(\'[data
 async function prepareStage() {
   stage = await waitFor(() => host.findStage(), { what: 'the stage page', timeout: 60000 });
   await host.execute(STAGE_SCRIPT, doubles.chatConfig);
+  await host.execute(CENSUS_SCRIPT);
   await host.switchTo(operator);
 }
 
@@ -193,7 +208,10 @@ async function stageBack(since, what) {
       if (!stage) stage = await host.findStage();
       if (!stage) return null;
       const shown = await onStage(`return window.__soak ? window.__soak.shown : null`);
-      if (shown === null) await onStage(STAGE_SCRIPT, doubles.chatConfig);
+      if (shown === null) {
+        await onStage(STAGE_SCRIPT, doubles.chatConfig);
+        await onStage(CENSUS_SCRIPT);
+      }
       return shown === wanted ? wall() : null;
     },
     { what, timeout: RECOVERY_LIMIT_MS, interval: 50 },
@@ -302,16 +320,40 @@ async function keepMusicPlaying() {
   if (!playing) await onOperator('document.querySelector(\'[data-testid="player-bar-play"]\')?.click(); return true;');
 }
 
-function matchLatencies(pending, changes) {
-  // Each step is matched with the first change to its block after it was asked for and before
-  // the next step was.
-  for (let n = 0; n < pending.length; n += 1) {
-    const step = pending[n];
-    const until = pending[n + 1]?.t0 ?? Infinity;
-    const hit = changes.find((change) => change.t >= step.t0 && change.t < until && change.sig === step.sig);
-    if (hit) report.stepLatencies.push(hit.t - step.t0);
-    else if (!step.excused) report.missedSteps += 1;
+/** Times the steps a batch of the stage's changes answered; the last step may wait for the next batch. */
+function matchLatencies(pending, changes, options) {
+  const matched = matchSteps(pending, changes, options);
+  report.stepLatencies.push(...matched.latencies);
+  report.missedSteps += matched.missed.length;
+  report.missed.push(...matched.missed);
+  return matched;
+}
+
+async function takeCensus(step) {
+  const operatorCensus = await onOperator('return window.__census ? window.__census.take() : null').catch(() => null);
+  const stageCensus = await onStage('return window.__census ? window.__census.take() : null');
+  await host.switchTo(operator);
+  report.census.push({ t: Date.now() - started, step, operator: operatorCensus, stage: stageCensus });
+}
+
+/** Makes both pages collect their garbage; their memory just before and after, and what they hold after. */
+async function collectGarbage() {
+  const before = { operator: pssMib(operatorPid), stage: pssMib(stagePid) };
+  const collect = 'const done = arguments[0]; (window.__census ? window.__census.collect() : Promise.resolve(null)).then(done);';
+  const operatorCensus = await host.executeAsync(collect).catch(() => null);
+  let stageCensus = null;
+  if (stage) {
+    await host.switchTo(stage);
+    stageCensus = await host.executeAsync(collect).catch(() => null);
   }
+  await host.switchTo(operator);
+  // The collection itself made the pages allocate; their allocator hands what is free back to the
+  // system within seconds.
+  await sleep(COLLECTION_SETTLE_MS);
+  const after = { operator: pssMib(operatorPid), stage: pssMib(stagePid) };
+  report.collection = { t: Date.now() - started, before, after, operator: operatorCensus, stage: stageCensus };
+  const f = (v) => (v === null ? '—' : v.toFixed(0));
+  log(`forced collection: operator ${f(before.operator)} → ${f(after.operator)} MiB, stage ${f(before.stage)} → ${f(after.stage)} MiB`);
 }
 
 try {
@@ -320,7 +362,8 @@ try {
   });
   operator = await host.currentHandle();
   await waitFor(consoleReady, { what: 'the console', timeout: 60000 });
-  operatorPid = [...webProcesses()][0];
+  // A first start may still hold the render-path probe's page beside the console's: the console's is the big one.
+  operatorPid = [...webProcesses()].sort((a, b) => (pssMib(b) ?? 0) - (pssMib(a) ?? 0))[0];
 
   const installed = await host.invoke('install_game', { pkgPath: fixturePackage('1.0.0') });
   if (installed.error) throw new Error(`install: ${installed.error}`);
@@ -338,6 +381,7 @@ try {
   await host.reloadWithStorage({ 'tarvelo:player-tracks': tracks, 'tarvelo:program': show });
   await waitFor(consoleReady, { what: 'the console with the program', timeout: 60000 });
   await host.execute(OPERATOR_SCRIPT);
+  await host.execute(CENSUS_SCRIPT);
   await openStage();
   await waitFor(async () => (await statusOfStage()) === 'Сцена на связи', { what: 'the stage', timeout: 60000 });
   await onOperator('document.querySelector(\'[data-testid="primary-action"]\').click(); return true;');
@@ -352,20 +396,23 @@ try {
   const sampler = setInterval(sample, SAMPLE_MS);
   const events = schedule(STEPS);
   let pending = [];
+  let carried = [];
   let excuseNext = false;
   let pushDown = false;
-  const flush = async () => {
-    matchLatencies(pending, await takeStageFigures());
-    pending = [];
+  // Before the stage goes away (closed, or its changes no longer taken) the last step is waited for.
+  const flush = async ({ all = false } = {}) => {
+    if (all && pending.length) await stageBack(wall(), 'the last step\'s block');
+    ({ pending, changes: carried } = matchLatencies(pending, [...carried, ...(await takeStageFigures())], { all }));
   };
+  await takeCensus(0);
   for (let step = 0; step < STEPS; step += 1) {
     const event = events.get(step);
     if (event === 'reopen') {
-      await flush();
+      await flush({ all: true });
       await reopenStage('reopen');
       excuseNext = true;
     } else if (event === 'mirror-on' || event === 'mirror-off') {
-      await flush();
+      await flush({ all: true });
       await mirrorBrowser(event === 'mirror-on');
     } else if (event === 'push-down' && !pushDown) {
       await doubles.stopPush();
@@ -390,6 +437,7 @@ try {
       report.crashes.operatorPage += 1;
       await waitFor(consoleReady, { what: 'the console back', timeout: 60000 });
       await host.execute(OPERATOR_SCRIPT);
+      await host.execute(CENSUS_SCRIPT);
       continue;
     }
     current = target;
@@ -402,6 +450,7 @@ try {
         const rtt = await host.executeAsync('const done = arguments[0]; window.__soakOp.ping().then(done);');
         if (rtt !== null) report.bare.push(rtt);
       }
+      if ((step + 1) % CENSUS_EVERY === 0) await takeCensus(step + 1);
       if (step % (BATCH * 5) === BATCH * 5 - 1) {
         await keepMusicPlaying();
         log(`step ${step + 1}/${STEPS}, load ${loadavg().map((l) => l.toFixed(1)).join(' ')}`);
@@ -410,10 +459,12 @@ try {
     const rest = STEP_MS - (Date.now() - begun);
     if (rest > 0) await sleep(rest);
   }
-  await flush();
+  await flush({ all: true });
+  await takeCensus(STEPS);
+  await collectGarbage();
   for (let k = 0; k < STAGE_KILLS; k += 1) {
+    if (k > 0) await sleep(KILL_SPACING_MS);
     if (!(await killStage())) break;
-    await sleep(5000);
   }
   clearInterval(sampler);
   sample();
@@ -440,7 +491,11 @@ const minutes = (Date.now() - started) / 60000;
 const warmUntil = Math.min(5 * 60000, (Date.now() - started) * 0.2);
 report.minutes = minutes;
 report.loadAtEnd = loadavg();
-for (const [pid, { role, series }] of samples) report.memory[role] = { pid, ...seriesFigures(series, warmUntil) };
+// A page started during the run (each stage page) warms up too: its first minute is not judged.
+const PAGE_WARM_MS = 60000;
+for (const [pid, { role, series }] of samples) {
+  report.memory[role] = { pid, ...seriesFigures(series, Math.max(warmUntil, series[0].t + PAGE_WARM_MS)), series };
+}
 const latency = {
   count: report.stepLatencies.length,
   p50: percentile(report.stepLatencies, 50),
@@ -471,8 +526,25 @@ console.log(`stage frames: ${report.frames}, over 100 ms: ${report.longFrames}, 
 console.log(`crashes: stage page ${report.crashes.stagePage}, operator page ${report.crashes.operatorPage}, program ${report.crashes.program}`);
 console.log(
   `step → stage shows the block: ${latency.count} steps, median ${f(latency.p50, 1)} ms, p99 ${f(latency.p99, 1)} ms, max ${f(latency.max, 1)} ms; ` +
-    `missed ${report.missedSteps}`,
+    `shown after the next step was asked for ${report.stepLatencies.filter((ms) => ms > STEP_MS).length}, never shown (overtaken) ${report.missedSteps}`,
 );
 console.log(`bare round trip operator → stage → operator: median ${f(bare.p50, 1)} ms, p99 ${f(bare.p99, 1)} ms; step p99 beyond it ${f(summary.beyondBareP99, 1)} ms`);
+const censusLine = (c) => {
+  if (!c) return '—';
+  const counts = (o) => Object.entries(o ?? {}).map(([k, v]) => `${k} ${v}`).join(', ');
+  return `nodes ${c.nodes}; in the document: ${counts(c.inDocument)}; made: ${counts(c.made)}; not yet collected: ${counts(c.live)}; ` +
+    `object URLs ${c.objectUrls}, intervals ${c.intervals}, timeouts ${c.timeouts}, animation frames ${c.animationFrames}, window/document listeners ${c.windowListeners}`;
+};
+for (const page of ['operator', 'stage']) {
+  const taken = report.census.filter((c) => c[page]);
+  if (taken.length === 0) continue;
+  console.log(`census of the ${page} page (counting from its own start or the run's):`);
+  for (const c of [taken[1] ?? taken[0], taken.at(-1)]) console.log(`  step ${c.step}: ${censusLine(c[page])}`);
+  if (report.collection?.[page]) console.log(`  after a forced collection: ${censusLine(report.collection[page])}`);
+}
+if (report.collection) {
+  const { before, after } = report.collection;
+  console.log(`forced collection (PSS, MiB): operator ${f(before.operator)} → ${f(after.operator)}, stage ${f(before.stage)} → ${f(after.stage)}`);
+}
 console.log(`recoveries (ms): ${report.recoveries.map((r) => `${r.kind} ${r.ms === null ? 'none' : Math.round(r.ms)}`).join(', ')}`);
 console.log(`figures: ${file}`);

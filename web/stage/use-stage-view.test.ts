@@ -46,6 +46,7 @@ beforeEach(() => {
 });
 afterEach(() => {
   vi.useRealTimers();
+  vi.restoreAllMocks();
   document.body.innerHTML = '';
 });
 
@@ -195,6 +196,50 @@ describe('the stage view as the runtime drives it', () => {
       expect(wrapper.find('.emergency-image').attributes('src')).toBe(`${late}.png`);
       wrapper.unmount();
     });
+  });
+
+  it('a long run through every kind of picture holds no more than one round did', async () => {
+    const made: Record<string, HTMLElement[]> = { canvas: [], video: [] };
+    const create = document.createElement.bind(document);
+    vi.spyOn(document, 'createElement').mockImplementation(((name: string, options?: ElementCreationOptions) => {
+      const element = create(name, options);
+      made[name]?.push(element);
+      return element;
+    }) as typeof document.createElement);
+    vi.spyOn(HTMLCanvasElement.prototype, 'getContext').mockImplementation(
+      () => new Proxy({}, { get: (_, name: string) => (name.startsWith('create') ? () => ({ addColorStop() {} }) : () => undefined), set: () => true }) as never,
+    );
+    vi.spyOn(HTMLElement.prototype, 'clientWidth', 'get').mockReturnValue(1920);
+    vi.spyOn(HTMLElement.prototype, 'clientHeight', 'get').mockReturnValue(1080);
+    const blocks: Block[] = [
+      pause('a'),
+      { type: 'visualizer', id: 'v', title: 'Танцпол', preset: 'bars' } as Block,
+      { type: 'splash', id: 's', title: 'Тост', color: '#7c2d12' } as Block,
+      { type: 'video', id: 'm', title: 'Видео', mediaId: 'vid', loop: true } as Block,
+    ];
+    const { runtime, wrapper } = mountView('eco');
+    await wrapper.setProps({ mediaPaths: { vid: '/data/media/intro.mp4' } });
+    runtime.loadShowData(showOf(blocks));
+    const round = async () => {
+      for (let n = 0; n < blocks.length; n += 1) {
+        void runtime.seekTo(n);
+        await advance(200);
+      }
+      void runtime.seekTo(0);
+      await advance(200);
+    };
+    await round();
+    const timers = vi.getTimerCount();
+    for (let k = 0; k < 5; k += 1) await round();
+
+    expect(made.canvas!.length).toBeGreaterThanOrEqual(6 * 3);
+    expect(made.video).toHaveLength(6);
+    expect(vi.getTimerCount()).toBe(timers);
+    expect(wrapper.findAll('.stage-layer h1').map((h) => h.text())).toEqual(['Пауза a']);
+    // Nothing taken off the stage keeps pixels or a file open until the collector comes by.
+    expect((made.canvas as HTMLCanvasElement[]).filter((canvas) => canvas.width * canvas.height > 0)).toEqual([]);
+    expect(made.video!.filter((video) => video.hasAttribute('src'))).toEqual([]);
+    wrapper.unmount();
   });
 
   it('unmounting lets go of the runtime: its events and loads no longer reach the view', async () => {

@@ -89,10 +89,20 @@ export class LayerCache {
         entry.used = false;
         continue;
       }
-      entry.layer.canvas.width = 0;
-      entry.layer.canvas.height = 0;
-      this.entries.delete(name);
+      this.release(name, entry);
     }
+  }
+
+  /** Lets go of every layer: the canvas they serve is gone. */
+  clear(): void {
+    for (const [name, entry] of this.entries) this.release(name, entry);
+  }
+
+  private release(name: string, entry: Entry): void {
+    // A zero-sized canvas drops its pixels now, not when the collector reaches it.
+    entry.layer.canvas.width = 0;
+    entry.layer.canvas.height = 0;
+    this.entries.delete(name);
   }
 }
 

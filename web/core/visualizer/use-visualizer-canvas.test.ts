@@ -127,4 +127,22 @@ describe('visualizer canvas pacing', () => {
     expect(draws.length).toBe(drawn);
     expect(vi.getTimerCount()).toBe(0);
   });
+
+  it('lets go of the pixels of its canvas and of every layer when unmounted', () => {
+    const made: HTMLCanvasElement[] = [];
+    const create = document.createElement.bind(document);
+    vi.spyOn(document, 'createElement').mockImplementation(((name: string) => {
+      const element = create(name);
+      if (name === 'canvas') made.push(element as HTMLCanvasElement);
+      return element;
+    }) as typeof document.createElement);
+    const el = mountCanvas();
+    vi.advanceTimersByTime(200);
+    const layers = made.filter((canvas) => canvas !== el);
+    expect(layers.length).toBeGreaterThanOrEqual(2);
+    expect([el, ...layers].every((canvas) => canvas.width * canvas.height > 0)).toBe(true);
+    wrapper?.unmount();
+    wrapper = null;
+    expect([el, ...layers].map((canvas) => [canvas.width, canvas.height])).toEqual([el, ...layers].map(() => [0, 0]));
+  });
 });

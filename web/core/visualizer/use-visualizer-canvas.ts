@@ -86,5 +86,16 @@ export function useVisualizerCanvas(props: VisualizerCanvasProps, canvas: Ref<HT
   onBeforeUnmount(() => {
     cancelAnimationFrame(raf);
     clearInterval(timer);
+    // A canvas taken out of the page keeps its pixels (a whole screen's worth on the stage, and as
+    // much again in each layer) until the collector reaches it, and pixels are not what makes
+    // WebKit's collector run: in a show that comes back to a visualizer every few blocks they pile
+    // up by hundreds of megabytes. Emptying them frees them at once.
+    state.layers.clear();
+    const el = canvas.value;
+    if (el) {
+      el.width = 0;
+      el.height = 0;
+    }
+    ctx = null;
   });
 }

@@ -20,9 +20,9 @@ const blocks: Block[] = [
 ];
 const show: Show = { id: 'show-p', title: 'Превью', version: 1, blocks };
 
-async function preview(options: { musicPlaying?: boolean } = {}) {
+async function preview(options: { musicPlaying?: boolean; program?: Show } = {}) {
   const fake = fakeConsole({
-    storage: { [PROGRAM_KEY]: JSON.stringify(show) },
+    storage: { [PROGRAM_KEY]: JSON.stringify(options.program ?? show) },
     steps: { ...stageFeatureSteps(), musicPlaying: () => options.musicPlaying ?? false },
   });
   const program = useProgramStore();
@@ -34,6 +34,7 @@ async function preview(options: { musicPlaying?: boolean } = {}) {
 }
 
 afterEach(() => {
+  vi.restoreAllMocks();
   document.body.innerHTML = '';
 });
 
@@ -102,6 +103,40 @@ describe('the stage preview', () => {
     wrapper.unmount();
     stopAllPreviews();
     expect(pause).toHaveBeenCalledTimes(4);
+  });
+
+  test('previewing every kind of block again and again keeps the pixels and files of none it left', async () => {
+    const made: Record<string, HTMLElement[]> = { canvas: [], video: [], audio: [] };
+    const create = document.createElement.bind(document);
+    vi.spyOn(document, 'createElement').mockImplementation(((name: string, options?: ElementCreationOptions) => {
+      const element = create(name, options);
+      made[name]?.push(element);
+      return element;
+    }) as typeof document.createElement);
+    vi.spyOn(HTMLCanvasElement.prototype, 'getContext').mockImplementation(
+      () => new Proxy({}, { get: (_, name: string) => (name.startsWith('create') ? () => ({ addColorStop() {} }) : () => undefined), set: () => true }) as never,
+    );
+    vi.spyOn(HTMLElement.prototype, 'clientWidth', 'get').mockReturnValue(640);
+    vi.spyOn(HTMLElement.prototype, 'clientHeight', 'get').mockReturnValue(360);
+    vi.spyOn(document, 'hasFocus').mockReturnValue(true);
+    const visualizer = { type: 'visualizer', id: 'z', title: 'Танцпол', preset: 'bars' } as Block;
+    const av = { type: 'av', id: 'a', title: 'Песня', audioId: 'aud-bg', videoId: 'vid-intro' } as Block;
+    const { program } = await preview({ program: { ...show, blocks: [...blocks, visualizer, av] } });
+    const rounds = 4;
+    for (let k = 0; k < rounds; k += 1) {
+      for (let n = 0; n < blocks.length + 2; n += 1) {
+        const before = made.canvas!.length;
+        program.previewStep(n);
+        await flushPromises();
+        // A visualizer makes its layers as it draws its first frame.
+        if (n === blocks.length) await vi.waitFor(() => expect(made.canvas!.length).toBeGreaterThanOrEqual(before + 3));
+      }
+    }
+    program.previewStep(5);
+    await flushPromises();
+    expect(made.canvas!.length).toBeGreaterThanOrEqual(rounds * 3);
+    expect((made.canvas as HTMLCanvasElement[]).filter((canvas) => canvas.width * canvas.height > 0)).toEqual([]);
+    expect([...made.video!, ...made.audio!].filter((player) => player.hasAttribute('src'))).toEqual([]);
   });
 
   test.each([
