@@ -56,6 +56,9 @@ export function musicConsoleLink(): MusicConsole {
       },
     },
     closeUseMedia: () => useMediaInProgramStore().closeUseMedia(),
-    openDjPanel: () => useLayoutStore().selectPanel('player'),
+    openDjPanel: () => {
+      // Choosing the player asks no sign-in, so the choice cannot fail.
+      void useLayoutStore().selectPanel('player');
+    },
   };
 }
