@@ -14,11 +14,10 @@ inline WebKitWebView* bare_automated_window(int width, int height, WebKitSetting
                                               "is-controlled-by-automation", TRUE, nullptr));
     g_signal_connect(context, "automation-started",
                      G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer view) {
-                         g_signal_connect(session, "create-web-view",
-                                          G_CALLBACK(+[](WebKitAutomationSession*, gpointer view) {
-                                              return WEBKIT_WEB_VIEW(view);
-                                          }),
-                                          view);
+                         g_signal_connect(
+                             session, "create-web-view",
+                             G_CALLBACK(+[](WebKitAutomationSession*, gpointer view) { return WEBKIT_WEB_VIEW(view); }),
+                             view);
                      }),
                      view);
     g_signal_connect(view, "close", G_CALLBACK(+[](WebKitWebView*, gpointer) { gtk_main_quit(); }), nullptr);

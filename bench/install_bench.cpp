@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "install/installer.hpp"
 #include "base/random.hpp"
+#include "install/installer.hpp"
 #include "package_kit.hpp"
 
 extern char** environ;
@@ -112,8 +112,8 @@ int main(int argc, char** argv) {
 
     const std::string self = fs::read_symlink("/proc/self/exe").string();
     const std::string copy_target = (dir / "copy.tvpk").string();
-    const std::string reference = "sha256sum '" + package.string() + "' > /dev/null && cp '" + package.string() +
-                                  "' '" + copy_target + "'";
+    const std::string reference =
+        "sha256sum '" + package.string() + "' > /dev/null && cp '" + package.string() + "' '" + copy_target + "'";
     std::vector<double> reference_times;
     std::vector<double> install_times;
     long peak_kib = 0;
@@ -138,7 +138,7 @@ int main(int argc, char** argv) {
     std::printf("sha256sum + cp: %.3f s\n", reference_median);
     std::printf("install_package: %.3f s\n", install_median);
     std::printf("ratio install / (sha256sum + cp): %.2fx (aim: at most 1.5x)\n", install_median / reference_median);
-    std::printf("peak memory of the installation: %.1f MiB = %.2fx the package size\n", static_cast<double>(peak_kib) / 1024.0,
-                static_cast<double>(peak_kib) / 1024.0 / package_mib);
+    std::printf("peak memory of the installation: %.1f MiB = %.2fx the package size\n",
+                static_cast<double>(peak_kib) / 1024.0, static_cast<double>(peak_kib) / 1024.0 / package_mib);
     return 0;
 }

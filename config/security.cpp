@@ -83,7 +83,8 @@ TestOrigins test_origins_from(const char* service, const char* loopback) {
 }
 
 std::string websocket_origin(std::string_view origin) {
-    for (auto [http, ws] : {std::pair<std::string_view, std::string_view>{"https://", "wss://"}, {"http://", "ws://"}}) {
+    for (auto [http, ws] :
+         {std::pair<std::string_view, std::string_view>{"https://", "wss://"}, {"http://", "ws://"}}) {
         if (origin.starts_with(http)) return std::string(ws) + std::string(origin.substr(http.size()));
     }
     return std::string(origin);

@@ -9,7 +9,7 @@ namespace tarvelo::config {
 
 // Origins known only at run time: the loopback servers pick their ports when the program starts.
 struct LoopbackOrigins {
-    std::string local_files;  // "http://127.0.0.1:<port>", empty while no server runs
+    std::string local_files;         // "http://127.0.0.1:<port>", empty while no server runs
     std::vector<std::string> games;  // one origin per game, and the spares that games yet to come take
 };
 

@@ -28,7 +28,8 @@ export function dejavuFonts() {
       });
     },
     generateBundle() {
-      for (const [name, source] of Object.entries(FONT_SOURCES)) this.emitFile({ type: 'asset', fileName: `fonts/${name}`, source: readFileSync(source) });
+      for (const [name, source] of Object.entries(FONT_SOURCES))
+        this.emitFile({ type: 'asset', fileName: `fonts/${name}`, source: readFileSync(source) });
     },
   };
 }

@@ -9,7 +9,9 @@ const projectFile = (name) => readFileSync(fileURLToPath(new URL(`../${name}`, i
 export function buildDefines() {
   return {
     __TARVELO_VERSION__: JSON.stringify(process.env.TARVELO_VERSION || projectFile('VERSION')),
-    __TARVELO_SERVICE_ORIGIN__: JSON.stringify(process.env.TARVELO_SERVICE_ORIGIN || projectFile('config/service-origin')),
+    __TARVELO_SERVICE_ORIGIN__: JSON.stringify(
+      process.env.TARVELO_SERVICE_ORIGIN || projectFile('config/service-origin'),
+    ),
     __TARVELO_REALTIME_KEY__: JSON.stringify(process.env.TARVELO_REALTIME_KEY || projectFile('config/realtime-key')),
   };
 }

@@ -15,8 +15,6 @@ struct CommandError {
 using CommandOutcome = Expected<Json, CommandError>;
 using CommandCheck = Expected<void, CommandError>;
 
-inline Unexpected<CommandError> command_error(std::string message) {
-    return {CommandError{std::move(message)}};
-}
+inline Unexpected<CommandError> command_error(std::string message) { return {CommandError{std::move(message)}}; }
 
 }  // namespace tarvelo

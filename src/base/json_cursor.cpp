@@ -150,7 +150,10 @@ bool JsonCursor::open_object() {
     skip_white_space();
     switch (peek()) {
         case '}': advance(); return false;
-        case '"': read_string(); read_colon(); return true;
+        case '"':
+            read_string();
+            read_colon();
+            return true;
         case kEnd: fail("EOF while parsing an object");
         default: fail_at_next("key must be a string");
     }

@@ -16,7 +16,7 @@ struct JsonFault {
 // A number token as written, with what its grammar says about it.
 struct JsonNumber {
     std::string_view text;
-    bool integer;   // no fraction and no exponent
+    bool integer;  // no fraction and no exponent
     bool negative;
 };
 

@@ -19,8 +19,9 @@ std::string describe(const Json::parse_error& error) {
 Expected<Json, std::string> parse_strict_json(std::string_view text) {
     // The reader would silently skip a byte-order mark, which strict JSON does not allow.
     if (text.substr(0, 3) == "\xEF\xBB\xBF") {
-        return unexpected(std::string("parse error at line 1, column 1: syntax error while parsing value - "
-                                      "byte order mark is not allowed"));
+        return unexpected(
+            std::string("parse error at line 1, column 1: syntax error while parsing value - "
+                        "byte order mark is not allowed"));
     }
     try {
         return Json::parse(text.begin(), text.end());

@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <vector>
 
-
 namespace tarvelo {
 
 namespace {
@@ -27,7 +26,8 @@ bool hold(int fd, bool wait) {
 
 // True when `fd` is still what `path` names: not removed, not replaced meanwhile.
 bool still_named(int fd, const std::filesystem::path& path) {
-    struct stat held {}, named {};
+    struct stat held {
+    }, named{};
     return ::fstat(fd, &held) == 0 && held.st_nlink > 0 && ::lstat(path.c_str(), &named) == 0 &&
            held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
@@ -47,7 +47,8 @@ Expected<WorkClaim, std::error_code> create_claimed(const std::filesystem::path&
 }  // namespace
 
 Expected<WorkClaim, std::error_code> create_claimed_file(const std::filesystem::path& path) {
-    return create_claimed(path, [&] { return ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644); });
+    return create_claimed(
+        path, [&] { return ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644); });
 }
 
 Expected<WorkClaim, std::error_code> create_claimed_folder(const std::filesystem::path& path) {

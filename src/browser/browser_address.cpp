@@ -1,7 +1,7 @@
 #include "browser/browser_address.hpp"
 
-#include "browser/url_text.hpp"
 #include "base/unicode_text.hpp"
+#include "browser/url_text.hpp"
 
 namespace tarvelo::browser {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "browser/url_parser.hpp"
 #include "base/expected.hpp"
+#include "browser/url_parser.hpp"
 
 namespace tarvelo::browser {
 

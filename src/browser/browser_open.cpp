@@ -89,8 +89,8 @@ CommandCheck apply_browser_bounds(platform::BrowserViews& views, std::string_vie
     return {};
 }
 
-CommandOutcome browser_open_cmd(platform::Desktop& desktop, std::string_view parent,
-                                std::string_view url, double x, double y, double width, double height) {
+CommandOutcome browser_open_cmd(platform::Desktop& desktop, std::string_view parent, std::string_view url, double x,
+                                double y, double width, double height) {
     auto label = browser_label_for_parent(parent);
     if (!label) return unexpected(label.error());
     auto address = normalize_browser_url(url);

@@ -13,7 +13,7 @@ CommandCheck apply_browser_bounds(platform::BrowserViews& views, std::string_vie
 
 // Shows `url` in the browser view of `parent`, creating the view when it does not exist. The
 // operator's view takes the given rectangle; the stage's always covers the stage window.
-CommandOutcome browser_open_cmd(platform::Desktop& desktop, std::string_view parent,
-                                std::string_view url, double x, double y, double width, double height);
+CommandOutcome browser_open_cmd(platform::Desktop& desktop, std::string_view parent, std::string_view url, double x,
+                                double y, double width, double height);
 
 }  // namespace tarvelo::browser

@@ -1,8 +1,8 @@
 #include "browser/browser_probe.hpp"
 
+#include <locale.h>
 #include <cmath>
 #include <cstdlib>
-#include <locale.h>
 #include <vector>
 
 #include "base/json_cursor.hpp"

@@ -2,10 +2,10 @@
 
 #include <memory>
 
+#include "base/json.hpp"
 #include "browser/browser_common.hpp"
 #include "browser/browser_probe.hpp"
 #include "browser/browser_scripts.hpp"
-#include "base/json.hpp"
 
 namespace tarvelo::browser {
 
@@ -65,15 +65,14 @@ std::optional<std::string> probe_reply(std::string_view answer) {
     return serialize_browser_probe(*record);
 }
 
-void browser_probe_cmd(platform::BrowserViews& views, std::string_view parent,
-                       ProbeAnswer answer) {
+void browser_probe_cmd(platform::BrowserViews& views, std::string_view parent, ProbeAnswer answer) {
     auto label = browser_label_for_parent(parent);
     if (!label) return answer(unexpected(label.error()));
     if (!views.exists(*label)) return answer(std::optional<std::string>());
     auto wait = std::make_shared<ProbeWait>(std::move(answer));
     auto slot = std::make_shared<ProbeSlot>(wait);
-    auto handed = views.evaluate_with_result(*label, browser_probe_script(),
-                                             [slot](std::string text) { slot->send(text); });
+    auto handed =
+        views.evaluate_with_result(*label, browser_probe_script(), [slot](std::string text) { slot->send(text); });
     if (!handed) {
         // `slot` still holds the callback's side here, so the refusal, not null, is the answer.
         wait->give(command_error(handed.error()));

@@ -31,11 +31,15 @@ std::string audio_apply_script(double volume, bool muted) {
     const std::string v = script_number(volume);
     const std::string m = muted ? "true" : "false";
     return "(function () {\n"
-           "  window.__tarveloAudio = { volume: " + v + ", muted: " + m + " };\n"
+           "  window.__tarveloAudio = { volume: " +
+           v + ", muted: " + m +
+           " };\n"
            "  try {\n"
            "    var all = document.querySelectorAll(\"audio,video\");\n"
            "    for (var i = 0; i < all.length; i++) {\n"
-           "      try { all[i].volume = " + v + "; all[i].muted = " + m + "; } catch (e) {}\n"
+           "      try { all[i].volume = " +
+           v + "; all[i].muted = " + m +
+           "; } catch (e) {}\n"
            "    }\n"
            "  } catch (e) {}\n"
            "})();\n";
@@ -49,7 +53,9 @@ std::string scroll_set_script(double rx, double ry) {
            "    var mx = html ? Math.max(html.scrollWidth - html.clientWidth, 0) : 0;\n"
            "    var my = Math.max(html ? html.scrollHeight - html.clientHeight : 0,\n"
            "                      body ? body.scrollHeight - body.clientHeight : 0, 0);\n"
-           "    var targetY = my * " + script_number(ry) + ", targetX = mx * " + script_number(rx) + ";\n"
+           "    var targetY = my * " +
+           script_number(ry) + ", targetX = mx * " + script_number(rx) +
+           ";\n"
            "    if (se) { se.scrollTop = targetY; se.scrollLeft = targetX; }\n"
            "    if (html) { html.scrollTop = targetY; html.scrollLeft = targetX; }\n"
            "    if (body) { body.scrollTop = targetY; body.scrollLeft = targetX; }\n"

@@ -41,8 +41,7 @@ CommandOutcome browser_url_cmd(platform::BrowserViews& views, std::string_view p
     return Json(parsed->href);
 }
 
-CommandOutcome browser_navigate_cmd(platform::BrowserViews& views, std::string_view parent,
-                                    std::string_view url) {
+CommandOutcome browser_navigate_cmd(platform::BrowserViews& views, std::string_view parent, std::string_view url) {
     auto label = browser_label_for_parent(parent);
     if (!label) return unexpected(label.error());
     auto address = normalize_browser_url(url);
@@ -51,8 +50,7 @@ CommandOutcome browser_navigate_cmd(platform::BrowserViews& views, std::string_v
     return null_or_error(views.load(*label, address->href));
 }
 
-CommandOutcome browser_action_cmd(platform::BrowserViews& views, std::string_view parent,
-                                  std::string_view action) {
+CommandOutcome browser_action_cmd(platform::BrowserViews& views, std::string_view parent, std::string_view action) {
     auto label = browser_label_for_parent(parent);
     if (!label) return unexpected(label.error());
     if (action == "reload") {
@@ -64,8 +62,8 @@ CommandOutcome browser_action_cmd(platform::BrowserViews& views, std::string_vie
     return evaluate_if_open(views, *label, script);
 }
 
-CommandOutcome browser_bounds_cmd(platform::BrowserViews& views, std::string_view parent,
-                                  double x, double y, double width, double height) {
+CommandOutcome browser_bounds_cmd(platform::BrowserViews& views, std::string_view parent, double x, double y,
+                                  double width, double height) {
     auto label = browser_label_for_parent(parent);
     if (!label) return unexpected(label.error());
     if (!views.exists(*label)) return Json(nullptr);
@@ -75,8 +73,7 @@ CommandOutcome browser_bounds_cmd(platform::BrowserViews& views, std::string_vie
     return Json(nullptr);
 }
 
-CommandOutcome browser_visible_cmd(platform::BrowserViews& views, std::string_view parent,
-                                   bool visible) {
+CommandOutcome browser_visible_cmd(platform::BrowserViews& views, std::string_view parent, bool visible) {
     auto label = browser_label_for_parent(parent);
     if (!label) return unexpected(label.error());
     if (!views.exists(*label)) return Json(nullptr);
@@ -90,8 +87,7 @@ CommandOutcome browser_close_cmd(platform::BrowserViews& views, std::string_view
     return null_or_error(views.close(*label));
 }
 
-CommandOutcome browser_audio_cmd(platform::BrowserViews& views, std::string_view parent,
-                                 double volume, bool muted) {
+CommandOutcome browser_audio_cmd(platform::BrowserViews& views, std::string_view parent, double volume, bool muted) {
     auto label = browser_label_for_parent(parent);
     if (!label) return unexpected(label.error());
     return evaluate_if_open(views, *label, audio_apply_script(clamp_unit(volume), muted));

@@ -38,10 +38,8 @@ std::string load_failure_message(std::string_view address, platform::LoadFailure
             return "Сайт " + named + " не найден — проверьте адрес и подключение к интернету";
         case platform::LoadFailure::unreachable:
             return "Сайт " + named + " не отвечает — проверьте адрес и подключение к интернету";
-        case platform::LoadFailure::insecure:
-            return "Сайт " + named + " не прошёл проверку защищённого соединения";
-        case platform::LoadFailure::other:
-            break;
+        case platform::LoadFailure::insecure: return "Сайт " + named + " не прошёл проверку защищённого соединения";
+        case platform::LoadFailure::other: break;
     }
     return "Не удалось загрузить страницу " + named;
 }

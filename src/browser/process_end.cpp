@@ -6,10 +6,10 @@
 namespace tarvelo::browser {
 
 std::string process_end_message(std::string_view parent, platform::PageEnd end, bool reloading) {
-    const std::string how =
-        end == platform::PageEnd::out_of_memory ? "превысила лимит памяти" : "аварийно завершилась";
+    const std::string how = end == platform::PageEnd::out_of_memory ? "превысила лимит памяти" : "аварийно завершилась";
     if (reloading) return "Страница " + how + " — загружаем её снова";
-    const std::string left = "Страница " + how + " сразу после нескольких загрузок — автоматическая перезагрузка остановлена";
+    const std::string left =
+        "Страница " + how + " сразу после нескольких загрузок — автоматическая перезагрузка остановлена";
     if (parent == "stage") return left + ", зрители видят тёмный экран. Выключите и снова включите «В сцену»";
     return left + ". Нажмите «Обновить»";
 }
@@ -24,7 +24,8 @@ std::function<std::string(platform::PageEnd, bool)> process_end_reporter(platfor
                               {"message", message}};
         desktop.emit(kProcessEndedEvent, payload.dump());
         if (reloading) return std::string();
-        return parent == "stage" ? std::string(audience_failure_page()) : load_failure_page(message, "Страница остановлена");
+        return parent == "stage" ? std::string(audience_failure_page())
+                                 : load_failure_page(message, "Страница остановлена");
     };
 }
 

@@ -3,8 +3,8 @@
 #include <optional>
 #include <vector>
 
-#include "browser/url_host.hpp"
 #include "base/unicode_text.hpp"
+#include "browser/url_host.hpp"
 #include "browser/url_text.hpp"
 
 namespace tarvelo::browser {
@@ -236,9 +236,7 @@ private:
                 host_ = std::string();
                 next_slash_or_path(c, State::file_slash);
                 return nullptr;
-            case State::file_slash:
-                next_slash_or_path(c, State::file_host);
-                return nullptr;
+            case State::file_slash: next_slash_or_path(c, State::file_host); return nullptr;
             case State::file_host:
                 if (!ends_authority(c)) {
                     buffer_ += c;

@@ -67,7 +67,8 @@ PackageCheck swap_in(const fs::path& staging, const fs::path& version, const Fol
     backup += ".bak";
     if (present(version)) {
         if (present(backup)) {
-            if (auto error = ops.remove_all(backup)) return unexpected("Не удалось очистить backup: " + system_error_text(error));
+            if (auto error = ops.remove_all(backup))
+                return unexpected("Не удалось очистить backup: " + system_error_text(error));
         }
         if (auto error = ops.rename(version, backup)) {
             return unexpected("Не удалось сохранить предыдущую версию: " + system_error_text(error));
@@ -115,8 +116,8 @@ namespace {
 
 Expected<InstallResult, std::string> install_checked(const fs::path& package, const fs::path& games,
                                                      std::string_view public_key_pem,
-                                                     std::optional<std::string_view> expected_game_id,
-                                                     bool mapped, const FolderOps& ops) {
+                                                     std::optional<std::string_view> expected_game_id, bool mapped,
+                                                     const FolderOps& ops) {
     recover_interrupted_installs(games, ops);
     auto file = mapped ? map_whole_file(package, kPackageSizeLimit) : read_whole_file(package, kPackageSizeLimit);
     if (!file) return unexpected("Не удалось прочитать пакет: " + file.error());

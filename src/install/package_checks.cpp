@@ -47,14 +47,15 @@ const Json* string_member(const Json& object, const char* key) {
 
 bool is_valid_game_id(std::string_view id) {
     bool all_ok = false;
-    count_parts_passing(id, [](std::string_view part) { return only(part, id_char); }, all_ok);
+    count_parts_passing(
+        id, [](std::string_view part) { return only(part, id_char); }, all_ok);
     return all_ok;
 }
 
 bool is_valid_version(std::string_view version) {
     bool all_ok = false;
-    const std::size_t parts =
-        count_parts_passing(version, [](std::string_view part) { return only(part, digit_char); }, all_ok);
+    const std::size_t parts = count_parts_passing(
+        version, [](std::string_view part) { return only(part, digit_char); }, all_ok);
     return all_ok && parts == 3;
 }
 
@@ -90,7 +91,8 @@ Expected<TvpkManifest, std::string> check_header(std::string_view header_data, c
     if (!header->game_id) return unexpected(std::string("TVPK.json: отсутствует gameId"));
     if (!header->version) return unexpected(std::string("TVPK.json: отсутствует version"));
     if (manifest.id != *header->game_id) {
-        return unexpected("Несоответствие: manifest.id «" + manifest.id + "» != TVPK.gameId «" + *header->game_id + "»");
+        return unexpected("Несоответствие: manifest.id «" + manifest.id + "» != TVPK.gameId «" + *header->game_id +
+                          "»");
     }
     if (manifest.version != *header->version) {
         return unexpected("Несоответствие: manifest.version «" + manifest.version + "» != TVPK.version «" +

@@ -9,10 +9,10 @@
 #include <memory>
 #include <vector>
 
-#include "install/openssl_handles.hpp"
-#include "install/sha256.hpp"
 #include "base/base64.hpp"
 #include "base/unicode_text.hpp"
+#include "install/openssl_handles.hpp"
+#include "install/sha256.hpp"
 
 namespace tarvelo::install {
 
@@ -40,9 +40,9 @@ bool rsa_sha256_verifies(EVP_PKEY* key, std::string_view message, std::string_vi
     if (signature.size() != static_cast<std::size_t>(EVP_PKEY_get_size(key))) return false;
     DigestContextPtr context(EVP_MD_CTX_new());
     if (!context || EVP_DigestVerifyInit(context.get(), nullptr, EVP_sha256(), nullptr, key) != 1) return false;
-    const int verified = EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char*>(signature.data()),
-                                          signature.size(), reinterpret_cast<const unsigned char*>(message.data()),
-                                          message.size());
+    const int verified =
+        EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char*>(signature.data()), signature.size(),
+                         reinterpret_cast<const unsigned char*>(message.data()), message.size());
     ERR_clear_error();
     return verified == 1;
 }

@@ -51,6 +51,8 @@ std::shared_ptr<const BodySource> file_body(UniqueFd file, std::uint64_t size) {
     return std::make_shared<FileBody>(std::move(file), size);
 }
 
-std::shared_ptr<const BodySource> bytes_body(std::string bytes) { return std::make_shared<BytesBody>(std::move(bytes)); }
+std::shared_ptr<const BodySource> bytes_body(std::string bytes) {
+    return std::make_shared<BytesBody>(std::move(bytes));
+}
 
 }  // namespace tarvelo::platform

@@ -33,8 +33,10 @@ std::string bridge_script(std::string_view secret, const std::vector<std::pair<s
   "use strict";
   const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.tarvelo;
   if (!handler || window.__TARVELO_HOST__) return;
-  const secret = )JS" + js_string_literal(secret) + R"JS(;
-  const fileBase = )JS" + js_string_literal(file_url_base) + R"JS(;
+  const secret = )JS" +
+           js_string_literal(secret) + R"JS(;
+  const fileBase = )JS" +
+           js_string_literal(file_url_base) + R"JS(;
   const post = handler.postMessage.bind(handler);
   const listeners = new Map();
   const settle = (answer) => {
@@ -42,7 +44,8 @@ std::string bridge_script(std::string_view secret, const std::vector<std::pair<s
     throw answer && typeof answer.error === "string" ? answer.error : "Нет ответа от приложения";
   };
   const host = Object.freeze({
-)JS" + constant_members + R"JS(    fileUrl(path) {
+)JS" + constant_members +
+           R"JS(    fileUrl(path) {
       const text = String(path);
       return fileBase + (text.startsWith("/") ? "" : "/") + text.split("/").map(encodeURIComponent).join("/");
     },

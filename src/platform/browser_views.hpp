@@ -28,9 +28,9 @@ enum class LoadFailure { not_found, unreachable, insecure, other };
 struct BrowserViewSpec {
     std::string label;
     std::string window_label;
-    std::string address;  // loaded at once
+    std::string address;                         // loaded at once
     double x = 0, y = 0, width = 1, height = 1;  // logical pixels within the window's client area
-    std::string init_script;                      // runs at the start of every top-level document
+    std::string init_script;                     // runs at the start of every top-level document
     // Asked for every navigation of the view, with the address it is about to load.
     std::function<bool(std::string_view address)> allow_navigation;
     // Told of every page request for a new window; the window itself is always refused.

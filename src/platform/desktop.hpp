@@ -39,7 +39,7 @@ struct WindowSpec {
     std::string label;
     std::string page;  // an address within the app's own pages, such as "index.html?stage=1"
     std::string title;
-    int width = 800;   // inner size in logical pixels
+    int width = 800;  // inner size in logical pixels
     int height = 600;
     int min_width = 0;
     int min_height = 0;
@@ -55,7 +55,7 @@ struct FileFilter {
 };
 
 struct SaveDialogOptions {
-    std::string file_name;                      // offered in the dialog
+    std::string file_name;                        // offered in the dialog
     std::optional<std::filesystem::path> folder;  // where it starts; the dialog's default when absent
     std::optional<FileFilter> filter;
 };

@@ -13,8 +13,8 @@ namespace tarvelo::platform {
 // How long a transfer may take. A server that sends a byte now and then would otherwise hold a
 // download open for ever, since an idle time-out restarts with every byte.
 struct TransferLimits {
-    std::chrono::milliseconds deadline = std::chrono::minutes(15);  // the whole transfer, headers included
-    std::uint64_t floor_bytes = 16 * 1024;                           // at least this much arrives …
+    std::chrono::milliseconds deadline = std::chrono::minutes(15);      // the whole transfer, headers included
+    std::uint64_t floor_bytes = 16 * 1024;                              // at least this much arrives …
     std::chrono::milliseconds floor_window = std::chrono::seconds(30);  // … in every such stretch
 };
 

@@ -48,8 +48,7 @@ bool framing_is_clean(std::string_view bytes) {
 
 std::size_t count_headers(const std::vector<HttpHeader>& headers, std::string_view name) {
     return static_cast<std::size_t>(std::count_if(headers.begin(), headers.end(), [&](const HttpHeader& h) {
-        return h.name.size() == name.size() &&
-               std::equal(name.begin(), name.end(), h.name.begin(), [](char a, char b) {
+        return h.name.size() == name.size() && std::equal(name.begin(), name.end(), h.name.begin(), [](char a, char b) {
                    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
                });
     }));

@@ -15,10 +15,10 @@
 #include <system_error>
 #include <thread>
 
+#include "base/unique_fd.hpp"
 #include "platform/answer_plan.hpp"
 #include "platform/http_wire.hpp"
 #include "platform/same_secret.hpp"
-#include "base/unique_fd.hpp"
 
 namespace tarvelo::platform {
 

@@ -11,14 +11,13 @@ PageChannel::PageChannel(BridgeSettings settings, std::function<std::string()> m
     : settings_(std::move(settings)), make_secret_(std::move(make_secret)) {}
 
 std::optional<UserScript> PageChannel::begin_load(std::string_view address,
-                                                 const std::vector<std::pair<std::string, std::string>>& extra) {
+                                                  const std::vector<std::pair<std::string, std::string>>& extra) {
     // The secret of the page still shown stays valid: a load refused later must not cut it off.
     if (!is_app_page(address)) return std::nullopt;
     secret_ = make_secret_();
     std::vector<std::pair<std::string, std::string>> constants = settings_.constants;
     constants.insert(constants.end(), extra.begin(), extra.end());
-    return UserScript{bridge_script(secret_, constants, settings_.file_url_base),
-                      {std::string(kAppPagesBase) + "*"}};
+    return UserScript{bridge_script(secret_, constants, settings_.file_url_base), {std::string(kAppPagesBase) + "*"}};
 }
 
 bool PageChannel::carries_secret(const PageMessage& message) const {

@@ -17,7 +17,8 @@ public:
 
     // The secret kept under `name`, or nothing when none is kept.
     virtual Expected<std::optional<std::string>, std::string> lookup(std::string_view name) = 0;
-    virtual Expected<void, std::string> store(std::string_view name, std::string_view label, std::string_view secret) = 0;
+    virtual Expected<void, std::string> store(std::string_view name, std::string_view label,
+                                              std::string_view secret) = 0;
     virtual Expected<void, std::string> remove(std::string_view name) = 0;
 };
 

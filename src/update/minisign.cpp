@@ -99,7 +99,8 @@ Expected<std::string, std::string> signed_message(const std::filesystem::path& f
         std::error_code error;
         const auto size = std::filesystem::file_size(file, error);
         if (error) return unexpected("Не удалось открыть файл обновления: " + system_error_text(error));
-        if (size > legacy_limit) return unexpected(std::string("Подпись обновления старого вида для такого большого файла не принимается"));
+        if (size > legacy_limit)
+            return unexpected(std::string("Подпись обновления старого вида для такого большого файла не принимается"));
         std::string whole(static_cast<std::size_t>(size), '\0');
         if (!in.read(whole.data(), static_cast<std::streamsize>(whole.size()))) {
             return unexpected(std::string("Не удалось прочитать файл обновления"));

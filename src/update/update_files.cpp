@@ -105,7 +105,8 @@ Expected<void, std::string> write_entry(archive* reader, const fs::path& target,
     char buffer[1 << 16];
     for (;;) {
         const la_ssize_t got = archive_read_data(reader, buffer, sizeof buffer);
-        if (got < 0) return unexpected("Архив обновления повреждён: " + std::string(archive_error_string(reader) ?: ""));
+        if (got < 0)
+            return unexpected("Архив обновления повреждён: " + std::string(archive_error_string(reader) ?: ""));
         if (got == 0) break;
         total += static_cast<std::uint64_t>(got);
         if (total > kUnpackedLimit) return unexpected(std::string("Обновление слишком большое"));
@@ -167,8 +168,8 @@ void undo_swap(const fs::path& installed_dir, const fs::path& work, const std::v
 
 }  // namespace
 
-Expected<std::vector<std::string>, std::string> unpack_update_archive(const fs::path& archive_path, const fs::path& into,
-                                                                     const FailurePoint& fail) {
+Expected<std::vector<std::string>, std::string> unpack_update_archive(const fs::path& archive_path,
+                                                                      const fs::path& into, const FailurePoint& fail) {
     std::error_code size_error;
     const auto archive_size = fs::file_size(archive_path, size_error);
     if (size_error) return unexpected("Не удалось открыть файл обновления: " + system_error_text(size_error));
@@ -216,7 +217,8 @@ Expected<std::vector<std::string>, std::string> unpack_update_archive(const fs::
     return names;
 }
 
-Expected<void, std::string> install_update(const fs::path& archive, const fs::path& installed_dir, const FailurePoint& fail) {
+Expected<void, std::string> install_update(const fs::path& archive, const fs::path& installed_dir,
+                                           const FailurePoint& fail) {
     recover_update(installed_dir);
     const fs::path work = work_folder(installed_dir);
     int made = step(fail, "prepare").value();

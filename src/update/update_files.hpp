@@ -29,14 +29,14 @@ using FailurePoint = std::function<std::error_code(std::string_view step, std::s
 // must not exist yet. Only regular files at the archive's root are taken; anything else, or a
 // name that could lead elsewhere, refuses the whole update. Answers the file names.
 Expected<std::vector<std::string>, std::string> unpack_update_archive(const std::filesystem::path& archive,
-                                                                     const std::filesystem::path& into,
-                                                                     const FailurePoint& fail = {});
+                                                                      const std::filesystem::path& into,
+                                                                      const FailurePoint& fail = {});
 
 // Installs a downloaded, verified archive over the files in `installed_dir`: unpacked beside them
 // and swapped in by renames, so the installed program is whole at every moment; an interrupted
 // swap is undone by `recover_update` on the next start.
-Expected<void, std::string> install_update(const std::filesystem::path& archive, const std::filesystem::path& installed_dir,
-                                           const FailurePoint& fail = {});
+Expected<void, std::string> install_update(const std::filesystem::path& archive,
+                                           const std::filesystem::path& installed_dir, const FailurePoint& fail = {});
 
 // Undoes a swap that was cut short and removes what an earlier update left behind.
 void recover_update(const std::filesystem::path& installed_dir);

@@ -39,7 +39,8 @@ std::string_view host_of(std::string_view rest) {
     if (authority.find('@') != std::string_view::npos) return {};
     if (const std::size_t colon = authority.rfind(':'); colon != std::string_view::npos) {
         const std::string_view port = authority.substr(colon + 1);
-        if (port.empty() || !std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; })) return {};
+        if (port.empty() || !std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return {};
         authority = authority.substr(0, colon);
     }
     return authority;
@@ -107,8 +108,8 @@ bool is_allowed_update_address(std::string_view address, bool allow_loopback_htt
 }
 
 Expected<std::optional<UpdateOffer>, std::string> read_update_manifest(std::string_view text,
-                                                                      std::string_view running_version,
-                                                                      bool allow_loopback_http) {
+                                                                       std::string_view running_version,
+                                                                       bool allow_loopback_http) {
     const auto fault = [](const std::string& why) { return unexpected("Неверный манифест обновления: " + why); };
     if (text.size() > kManifestSizeLimit) return fault("слишком большой");
     auto parsed = parse_strict_json(text);

@@ -46,7 +46,7 @@ bool is_allowed_update_address(std::string_view address, bool allow_loopback_htt
 // Reads the manifest: {"version", "notes", "pub_date", "platforms": {"linux-x86_64": {"url",
 // "signature"}}}. No offer when the release is not newer than `running_version`.
 Expected<std::optional<UpdateOffer>, std::string> read_update_manifest(std::string_view text,
-                                                                      std::string_view running_version,
-                                                                      bool allow_loopback_http);
+                                                                       std::string_view running_version,
+                                                                       bool allow_loopback_http);
 
 }  // namespace tarvelo::update

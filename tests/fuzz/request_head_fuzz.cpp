@@ -44,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (state != HeadState::Complete || pieced.request.uri != head.request.uri) std::abort();
 
     if (const std::string* range = head.request.header("Range")) {
-        for (const std::uint64_t body : {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{100}, std::uint64_t{1} << 40}) {
+        for (const std::uint64_t body :
+             {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{100}, std::uint64_t{1} << 40}) {
             const RangeRequest ranges = parse_byte_ranges(*range, body);
             std::uint64_t total = 0;
             std::uint64_t end = 0;

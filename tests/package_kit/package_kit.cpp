@@ -8,11 +8,11 @@
 #include <memory>
 #include <stdexcept>
 
+#include "base/json.hpp"
+#include "base/random.hpp"
 #include "install/openssl_handles.hpp"
 #include "install/package_entries.hpp"
 #include "install/package_signature.hpp"
-#include "base/json.hpp"
-#include "base/random.hpp"
 
 namespace tarvelo::testing {
 

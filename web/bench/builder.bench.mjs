@@ -30,7 +30,13 @@ function quizBlock() {
       media: n % 10 === 0 ? `media-${n}` : null,
     });
   }
-  return { type: 'game', id: 'blk-1700000000000-a1b2c3', title: 'Большой квиз', gameId: 'app.tarvelo.team-quiz', config: { questions, timerSeconds: 30 } };
+  return {
+    type: 'game',
+    id: 'blk-1700000000000-a1b2c3',
+    title: 'Большой квиз',
+    gameId: 'app.tarvelo.team-quiz',
+    config: { questions, timerSeconds: 30 },
+  };
 }
 
 function program() {
@@ -39,15 +45,37 @@ function program() {
     const id = `blk-1700000000${String(n).padStart(3, '0')}-a1b2c3`;
     const title = `Блок номер ${n}`;
     switch (n % 4) {
-      case 0: blocks.push({ type: 'splash', id, title, color: '#1e3a8a', imageId: `media-${n}` }); break;
-      case 1: blocks.push({ type: 'music', id, title, mediaId: `media-${n}`, loop: true }); break;
-      case 2: blocks.push({ type: 'pause', id, label: title }); break;
-      default: blocks.push({ type: 'visualizer', id, title, preset: 'bars', palette: 'violet', sensitivity: 1, smoothing: 0.72, glow: 0.65, randomize: false });
+      case 0:
+        blocks.push({ type: 'splash', id, title, color: '#1e3a8a', imageId: `media-${n}` });
+        break;
+      case 1:
+        blocks.push({ type: 'music', id, title, mediaId: `media-${n}`, loop: true });
+        break;
+      case 2:
+        blocks.push({ type: 'pause', id, label: title });
+        break;
+      default:
+        blocks.push({
+          type: 'visualizer',
+          id,
+          title,
+          preset: 'bars',
+          palette: 'violet',
+          sensitivity: 1,
+          smoothing: 0.72,
+          glow: 0.65,
+          randomize: false,
+        });
     }
   }
-  return { id: 'show-1700000000000', title: 'Большая программа', version: 1, defaults: { transitionDurationMs: 500 }, blocks };
+  return {
+    id: 'show-1700000000000',
+    title: 'Большая программа',
+    version: 1,
+    defaults: { transitionDurationMs: 500 },
+    blocks,
+  };
 }
-
 
 const block = quizBlock();
 const draft = JSON.parse(JSON.stringify(block));

@@ -33,7 +33,8 @@ async function liveChat(title) {
 }
 
 const writeAll = (chat) => {
-  for (let i = 0; i < COUNT; i += 1) doubles.service.guestMessage(chat.publicCode, { name: `Гость ${i % 37}`, body: TEXTS[i % TEXTS.length] });
+  for (let i = 0; i < COUNT; i += 1)
+    doubles.service.guestMessage(chat.publicCode, { name: `Гость ${i % 37}`, body: TEXTS[i % TEXTS.length] });
 };
 
 try {
@@ -53,8 +54,14 @@ try {
       async ([title, count]) => {
         const drawn = () => new Promise((resolve) => requestAnimationFrame(() => resolve()));
         const start = performance.now();
-        [...document.querySelectorAll('[data-testid="chat-list"] button')].find((b) => b.textContent.includes(title)).click();
-        while (document.querySelector('[data-testid="chat-title"]')?.textContent !== title || document.querySelectorAll('[data-message-id]').length !== count) await drawn();
+        [...document.querySelectorAll('[data-testid="chat-list"] button')]
+          .find((b) => b.textContent.includes(title))
+          .click();
+        while (
+          document.querySelector('[data-testid="chat-title"]')?.textContent !== title ||
+          document.querySelectorAll('[data-message-id]').length !== count
+        )
+          await drawn();
         await drawn();
         return performance.now() - start;
       },
@@ -100,7 +107,10 @@ try {
   await page.getByTestId('chat-connection').filter({ hasText: 'на связи' }).waitFor({ timeout: 15000 });
   const pushedStart = performance.now();
   writeAll(stream);
-  await page.waitForFunction((count) => document.querySelectorAll('[data-message-id]').length === count, COUNT, { polling: 'raf', timeout: 120000 });
+  await page.waitForFunction((count) => document.querySelectorAll('[data-message-id]').length === count, COUNT, {
+    polling: 'raf',
+    timeout: 120000,
+  });
   const pushed = performance.now() - pushedStart;
 
   // The same number of events to a bare socket on a public channel of the same push service.
@@ -112,7 +122,8 @@ try {
         const socket = new WebSocket(url);
         socket.onmessage = (event) => {
           const frame = JSON.parse(event.data);
-          if (frame.event === 'pusher:connection_established') socket.send(JSON.stringify({ event: 'pusher:subscribe', data: { channel } }));
+          if (frame.event === 'pusher:connection_established')
+            socket.send(JSON.stringify({ event: 'pusher:subscribe', data: { channel } }));
           if (frame.event === 'pusher_internal:subscription_succeeded') resolve();
           if (frame.event === 'MessageCreated') window.__bare += 1;
         };
@@ -120,12 +131,17 @@ try {
     [`ws://${host}:${port}/app/${key}?protocol=7`, 'public-chat.bare'],
   );
   const bareStart = performance.now();
-  for (let i = 0; i < COUNT; i += 1) doubles.push.trigger('public-chat.bare', 'MessageCreated', { message: { id: i + 1, status: 'pending', body: TEXTS[i % TEXTS.length] } });
+  for (let i = 0; i < COUNT; i += 1)
+    doubles.push.trigger('public-chat.bare', 'MessageCreated', {
+      message: { id: i + 1, status: 'pending', body: TEXTS[i % TEXTS.length] },
+    });
   await page.waitForFunction((count) => window.__bare === count, COUNT, { polling: 'raf', timeout: 120000 });
   const bareSocket = performance.now() - bareStart;
 
   const row = (name, ms, reference, referenceName) =>
-    console.log(`${name.padEnd(46)} ${ms.toFixed(1).padStart(8)} ms  ${(ms / reference).toFixed(2).padStart(7)} x ${referenceName}`);
+    console.log(
+      `${name.padEnd(46)} ${ms.toFixed(1).padStart(8)} ms  ${(ms / reference).toFixed(2).padStart(7)} x ${referenceName}`,
+    );
   const emptyMs = median(selects.empty);
   const bareMs = median(selects.bare);
   console.log(`${'select an empty chat (reference)'.padEnd(46)} ${emptyMs.toFixed(1).padStart(8)} ms`);

@@ -7,7 +7,10 @@ import { FONT_SOURCES } from '../build-fonts.mjs';
 import { importForNode } from '../e2e/support/bundle.mjs';
 
 const ROUNDS = 5;
-const fonts = { regular: readFileSync(FONT_SOURCES['DejaVuSans.ttf']).toString('base64'), bold: readFileSync(FONT_SOURCES['DejaVuSans-Bold.ttf']).toString('base64') };
+const fonts = {
+  regular: readFileSync(FONT_SOURCES['DejaVuSans.ttf']).toString('base64'),
+  bold: readFileSync(FONT_SOURCES['DejaVuSans-Bold.ttf']).toString('base64'),
+};
 const fallbackFont = async ({ file }) => new Uint8Array(readFileSync(FONT_SOURCES[file]));
 
 const { buildChatPdf } = await importForNode("export { buildChatPdf } from './chat/export/chat-pdf';");
@@ -36,7 +39,9 @@ async function measure(input) {
   const samples = [];
   for (let round = 0; round < ROUNDS; round += 1) {
     const start = performance.now();
-    bytes = (await buildChatPdf(input, { fonts: async () => fonts, fallbackFont, now: new Date('2026-06-21T00:00:00Z') })).length;
+    bytes = (
+      await buildChatPdf(input, { fonts: async () => fonts, fallbackFont, now: new Date('2026-06-21T00:00:00Z') })
+    ).length;
     samples.push(performance.now() - start);
   }
   samples.sort((a, b) => a - b);
@@ -49,7 +54,9 @@ const rows = [['empty chat (reference)', reference]];
 for (const count of [500, 2000]) rows.push([`${count} messages`, await measure(chat(count))]);
 
 for (const [name, { ms, bytes }] of rows) {
-  console.log(`${name.padEnd(24)} ${ms.toFixed(1).padStart(9)} ms  ${(ms / reference.ms).toFixed(2).padStart(7)} x  ${(bytes / 1024).toFixed(0).padStart(6)} KiB`);
+  console.log(
+    `${name.padEnd(24)} ${ms.toFixed(1).padStart(9)} ms  ${(ms / reference.ms).toFixed(2).padStart(7)} x  ${(bytes / 1024).toFixed(0).padStart(6)} KiB`,
+  );
 }
 const [, [, five], [, two]] = rows;
 console.log(`2,000 against 500 messages: ${(two.ms / five.ms).toFixed(2)} x the time for 4 x the messages`);

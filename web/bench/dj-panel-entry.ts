@@ -45,20 +45,27 @@ export async function renderPanel(host: HTMLElement, tracks: PlayerTrack[]) {
 }
 
 const BareList = defineComponent({
-  props: { tracks: { type: Array as () => PlayerTrack[], required: true }, reversed: { type: Boolean, default: false } },
+  props: {
+    tracks: { type: Array as () => PlayerTrack[], required: true },
+    reversed: { type: Boolean, default: false },
+  },
   setup(props) {
     return () =>
       h(
         'div',
         { style: 'height:100%;overflow:auto' },
         (props.reversed ? [...props.tracks].reverse() : props.tracks).map((track, i) =>
-          h('div', { key: track.id, style: 'display:grid;grid-template-columns:38px 1.6fr 1fr 0.9fr 54px;height:44px' }, [
-            h('span', i + 1),
-            h('span', track.title),
-            h('span', track.artist),
-            h('span', track.album),
-            h('span', String(track.duration)),
-          ]),
+          h(
+            'div',
+            { key: track.id, style: 'display:grid;grid-template-columns:38px 1.6fr 1fr 0.9fr 54px;height:44px' },
+            [
+              h('span', i + 1),
+              h('span', track.title),
+              h('span', track.artist),
+              h('span', track.album),
+              h('span', String(track.duration)),
+            ],
+          ),
         ),
       );
   },

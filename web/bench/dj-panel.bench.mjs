@@ -42,7 +42,8 @@ try {
       },
       { size, rounds: ROUNDS },
     );
-    if (figures.panel.some((round) => round.rows === 0)) throw new Error('the panel drew no rows: the figures would measure nothing');
+    if (figures.panel.some((round) => round.rows === 0))
+      throw new Error('the panel drew no rows: the figures would measure nothing');
     for (const what of ['mounted', 'flipped']) {
       const panel = median(figures.panel.map((round) => round[what]));
       const bare = median(figures.bare.map((round) => round[what]));

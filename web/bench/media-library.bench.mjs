@@ -92,7 +92,9 @@ function searchLibrary(round) {
 }
 function searchPlain(round) {
   const needle = NEEDLES[round % NEEDLES.length];
-  plain.filter((item) => item.title.toLowerCase().includes(needle) || item.kind.includes(needle)).sort((a, b) => collator.compare(a.title, b.title));
+  plain
+    .filter((item) => item.title.toLowerCase().includes(needle) || item.kind.includes(needle))
+    .sort((a, b) => collator.compare(a.title, b.title));
 }
 
 const movedIds = media.slice(0, MOVED).map((item) => item.id);

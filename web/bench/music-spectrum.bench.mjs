@@ -60,9 +60,13 @@ try {
   const ratio = (value) => `${(value / figures.empty).toFixed(3)}x`;
   console.log(`music spectrum, ${FRAMES} frames each; empty rAF callback: ${figures.empty.toFixed(2)} ms per frame`);
   console.log(`one getSpectrum per frame:            ${figures.read.toFixed(2)} ms per frame, ${ratio(figures.read)}`);
-  console.log(`getSpectrum + 64 bins per frame:      ${figures.reduced.toFixed(2)} ms per frame, ${ratio(figures.reduced)}`);
+  console.log(
+    `getSpectrum + 64 bins per frame:      ${figures.reduced.toFixed(2)} ms per frame, ${ratio(figures.reduced)}`,
+  );
   const share = ((figures.perRead / figures.empty) * 100).toFixed(4);
-  console.log(`one getSpectrum, mean of ${READS}:    ${(figures.perRead * 1000).toFixed(2)} µs, ${share} % of an empty frame`);
+  console.log(
+    `one getSpectrum, mean of ${READS}:    ${(figures.perRead * 1000).toFixed(2)} µs, ${share} % of an empty frame`,
+  );
 } finally {
   await browser.close();
   await server.close();

@@ -42,24 +42,62 @@ function program(media) {
     const id = `blk-1700000000${String(n).padStart(3, '0')}-a1b2c3`;
     const title = `Блок номер ${n}`;
     switch (n % 8) {
-      case 0: blocks.push({ type: 'splash', id, title, color: '#1e3a8a', imageId: of('image', n) }); break;
-      case 1: blocks.push({ type: 'video', id, title, mediaId: of('video', n), loop: false }); break;
-      case 2: blocks.push({ type: 'music', id, title, mediaId: of('audio', n), loop: true }); break;
-      case 3: blocks.push({ type: 'av', id, title, audioId: of('audio', n), videoId: of('video', n), loop: true }); break;
-      case 4: blocks.push({ type: 'game', id, title, gameId: 'com.example.quiz', config: { rounds: [1, 2, 3], teams: ['A', 'B'] } }); break;
-      case 5: blocks.push({ type: 'pause', id, label: title }); break;
-      case 6: blocks.push({ type: 'chat', id, title, chatSessionId: n, publicCode: `C${n}` }); break;
-      default: blocks.push({ type: 'visualizer', id, title, preset: 'bars', palette: 'violet', sensitivity: 1, smoothing: 0.72, glow: 0.65, randomize: false });
+      case 0:
+        blocks.push({ type: 'splash', id, title, color: '#1e3a8a', imageId: of('image', n) });
+        break;
+      case 1:
+        blocks.push({ type: 'video', id, title, mediaId: of('video', n), loop: false });
+        break;
+      case 2:
+        blocks.push({ type: 'music', id, title, mediaId: of('audio', n), loop: true });
+        break;
+      case 3:
+        blocks.push({ type: 'av', id, title, audioId: of('audio', n), videoId: of('video', n), loop: true });
+        break;
+      case 4:
+        blocks.push({
+          type: 'game',
+          id,
+          title,
+          gameId: 'com.example.quiz',
+          config: { rounds: [1, 2, 3], teams: ['A', 'B'] },
+        });
+        break;
+      case 5:
+        blocks.push({ type: 'pause', id, label: title });
+        break;
+      case 6:
+        blocks.push({ type: 'chat', id, title, chatSessionId: n, publicCode: `C${n}` });
+        break;
+      default:
+        blocks.push({
+          type: 'visualizer',
+          id,
+          title,
+          preset: 'bars',
+          palette: 'violet',
+          sensitivity: 1,
+          smoothing: 0.72,
+          glow: 0.65,
+          randomize: false,
+        });
     }
   }
-  return { id: 'show-1700000000000', title: 'Большая программа', version: 1, defaults: { transitionDurationMs: 500 }, blocks };
+  return {
+    id: 'show-1700000000000',
+    title: 'Большая программа',
+    version: 1,
+    defaults: { transitionDurationMs: 500 },
+    blocks,
+  };
 }
-
 
 const { ShowRuntime, memoryRepositories, fakeGameHost, buildShowLoadedPayload } = await loadSubjects();
 const stored = library();
 const show = program(stored.media);
-const host = fakeGameHost([{ game_id: 'com.example.quiz', package_version: '1.0.0', package_path: '/g/q/1.0.0', title: 'Квиз' }]);
+const host = fakeGameHost([
+  { game_id: 'com.example.quiz', package_version: '1.0.0', package_path: '/g/q/1.0.0', title: 'Квиз' },
+]);
 const repos = memoryRepositories(stored, host);
 const runtime = new ShowRuntime(repos, { headless: true });
 runtime.loadShowData(show);
@@ -92,7 +130,10 @@ const times = await measureInterleaved({
   ...steps,
 });
 const reference = times.reference;
-const rows = [['structuredClone (reference)', reference], ['preflight', times.preflight]];
+const rows = [
+  ['structuredClone (reference)', reference],
+  ['preflight', times.preflight],
+];
 let change = 0;
 for (const name of Object.keys(steps)) {
   change += times[name];

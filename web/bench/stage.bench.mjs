@@ -39,20 +39,49 @@ async function drawFigures(browser, server) {
     const rows = [];
     for (const kind of ['eco', 'auto', 'quality']) {
       const profile = resolveRenderProfile(kind, { hardwareConcurrency: 8, deviceMemory: 8 });
-      const bounds = { pixelBudget: profile.maxPixels, dprCap: profile.dprCap, minDpr: profile.minDpr, density: profile.density, heavyEffects: profile.heavyEffects };
+      const bounds = {
+        pixelBudget: profile.maxPixels,
+        dprCap: profile.dprCap,
+        minDpr: profile.minDpr,
+        density: profile.density,
+        heavyEffects: profile.heavyEffects,
+      };
       for (const { id } of VISUALIZER_PRESETS) {
         const state = newCanvasState();
-        const look = { preset: id, colors: ['#8b7bff', '#5b8cff', '#3ee0a1'], background: '#06070d', sensitivity: 1, smoothing: 0.72, glow: 0.65 };
+        const look = {
+          preset: id,
+          colors: ['#8b7bff', '#5b8cff', '#3ee0a1'],
+          background: '#06070d',
+          sensitivity: 1,
+          smoothing: 0.72,
+          glow: 0.65,
+        };
         const times = [];
         const framePeriod = await period((i) => {
           const t0 = performance.now();
-          drawVisualizerFrame(canvas, ctx, state, { t: i * 16.7, w: 1920, h: 1080, devicePixelRatio: 1, look, frame, frameAgeMs: 0, bounds });
+          drawVisualizerFrame(canvas, ctx, state, {
+            t: i * 16.7,
+            w: 1920,
+            h: 1080,
+            devicePixelRatio: 1,
+            look,
+            frame,
+            frameAgeMs: 0,
+            bounds,
+          });
           ctx.getImageData(0, 0, 1, 1);
           times.push(performance.now() - t0);
         });
         const drawMs = times.reduce((a, b) => a + b, 0) / frames;
         const medianMs = [...times].sort((a, b) => a - b)[frames >> 1];
-        rows.push({ profile: profile.kind, preset: id, drawMs, medianMs, period: framePeriod, pixels: `${canvas.width}x${canvas.height}` });
+        rows.push({
+          profile: profile.kind,
+          preset: id,
+          drawMs,
+          medianMs,
+          period: framePeriod,
+          pixels: `${canvas.width}x${canvas.height}`,
+        });
       }
     }
     return { empty, rows };
@@ -109,9 +138,13 @@ const server = await serveDirectory(distDir, {
 const browser = await launchBrowser();
 try {
   const { empty, rows } = await drawFigures(browser, server);
-  console.log(`visualizer at 1920 × 1080, ${FRAMES} frames each; empty rAF callback: ${empty.toFixed(2)} ms per frame; load ${loadavg()[0].toFixed(1)} on ${cpus().length} processors`);
+  console.log(
+    `visualizer at 1920 × 1080, ${FRAMES} frames each; empty rAF callback: ${empty.toFixed(2)} ms per frame; load ${loadavg()[0].toFixed(1)} on ${cpus().length} processors`,
+  );
   // The median beside the mean: on a busy machine a few frames lose the processor and lift the mean.
-  console.log(`${'profile'.padEnd(9)}${'preset'.padEnd(11)}${'canvas'.padEnd(11)}${'draw ms'.padStart(8)}${'median'.padStart(8)}${'frame ms'.padStart(10)}${'ratio'.padStart(8)}`);
+  console.log(
+    `${'profile'.padEnd(9)}${'preset'.padEnd(11)}${'canvas'.padEnd(11)}${'draw ms'.padStart(8)}${'median'.padStart(8)}${'frame ms'.padStart(10)}${'ratio'.padStart(8)}`,
+  );
   for (const r of rows) {
     console.log(
       `${r.profile.padEnd(9)}${r.preset.padEnd(11)}${r.pixels.padEnd(11)}${r.drawMs.toFixed(2).padStart(8)}${r.medianMs.toFixed(2).padStart(8)}${r.period.toFixed(2).padStart(10)}${(r.period / empty).toFixed(2).padStart(7)}x`,
@@ -124,7 +157,9 @@ try {
     stage.push(await stageFirstFrame(browser, server));
   }
   const [s, b] = [median(stage), median(bare)];
-  console.log(`first video frame, median of ${VIDEO_ROUNDS}: stage swap ${s.toFixed(1)} ms, bare <video> ${b.toFixed(1)} ms, ratio ${(s / b).toFixed(2)}x`);
+  console.log(
+    `first video frame, median of ${VIDEO_ROUNDS}: stage swap ${s.toFixed(1)} ms, bare <video> ${b.toFixed(1)} ms, ratio ${(s / b).toFixed(2)}x`,
+  );
 } finally {
   await browser.close();
   await server.close();

@@ -23,7 +23,11 @@ function relativeImports(text: string): string[] {
 /** The file an import names, as the bundler finds it. */
 function resolveImport(from: string, name: string): string {
   const base = resolve(dirname(from), name);
-  return ['', '.ts', '/index.ts'].map((ending) => base + ending).find((path) => existsSync(path) && statSync(path).isFile()) ?? base;
+  return (
+    ['', '.ts', '/index.ts']
+      .map((ending) => base + ending)
+      .find((path) => existsSync(path) && statSync(path).isFile()) ?? base
+  );
 }
 
 /** `file → import` for every import of a file under `dir` that lands in one of `forbidden` (folders of web/). */
@@ -61,7 +65,9 @@ function importCircles(graph: Map<string, string[]>): string[][] {
 function importGraph(dirs: string[]): Map<string, string[]> {
   const graph = new Map<string, string[]>();
   for (const file of dirs.flatMap((dir) => sourcesUnder(join(webDir, dir)))) {
-    const targets = relativeImports(readFileSync(file, 'utf8')).map((name) => relative(webDir, resolveImport(file, name)));
+    const targets = relativeImports(readFileSync(file, 'utf8')).map((name) =>
+      relative(webDir, resolveImport(file, name)),
+    );
     graph.set(relative(webDir, file), targets);
   }
   return graph;
@@ -84,12 +90,16 @@ describe('the layers of the pages', () => {
   });
 
   it('the console, its features and the core import one another without a circle', () => {
-    expect(importCircles(importGraph(['operator', 'music', 'chat', 'core'])).map((circle) => circle.join(' → '))).toEqual([]);
+    expect(
+      importCircles(importGraph(['operator', 'music', 'chat', 'core'])).map((circle) => circle.join(' → ')),
+    ).toEqual([]);
   });
 
   it('the checks see static, on-demand and type imports, and circles of any length', () => {
     expect(
-      relativeImports("import a from '../stage/A.vue';\nconst b = await import('../operator/App.vue');\nimport type { C } from './c';"),
+      relativeImports(
+        "import a from '../stage/A.vue';\nconst b = await import('../operator/App.vue');\nimport type { C } from './c';",
+      ),
     ).toEqual(['../stage/A.vue', '../operator/App.vue', './c']);
     const graph = new Map([
       ['a', ['b']],
@@ -98,6 +108,9 @@ describe('the layers of the pages', () => {
       ['d', ['d']],
       ['e', ['a']],
     ]);
-    expect(importCircles(graph)).toEqual([['a', 'b', 'c', 'a'], ['d', 'd']]);
+    expect(importCircles(graph)).toEqual([
+      ['a', 'b', 'c', 'a'],
+      ['d', 'd'],
+    ]);
   });
 });

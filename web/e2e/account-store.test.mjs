@@ -58,7 +58,10 @@ describe('the account and the store in web mode', () => {
     await page.getByTestId('store-tile').first().click();
     const detail = page.getByTestId('store-detail');
     await detail.getByRole('heading', { name: 'Командный квиз' }).waitFor();
-    assert.equal(await detail.getByRole('link', { name: 'На сайте' }).getAttribute('href'), `${service.origin}/games/team-quiz`);
+    assert.equal(
+      await detail.getByRole('link', { name: 'На сайте' }).getAttribute('href'),
+      `${service.origin}/games/team-quiz`,
+    );
     await page.screenshot({ path: `${ARTIFACTS}/store-detail.png` });
 
     service.fail('POST', /^\/auth\/logout$/, 0);
@@ -67,7 +70,10 @@ describe('the account and the store in web mode', () => {
     await popup(page).getByRole('button', { name: 'Выйти' }).click();
     await popup(page).waitFor({ state: 'detached' });
     assert.equal(await tokenKept(page), null);
-    await page.getByText('Войдите, чтобы устанавливать игры').waitFor({ state: 'attached' }).catch(() => {});
+    await page
+      .getByText('Войдите, чтобы устанавливать игры')
+      .waitFor({ state: 'attached' })
+      .catch(() => {});
     service.heal();
     await page.context().close();
   });
@@ -83,7 +89,11 @@ describe('the account and the store in web mode', () => {
     await popup(page).getByTestId('auth-error').waitFor();
     assert.equal(await popup(page).getByTestId('auth-error').textContent(), 'Этот e-mail уже зарегистрирован.');
     assert.deepEqual(
-      [await popup(page).getByPlaceholder('Имя').inputValue(), await popup(page).getByPlaceholder('email').inputValue(), await popup(page).getByPlaceholder('пароль').inputValue()],
+      [
+        await popup(page).getByPlaceholder('Имя').inputValue(),
+        await popup(page).getByPlaceholder('email').inputValue(),
+        await popup(page).getByPlaceholder('пароль').inputValue(),
+      ],
       ['Анна', TEST_OPERATOR.email, 'другой-пароль'],
     );
     assert.equal(service.requests('POST', /\/auth\/register$/).length, 1);

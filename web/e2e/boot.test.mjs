@@ -45,10 +45,7 @@ describe('page bootstrap in web mode', () => {
   test('a stored light theme paints the console light and leaves the stage dark', async () => {
     const console = await open('/index.html', 'light');
     assert.equal(await console.evaluate(() => document.documentElement.dataset.theme), 'light');
-    assert.equal(
-      await console.evaluate(() => getComputedStyle(document.body).backgroundColor),
-      'rgb(238, 241, 247)',
-    );
+    assert.equal(await console.evaluate(() => getComputedStyle(document.body).backgroundColor), 'rgb(238, 241, 247)');
     await console.screenshot({ path: 'test-results/operator-light.png' });
     const stage = await open('/index.html?stage=1', 'light');
     assert.equal(await stage.evaluate(() => document.documentElement.dataset.theme), 'dark');

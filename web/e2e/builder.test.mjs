@@ -36,11 +36,17 @@ describe('the program builder in web mode', () => {
     await builder.getByTestId('program-title').fill('Вечер: всё сразу!');
     await builder.getByTestId('program-title').press('Enter');
     assert.equal(await builder.getByTestId('builder-row').count(), 3 + TYPES.length);
-    await builder.getByTestId('builder-row').nth(3 + TYPES.indexOf('visualizer')).click();
+    await builder
+      .getByTestId('builder-row')
+      .nth(3 + TYPES.indexOf('visualizer'))
+      .click();
     await operator.screenshot({ path: join(ARTIFACTS, 'builder-visualizer.png') });
 
     const saved = await storedProgram(operator);
-    const [download] = await Promise.all([operator.waitForEvent('download'), builder.getByTestId('save-program').click()]);
+    const [download] = await Promise.all([
+      operator.waitForEvent('download'),
+      builder.getByTestId('save-program').click(),
+    ]);
     assert.equal(download.suggestedFilename(), 'вечер-всё-сразу-.json');
     const file = join(ARTIFACTS, 'saved-program.json');
     await download.saveAs(file);
@@ -48,7 +54,9 @@ describe('the program builder in web mode', () => {
     assert.deepEqual(JSON.parse(text), saved);
     assert.equal(text, JSON.stringify(saved, null, 2));
     assert.deepEqual(
-      JSON.parse(text).blocks.slice(3).map((block) => block.type),
+      JSON.parse(text)
+        .blocks.slice(3)
+        .map((block) => block.type),
       TYPES,
     );
 
@@ -57,10 +65,18 @@ describe('the program builder in web mode', () => {
     await builder.getByTestId('program-title').blur();
     await builder.getByTestId('builder-row').first().click();
     await builder.getByTestId('program-file-input').setInputFiles(file);
-    await operator.waitForFunction(() => JSON.parse(localStorage.getItem('tarvelo:program')).title === 'Вечер: всё сразу!');
+    await operator.waitForFunction(
+      () => JSON.parse(localStorage.getItem('tarvelo:program')).title === 'Вечер: всё сразу!',
+    );
     assert.deepEqual(await storedProgram(operator), saved);
     assert.equal(await builder.getByTestId('program-title').inputValue(), 'Вечер: всё сразу!');
-    assert.equal(await builder.getByTestId('builder-settings').textContent().then((t) => t.includes('Добавить блок')), true);
+    assert.equal(
+      await builder
+        .getByTestId('builder-settings')
+        .textContent()
+        .then((t) => t.includes('Добавить блок')),
+      true,
+    );
 
     const broken = join(ARTIFACTS, 'broken-program.json');
     writeFileSync(broken, JSON.stringify({ title: 'x', blocks: [{ id: 'no-type' }] }));
@@ -88,7 +104,8 @@ describe('the program builder in web mode', () => {
       const db = await new Promise((resolve, reject) => {
         const open = indexedDB.open('tarvelo-media', 2);
         open.onupgradeneeded = () => {
-          for (const store of ['blobs', 'meta']) if (!open.result.objectStoreNames.contains(store)) open.result.createObjectStore(store);
+          for (const store of ['blobs', 'meta'])
+            if (!open.result.objectStoreNames.contains(store)) open.result.createObjectStore(store);
         };
         open.onsuccess = () => resolve(open.result);
         open.onerror = () => reject(open.error);
@@ -136,7 +153,9 @@ describe('the program builder in web mode', () => {
     await dialog.getByTestId('use-apply').click();
     await operator.getByTestId('media-toast').filter({ hasText: 'Файл «Фото зала» подставлен в блок 1' }).waitFor();
     const splash = builder.locator('.screen .splash');
-    await operator.waitForFunction(() => getComputedStyle(document.querySelector('.screen .splash')).backgroundImage.includes('blob:'));
+    await operator.waitForFunction(() =>
+      getComputedStyle(document.querySelector('.screen .splash')).backgroundImage.includes('blob:'),
+    );
     assert.equal(await builder.getByTestId('splash-image').inputValue(), 'media-1');
     assert.match(await splash.evaluate((el) => getComputedStyle(el).backgroundImage), /linear-gradient.*url\("blob:/);
     await operator.screenshot({ path: join(ARTIFACTS, 'builder-splash-picture.png') });

@@ -20,18 +20,24 @@ describe('chat exports in web mode', () => {
 
   const api = (method, path, body, token = TEST_TOKEN) => doubles.ask(method, path, body, { token });
 
-
   before(async () => {
     mkdirSync(ARTIFACTS, { recursive: true });
     const script = await bundleForPage('e2e/support/chat-export-entry.ts', 'ChatExports');
     server = await serveDirectory(distDir, {
-      '/export.html': { type: 'text/html; charset=utf-8', body: '<!doctype html><meta charset="utf-8"><script src="/export.js"></script>' },
+      '/export.html': {
+        type: 'text/html; charset=utf-8',
+        body: '<!doctype html><meta charset="utf-8"><script src="/export.js"></script>',
+      },
       '/export.js': { type: 'text/javascript', body: script },
     });
     doubles = await startDoubles({ origins: [server.origin] });
     chat = (await api('POST', '/chat', { title: 'Юбилей Анны и Ильи', moderation: 'off' })).data;
     await api('POST', `/chat/${chat.id}/status`, { status: 'live' });
-    for (const [name, body] of [['Аня', 'Горько! 🎉'], ['Илья', 'Спасибо, что пришли']]) await api('POST', `/chat/c/${chat.publicCode}/messages`, { name, body }, null);
+    for (const [name, body] of [
+      ['Аня', 'Горько! 🎉'],
+      ['Илья', 'Спасибо, что пришли'],
+    ])
+      await api('POST', `/chat/c/${chat.publicCode}/messages`, { name, body }, null);
     browser = await launchBrowser();
     const context = await browser.newContext({ acceptDownloads: true });
     page = await context.newPage();
@@ -47,7 +53,8 @@ describe('chat exports in web mode', () => {
     const [file, notice] = await Promise.all([
       page.waitForEvent('download'),
       page.evaluate(
-        ([kind, base, token, chat]) => window.ChatExports.exportInPage(kind, { base, token, chat, now: '2026-06-20T21:04:00Z' }),
+        ([kind, base, token, chat]) =>
+          window.ChatExports.exportInPage(kind, { base, token, chat, now: '2026-06-20T21:04:00Z' }),
         [kind, doubles.service.apiBase, TEST_TOKEN, chat],
       ),
     ]);

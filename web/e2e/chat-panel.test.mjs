@@ -19,12 +19,15 @@ describe('the chat moderation panel in web mode against the service and push dou
   let chat;
 
   const api = (method, path, body, token = TEST_TOKEN) => doubles.ask(method, path, body, { token });
-  const guestWrites = async (name, text) => (await api('POST', `/chat/c/${chat.publicCode}/messages`, { name, body: text }, null)).data.id;
+  const guestWrites = async (name, text) =>
+    (await api('POST', `/chat/c/${chat.publicCode}/messages`, { name, body: text }, null)).data.id;
   const panel = () => operator.getByTestId('chat-panel');
   const card = (id) => panel().locator(`[data-message-id="${id}"]`);
   const wallRow = (id) => stage.locator(`.chat-screen .row[data-message-id="${id}"]`);
-  const badge = (text, timeout = 30000) => panel().getByTestId('chat-connection').filter({ hasText: text }).waitFor({ timeout });
-  const tab = (label) => panel().getByRole('navigation', { name: 'Разделы чата' }).getByRole('button', { name: label }).click();
+  const badge = (text, timeout = 30000) =>
+    panel().getByTestId('chat-connection').filter({ hasText: text }).waitFor({ timeout });
+  const tab = (label) =>
+    panel().getByRole('navigation', { name: 'Разделы чата' }).getByRole('button', { name: label }).click();
   const filter = (label) => panel().locator('.live__filters button', { hasText: label }).click();
 
   before(async () => {
@@ -108,7 +111,12 @@ describe('the chat moderation panel in web mode against the service and push dou
     await row.filter({ hasText: '· заблокирован' }).waitFor();
     await panel().getByTestId('chat-notice').filter({ hasText: 'Участник заблокирован' }).waitFor();
     await operator.screenshot({ path: `${ARTIFACTS}/chat-panel-participants.png` });
-    const refused = await doubles.call('POST', `/chat/c/${chat.publicCode}/messages`, { name: 'Троль', body: 'ещё' }, { token: null });
+    const refused = await doubles.call(
+      'POST',
+      `/chat/c/${chat.publicCode}/messages`,
+      { name: 'Троль', body: 'ещё' },
+      { token: null },
+    );
     assert.equal(refused.status, 403);
     await window.getByRole('button', { name: 'Закрыть' }).click();
     await window.waitFor({ state: 'detached' });
@@ -140,9 +148,7 @@ describe('the chat moderation panel in web mode against the service and push dou
     assert.equal(saved.maxMessageLength, 2000);
     assert.equal(saved.theme.primaryColor, '#db2777');
     // The notice comes before the chat is read back, and the field follows what was read.
-    await operator.waitForFunction(
-      () => document.querySelector('[data-testid="chat-max-length"]')?.value === '2000',
-    );
+    await operator.waitForFunction(() => document.querySelector('[data-testid="chat-max-length"]')?.value === '2000');
     await operator.screenshot({ path: `${ARTIFACTS}/chat-panel-design.png` });
     await tab('Экспорт');
     await operator.screenshot({ path: `${ARTIFACTS}/chat-panel-export.png` });

@@ -19,20 +19,28 @@ describe('the chat screen on the stage in web mode', () => {
 
   const api = (method, path, body, token = TEST_TOKEN) => doubles.ask(method, path, body, { token });
 
-  const guestWrites = async (name, text) => (await api('POST', `/chat/c/${chat.publicCode}/messages`, { name, body: text }, null)).data.id;
+  const guestWrites = async (name, text) =>
+    (await api('POST', `/chat/c/${chat.publicCode}/messages`, { name, body: text }, null)).data.id;
   const approve = (id) => api('POST', `/chat/${chat.id}/messages/${id}/approve`);
   const wallRow = (id) => s.stage.locator(`.chat-screen .row[data-message-id="${id}"]`);
-  const publicSubscriptions = () => doubles.push.received.filter((f) => f.event === 'pusher:subscribe' && f.data?.channel === `public-chat.${chat.publicCode}`);
+  const publicSubscriptions = () =>
+    doubles.push.received.filter(
+      (f) => f.event === 'pusher:subscribe' && f.data?.channel === `public-chat.${chat.publicCode}`,
+    );
 
   before(async () => {
     mkdirSync(ARTIFACTS, { recursive: true });
-    server = await serveDirectory(distDir, { '/harness.html': { type: 'text/html; charset=utf-8', body: HARNESS_PAGE } });
+    server = await serveDirectory(distDir, {
+      '/harness.html': { type: 'text/html; charset=utf-8', body: HARNESS_PAGE },
+    });
     doubles = await startDoubles({ origins: [server.origin] });
     browser = await launchBrowser();
     chat = (await api('POST', '/chat', { title: 'Юбилей Анны и Ильи', moderation: 'manual' })).data;
     await api('POST', `/chat/${chat.id}?_method=patch`, { welcome_message: 'Пишите тёплые слова' });
     await api('POST', `/chat/${chat.id}/status`, { status: 'live' });
-    s = await openStage(browser, server.origin, { initScript: `window.__TARVELO_CHAT_CFG__ = ${JSON.stringify(doubles.chatConfig)};` });
+    s = await openStage(browser, server.origin, {
+      initScript: `window.__TARVELO_CHAT_CFG__ = ${JSON.stringify(doubles.chatConfig)};`,
+    });
     const block = { type: 'chat', id: 'c', title: 'Чат', chatSessionId: chat.id, publicCode: chat.publicCode };
     await s.sync(showOf([block]), 0, { apiBase: doubles.service.apiBase });
     await s.stage.locator('.chat-screen .title').waitFor();
@@ -48,13 +56,18 @@ describe('the chat screen on the stage in web mode', () => {
   // Entry animations finish before a screenshot is taken.
   const settle = () => s.stage.waitForTimeout(800);
 
-
   test('a new chat invites the audience with its QR code and link', async () => {
     const invitation = s.stage.locator('.chat-screen .welcome');
     await invitation.waitFor();
     await invitation.locator('.qr-image.shown').waitFor();
     const text = await invitation.textContent();
-    for (const line of ['Живой чат с залом', 'Пишите тёплые слова', 'Наведите камеру телефона на QR-код', `chat.tarvelo.example/c/${chat.publicCode}`]) assert.ok(text.includes(line), line);
+    for (const line of [
+      'Живой чат с залом',
+      'Пишите тёплые слова',
+      'Наведите камеру телефона на QR-код',
+      `chat.tarvelo.example/c/${chat.publicCode}`,
+    ])
+      assert.ok(text.includes(line), line);
     await settle();
     await s.stage.screenshot({ path: `${ARTIFACTS}/chat-screen-invitation.png` });
   });

@@ -65,7 +65,11 @@ describe('the operator console in web mode', () => {
       'tarvelo:stepChanged',
       'stop',
     ]);
-    assert.equal(await stage.locator('.stage-layer.visible .splash .stage-heading').count(), 0, 'the stage went dark on stop');
+    assert.equal(
+      await stage.locator('.stage-layer.visible .splash .stage-heading').count(),
+      0,
+      'the stage went dark on stop',
+    );
     await context.close();
   });
 
@@ -101,7 +105,10 @@ describe('the operator console in web mode', () => {
     assert.equal((await button.textContent()).trim(), 'Проверить обновление');
     assert.equal(await button.getAttribute('title'), 'Проверить наличие новой версии');
     await button.click();
-    await operator.getByTestId('update-notice').filter({ hasText: 'Проверка обновлений доступна в приложении' }).waitFor();
+    await operator
+      .getByTestId('update-notice')
+      .filter({ hasText: 'Проверка обновлений доступна в приложении' })
+      .waitFor();
     await context.close();
   });
 
@@ -118,10 +125,16 @@ describe('the operator console in web mode', () => {
       }
       for (const [id, box] of Object.entries(boxes)) {
         assert.ok(box && box.width > 0 && box.height > 0, `${id} is drawn`);
-        assert.ok(box.x >= 0 && box.y >= 0 && box.x + box.width <= 960 && box.y + box.height <= 640, `${id} inside: ${JSON.stringify(box)}`);
+        assert.ok(
+          box.x >= 0 && box.y >= 0 && box.x + box.width <= 960 && box.y + box.height <= 640,
+          `${id} inside: ${JSON.stringify(box)}`,
+        );
       }
       assert.equal(boxes['status-bar'].y + boxes['status-bar'].height, 640, 'the status bar sits on the bottom edge');
-      const scroll = await operator.evaluate(() => [document.documentElement.scrollWidth, document.documentElement.clientWidth]);
+      const scroll = await operator.evaluate(() => [
+        document.documentElement.scrollWidth,
+        document.documentElement.clientWidth,
+      ]);
       assert.equal(scroll[0], scroll[1], 'no horizontal scroll');
       assert.equal(await operator.evaluate(() => document.documentElement.dataset.theme), theme);
       await operator.screenshot({ path: `${ARTIFACTS}/console-${theme}.png` });

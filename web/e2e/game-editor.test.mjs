@@ -51,7 +51,11 @@ describe('the game editor dialog in web mode', () => {
     await context.route(`${GAME_ORIGIN}/**`, (route) => {
       const path = new URL(route.request().url()).pathname;
       if (path.endsWith('/manifest.json')) {
-        return route.fulfill({ contentType: 'application/json', headers: { 'Access-Control-Allow-Origin': '*' }, body: JSON.stringify({ id: QUIZ, editor: { entry: 'editor/index.html', title: 'Вопросы и правила' } }) });
+        return route.fulfill({
+          contentType: 'application/json',
+          headers: { 'Access-Control-Allow-Origin': '*' },
+          body: JSON.stringify({ id: QUIZ, editor: { entry: 'editor/index.html', title: 'Вопросы и правила' } }),
+        });
       }
       return route.fulfill({ contentType: 'text/html; charset=utf-8', body: editorPage(readies) });
     });
@@ -72,7 +76,12 @@ describe('the game editor dialog in web mode', () => {
   async function openGameControl(page) {
     const button = page.getByTestId('open-game');
     if (await button.count()) await button.click();
-    else await page.evaluate(() => (document.querySelector('#app').__vue_app__.config.globalProperties.$pinia._s.get('layout').gameControlOpen = true));
+    else
+      await page.evaluate(
+        () =>
+          (document.querySelector('#app').__vue_app__.config.globalProperties.$pinia._s.get('layout').gameControlOpen =
+            true),
+      );
     await page.getByTestId('game-control').waitFor();
   }
 
@@ -82,7 +91,11 @@ describe('the game editor dialog in web mode', () => {
     const page = await openEditor(2);
     const frame = page.frameLocator('[data-testid="editor-frame"]');
     await frame.locator('#inits', { hasText: '2' }).waitFor();
-    assert.deepEqual(JSON.parse(await frame.locator('#config').textContent()), { gameId: QUIZ, config: { title: 'Весенний квиз' }, locale: 'ru' });
+    assert.deepEqual(JSON.parse(await frame.locator('#config').textContent()), {
+      gameId: QUIZ,
+      config: { title: 'Весенний квиз' },
+      locale: 'ru',
+    });
     // A short look for a third init that must not come.
     await sleep(2000);
     assert.equal(await inits(page), '2');

@@ -10,7 +10,11 @@ const SMALLEST = { width: 960, height: 640 };
  * element and its ancestors composited from the first opaque one (a gradient counts by its first stop).
  */
 function textContrast(element) {
-  const parse = (text) => (text.match(/rgba?\(([^)]+)\)/)?.[1].split(',').map(Number) ?? [0, 0, 0, 0]);
+  const parse = (text) =>
+    text
+      .match(/rgba?\(([^)]+)\)/)?.[1]
+      .split(',')
+      .map(Number) ?? [0, 0, 0, 0];
   const rgba = (text) => {
     const [r, g, b, a = 1] = parse(text);
     return [r, g, b, a];
@@ -18,7 +22,9 @@ function textContrast(element) {
   const layers = [];
   for (let node = element; node; node = node.parentElement) {
     const style = getComputedStyle(node);
-    const layer = style.backgroundImage.includes('gradient') ? rgba(style.backgroundImage) : rgba(style.backgroundColor);
+    const layer = style.backgroundImage.includes('gradient')
+      ? rgba(style.backgroundImage)
+      : rgba(style.backgroundColor);
     if (layer[3] > 0) layers.push(layer);
     if (layer[3] >= 1) break;
   }
@@ -27,7 +33,10 @@ function textContrast(element) {
   const [r, g, b, a] = rgba(getComputedStyle(element).color);
   const text = [r, g, b].map((c, i) => c * a + base[i] * (1 - a));
   const luminance = (rgb) =>
-    rgb.map((c) => c / 255).map((c) => (c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4)).reduce((sum, c, i) => sum + c * [0.2126, 0.7152, 0.0722][i], 0);
+    rgb
+      .map((c) => c / 255)
+      .map((c) => (c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4))
+      .reduce((sum, c, i) => sum + c * [0.2126, 0.7152, 0.0722][i], 0);
   const [light, dark] = [luminance(text), luminance(base)].sort((x, y) => y - x);
   return (light + 0.05) / (dark + 0.05);
 }
@@ -46,7 +55,11 @@ describe('legibility of the console', () => {
 
   const CASES = [
     { what: 'the player bar title', open: async () => {}, target: (page) => page.getByTestId('player-bar-title') },
-    { what: 'a toggled-on control', open: (page) => page.getByTestId('toggle-emergency-settings').click(), target: (page) => page.getByTestId('splash-kind-text') },
+    {
+      what: 'a toggled-on control',
+      open: (page) => page.getByTestId('toggle-emergency-settings').click(),
+      target: (page) => page.getByTestId('splash-kind-text'),
+    },
     { what: 'the red blackout button', open: async () => {}, target: (page) => page.getByTestId('black-screen') },
   ];
   for (const theme of ['dark', 'light']) {
@@ -81,7 +94,11 @@ describe('legibility of the console', () => {
       return draw(text ?? icon.textContent.trim()) === draw('\u{10FFFD}');
     };
     const icon = page.locator('.chat-panel__gate-icon');
-    assert.equal(await icon.evaluate(drawsAsMissing, '\u{10FFFC}'), true, 'another unassigned character draws as the missing glyph');
+    assert.equal(
+      await icon.evaluate(drawsAsMissing, '\u{10FFFC}'),
+      true,
+      'another unassigned character draws as the missing glyph',
+    );
     assert.equal(await icon.evaluate(drawsAsMissing), false);
     await context.close();
   });
@@ -92,7 +109,10 @@ describe('legibility of the console', () => {
     const box = (id) => page.getByTestId(id).boundingBox();
     await page.getByTestId('dj-empty').waitFor();
     const [empty, browser, bar] = [await box('dj-empty'), await box('dj-browser'), await box('player-bar')];
-    assert.ok(empty.y + empty.height <= browser.y + browser.height + 0.5, `the empty note ends at ${empty.y + empty.height}, the library at ${browser.y + browser.height}`);
+    assert.ok(
+      empty.y + empty.height <= browser.y + browser.height + 0.5,
+      `the empty note ends at ${empty.y + empty.height}, the library at ${browser.y + browser.height}`,
+    );
     assert.ok(browser.y + browser.height <= bar.y + 0.5, 'the library ends above the player bar');
     await context.close();
   });

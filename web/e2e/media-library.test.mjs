@@ -38,7 +38,10 @@ describe('the media library in web mode', () => {
     const { context, operator, library } = await openLibrary();
     await library
       .getByTestId('mlib-file-input')
-      .setInputFiles([file('Закат.png', Buffer.from(PICTURE_B64, 'base64')), file('Туш.wav', toneWav({ frequency: 440, seconds: 2 }))]);
+      .setInputFiles([
+        file('Закат.png', Buffer.from(PICTURE_B64, 'base64')),
+        file('Туш.wav', toneWav({ frequency: 440, seconds: 2 })),
+      ]);
     await notice(library, 'Импортировано файлов: 2');
     // The console's own media list follows: two demo files and the two new ones.
     await operator.getByRole('tab', { name: 'Медиатека' }).filter({ hasText: '4' }).waitFor();
@@ -68,7 +71,9 @@ describe('the media library in web mode', () => {
 
   test('makes a folder, moves a file into it by drag, previews a sound and deletes with confirmation', async () => {
     const { context, operator, library } = await openLibrary();
-    await library.getByTestId('mlib-file-input').setInputFiles([file('Фанфары.wav', toneWav({ frequency: 660, seconds: 3 }))]);
+    await library
+      .getByTestId('mlib-file-input')
+      .setInputFiles([file('Фанфары.wav', toneWav({ frequency: 660, seconds: 3 }))]);
     await notice(library, 'Импортировано файлов: 1');
 
     await library.getByTestId('mlib-new-folder').click();
@@ -107,7 +112,9 @@ describe('the media library in web mode', () => {
 
   test('a picture goes into the program as a splash', async () => {
     const { context, operator, library } = await openLibrary();
-    await library.getByTestId('mlib-file-input').setInputFiles([file('Фон сцены.png', Buffer.from(PICTURE_B64, 'base64'))]);
+    await library
+      .getByTestId('mlib-file-input')
+      .setInputFiles([file('Фон сцены.png', Buffer.from(PICTURE_B64, 'base64'))]);
     await notice(library, 'Импортировано файлов: 1');
     await row(library, 'Фон сцены').getByTestId('mlib-use').click();
     const dialog = operator.getByTestId('use-media-dialog');

@@ -55,7 +55,14 @@ describe('media store shared by the operator and the stage in web mode', () => {
       const url = await window.media.resolveMediaUrl(item.path, { desktopHost: false });
       const data = await (await fetch(url)).blob();
       const listed = await window.media.createMediaRepository().listMedia();
-      return { item, url, size: data.size, type: data.type, text: await data.text(), listed: listed.map((entry) => entry.id) };
+      return {
+        item,
+        url,
+        size: data.size,
+        type: data.type,
+        text: await data.text(),
+        listed: listed.map((entry) => entry.id),
+      };
     }, imported.item.id);
 
     assert.deepEqual(seen.item, { ...imported.item, folderId: imported.folder.id });

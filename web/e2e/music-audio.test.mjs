@@ -80,7 +80,12 @@ describe('music sound path in Chromium', () => {
         const data = (await ctx.startRendering()).getChannelData(0);
         return Array.from({ length: 25 }, (_, i) => data[i * (rate / 10)]);
       }
-      return { out: await render([1, 0]), into: await render([0, 1]), both: await render([1, 1]), settled: await render([1, 0], 1) };
+      return {
+        out: await render([1, 0]),
+        into: await render([0, 1]),
+        both: await render([1, 1]),
+        settled: await render([1, 0], 1),
+      };
     });
     curves.out.forEach((value, i) => {
       const t = i / 10;
@@ -93,35 +98,45 @@ describe('music sound path in Chromium', () => {
   });
 
   test('offline: each preset’s response at the band centres matches the table', async () => {
-    const measured = await page.evaluate(async (names) => {
-      const { buildAudioGraph, applyFilterGains } = window.music.graph;
-      const { EQ_FREQUENCIES, EQ_PRESETS } = window.music;
-      const rate = 44100;
-      async function rms(gains, frequency) {
-        const ctx = new OfflineAudioContext(1, Math.round(rate * 0.6), rate);
-        const tone = ctx.createOscillator();
-        tone.frequency.value = frequency;
-        tone.start();
-        const g = buildAudioGraph(ctx, { level: 1, fades: [1, 0], makeSource: (d) => (d === 0 ? tone : ctx.createConstantSource()) });
-        applyFilterGains(g, true, gains);
-        const data = (await ctx.startRendering()).getChannelData(0);
-        const start = Math.round(rate * 0.25);
-        const periods = Math.floor(((data.length - start) * frequency) / rate);
-        const end = start + Math.round((periods * rate) / frequency);
-        let sum = 0;
-        for (let i = start; i < end; i += 1) sum += data[i] * data[i];
-        return Math.sqrt(sum / (end - start));
-      }
-      const flat = await Promise.all(EQ_FREQUENCIES.map((f) => rms(new Array(10).fill(0), f)));
-      const result = [];
-      for (const name of names) {
-        const { gains } = EQ_PRESETS.find((preset) => preset.name === name);
-        const levels = await Promise.all(EQ_FREQUENCIES.map((f) => rms(gains, f)));
-        result.push([name, levels.map((level, band) => 20 * Math.log10(level / flat[band]))]);
-      }
-      return { order: EQ_PRESETS.map((preset) => preset.name), result };
-    }, PRESET_RESPONSE.map(([name]) => name));
-    assert.deepEqual(measured.order, PRESET_RESPONSE.map(([name]) => name));
+    const measured = await page.evaluate(
+      async (names) => {
+        const { buildAudioGraph, applyFilterGains } = window.music.graph;
+        const { EQ_FREQUENCIES, EQ_PRESETS } = window.music;
+        const rate = 44100;
+        async function rms(gains, frequency) {
+          const ctx = new OfflineAudioContext(1, Math.round(rate * 0.6), rate);
+          const tone = ctx.createOscillator();
+          tone.frequency.value = frequency;
+          tone.start();
+          const g = buildAudioGraph(ctx, {
+            level: 1,
+            fades: [1, 0],
+            makeSource: (d) => (d === 0 ? tone : ctx.createConstantSource()),
+          });
+          applyFilterGains(g, true, gains);
+          const data = (await ctx.startRendering()).getChannelData(0);
+          const start = Math.round(rate * 0.25);
+          const periods = Math.floor(((data.length - start) * frequency) / rate);
+          const end = start + Math.round((periods * rate) / frequency);
+          let sum = 0;
+          for (let i = start; i < end; i += 1) sum += data[i] * data[i];
+          return Math.sqrt(sum / (end - start));
+        }
+        const flat = await Promise.all(EQ_FREQUENCIES.map((f) => rms(new Array(10).fill(0), f)));
+        const result = [];
+        for (const name of names) {
+          const { gains } = EQ_PRESETS.find((preset) => preset.name === name);
+          const levels = await Promise.all(EQ_FREQUENCIES.map((f) => rms(gains, f)));
+          result.push([name, levels.map((level, band) => 20 * Math.log10(level / flat[band]))]);
+        }
+        return { order: EQ_PRESETS.map((preset) => preset.name), result };
+      },
+      PRESET_RESPONSE.map(([name]) => name),
+    );
+    assert.deepEqual(
+      measured.order,
+      PRESET_RESPONSE.map(([name]) => name),
+    );
     measured.result.forEach(([name, db], p) => {
       db.forEach((value, band) => {
         const expected = PRESET_RESPONSE[p][1][band];
@@ -137,7 +152,11 @@ describe('music sound path in Chromium', () => {
 
   test('"Бас-буст" raises a 62 Hz tone by the chain’s 62 Hz response, a lone +8 dB band by 8 dB', async () => {
     const gains = await page.evaluate(async () => {
-      const engine = window.music.createMusicEngine({ resolveUrl: async (path) => path, releaseUrl: () => {}, storage: null });
+      const engine = window.music.createMusicEngine({
+        resolveUrl: async (path) => path,
+        releaseUrl: () => {},
+        storage: null,
+      });
       const wait = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
       engine.setQueue([{ id: 'low', title: 'low', path: '/tone-62.wav', ext: 'wav', addedAt: 0 }]);
       await engine.playIndex(0);

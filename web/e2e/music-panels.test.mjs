@@ -6,7 +6,6 @@ import { describe, test } from 'node:test';
 import { ARTIFACTS, webModeSuite } from './support/web-mode.mjs';
 import { toneWav } from './support/tones.mjs';
 
-
 // The page's analyser, kept where the test can read it; the application itself exposes none.
 const KEEP_ANALYSER = () => {
   const create = AudioContext.prototype.createAnalyser;

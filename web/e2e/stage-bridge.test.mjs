@@ -47,7 +47,10 @@ describe('stage bridge between two tabs in web mode', () => {
 
     await stage.waitForFunction((count) => window.__received.length >= count, COUNT);
     const received = await stage.evaluate(() => window.__received);
-    assert.deepEqual(received, Array.from({ length: COUNT }, (_, n) => n));
+    assert.deepEqual(
+      received,
+      Array.from({ length: COUNT }, (_, n) => n),
+    );
     await context.close();
   });
 });

@@ -8,14 +8,21 @@ const W = 1920;
 
 const splash = (id, title) => ({ type: 'splash', id, title, color: '#1e3a8a' });
 const video = { type: 'video', id: 'v', title: 'Видео', mediaId: 'v1', loop: true };
-const EMERGENCY_VIDEO = { mediaId: 'v1', kind: 'video', loop: true, title: 'Техническая пауза', subtitle: 'Скоро продолжим' };
+const EMERGENCY_VIDEO = {
+  mediaId: 'v1',
+  kind: 'video',
+  loop: true,
+  title: 'Техническая пауза',
+  subtitle: 'Скоро продолжим',
+};
 
 /** Holds a write on the media list from the harness tab, so the stage's reads of it wait. */
 const HOLD_MEDIA_LIST = (ms) =>
   new Promise((resolve, reject) => {
     const open = indexedDB.open('tarvelo-media', 2);
     open.onupgradeneeded = () => {
-      for (const name of ['blobs', 'meta']) if (!open.result.objectStoreNames.contains(name)) open.result.createObjectStore(name);
+      for (const name of ['blobs', 'meta'])
+        if (!open.result.objectStoreNames.contains(name)) open.result.createObjectStore(name);
     };
     open.onerror = () => reject(open.error);
     open.onsuccess = () => {
@@ -40,15 +47,33 @@ describe('the stage under a changing program (web mode)', () => {
   const headingOf = (s) => s.visibleLayer().locator('h1').textContent();
 
   for (const [name, before, after, index, expected] of [
-    ['a removed current block leaves the stage', [splash('a', 'Первый'), splash('b', 'Второй'), splash('c', 'Третий')], [splash('a', 'Первый'), splash('c', 'Третий')], 1, 'Третий'],
-    ['a new program at the same index shows its own block', [splash('a', 'Первый'), splash('b', 'Второй')], [splash('x', 'Новый'), splash('y', 'Другой')], 1, 'Другой'],
+    [
+      'a removed current block leaves the stage',
+      [splash('a', 'Первый'), splash('b', 'Второй'), splash('c', 'Третий')],
+      [splash('a', 'Первый'), splash('c', 'Третий')],
+      1,
+      'Третий',
+    ],
+    [
+      'a new program at the same index shows its own block',
+      [splash('a', 'Первый'), splash('b', 'Второй')],
+      [splash('x', 'Новый'), splash('y', 'Другой')],
+      1,
+      'Другой',
+    ],
   ]) {
     test(name, async () => {
       const s = await openStage(suite.browser, suite.origin);
       await s.sync(showOf(before, 0), 1);
-      await s.stage.waitForFunction((t) => document.querySelector('.stage-layer.visible h1')?.textContent === t, before[1].title);
+      await s.stage.waitForFunction(
+        (t) => document.querySelector('.stage-layer.visible h1')?.textContent === t,
+        before[1].title,
+      );
       await s.sync(showOf(after, 0), index);
-      await s.stage.waitForFunction((t) => document.querySelector('.stage-layer.visible h1')?.textContent === t, expected);
+      await s.stage.waitForFunction(
+        (t) => document.querySelector('.stage-layer.visible h1')?.textContent === t,
+        expected,
+      );
       await s.stage.waitForTimeout(400);
       assert.equal(await headingOf(s), expected);
       assert.equal(await s.stage.locator('.stage-layer.visible').count(), 1);
@@ -73,10 +98,16 @@ describe('the stage under a changing program (web mode)', () => {
       const s = await openStage(suite.browser, suite.origin);
       await s.sync(showOf([splash('a', 'Первый'), video], 0), 1);
       await s.stage.waitForFunction(() => document.querySelector('.stage-layer.visible video')?.currentTime > 1.5);
-      await s.visibleLayer().locator('video').evaluate((el) => (el.dataset.marker = 'same'));
+      await s
+        .visibleLayer()
+        .locator('video')
+        .evaluate((el) => (el.dataset.marker = 'same'));
       await s.sync(showOf(blocks, 0), index);
       await s.stage.waitForTimeout(700);
-      const [marker, time] = await s.visibleLayer().locator('video').evaluate((el) => [el.dataset.marker, el.currentTime]);
+      const [marker, time] = await s
+        .visibleLayer()
+        .locator('video')
+        .evaluate((el) => [el.dataset.marker, el.currentTime]);
       assert.equal(marker, 'same', 'the video was not reloaded');
       assert.ok(time > 1.5, `the video restarted at ${time}`);
       const beat = await s.nextHeartbeat();
@@ -97,9 +128,15 @@ describe('the stage under a changing program (web mode)', () => {
     // over, a short look for a change that must not come.
     await s.harness.waitForFunction(() => window.__holdEnded === true);
     await s.stage.waitForTimeout(700);
-    const src = await s.visibleLayer().locator('video').evaluate((el) => el.currentSrc);
+    const src = await s
+      .visibleLayer()
+      .locator('video')
+      .evaluate((el) => el.currentSrc);
     assert.match(src, /\/media\/clip\.mp4$/);
-    assert.deepEqual((await s.received()).filter((m) => m.command === 'tarvelo:mediaError'), []);
+    assert.deepEqual(
+      (await s.received()).filter((m) => m.command === 'tarvelo:mediaError'),
+      [],
+    );
     await s.context.close();
   });
 
@@ -127,12 +164,32 @@ describe('the stage under a changing program (web mode)', () => {
     const s = await openStage(suite.browser, suite.origin);
     const errors = [];
     s.stage.on('pageerror', (error) => errors.push(error.message));
-    const bad = { type: 'visualizer', id: 'vz', title: 'Анимация', preset: 'bars', palette: 'custom', colors: ['#zzz', 12, 'red'], background: 7, sensitivity: 1, smoothing: 0.72, glow: 0.65, randomize: false };
+    const bad = {
+      type: 'visualizer',
+      id: 'vz',
+      title: 'Анимация',
+      preset: 'bars',
+      palette: 'custom',
+      colors: ['#zzz', 12, 'red'],
+      background: 7,
+      sensitivity: 1,
+      smoothing: 0.72,
+      glow: 0.65,
+      randomize: false,
+    };
     await s.sync(showOf([bad], 0), 0);
     await s.harness.evaluate(() => {
       setInterval(() => {
         const bins = Array.from({ length: 64 }, () => 220);
-        window.send('tarvelo:visualizerFrame', { bins, trackId: 't1', title: '', artist: '', playing: true, path: '', time: 1 });
+        window.send('tarvelo:visualizerFrame', {
+          bins,
+          trackId: 't1',
+          title: '',
+          artist: '',
+          playing: true,
+          path: '',
+          time: 1,
+        });
       }, 50);
     });
     const canvas = s.visibleLayer().locator('canvas');
@@ -156,16 +213,25 @@ describe('the stage under a changing program (web mode)', () => {
   test('an emergency image whose file is missing shows the card', async () => {
     const s = await openStage(suite.browser, suite.origin);
     await s.sync(showOf([splash('a', 'Первый')], 0), 0);
-    await s.send('emergencySplash', { mediaId: 'gone', kind: 'image', loop: true, title: 'Техническая пауза', subtitle: 'Скоро продолжим' });
+    await s.send('emergencySplash', {
+      mediaId: 'gone',
+      kind: 'image',
+      loop: true,
+      title: 'Техническая пауза',
+      subtitle: 'Скоро продолжим',
+    });
     // The image is tried first; once its file is found missing only the card stands.
-    await s.stage.waitForFunction(() => document.querySelector('.emergency-card') && !document.querySelector('.emergency img'));
+    await s.stage.waitForFunction(
+      () => document.querySelector('.emergency-card') && !document.querySelector('.emergency img'),
+    );
     assert.equal(await s.stage.locator('.card-title').textContent(), 'Техническая пауза');
     await s.stage.waitForTimeout(500);
     await s.stage.screenshot({ path: `${ARTIFACTS}/stage-emergency-missing-image.png` });
     await s.context.close();
   });
 
-  const LONG_TITLE = 'Торжественное вручение дипломов выпускникам факультета международных отношений и мировой экономики';
+  const LONG_TITLE =
+    'Торжественное вручение дипломов выпускникам факультета международных отношений и мировой экономики';
   const LONG_WORD = 'Превысокомногорассмотрительствующий'.repeat(3);
 
   /** Every heading's box and its text's full width lie within 5 % of the width on each side. */
@@ -176,7 +242,11 @@ describe('the stage under a changing program (web mode)', () => {
         const range = document.createRange();
         range.selectNodeContents(el);
         const t = range.getBoundingClientRect();
-        return { left: Math.min(r.left, t.left), right: Math.max(r.right, t.right), overflow: el.scrollWidth - el.clientWidth };
+        return {
+          left: Math.min(r.left, t.left),
+          right: Math.max(r.right, t.right),
+          overflow: el.scrollWidth - el.clientWidth,
+        };
       }),
     );
     assert.ok(boxes.length > 0, `${what}: nothing measured`);
@@ -193,7 +263,13 @@ describe('the stage under a changing program (web mode)', () => {
       ['word', splash('w', LONG_WORD)],
       ['pause', { type: 'pause', id: 'p', label: LONG_WORD }],
     ];
-    await s.sync(showOf(blocks.map(([, b]) => b), 0), 0);
+    await s.sync(
+      showOf(
+        blocks.map(([, b]) => b),
+        0,
+      ),
+      0,
+    );
     for (const [i, [name]] of blocks.entries()) {
       await s.send('tarvelo:seek', { index: i });
       await s.stage.waitForFunction((n) => document.querySelector('.stage-layer.visible h1') && n >= 0, i);
@@ -213,7 +289,11 @@ describe('the stage under a changing program (web mode)', () => {
     const s = await openStage(suite.browser, suite.origin);
     await s.sync(showOf([{ type: 'chat', id: 'c', title: 'Чат #12', chatSessionId: 12, publicCode: 'ABC' }], 0), 0);
     await s.visibleLayer().locator('.chat-screen .fallback-text', { hasText: 'Чат временно недоступен' }).waitFor();
-    await assertInsideMargins(s.stage, '.stage-layer.visible .fallback-title, .stage-layer.visible .fallback-text', 'chat');
+    await assertInsideMargins(
+      s.stage,
+      '.stage-layer.visible .fallback-title, .stage-layer.visible .fallback-text',
+      'chat',
+    );
     await s.context.close();
   });
 });

@@ -17,7 +17,11 @@ describe('stage page in web mode', () => {
     await s.visibleLayer().locator('.splash').waitFor();
     await s.send('tarvelo:stepChanged', { index: 1, phase: 'loading' });
     await s.stage.locator('.stage-layer:not(.visible) video').waitFor({ state: 'attached' });
-    assert.equal(await s.visibleLayer().locator('.splash').count(), 1, 'the splash is still shown while the fade waits');
+    assert.equal(
+      await s.visibleLayer().locator('.splash').count(),
+      1,
+      'the splash is still shown while the fade waits',
+    );
     await s.visibleLayer().locator('video').waitFor();
     assert.match(await s.visibleLayer().evaluate((el) => getComputedStyle(el).animationName), /^layer-in/);
     await s.stage.waitForFunction(() => document.querySelector('.stage-layer.visible video')?.currentTime > 0.3);
@@ -50,11 +54,20 @@ describe('stage page in web mode', () => {
 
     await s.send('blackScreen');
     await s.stage.locator('.stage-black').waitFor();
-    assert.equal(await s.stage.locator('.stage-layer video').count(), 0, 'both layers are empty under the black screen');
+    assert.equal(
+      await s.stage.locator('.stage-layer video').count(),
+      0,
+      'both layers are empty under the black screen',
+    );
     await s.stage.screenshot({ path: `${ARTIFACTS}/stage-black.png` });
 
     const forms = [
-      ['image', { kind: 'image', mediaId: 'img', title: 'Техническая пауза', subtitle: 'Скоро продолжим' }, '.emergency-image', 1],
+      [
+        'image',
+        { kind: 'image', mediaId: 'img', title: 'Техническая пауза', subtitle: 'Скоро продолжим' },
+        '.emergency-image',
+        1,
+      ],
       ['video', { kind: 'video', mediaId: 'v1', title: '   ', subtitle: '' }, '.emergency-video', 0],
       ['card', { kind: 'video', mediaId: '', title: 'Перерыв', subtitle: 'Скоро продолжим' }, '.emergency-card', 0],
     ];
@@ -65,10 +78,7 @@ describe('stage page in web mode', () => {
       assert.equal(await s.stage.locator('.emergency-caption').count(), captions, `${form} caption`);
       if (form === 'video') {
         await s.stage.waitForFunction(() => document.querySelector('.emergency-video')?.currentTime > 0.2);
-        assert.deepEqual(
-          await s.stage.locator('.emergency-video').evaluate((v) => [v.muted, v.volume]),
-          [true, 0],
-        );
+        assert.deepEqual(await s.stage.locator('.emergency-video').evaluate((v) => [v.muted, v.volume]), [true, 0]);
       }
       if (form === 'card') assert.equal(await s.stage.locator('.card-brand').textContent(), 'Tarvelo');
       await s.stage.waitForTimeout(500);
@@ -99,10 +109,14 @@ describe('stage page in web mode', () => {
     const frameEl = s.visibleLayer().locator('iframe.game-frame');
     await frameEl.waitFor();
     assert.equal(await frameEl.getAttribute('allow'), 'autoplay');
-    const frame = () => s.stage.frames().find((f) => f.url().startsWith(`${GAME_ORIGIN}/g/org.example.quiz/screen/index.html`));
+    const frame = () =>
+      s.stage.frames().find((f) => f.url().startsWith(`${GAME_ORIGIN}/g/org.example.quiz/screen/index.html`));
     const inits = async () => (await frame().evaluate(() => window.received())).filter((m) => m.type === 'init');
-    await until(async () => frame() && (await inits()).length > 0, { what: 'the game frame\'s init' });
-    assert.deepEqual((await inits()).map((m) => [m.requestId, m.payload]), [['r1', { config: { rounds: 2 }, network: false, volume: 1 }]]);
+    await until(async () => frame() && (await inits()).length > 0, { what: "the game frame's init" });
+    assert.deepEqual(
+      (await inits()).map((m) => [m.requestId, m.payload]),
+      [['r1', { config: { rounds: 2 }, network: false, volume: 1 }]],
+    );
 
     const beat = await s.nextHeartbeat();
     assert.deepEqual([beat.index, beat.phase], [1, 'active'], 'active before the game said ready');
@@ -112,7 +126,12 @@ describe('stage page in web mode', () => {
       location.reload();
     });
     await until(
-      () => frame()?.evaluate(() => !window.__beforeReload && typeof window.received === 'function' && document.readyState === 'complete').catch(() => false),
+      () =>
+        frame()
+          ?.evaluate(
+            () => !window.__beforeReload && typeof window.received === 'function' && document.readyState === 'complete',
+          )
+          .catch(() => false),
       { what: 'the reloaded game frame' },
     );
     // Nothing to wait for when nothing comes: a short look for a second init that must not arrive.
@@ -128,10 +147,15 @@ describe('stage page in web mode', () => {
       },
       { what: 'the command and the volume in the game frame' },
     );
-    assert.deepEqual(got.find((m) => m.type === 'command')?.payload, { name: 'addScore', args: { team: 'A', points: 5 } });
+    assert.deepEqual(got.find((m) => m.type === 'command')?.payload, {
+      name: 'addScore',
+      args: { team: 'A', points: 5 },
+    });
     assert.deepEqual(got.find((m) => m.type === 'setVolume')?.payload, { volume: 0.4 });
 
-    await frame().evaluate(() => window.report({ type: 'error', payload: { code: 'no_questions', message: 'Нет вопросов' } }));
+    await frame().evaluate(() =>
+      window.report({ type: 'error', payload: { code: 'no_questions', message: 'Нет вопросов' } }),
+    );
     assert.equal((await s.nextHeartbeat()).phase, 'fallback');
     await s.stage.evaluate(() => {
       const other = document.createElement('iframe');
@@ -145,7 +169,9 @@ describe('stage page in web mode', () => {
     // A look for a change that must not come.
     await new Promise((r) => setTimeout(r, 300));
     assert.equal(await s.stage.locator('.stage-black').count(), 0, "a game's own state does not blank the stage");
-    await frame().evaluate(() => window.report({ type: 'error', payload: { code: 'crash', message: 'Сбой', fatal: true } }));
+    await frame().evaluate(() =>
+      window.report({ type: 'error', payload: { code: 'crash', message: 'Сбой', fatal: true } }),
+    );
     assert.equal((await s.nextHeartbeat()).phase, 'fallback');
     await s.context.close();
   });
@@ -156,7 +182,9 @@ describe('stage page in web mode', () => {
     await s.sync(showOf([withImage]), 0);
     const box = s.visibleLayer().locator('.splash');
     await box.waitFor();
-    await s.stage.waitForFunction(() => getComputedStyle(document.querySelector('.stage-layer.visible .splash')).backgroundImage.includes('url('));
+    await s.stage.waitForFunction(() =>
+      getComputedStyle(document.querySelector('.stage-layer.visible .splash')).backgroundImage.includes('url('),
+    );
     await box.evaluate((el) => (el.dataset.marker = 'same'));
     const { imageId, ...plain } = withImage;
     await s.sync(showOf([{ ...plain, title: 'Финал', color: '#14532d' }]), 0);
@@ -177,24 +205,53 @@ describe('stage page in web mode', () => {
       ['video', video, 'video'],
       ['music', { type: 'music', id: 'm', title: 'Музыка', mediaId: 'a1', loop: true }, '.music-black'],
       ['av', { type: 'av', id: 'av', title: 'Песня', audioId: 'a1', videoId: 'v1', loop: true }, 'video'],
-      ['visualizer', { type: 'visualizer', id: 'vz', title: 'Анимация', preset: 'radial', palette: 'violet', sensitivity: 1, smoothing: 0.72, glow: 0.65, randomize: false }, 'canvas'],
+      [
+        'visualizer',
+        {
+          type: 'visualizer',
+          id: 'vz',
+          title: 'Анимация',
+          preset: 'radial',
+          palette: 'violet',
+          sensitivity: 1,
+          smoothing: 0.72,
+          glow: 0.65,
+          randomize: false,
+        },
+        'canvas',
+      ],
       ['game', game, 'iframe'],
       ['chat', { type: 'chat', id: 'c', title: 'Чат #12', chatSessionId: 12, publicCode: 'ABC' }, '.chat-screen'],
       ['pause', pause, '.pause'],
     ];
-    await s.sync(showOf(blocks.map(([, b]) => b), 0), 0);
+    await s.sync(
+      showOf(
+        blocks.map(([, b]) => b),
+        0,
+      ),
+      0,
+    );
     await s.harness.evaluate(() => {
       let t = 0;
       setInterval(() => {
         t += 1;
         const bins = Array.from({ length: 64 }, (_, i) => 128 + 110 * Math.sin(t / 4 + i / 5));
-        window.send('tarvelo:visualizerFrame', { bins, trackId: 't1', title: 'Вальс', artist: '', playing: true, path: '', time: t / 20 });
+        window.send('tarvelo:visualizerFrame', {
+          bins,
+          trackId: 't1',
+          title: 'Вальс',
+          artist: '',
+          playing: true,
+          path: '',
+          time: t / 20,
+        });
       }, 50);
     });
     for (const [i, [name, , selector]] of blocks.entries()) {
       await s.send('tarvelo:seek', { index: i });
       await s.visibleLayer().locator(selector).waitFor({ state: 'attached' });
-      if (selector === 'video') await s.stage.waitForFunction(() => document.querySelector('.stage-layer.visible video')?.currentTime > 0.3);
+      if (selector === 'video')
+        await s.stage.waitForFunction(() => document.querySelector('.stage-layer.visible video')?.currentTime > 0.3);
       await s.stage.waitForTimeout(800);
       await s.stage.screenshot({ path: `${ARTIFACTS}/stage-${name}.png` });
     }

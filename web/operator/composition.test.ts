@@ -51,7 +51,11 @@ describe('the console put together', () => {
     expect(steps.emergencySplash().title).toBe('Технический перерыв');
     const logged = useLogStore().lines.length;
     usePlayerStore().mixer.toggleChannelMute('program');
-    expect(useLogStore().lines.slice(logged).map((line) => line.body)).toEqual(['Микшер: «Программа» включён']);
+    expect(
+      useLogStore()
+        .lines.slice(logged)
+        .map((line) => line.body),
+    ).toEqual(['Микшер: «Программа» включён']);
     useMusicEnvStore().console().openDjPanel();
     expect(useLayoutStore().activePanel).toBe('player');
   });

@@ -17,6 +17,8 @@ describe('the online-service base', () => {
 describe('the page environment', () => {
   test('in local mode has no service client; otherwise one on the base', () => {
     expect(pageConsoleEnv('?server=').serviceClient).toBeNull();
-    expect(pageConsoleEnv('?server=https%3A%2F%2Fsvc.example%2Fapi%2Fv1').serviceClient?.baseUrl).toBe('https://svc.example/api/v1');
+    expect(pageConsoleEnv('?server=https%3A%2F%2Fsvc.example%2Fapi%2Fv1').serviceClient?.baseUrl).toBe(
+      'https://svc.example/api/v1',
+    );
   });
 });

@@ -41,6 +41,8 @@ export function consoleStoreSteps(): Partial<ConsoleSteps> {
     disposeAppearance: () => useSettingsStore().disposeAppearance(),
     showMediaToast: (text) => useMediaToastStore().show(text),
     openGameEditorOnDraft: (block) =>
-      useGameEditorStore().openDraftGameEditor(block, (config) => useBuilderStore().applyDraftGameConfig(block.id, config)),
+      useGameEditorStore().openDraftGameEditor(block, (config) =>
+        useBuilderStore().applyDraftGameConfig(block.id, config),
+      ),
   };
 }

@@ -24,5 +24,11 @@ export function normalizeEmergencySplash(value: unknown): EmergencySplashConfig 
 
 /** Settings are compared by value: every sync brings a new object with the same content. */
 export function sameEmergencySplash(a: EmergencySplashConfig, b: EmergencySplashConfig): boolean {
-  return a.mediaId === b.mediaId && a.kind === b.kind && a.loop === b.loop && a.title === b.title && a.subtitle === b.subtitle;
+  return (
+    a.mediaId === b.mediaId &&
+    a.kind === b.kind &&
+    a.loop === b.loop &&
+    a.title === b.title &&
+    a.subtitle === b.subtitle
+  );
 }

@@ -20,6 +20,13 @@ describe('stage heartbeat', () => {
   });
 
   it('reads "?" where there is no document', () => {
-    expect(buildHeartbeat({ getPhase: () => 'idle', getCurrentIndex: () => -1, getOverlay: () => 'none' }, stats(0), undefined, 1).visibility).toBe('?');
+    expect(
+      buildHeartbeat(
+        { getPhase: () => 'idle', getCurrentIndex: () => -1, getOverlay: () => 'none' },
+        stats(0),
+        undefined,
+        1,
+      ).visibility,
+    ).toBe('?');
   });
 });

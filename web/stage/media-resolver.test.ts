@@ -4,7 +4,10 @@ import { createMediaResolver, type MediaResolverDeps } from './media-resolver';
 function resolver(over: Partial<MediaResolverDeps> = {}) {
   const deps: MediaResolverDeps = {
     mediaPaths: () => ({ m1: '/data/media/m1.mp4' }),
-    loadMediaList: async () => [{ id: 'm2', path: 'media://m2' }, { id: 'm3', path: '' }],
+    loadMediaList: async () => [
+      { id: 'm2', path: 'media://m2' },
+      { id: 'm3', path: '' },
+    ],
     resolveFromRuntime: async (id) => (id === 'vid-intro' ? 'vid-intro.mp4' : undefined),
     toAddress: async (path) => `addr:${path}`,
     isDesktopHost: false,
@@ -17,9 +20,9 @@ const settle = () => new Promise((r) => setTimeout(r, 0));
 
 describe('media paths and addresses on the stage', () => {
   it.each([
-    ['the operator\'s path', 'm1', '/data/media/m1.mp4', 'addr:/data/media/m1.mp4'],
+    ["the operator's path", 'm1', '/data/media/m1.mp4', 'addr:/data/media/m1.mp4'],
     ['the shared media list', 'm2', 'media://m2', 'addr:media://m2'],
-    ['the stage\'s own repositories', 'vid-intro', 'vid-intro.mp4', '/media/vid-intro.mp4'],
+    ["the stage's own repositories", 'vid-intro', 'vid-intro.mp4', '/media/vid-intro.mp4'],
     ['nothing at all: the id itself', 'm3', 'm3', '/media/m3'],
   ])('%s', async (_, id, path, address) => {
     const r = resolver();

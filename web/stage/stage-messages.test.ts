@@ -126,10 +126,22 @@ describe('show sync', () => {
     expect(state.showLoaded).toBe(true);
     expect(state.apiBase).toBe('https://other.example/api/v1');
     expect(modes).toEqual(['eco']);
-    expect(state.emergencySplash).toEqual({ mediaId: '', kind: 'video', loop: true, title: 'Перерыв', subtitle: 'Скоро продолжим' });
+    expect(state.emergencySplash).toEqual({
+      mediaId: '',
+      kind: 'video',
+      loop: true,
+      title: 'Перерыв',
+      subtitle: 'Скоро продолжим',
+    });
     expect(state.mediaPaths).toEqual({ m1: '/data/media/a.mp4' });
     expect(state.showTick).toBe(0);
-    await handler.sync({ showId: 'show-x', apiBase: '', renderProfile: 'fast', emergencySplash: 'x', mediaPaths: null });
+    await handler.sync({
+      showId: 'show-x',
+      apiBase: '',
+      renderProfile: 'fast',
+      emergencySplash: 'x',
+      mediaPaths: null,
+    });
     expect(state.apiBase).toBe('https://other.example/api/v1');
     expect(modes).toEqual(['eco']);
     expect(state.emergencySplash.title).toBe('Перерыв');
@@ -138,17 +150,62 @@ describe('show sync', () => {
 
   it.each<[string, Record<string, unknown>, number | null, Array<[string, ...unknown[]]>]>([
     ['a program with index -1 shows no block', { show, index: -1 }, null, [['loadShowData', show]]],
-    ['a program at index 1', { show, index: 1 }, null, [['loadShowData', show], ['seekTo', 1]]],
-    ['a kept step is used without an index', { show }, 2, [['loadShowData', show], ['seekTo', 2]]],
-    ['the sync\'s own index wins over a kept one', { show, index: 0 }, 2, [['loadShowData', show], ['seekTo', 0]]],
-    ['the demo show by id', { show: null, showId: 'show-demo', index: 0 }, null, [['loadShow', 'show-demo'], ['seekTo', 0]]],
-    ['a show without blocks falls back to its id', { show: { id: 'x' }, showId: 'show-demo' }, null, [['loadShow', 'show-demo']]],
-    ['black keeps the step and blanks the picture', { show, index: 3, overlay: 'black' }, null, [['loadShowData', show], ['blackScreen']]],
     [
-      'emergency puts the splash up with the page\'s settings',
+      'a program at index 1',
+      { show, index: 1 },
+      null,
+      [
+        ['loadShowData', show],
+        ['seekTo', 1],
+      ],
+    ],
+    [
+      'a kept step is used without an index',
+      { show },
+      2,
+      [
+        ['loadShowData', show],
+        ['seekTo', 2],
+      ],
+    ],
+    [
+      "the sync's own index wins over a kept one",
+      { show, index: 0 },
+      2,
+      [
+        ['loadShowData', show],
+        ['seekTo', 0],
+      ],
+    ],
+    [
+      'the demo show by id',
+      { show: null, showId: 'show-demo', index: 0 },
+      null,
+      [
+        ['loadShow', 'show-demo'],
+        ['seekTo', 0],
+      ],
+    ],
+    [
+      'a show without blocks falls back to its id',
+      { show: { id: 'x' }, showId: 'show-demo' },
+      null,
+      [['loadShow', 'show-demo']],
+    ],
+    [
+      'black keeps the step and blanks the picture',
+      { show, index: 3, overlay: 'black' },
+      null,
+      [['loadShowData', show], ['blackScreen']],
+    ],
+    [
+      "emergency puts the splash up with the page's settings",
       { show, index: 3, overlay: 'emergency', emergencySplash: { title: 'Стоп' } },
       null,
-      [['loadShowData', show], ['emergencySplash', { mediaId: '', kind: '', loop: true, title: 'Стоп', subtitle: 'Скоро продолжим' }]],
+      [
+        ['loadShowData', show],
+        ['emergencySplash', { mediaId: '', kind: '', loop: true, title: 'Стоп', subtitle: 'Скоро продолжим' }],
+      ],
     ],
   ])('%s', async (_, payload, pending, expected) => {
     const { handler, calls, state } = setup();
@@ -192,11 +249,21 @@ describe('show sync over the real runtime', () => {
     const events: string[] = [];
     runtime.on((e) => void (e.kind === 'stateChanged' && events.push(e.state)));
     const state = initialStageState('', resolveRenderProfile('quality'));
-    const handler = createStageMessageHandler({ runtime, state, applyVisualizerFrame: () => {}, applyRenderProfile: () => {} });
+    const handler = createStageMessageHandler({
+      runtime,
+      state,
+      applyVisualizerFrame: () => {},
+      applyRenderProfile: () => {},
+    });
     const settle = () => new Promise((r) => setTimeout(r, 0));
     return { runtime, handler, loads, disposals, events, settle, state };
   }
-  const program = (ids: string[]): Show => ({ id: 's', title: 'S', version: 1, blocks: ids.map((id) => ({ type: 'pause', id, label: id })) });
+  const program = (ids: string[]): Show => ({
+    id: 's',
+    title: 'S',
+    version: 1,
+    blocks: ids.map((id) => ({ type: 'pause', id, label: id })),
+  });
   const emergency = { mediaId: 'v1', kind: 'video', loop: true, title: 'Пауза', subtitle: '' };
 
   it('the same emergency settings again keep the splash that is up; other settings replace it', async () => {
@@ -205,9 +272,19 @@ describe('show sync over the real runtime', () => {
     handler.handle({ command: 'emergencySplash', payload: emergency });
     await settle();
     await handler.sync({ show: program(['a']), index: 0, emergencySplash: { ...emergency }, overlay: 'emergency' });
-    await handler.sync({ show: program(['a', 'b']), index: 0, emergencySplash: { ...emergency }, overlay: 'emergency' });
+    await handler.sync({
+      show: program(['a', 'b']),
+      index: 0,
+      emergencySplash: { ...emergency },
+      overlay: 'emergency',
+    });
     expect(events.filter((e) => e === 'emergency_splash')).toHaveLength(1);
-    await handler.sync({ show: program(['a']), index: 0, emergencySplash: { ...emergency, title: 'Другое' }, overlay: 'emergency' });
+    await handler.sync({
+      show: program(['a']),
+      index: 0,
+      emergencySplash: { ...emergency, title: 'Другое' },
+      overlay: 'emergency',
+    });
     expect(events.filter((e) => e === 'emergency_splash')).toHaveLength(2);
   });
 

@@ -34,7 +34,9 @@ export interface StageMessageDeps {
 }
 
 function record(value: unknown): Record<string, unknown> | null {
-  return typeof value === 'object' && value !== null && !Array.isArray(value) ? (value as Record<string, unknown>) : null;
+  return typeof value === 'object' && value !== null && !Array.isArray(value)
+    ? (value as Record<string, unknown>)
+    : null;
 }
 
 function validIndex(value: unknown): number | null {
@@ -44,7 +46,8 @@ function validIndex(value: unknown): number | null {
 const swallow = (p: Promise<unknown>) => void p.catch(() => {});
 
 /** A program file may hold anything in its block list; only a block record can be the same block. */
-const sameBlock = (a: unknown, b: Block) => record(a) !== null && (a as Block).id === b.id && (a as Block).type === b.type;
+const sameBlock = (a: unknown, b: Block) =>
+  record(a) !== null && (a as Block).id === b.id && (a as Block).type === b.type;
 
 /** The stage moves only when the operator says so; anything it does not expect is ignored. */
 export function createStageMessageHandler(deps: StageMessageDeps) {
@@ -54,7 +57,8 @@ export function createStageMessageHandler(deps: StageMessageDeps) {
 
   function raiseEmergency(settings: EmergencySplashConfig): Promise<void> {
     // The console syncs after every edit: the same settings again must not restart its video.
-    if (runtime.getOverlay() === 'emergency' && raised && sameEmergencySplash(raised, settings)) return Promise.resolve();
+    if (runtime.getOverlay() === 'emergency' && raised && sameEmergencySplash(raised, settings))
+      return Promise.resolve();
     raised = settings;
     return runtime.emergencySplash({ ...settings });
   }
@@ -105,7 +109,8 @@ export function createStageMessageHandler(deps: StageMessageDeps) {
     const index = validIndex(raw);
     if (index !== null) toStep(index);
   };
-  const dispatch = (command: RuntimeCommand) => (_payload: unknown, raw: unknown) => swallow(runtime.dispatch(command, raw));
+  const dispatch = (command: RuntimeCommand) => (_payload: unknown, raw: unknown) =>
+    swallow(runtime.dispatch(command, raw));
 
   /** "start", "next" and "previous" are not acted on: the step the operator sends after each is. */
   const handle = receiverOf<ToStage>(

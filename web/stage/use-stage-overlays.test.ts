@@ -15,13 +15,18 @@ function overlays(paths: Record<string, string | Promise<string>> = {}) {
 const video = { mediaId: 'v1', kind: 'video', loop: true, title: 'Пауза', subtitle: '' };
 
 describe('the overlays', () => {
-  it('follow the runtime\'s three overlay states, one at a time', async () => {
+  it("follow the runtime's three overlay states, one at a time", async () => {
     const { o } = overlays({ v1: 'clip.mp4' });
     o.onState('emergency_splash', video);
     await flushPromises();
     expect([o.emergencyOn.value, o.blackOn.value, o.emergencyPath.value]).toEqual([true, false, 'clip.mp4']);
     o.onState('black_screen', undefined);
-    expect([o.emergencyOn.value, o.blackOn.value, o.emergencyView.value, o.emergencyPath.value]).toEqual([false, true, null, null]);
+    expect([o.emergencyOn.value, o.blackOn.value, o.emergencyView.value, o.emergencyPath.value]).toEqual([
+      false,
+      true,
+      null,
+      null,
+    ]);
     o.onState('stage_volume_1', undefined);
     expect(o.blackOn.value).toBe(true);
     o.onState('overlay_cleared', undefined);
@@ -78,7 +83,12 @@ describe('the emergency splash on screen', () => {
 
   it.each([
     ['an image without a path yet shows the card', { ...image }, null, '.emergency-card'],
-    ['a video without a media id shows the card', { ...image, kind: 'video' as const, mediaId: '' }, null, '.emergency-card'],
+    [
+      'a video without a media id shows the card',
+      { ...image, kind: 'video' as const, mediaId: '' },
+      null,
+      '.emergency-card',
+    ],
     ['a video with its path plays muted', { ...image, kind: 'video' as const }, 'clip.mp4', 'video.emergency-video'],
   ])('%s', (_name, view, path, selector) => {
     const wrapper = mount(EmergencyOverlay, { props: { view, path, address: path ?? undefined } });

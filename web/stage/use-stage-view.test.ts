@@ -65,7 +65,7 @@ describe('the stage view as the runtime drives it', () => {
   });
 
   it.each<[string, RenderProfileMode, number | undefined, number]>([
-    ['quality waits the show\'s transition', 'quality', 400, 400],
+    ["quality waits the show's transition", 'quality', 400, 400],
     ['the default transition is 200 ms', 'quality', undefined, 200],
     ['eco never waits', 'eco', 400, 0],
   ])('%s before the layers change places', async (_name, mode, transition, wait) => {
@@ -145,11 +145,15 @@ describe('the stage view as the runtime drives it', () => {
     await advance(0);
     const card = wrapper.find('.emergency-card').element;
 
-    await wrapper.setProps({ emergencySplashCfg: { ...defaultEmergencySplash(), title: 'Перерыв', subtitle: 'Скоро' } });
+    await wrapper.setProps({
+      emergencySplashCfg: { ...defaultEmergencySplash(), title: 'Перерыв', subtitle: 'Скоро' },
+    });
     await advance(0);
     expect(wrapper.find('.emergency-card').element).toBe(card);
 
-    await wrapper.setProps({ emergencySplashCfg: { ...defaultEmergencySplash(), title: 'Скоро вернёмся', subtitle: 'Скоро' } });
+    await wrapper.setProps({
+      emergencySplashCfg: { ...defaultEmergencySplash(), title: 'Скоро вернёмся', subtitle: 'Скоро' },
+    });
     await advance(0);
     expect(wrapper.find('.card-title').text()).toBe('Скоро вернёмся');
     wrapper.unmount();
@@ -179,7 +183,11 @@ describe('the stage view as the runtime drives it', () => {
       const started = plays.mock.calls.length;
       await wrapper.setProps({ mediaPaths: { m9: `${late}.mp4` }, showTick: 2 });
       await advance(50);
-      expect([video(), video().getAttribute('src'), plays.mock.calls.length]).toEqual([element, `${late}.mp4`, started]);
+      expect([video(), video().getAttribute('src'), plays.mock.calls.length]).toEqual([
+        element,
+        `${late}.mp4`,
+        started,
+      ]);
       wrapper.unmount();
     });
 
@@ -207,7 +215,14 @@ describe('the stage view as the runtime drives it', () => {
       return element;
     }) as typeof document.createElement);
     vi.spyOn(HTMLCanvasElement.prototype, 'getContext').mockImplementation(
-      () => new Proxy({}, { get: (_, name: string) => (name.startsWith('create') ? () => ({ addColorStop() {} }) : () => undefined), set: () => true }) as never,
+      () =>
+        new Proxy(
+          {},
+          {
+            get: (_, name: string) => (name.startsWith('create') ? () => ({ addColorStop() {} }) : () => undefined),
+            set: () => true,
+          },
+        ) as never,
     );
     vi.spyOn(HTMLElement.prototype, 'clientWidth', 'get').mockReturnValue(1920);
     vi.spyOn(HTMLElement.prototype, 'clientHeight', 'get').mockReturnValue(1080);

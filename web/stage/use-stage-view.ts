@@ -78,7 +78,10 @@ export function useStageView(props: StageViewProps) {
     },
   };
 
-  watch(() => props.showTick, () => layers.refresh(props.runtime.getCurrentBlock()));
+  watch(
+    () => props.showTick,
+    () => layers.refresh(props.runtime.getCurrentBlock()),
+  );
   watch(
     () => props.emergencySplashCfg,
     (settings) => overlays.updateSettings(settings),

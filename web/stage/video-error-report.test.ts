@@ -2,7 +2,12 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { reportVideoError, type ReportableVideo } from './video-error-report';
 
 function video(src: string | null): ReportableVideo {
-  return { dataset: {}, getAttribute: () => src, error: { code: 4, message: 'MEDIA_ERR_SRC_NOT_SUPPORTED' }, currentSrc: src ?? '' };
+  return {
+    dataset: {},
+    getAttribute: () => src,
+    error: { code: 4, message: 'MEDIA_ERR_SRC_NOT_SUPPORTED' },
+    currentSrc: src ?? '',
+  };
 }
 
 afterEach(() => vi.restoreAllMocks());
@@ -26,7 +31,12 @@ describe('video error report', () => {
       ],
     ]);
     expect(el.dataset.errorReported).toBe('1');
-    expect(console.error).toHaveBeenCalledWith('[stage] video error', 4, expect.stringContaining('broken.mp4'), 'MEDIA_ERR_SRC_NOT_SUPPORTED');
+    expect(console.error).toHaveBeenCalledWith(
+      '[stage] video error',
+      4,
+      expect.stringContaining('broken.mp4'),
+      'MEDIA_ERR_SRC_NOT_SUPPORTED',
+    );
   });
 
   it.each([[null], ['']])('an element with source %j reports nothing', async (src) => {

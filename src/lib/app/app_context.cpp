@@ -5,11 +5,11 @@
 #include <iostream>
 
 #include "app_config.hpp"
-#include "program_build.hpp"
-#include "lib/serving/app_pages.hpp"
-#include "lib/dispatch/call_errors.hpp"
-#include "lib/storage/data_dir.hpp"
 #include "base/random.hpp"
+#include "lib/dispatch/call_errors.hpp"
+#include "lib/serving/app_pages.hpp"
+#include "lib/storage/data_dir.hpp"
+#include "program_build.hpp"
 #include "security.hpp"
 #include "window_icons.hpp"
 
@@ -22,7 +22,8 @@ config::TestOrigins test_origins() {
 #ifdef TARVELO_E2E_BUILD
     config::TestOrigins origins = config::test_origins_from(std::getenv(config::kServiceOriginVariable),
                                                             std::getenv(config::kLoopbackOriginsVariable));
-    for (const std::string& entry : origins.ignored) std::cerr << "tarvelo: no origin, left out of the policy: " << entry << '\n';
+    for (const std::string& entry : origins.ignored)
+        std::cerr << "tarvelo: no origin, left out of the policy: " << entry << '\n';
     return origins;
 #else
     return {};

@@ -7,15 +7,15 @@
 
 #include "app_config.hpp"
 #include "lib/app/app_context.hpp"
-#include "lib/serving/asset_table.hpp"
-#include "lib/storage/data_dir.hpp"
 #include "lib/dispatch/dispatcher.hpp"
 #include "lib/games/game_scheme.hpp"
-#include "platform/answer_plan.hpp"
-#include "platform/serial_worker.hpp"
 #include "lib/games/install_commands.hpp"
+#include "lib/serving/asset_table.hpp"
+#include "lib/storage/data_dir.hpp"
 #include "lib/storage/storage_repair.hpp"
+#include "platform/answer_plan.hpp"
 #include "platform/running_program.hpp"
+#include "platform/serial_worker.hpp"
 #include "update/update_files.hpp"
 
 namespace tarvelo {
@@ -72,13 +72,13 @@ int run() {
     // Game files are found and opened off the event loop, and their bodies read on GIO's threads as
     // the web view takes them: a large game file never holds up the windows.
     auto game_requests = std::make_shared<platform::SerialWorker>();
-    builder.register_scheme("tvpk", [game_requests](const platform::HttpRequest& request,
-                                                    platform::SchemeResponder respond) {
-        game_requests->post([request, respond = std::move(respond)] {
-            respond(platform::planned_response(request, serve_game_file(request, app_data_dir()),
-                                               {std::string(config::kAppPageOrigin)}));
+    builder.register_scheme(
+        "tvpk", [game_requests](const platform::HttpRequest& request, platform::SchemeResponder respond) {
+            game_requests->post([request, respond = std::move(respond)] {
+                respond(platform::planned_response(request, serve_game_file(request, app_data_dir()),
+                                                   {std::string(config::kAppPageOrigin)}));
+            });
         });
-    });
     builder.set_command_handler([](platform::Desktop& desktop, platform::Caller caller, std::string name,
                                    std::string args, platform::ReplyPtr reply) {
         dispatch(desktop, std::move(caller), name, std::move(args), std::move(reply));

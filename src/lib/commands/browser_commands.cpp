@@ -12,7 +12,10 @@ using namespace browser;
 // Each row reads its JSON arguments in order into locals (a lambda's own captures have no fixed
 // order), then binds them; the browser guard runs after the reading.
 const Command kBrowserCommands[] = {
-    {"browser_open", Runs::later, Guard::browser_operator, {},
+    {"browser_open",
+     Runs::later,
+     Guard::browser_operator,
+     {},
      [](CommandCall& call) -> LaterBody {
          std::string parent = call.args().string("parent");
          std::string url = call.args().string("url");
@@ -24,10 +27,14 @@ const Command kBrowserCommands[] = {
              later->finish(browser_open_cmd(later->desktop(), parent, url, x, y, width, height));
          };
      }},
-    {"browser_probe", Runs::later, Guard::browser_operator, {},
+    {"browser_probe",
+     Runs::later,
+     Guard::browser_operator,
+     {},
      [](CommandCall& call) -> LaterBody {
          return [parent = call.args().string("parent")](CallPtr later) {
-             browser_probe_cmd(later->desktop().browser_views(), parent, answering(later, [later](ProbeOutcome outcome) {
+             browser_probe_cmd(later->desktop().browser_views(), parent,
+                               answering(later, [later](ProbeOutcome outcome) {
                                    if (!outcome) return later->finish(unexpected(outcome.error()));
                                    if (!*outcome) return later->finish(Json(nullptr));
                                    later->resolve_json_text(std::move(**outcome));

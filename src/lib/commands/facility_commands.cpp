@@ -1,5 +1,5 @@
-#include "lib/dispatch/call_errors.hpp"
 #include "lib/commands/command_groups.hpp"
+#include "lib/dispatch/call_errors.hpp"
 #include "lib/storage/read_data_file.hpp"
 #include "lib/updates/updater.hpp"
 
@@ -50,12 +50,12 @@ CommandOutcome read_file(platform::Desktop& desktop, const std::string& path) {
 // Answers null when no newer release is offered, else what the page shows of the offer.
 void update_check(const CallPtr& call) {
     const UpdaterSettings settings = app_updater_settings();
-    check_for_update(call->desktop(), settings,
-                     answering(call, [call, settings](Expected<std::optional<update::UpdateOffer>, std::string> offer) {
-                         if (!offer) return call->finish(command_error(offer.error()));
-                         call->finish(offer->has_value() ? update_offer_json(**offer, settings.running_version)
-                                                         : Json(nullptr));
-                     }));
+    check_for_update(
+        call->desktop(), settings,
+        answering(call, [call, settings](Expected<std::optional<update::UpdateOffer>, std::string> offer) {
+            if (!offer) return call->finish(command_error(offer.error()));
+            call->finish(offer->has_value() ? update_offer_json(**offer, settings.running_version) : Json(nullptr));
+        }));
 }
 
 // `version` names the offer the operator agreed to; a manifest that offers another by now fails.
@@ -67,7 +67,10 @@ void update_download_and_install(const CallPtr& call, std::string version) {
 }
 
 const Command kFacilityCommands[] = {
-    {"dialog_open", Runs::later, Guard::facility_grant, {},
+    {"dialog_open",
+     Runs::later,
+     Guard::facility_grant,
+     {},
      [](CommandCall& call) -> LaterBody {
          platform::OpenDialogOptions options;
          options.multiple = call.args().boolean("multiple");
@@ -86,11 +89,18 @@ const Command kFacilityCommands[] = {
              return CommandOutcome(Json(nullptr));
          };
      }},
-    {"updater_check", Runs::later, Guard::facility_grant, {},
+    {"updater_check",
+     Runs::later,
+     Guard::facility_grant,
+     {},
      [](CommandCall&) -> LaterBody { return [](CallPtr later) { update_check(later); }; }},
-    {"updater_download_and_install", Runs::later, Guard::facility_grant, {},
+    {"updater_download_and_install",
+     Runs::later,
+     Guard::facility_grant,
+     {},
      [](CommandCall& call) -> LaterBody {
-         return [version = call.args().string("version")](CallPtr later) { update_download_and_install(later, version); };
+         return
+             [version = call.args().string("version")](CallPtr later) { update_download_and_install(later, version); };
      }},
     // Nothing is held between a check and an installation, so there is nothing to let go.
     {"updater_release", Runs::event_loop, Guard::facility_grant,

@@ -1,10 +1,10 @@
 #include "lib/commands/command_groups.hpp"
 #include "lib/games/install_commands.hpp"
 #include "lib/games/installed_games.hpp"
-#include "lib/serving/loopback_services.hpp"
 #include "lib/games/package_file_check.hpp"
 #include "lib/games/store_install.hpp"
 #include "lib/games/uninstall_game.hpp"
+#include "lib/serving/loopback_services.hpp"
 #include "lib/updates/updater.hpp"
 #include "package_key.hpp"
 #include "program_build.hpp"
@@ -49,7 +49,10 @@ const Command kGameCommands[] = {
          };
      }},
     // The download waits on the network, on the event loop; only the installation takes the worker.
-    {"install_from_store", Runs::later, Guard::operator_window, {},
+    {"install_from_store",
+     Runs::later,
+     Guard::operator_window,
+     {},
      [](CommandCall& call) -> LaterBody {
          StoreInstallRequest request{call.args().string("gameId"), call.args().string("apiBase"),
                                      call.args().string("token")};

@@ -1,12 +1,12 @@
 #include <unistd.h>
 
 #include "lib/commands/command_groups.hpp"
+#include "lib/stage/host_info.hpp"
+#include "lib/stage/stage_window.hpp"
 #include "lib/storage/device_identity.hpp"
 #include "lib/storage/export_saving.hpp"
-#include "lib/stage/host_info.hpp"
 #include "lib/storage/media_import.hpp"
 #include "lib/storage/program_copy.hpp"
-#include "lib/stage/stage_window.hpp"
 #include "lib/storage/storage_repair.hpp"
 
 namespace tarvelo {
@@ -20,7 +20,8 @@ const Command kHostCommands[] = {
     // Reads a few hundred small kernel files; GL is asked on the event-loop thread, once.
     {"machine_info", Runs::event_loop, Guard::operator_window,
      [](CommandCall& call) -> Body {
-         return [&desktop = call.desktop()] { return machine_info_cmd(desktop, "/proc", static_cast<long>(::getpid())); };
+         return
+             [&desktop = call.desktop()] { return machine_info_cmd(desktop, "/proc", static_cast<long>(::getpid())); };
      }},
     {"import_media", Runs::worker, Guard::operator_window,
      [](CommandCall& call) -> Body {
@@ -32,7 +33,9 @@ const Command kHostCommands[] = {
      [](CommandCall& call) -> Body { return [&desktop = call.desktop()] { return get_device_uid_cmd(desktop); }; }},
     {"store_program", Runs::worker, Guard::operator_window,
      [](CommandCall& call) -> Body {
-         return [&desktop = call.desktop(), text = call.args().string("text")] { return store_program_cmd(desktop, text); };
+         return [&desktop = call.desktop(), text = call.args().string("text")] {
+             return store_program_cmd(desktop, text);
+         };
      }},
     {"stored_program", Runs::worker, Guard::operator_window,
      [](CommandCall& call) -> Body { return [&desktop = call.desktop()] { return stored_program_cmd(desktop); }; }},
@@ -43,10 +46,15 @@ const Command kHostCommands[] = {
     {"close_stage_window", Runs::event_loop, Guard::none,
      [](CommandCall& call) -> Body { return [&desktop = call.desktop()] { return close_stage_window_cmd(desktop); }; }},
     {"reload_stage_window", Runs::event_loop, Guard::operator_window,
-     [](CommandCall& call) -> Body { return [&desktop = call.desktop()] { return reload_stage_window_cmd(desktop); }; }},
+     [](CommandCall& call) -> Body {
+         return [&desktop = call.desktop()] { return reload_stage_window_cmd(desktop); };
+     }},
     {"is_stage_open", Runs::event_loop, Guard::none,
      [](CommandCall& call) -> Body { return [&desktop = call.desktop()] { return is_stage_open_cmd(desktop); }; }},
-    {"save_export_file", Runs::later, Guard::operator_window, {},
+    {"save_export_file",
+     Runs::later,
+     Guard::operator_window,
+     {},
      [](CommandCall& call) -> LaterBody {
          return [request = read_export_request(call.args())](CallPtr later) mutable {
              save_export_file(std::move(later), std::move(request));

@@ -8,9 +8,7 @@ namespace tarvelo::call_errors {
 // The rejections that belong to the command channel itself rather than to any command body.
 // They are fixed here, in one place, so the pages and the tests see one wording.
 
-inline std::string unknown_command(std::string_view name) {
-    return "Неизвестная команда «" + std::string(name) + "»";
-}
+inline std::string unknown_command(std::string_view name) { return "Неизвестная команда «" + std::string(name) + "»"; }
 
 inline std::string invalid_argument(std::string_view command, std::string_view key) {
     return "Некорректный аргумент «" + std::string(key) + "» команды «" + std::string(command) + "»";

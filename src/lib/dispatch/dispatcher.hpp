@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "lib/dispatch/command_args.hpp"
 #include "base/command_error.hpp"
+#include "lib/dispatch/command_args.hpp"
 #include "platform/desktop.hpp"
 
 namespace tarvelo {

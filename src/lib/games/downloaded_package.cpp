@@ -4,8 +4,8 @@
 
 #include <cerrno>
 
-#include "base/system_io.hpp"
 #include "base/random.hpp"
+#include "base/system_io.hpp"
 
 namespace tarvelo {
 

@@ -15,8 +15,7 @@ namespace tarvelo {
 // use, and it is removed when the holder lets go.
 class DownloadedPackage {
 public:
-    DownloadedPackage(std::filesystem::path path, WorkClaim claim)
-        : path_(std::move(path)), claim_(std::move(claim)) {}
+    DownloadedPackage(std::filesystem::path path, WorkClaim claim) : path_(std::move(path)), claim_(std::move(claim)) {}
     DownloadedPackage(DownloadedPackage&& other) noexcept
         : path_(std::exchange(other.path_, {})), claim_(std::move(other.claim_)) {}
     DownloadedPackage& operator=(DownloadedPackage&&) = delete;

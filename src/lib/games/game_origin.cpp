@@ -3,8 +3,8 @@
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
-#include "lib/games/game_scheme.hpp"
 #include "base/hex.hpp"
+#include "lib/games/game_scheme.hpp"
 #include "platform/same_secret.hpp"
 
 namespace tarvelo {
@@ -13,7 +13,6 @@ namespace {
 
 // Half of the hash: 128 bits cannot be guessed, and the address stays short.
 constexpr std::size_t kTokenBytes = 16;
-
 
 }  // namespace
 

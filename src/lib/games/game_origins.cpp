@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <system_error>
 
+#include "base/random.hpp"
 #include "lib/games/game_origin.hpp"
 #include "lib/games/game_scheme.hpp"
-#include "base/random.hpp"
 
 namespace tarvelo {
 
@@ -58,7 +58,8 @@ std::unique_ptr<GameOrigins::Listener> GameOrigins::start_listener() {
     auto listener = std::make_unique<Listener>();
     listener->server = std::make_unique<platform::LoopbackServer>(platform::LoopbackOptions{
         secret_, settings_.page_origins,
-        [game = listener->game, key = settings_.key, data_dir = settings_.data_dir](const platform::HttpRequest& request) {
+        [game = listener->game, key = settings_.key,
+         data_dir = settings_.data_dir](const platform::HttpRequest& request) {
             const std::string own = game->get();
             return own.empty() ? game_not_found() : serve_game_origin(request, key, own, data_dir());
         },

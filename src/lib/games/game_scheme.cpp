@@ -7,9 +7,9 @@
 #include <cerrno>
 
 #include "base/content_types.hpp"
-#include "lib/storage/open_file_path.hpp"
-#include "lib/serving/percent_decode.hpp"
 #include "base/unicode_text.hpp"
+#include "lib/serving/percent_decode.hpp"
+#include "lib/storage/open_file_path.hpp"
 
 namespace tarvelo {
 
@@ -37,9 +37,8 @@ std::optional<std::string> decode_path(std::string_view path) {
 
 bool valid_scheme_game_id(std::string_view id) {
     if (id.empty() || id.find_first_not_of('.') == std::string_view::npos) return false;
-    return std::all_of(id.begin(), id.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
-    });
+    return std::all_of(id.begin(), id.end(),
+                       [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.'; });
 }
 
 bool valid_relative_path(std::string_view relative) {
@@ -47,7 +46,8 @@ bool valid_relative_path(std::string_view relative) {
     std::size_t start = 0;
     while (true) {
         const std::size_t end = relative.find('/', start);
-        const std::string_view segment = relative.substr(start, end == std::string_view::npos ? relative.npos : end - start);
+        const std::string_view segment =
+            relative.substr(start, end == std::string_view::npos ? relative.npos : end - start);
         if (segment.empty() || segment == "." || segment == "..") return false;
         if (end == std::string_view::npos) return true;
         start = end + 1;

@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "base/expected.hpp"
+#include "base/unique_fd.hpp"
 #include "lib/games/games_dir.hpp"
 #include "platform/http.hpp"
-#include "base/unique_fd.hpp"
 
 namespace tarvelo {
 

@@ -1,13 +1,13 @@
 #include "lib/games/install_commands.hpp"
 
-#include "base/system_io.hpp"
-#include "install/install_recovery.hpp"
 #include "base/base64.hpp"
+#include "base/system_io.hpp"
+#include "base/unicode_text.hpp"
 #include "base/work_claim.hpp"
-#include "lib/storage/atomic_file.hpp"
+#include "install/install_recovery.hpp"
 #include "lib/games/downloaded_package.hpp"
 #include "lib/games/games_dir.hpp"
-#include "base/unicode_text.hpp"
+#include "lib/storage/atomic_file.hpp"
 
 namespace tarvelo {
 
@@ -38,16 +38,16 @@ void recover_interrupted_work(const PathResult& data_dir) {
     remove_unclaimed_parts(*data_dir);
 }
 
-CommandOutcome install_game_cmd(const platform::Desktop& desktop,
-                                const std::string& pkg_path, std::string_view public_key_pem) {
+CommandOutcome install_game_cmd(const platform::Desktop& desktop, const std::string& pkg_path,
+                                std::string_view public_key_pem) {
     auto games = games_dir(desktop.data_dir());
     if (!games) return command_error(games.error());
     remove_stale_downloads(games->parent_path() / kDownloads);
     return install_outcome(install::install_package(pkg_path, *games, public_key_pem));
 }
 
-CommandOutcome install_downloaded_package_cmd(const platform::Desktop& desktop,
-                                              std::string data_b64, std::string_view public_key_pem) {
+CommandOutcome install_downloaded_package_cmd(const platform::Desktop& desktop, std::string data_b64,
+                                              std::string_view public_key_pem) {
     auto games = games_dir(desktop.data_dir());
     if (!games) return command_error(games.error());
     auto package = base64_decode(trim_white_space(data_b64));

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "base/strict_json.hpp"
+#include "base/unicode_text.hpp"
 #include "install/folder_ops.hpp"
 #include "install/package_checks.hpp"
 #include "lib/games/games_dir.hpp"
-#include "base/strict_json.hpp"
-#include "base/unicode_text.hpp"
 
 namespace tarvelo {
 

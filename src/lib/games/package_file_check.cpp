@@ -27,8 +27,7 @@ bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-CommandOutcome verify_package_sha256_cmd(const std::string& path,
-                                         std::string_view expected_hex) {
+CommandOutcome verify_package_sha256_cmd(const std::string& path, std::string_view expected_hex) {
     struct stat info {};
     // A name holding NUL names no file; cut at the NUL it would name another one.
     if (path.find('\0') != std::string::npos || ::stat(path.c_str(), &info) != 0) {

@@ -48,8 +48,8 @@ std::string failure_text(const platform::DownloadError& error) {
 
 void emit_progress(platform::Desktop& desktop, const std::string& game_id, std::string_view phase,
                    std::uint64_t received, std::optional<std::uint64_t> total) {
-    Json payload = {{"gameId", game_id}, {"phase", phase}, {"received", received},
-                    {"total", total ? Json(*total) : Json(nullptr)}};
+    Json payload = {
+        {"gameId", game_id}, {"phase", phase}, {"received", received}, {"total", total ? Json(*total) : Json(nullptr)}};
     desktop.emit(kStoreProgressEvent, payload.dump());
 }
 
@@ -70,12 +70,15 @@ Expected<std::string, std::string> store_download_address(const StoreInstallRequ
     if (!install::is_valid_game_id(request.game_id)) return unexpected("Некорректный gameId «" + request.game_id + "»");
     std::string_view base = request.api_base;
     while (base.ends_with('/')) base.remove_suffix(1);
-    const bool on_service = !service_origin.empty() && base.size() <= kLongestBase && base.starts_with(service_origin) &&
+    const bool on_service = !service_origin.empty() && base.size() <= kLongestBase &&
+                            base.starts_with(service_origin) &&
                             (base.size() == service_origin.size() || base[service_origin.size()] == '/');
-    if (!on_service || !std::all_of(base.begin() + static_cast<std::ptrdiff_t>(service_origin.size()), base.end(), is_path_char)) {
+    if (!on_service ||
+        !std::all_of(base.begin() + static_cast<std::ptrdiff_t>(service_origin.size()), base.end(), is_path_char)) {
         return unexpected("Магазин недоступен по адресу «" + std::string(request.api_base.substr(0, 200)) + "»");
     }
-    if (request.token.size() > kLongestToken || !std::all_of(request.token.begin(), request.token.end(), is_token_char)) {
+    if (request.token.size() > kLongestToken ||
+        !std::all_of(request.token.begin(), request.token.end(), is_token_char)) {
         return unexpected(std::string("Некорректный токен доступа"));
     }
     return std::string(base) + "/games/" + request.game_id + "/download";
@@ -121,13 +124,14 @@ void install_from_store(platform::Desktop& desktop, StoreInstallRequest request,
             return done(command_error(failure_text(downloaded.error())));
         }
         emit_progress(desktop, game_id, "install", report->received, report->total);
-        desktop.run_on_worker([&desktop, package = std::move(package), game_id, games, key, done = std::move(done)]() mutable {
-            auto installed = install::install_package_of(package->path(), games, key, game_id);
-            package.reset();
-            CommandOutcome outcome = installed ? CommandOutcome(serialize_install_result(*installed))
-                                               : CommandOutcome(command_error(installed.error()));
-            desktop.run_on_main([outcome = std::move(outcome), done = std::move(done)] { done(outcome); });
-        });
+        desktop.run_on_worker(
+            [&desktop, package = std::move(package), game_id, games, key, done = std::move(done)]() mutable {
+                auto installed = install::install_package_of(package->path(), games, key, game_id);
+                package.reset();
+                CommandOutcome outcome = installed ? CommandOutcome(serialize_install_result(*installed))
+                                                   : CommandOutcome(command_error(installed.error()));
+                desktop.run_on_main([outcome = std::move(outcome), done = std::move(done)] { done(outcome); });
+            });
     };
     platform::DownloadRequest download{*address, std::move(request.token), kDownloadedPackageLimit, limits};
     auto cancel = http->download(download, package->fd(), std::move(progress), std::move(finished));

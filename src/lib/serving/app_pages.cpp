@@ -13,9 +13,7 @@ std::string_view strip_query_and_fragment(std::string_view path) {
     return cut == std::string_view::npos ? path : path.substr(0, cut);
 }
 
-bool starts_with(std::string_view text, std::string_view prefix) {
-    return text.substr(0, prefix.size()) == prefix;
-}
+bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 }  // namespace
 
@@ -56,9 +54,8 @@ std::string_view asset_content_type(std::string_view key, std::string_view bytes
     // by their first bytes.
     if (auto named = content_type_in(ContentSet::app_pages, key); named != kUnknownType) return named;
     if (bytes.size() >= 12 && bytes.substr(4, 4) == "ftyp") return "video/mp4";
-    if (starts_with(bytes, "ID3") ||
-        (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
-         (static_cast<unsigned char>(bytes[1]) & 0xE0) == 0xE0)) {
+    if (starts_with(bytes, "ID3") || (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+                                      (static_cast<unsigned char>(bytes[1]) & 0xE0) == 0xE0)) {
         return "audio/mpeg";
     }
     if (starts_with(bytes, std::string_view("\x00\x01\x00\x00", 4)) || starts_with(bytes, "true")) return "font/ttf";

@@ -14,7 +14,8 @@ std::uint64_t asset_slot_hash(std::string_view path) {
 const EmbeddedAsset* AssetTable::find(std::string_view path) const {
     if (slots.empty() || path.empty()) return nullptr;
     const std::size_t mask = slots.size() - 1;
-    for (std::size_t i = asset_slot_hash(path) & mask, probes = 0; probes < slots.size(); i = (i + 1) & mask, ++probes) {
+    for (std::size_t i = asset_slot_hash(path) & mask, probes = 0; probes < slots.size();
+         i = (i + 1) & mask, ++probes) {
         const EmbeddedAsset& slot = slots[i];
         if (slot.path.empty()) return nullptr;
         if (slot.path == path) return &slot;

@@ -26,7 +26,7 @@ platform::HttpResponse not_found() {
 }
 
 platform::HttpResponse serve_data_file(const std::function<Expected<std::filesystem::path, std::string>()>& data_dir,
-                                         std::string_view encoded_path) {
+                                       std::string_view encoded_path) {
     auto path = percent_decode(encoded_path);
     if (!path) return refused(ScopeRefusal::Malformed, encoded_path);
     auto folder = data_dir();

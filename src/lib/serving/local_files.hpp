@@ -4,9 +4,9 @@
 #include <functional>
 #include <string>
 
+#include "base/expected.hpp"
 #include "lib/serving/asset_table.hpp"
 #include "lib/storage/data_scope.hpp"
-#include "base/expected.hpp"
 #include "platform/loopback_server.hpp"
 
 namespace tarvelo {

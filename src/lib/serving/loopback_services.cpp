@@ -3,9 +3,9 @@
 #include <atomic>
 
 #include "app_config.hpp"
-#include "lib/storage/data_dir.hpp"
-#include "lib/serving/local_files.hpp"
 #include "base/random.hpp"
+#include "lib/serving/local_files.hpp"
+#include "lib/storage/data_dir.hpp"
 
 namespace tarvelo {
 

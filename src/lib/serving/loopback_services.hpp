@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "lib/serving/asset_table.hpp"
 #include "lib/games/game_origins.hpp"
+#include "lib/serving/asset_table.hpp"
 #include "platform/loopback_server.hpp"
 #include "security.hpp"
 

@@ -11,9 +11,7 @@ Json host_info_cmd() {
 }
 
 // Fixed when the program is built: this host is only ever built for 64-bit x86 Linux.
-Json system_info_cmd() {
-    return Json{{"platform", "linux"}, {"arch", "x86_64"}, {"version", "linux"}};
-}
+Json system_info_cmd() { return Json{{"platform", "linux"}, {"arch", "x86_64"}, {"version", "linux"}}; }
 
 namespace {
 

@@ -23,8 +23,8 @@ struct ScopedFile {
     std::uint64_t size = 0;
 };
 
-// Opens a file for reading only when it lies below `data_dir`, and not in the browser panels' folder. The scope is checked on the path
-// as given and again on the path of the file actually opened, with every link resolved.
+// Opens a file for reading only when it lies below `data_dir`, and not in the browser panels' folder. The scope is
+// checked on the path as given and again on the path of the file actually opened, with every link resolved.
 Expected<ScopedFile, ScopeRefusal> open_in_data_scope(const std::filesystem::path& data_dir,
                                                       std::string_view absolute_path);
 

@@ -3,10 +3,10 @@
 #include <chrono>
 #include <cstdio>
 
+#include "base/random.hpp"
 #include "base/system_io.hpp"
 #include "install/folder_ops.hpp"
 #include "lib/storage/atomic_file.hpp"
-#include "base/random.hpp"
 
 namespace tarvelo {
 

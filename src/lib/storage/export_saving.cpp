@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "lib/storage/atomic_file.hpp"
 #include "base/base64.hpp"
+#include "lib/storage/atomic_file.hpp"
 
 namespace tarvelo {
 

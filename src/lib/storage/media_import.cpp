@@ -83,7 +83,8 @@ CommandOutcome import_media_cmd(platform::Desktop& desktop, std::string_view sou
     const fs::path source{std::string(source_path)};
     std::error_code error;
     // A name holding NUL names no file; cut at the NUL it would name another one.
-    if (source_path.find('\0') != std::string_view::npos || !fs::exists(fs::status(source, error))) return command_error("Файл не найден: " + std::string(source_path));
+    if (source_path.find('\0') != std::string_view::npos || !fs::exists(fs::status(source, error)))
+        return command_error("Файл не найден: " + std::string(source_path));
     auto data_dir = desktop.data_dir();
     if (!data_dir) return command_error(data_dir.error());
     const fs::path folder = *data_dir / "media";

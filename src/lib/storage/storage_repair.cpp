@@ -50,10 +50,11 @@ Health check_database(const fs::path& file) {
         // The web storage sorts by collations of its own, which this check does not have: any it
         // asks for compares bytes, which is enough to walk every page of the file.
         sqlite3_collation_needed(db, nullptr, [](void*, sqlite3* needing, int encoding, const char* name) {
-            sqlite3_create_collation(needing, name, encoding, nullptr, [](void*, int a_size, const void* a, int b_size, const void* b) {
-                const int common = std::memcmp(a, b, static_cast<std::size_t>(std::min(a_size, b_size)));
-                return common != 0 ? common : a_size - b_size;
-            });
+            sqlite3_create_collation(
+                needing, name, encoding, nullptr, [](void*, int a_size, const void* a, int b_size, const void* b) {
+                    const int common = std::memcmp(a, b, static_cast<std::size_t>(std::min(a_size, b_size)));
+                    return common != 0 ? common : a_size - b_size;
+                });
         });
         checked = sqlite3_exec(
             db, "PRAGMA quick_check(1)",
@@ -137,7 +138,8 @@ void remember_storage_repairs(std::vector<StorageRepair> repairs) {
 Json storage_repairs_cmd() {
     std::lock_guard hold(repairs_lock);
     Json list = Json::array();
-    for (const auto& repair : remembered) list.push_back({{"kind", repair.kind}, {"movedTo", repair.moved_to.string()}});
+    for (const auto& repair : remembered)
+        list.push_back({{"kind", repair.kind}, {"movedTo", repair.moved_to.string()}});
     return list;
 }
 

@@ -7,9 +7,7 @@ namespace {
 constexpr std::string_view kSecretName = "access-token";
 constexpr std::string_view kSecretLabel = "Tarvelo: вход в онлайн-сервис";
 
-Json nothing_kept(bool available) {
-    return Json{{"available", available}, {"token", nullptr}, {"origin", nullptr}};
-}
+Json nothing_kept(bool available) { return Json{{"available", available}, {"token", nullptr}, {"origin", nullptr}}; }
 
 // A kept value of any other shape counts as none, so a damaged entry never reaches the pages.
 Json kept_token(const std::string& secret) {

@@ -8,12 +8,12 @@
 #include <system_error>
 
 #include "base/random.hpp"
+#include "base/system_io.hpp"
 #include "base/unique_fd.hpp"
 #include "base/work_claim.hpp"
-#include "base/system_io.hpp"
+#include "program_build.hpp"
 #include "update/minisign.hpp"
 #include "update/update_files.hpp"
-#include "program_build.hpp"
 
 namespace tarvelo {
 
@@ -52,7 +52,8 @@ Expected<ReleaseSignature, std::string> check_release_signature(const update::Up
     if (auto signed_comment = update::verify_minisign_comment(*signature, *key); !signed_comment) {
         return unexpected(signed_comment.error());
     }
-    if (auto bound = update::check_signed_version(signature->trusted_comment, offer.version, settings.running_version); !bound) {
+    if (auto bound = update::check_signed_version(signature->trusted_comment, offer.version, settings.running_version);
+        !bound) {
         return unexpected(bound.error());
     }
     return ReleaseSignature{*key, std::move(*signature)};
@@ -62,7 +63,8 @@ Expected<void, std::string> verify_and_install(const fs::path& archive, const up
                                                const UpdaterSettings& settings, const fs::path& installed_dir) {
     auto release = check_release_signature(offer, settings);
     if (!release) return unexpected(release.error());
-    if (auto verified = update::verify_minisign_file(archive, release->signature, release->key, update::kUpdateArchiveLimit);
+    if (auto verified =
+            update::verify_minisign_file(archive, release->signature, release->key, update::kUpdateArchiveLimit);
         !verified) {
         return verified;
     }
@@ -84,12 +86,14 @@ void install_offer(platform::Desktop& desktop, const UpdaterSettings& settings, 
     if (!held) return done(unexpected("Не удалось создать папку для обновления: " + system_error_text(held.error())));
     auto claim = std::make_shared<WorkClaim>(std::move(*held));
     const fs::path archive = work / "update.tar.gz";
-    auto file = std::make_shared<UniqueFd>(::open(archive.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    auto file =
+        std::make_shared<UniqueFd>(::open(archive.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!*file) {
         const int failure = errno;
         std::error_code ignored;
         fs::remove_all(work, ignored);
-        return done(unexpected("Не удалось скачать обновление: не удалось создать файл: " + system_error_text(failure)));
+        return done(
+            unexpected("Не удалось скачать обновление: не удалось создать файл: " + system_error_text(failure)));
     }
     platform::HttpClient::Progress progress;
     progress.started = [&desktop](std::optional<std::uint64_t> length) {
@@ -101,8 +105,8 @@ void install_offer(platform::Desktop& desktop, const UpdaterSettings& settings, 
     platform::DownloadRequest request{offer.url, {}, update::kUpdateArchiveLimit, settings.download_limits};
     desktop.http_client()->download(
         request, file->get(), std::move(progress),
-        [&desktop, settings, offer, work, archive, file, claim, done = std::move(done)](
-            Expected<void, platform::DownloadError> downloaded) mutable {
+        [&desktop, settings, offer, work, archive, file, claim,
+         done = std::move(done)](Expected<void, platform::DownloadError> downloaded) mutable {
             file->reset();
             if (!downloaded) {
                 std::error_code ignored;
@@ -111,7 +115,8 @@ void install_offer(platform::Desktop& desktop, const UpdaterSettings& settings, 
             }
             emit_progress(desktop, "Finished", nullptr);
             const fs::path installed_dir = desktop.installed_program().parent_path();
-            desktop.run_on_worker([&desktop, settings, offer, work, archive, claim, installed_dir, done = std::move(done)]() mutable {
+            desktop.run_on_worker([&desktop, settings, offer, work, archive, claim, installed_dir,
+                                   done = std::move(done)]() mutable {
                 auto installed = verify_and_install(archive, offer, settings, installed_dir);
                 std::error_code ignored;
                 fs::remove_all(work, ignored);
@@ -131,7 +136,8 @@ UpdaterSettings app_updater_settings() {
     settings.running_version = std::string(program.version);
     settings.allow_loopback_http = program.test_build;
     if (program.test_build) {
-        settings.download_limits = lowered_transfer_limits(settings.download_limits, std::getenv(kDownloadLimitsVariable));
+        settings.download_limits =
+            lowered_transfer_limits(settings.download_limits, std::getenv(kDownloadLimitsVariable));
     }
     return settings;
 }
@@ -163,7 +169,8 @@ void check_for_update(platform::Desktop& desktop, const UpdaterSettings& setting
     http->fetch_text(settings.endpoint, update::kManifestSizeLimit,
                      [settings, done = std::move(done)](Expected<std::string, std::string> text) {
                          if (!text) return done(unexpected("Не удалось проверить обновления: " + text.error()));
-                         auto offer = update::read_update_manifest(*text, settings.running_version, settings.allow_loopback_http);
+                         auto offer = update::read_update_manifest(*text, settings.running_version,
+                                                                   settings.allow_loopback_http);
                          if (offer && offer->has_value()) {
                              if (auto release = check_release_signature(**offer, settings); !release) {
                                  return done(unexpected(release.error()));
@@ -176,8 +183,8 @@ void check_for_update(platform::Desktop& desktop, const UpdaterSettings& setting
 void download_and_install_update(platform::Desktop& desktop, const UpdaterSettings& settings, std::string version,
                                  UpdateDone done) {
     check_for_update(desktop, settings,
-                     [&desktop, settings, version = std::move(version), done = std::move(done)](
-                         Expected<std::optional<update::UpdateOffer>, std::string> offer) mutable {
+                     [&desktop, settings, version = std::move(version),
+                      done = std::move(done)](Expected<std::optional<update::UpdateOffer>, std::string> offer) mutable {
                          if (!offer) return done(unexpected(offer.error()));
                          if (!offer->has_value()) return done(unexpected(std::string("Нет доступного обновления")));
                          if ((*offer)->version != version) {
@@ -188,7 +195,8 @@ void download_and_install_update(platform::Desktop& desktop, const UpdaterSettin
 }
 
 Json update_offer_json(const update::UpdateOffer& offer, const std::string& running_version) {
-    return Json{{"version", offer.version}, {"currentVersion", running_version}, {"body", offer.notes}, {"date", offer.date}};
+    return Json{
+        {"version", offer.version}, {"currentVersion", running_version}, {"body", offer.notes}, {"date", offer.date}};
 }
 
 }  // namespace tarvelo

@@ -43,8 +43,7 @@ void forget_reserved(WebKitDownload* download, GError*, gpointer) {
 void route_app_downloads(WebKitWebContext* context, const std::string& app_origin) {
     auto* prefix = new std::string("blob:" + app_origin);
     g_signal_connect_data(
-        context, "download-started",
-        G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, gpointer data) {
+        context, "download-started", G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, gpointer data) {
             const auto& own = *static_cast<const std::string*>(data);
             const char* uri = webkit_uri_request_get_uri(webkit_download_get_request(download));
             if (!uri || std::string_view(uri).rfind(own, 0) != 0) {

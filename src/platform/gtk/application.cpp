@@ -31,7 +31,8 @@ namespace {
 void set_default_icons(const std::vector<std::string_view>& pngs) {
     GList* icons = nullptr;
     for (std::string_view png : pngs) {
-        gtk::GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_data(png.data(), static_cast<gssize>(png.size()), nullptr));
+        gtk::GObjectPtr<GInputStream> stream(
+            g_memory_input_stream_new_from_data(png.data(), static_cast<gssize>(png.size()), nullptr));
         if (GdkPixbuf* pixbuf = gdk_pixbuf_new_from_stream(stream.get(), nullptr, nullptr)) {
             icons = g_list_append(icons, pixbuf);
         }

@@ -52,8 +52,8 @@ std::optional<std::filesystem::path> GtkDesktop::downloads_dir() const {
 
 void GtkDesktop::show_save_dialog(const SaveDialogOptions& options, std::function<void(SaveDialogAnswer)> done) {
     auto pending = std::make_unique<PendingDialog<SaveDialogAnswer>>();
-    pending->dialog.reset(
-        gtk_file_chooser_native_new(context_.identity.name.c_str(), nullptr, GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr));
+    pending->dialog.reset(gtk_file_chooser_native_new(context_.identity.name.c_str(), nullptr,
+                                                      GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr));
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(pending->dialog.get());
     gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
     if (options.folder) gtk_file_chooser_set_current_folder(chooser, options.folder->c_str());
@@ -72,8 +72,8 @@ void GtkDesktop::show_save_dialog(const SaveDialogOptions& options, std::functio
 
 void GtkDesktop::show_open_dialog(const OpenDialogOptions& options, std::function<void(OpenDialogAnswer)> done) {
     auto pending = std::make_unique<PendingDialog<OpenDialogAnswer>>();
-    pending->dialog.reset(
-        gtk_file_chooser_native_new(context_.identity.name.c_str(), nullptr, GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr));
+    pending->dialog.reset(gtk_file_chooser_native_new(context_.identity.name.c_str(), nullptr,
+                                                      GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr));
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(pending->dialog.get());
     gtk_file_chooser_set_select_multiple(chooser, options.multiple);
     for (const auto& filter : options.filters) add_filter(chooser, filter);

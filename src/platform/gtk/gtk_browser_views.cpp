@@ -45,12 +45,9 @@ std::optional<LoadFailure> failure_of(const GError* error) {
             case G_IO_ERROR_TIMED_OUT:
             case G_IO_ERROR_HOST_UNREACHABLE:
             case G_IO_ERROR_NETWORK_UNREACHABLE:
-            case G_IO_ERROR_CONNECTION_CLOSED:
-                return LoadFailure::unreachable;
-            case G_IO_ERROR_CANCELLED:
-                return std::nullopt;
-            default:
-                break;
+            case G_IO_ERROR_CONNECTION_CLOSED: return LoadFailure::unreachable;
+            case G_IO_ERROR_CANCELLED: return std::nullopt;
+            default: break;
         }
     }
     return LoadFailure::other;
@@ -78,8 +75,8 @@ void silence_page_requests(WebKitWebView* view, std::vector<gulong>& handlers) {
         }),
         nullptr));
     handlers.push_back(g_signal_connect(
-        view, "permission-request", G_CALLBACK((answer_at_once<WebKitPermissionRequest, webkit_permission_request_deny>)),
-        nullptr));
+        view, "permission-request",
+        G_CALLBACK((answer_at_once<WebKitPermissionRequest, webkit_permission_request_deny>)), nullptr));
     handlers.push_back(g_signal_connect(
         view, "run-file-chooser",
         G_CALLBACK((answer_at_once<WebKitFileChooserRequest, webkit_file_chooser_request_cancel>)), nullptr));
@@ -138,7 +135,8 @@ struct GtkBrowserViews::View {
 
     void place() {
         gtk_fixed_move(layer.get(), GTK_WIDGET(widget), gtk_pixels(x), gtk_pixels(y));
-        gtk_widget_set_size_request(GTK_WIDGET(widget), std::max(gtk_pixels(width), 1), std::max(gtk_pixels(height), 1));
+        gtk_widget_set_size_request(GTK_WIDGET(widget), std::max(gtk_pixels(width), 1),
+                                    std::max(gtk_pixels(height), 1));
     }
 
     // A load asked for from outside: the page gets a fresh series of reloads.
@@ -166,9 +164,8 @@ struct GtkBrowserViews::View {
             });
         } else if (!stand_in.empty()) {
             // Under the address it showed, so "reload" in the panel tries the page itself again.
-            webkit_web_view_load_alternate_html(widget, stand_in.c_str(),
-                                                recovery.address().empty() ? nullptr : recovery.address().c_str(),
-                                                nullptr);
+            webkit_web_view_load_alternate_html(
+                widget, stand_in.c_str(), recovery.address().empty() ? nullptr : recovery.address().c_str(), nullptr);
         }
     }
 
@@ -233,25 +230,26 @@ DesktopResult GtkBrowserViews::create(BrowserViewSpec spec) {
     v.follow_window_size = spec.follow_window_size;
 
     v.content.reset(webkit_user_content_manager_new());
-    WebKitUserScript* script =
-        webkit_user_script_new(spec.init_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    WebKitUserScript* script = webkit_user_script_new(spec.init_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(v.content.get(), script);
     webkit_user_script_unref(script);
     GObjectPtr<WebKitWebsitePolicies> policies(
         webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr));
-    v.widget = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", browser_context(),
-                                            "user-content-manager", v.content.get(), "website-policies",
-                                            policies.get(), nullptr));
+    v.widget =
+        WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", browser_context(), "user-content-manager",
+                                     v.content.get(), "website-policies", policies.get(), nullptr));
 
     silence_page_requests(v.widget, v.view_handlers);
     v.view_handlers.push_back(g_signal_connect(
         v.widget, "decide-policy",
-        G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) -> gboolean {
+        G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                       gpointer data) -> gboolean {
             auto* view = static_cast<View*>(data);
             if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
                 // A response the view cannot show would become a download.
-                if (!webkit_response_policy_decision_is_mime_type_supported(WEBKIT_RESPONSE_POLICY_DECISION(decision))) {
+                if (!webkit_response_policy_decision_is_mime_type_supported(
+                        WEBKIT_RESPONSE_POLICY_DECISION(decision))) {
                     webkit_policy_decision_ignore(decision);
                     return TRUE;
                 }
@@ -273,33 +271,35 @@ DesktopResult GtkBrowserViews::create(BrowserViewSpec spec) {
             return FALSE;
         }),
         &v));
-    v.view_handlers.push_back(g_signal_connect(
-        v.widget, "create",
-        G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction* action, gpointer data) -> GtkWidget* {
-            auto* view = static_cast<View*>(data);
-            const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-            if (view->on_new_window) view->on_new_window(uri ? uri : "");
-            return nullptr;
-        }),
-        &v));
-    v.view_handlers.push_back(g_signal_connect(
-        v.widget, "load-failed",
-        G_CALLBACK(+[](WebKitWebView* widget, WebKitLoadEvent, gchar* failing_uri, GError* error, gpointer data) -> gboolean {
-            auto* view = static_cast<View*>(data);
-            const std::optional<LoadFailure> failure = failure_of(error);
-            if (!failure || !view->on_load_failed) return FALSE;
-            const std::string address = failing_uri ? failing_uri : "";
-            const std::string page = view->on_load_failed(address, *failure);
-            // The failed address stays the view's own, so reloading and following it still work.
-            webkit_web_view_load_alternate_html(widget, page.c_str(), failing_uri, nullptr);
-            return TRUE;
-        }),
-        &v));
-    v.view_handlers.push_back(g_signal_connect(
-        v.widget, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-            if (event == WEBKIT_LOAD_COMMITTED) static_cast<View*>(data)->recovery.committed();
-        }),
-        &v));
+    v.view_handlers.push_back(
+        g_signal_connect(v.widget, "create",
+                         G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction* action, gpointer data) -> GtkWidget* {
+                             auto* view = static_cast<View*>(data);
+                             const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+                             if (view->on_new_window) view->on_new_window(uri ? uri : "");
+                             return nullptr;
+                         }),
+                         &v));
+    v.view_handlers.push_back(
+        g_signal_connect(v.widget, "load-failed",
+                         G_CALLBACK(+[](WebKitWebView* widget, WebKitLoadEvent, gchar* failing_uri, GError* error,
+                                        gpointer data) -> gboolean {
+                             auto* view = static_cast<View*>(data);
+                             const std::optional<LoadFailure> failure = failure_of(error);
+                             if (!failure || !view->on_load_failed) return FALSE;
+                             const std::string address = failing_uri ? failing_uri : "";
+                             const std::string page = view->on_load_failed(address, *failure);
+                             // The failed address stays the view's own, so reloading and following it still work.
+                             webkit_web_view_load_alternate_html(widget, page.c_str(), failing_uri, nullptr);
+                             return TRUE;
+                         }),
+                         &v));
+    v.view_handlers.push_back(g_signal_connect(v.widget, "load-changed",
+                                               G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+                                                   if (event == WEBKIT_LOAD_COMMITTED)
+                                                       static_cast<View*>(data)->recovery.committed();
+                                               }),
+                                               &v));
     v.view_handlers.push_back(g_signal_connect(
         v.widget, "web-process-terminated",
         G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {

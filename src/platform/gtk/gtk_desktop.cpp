@@ -144,7 +144,7 @@ struct GtkDesktop::AppWindow {
 
     GtkDesktop* desktop;
     std::string label;
-    std::string address;  // the page the window was made for, loaded again after a crash
+    std::string address;          // the page the window was made for, loaded again after a crash
     GtkWidget* window = nullptr;  // owned by GTK's toplevel list until destroyed
     WebKitWebView* view = nullptr;
     GtkWidget* overlay_layer = nullptr;  // pass-through layer for child web views
@@ -200,9 +200,9 @@ GtkDesktop::GtkDesktop(AppContext context, CommandHandler on_command, std::vecto
           BrowserStorage{context_.browser_storage_dir, context_.browser_cache_dir}),
       secrets_(make_libsecret_store(context_.identity.identifier)),
       installed_program_(running_program_file()) {
-    GObjectPtr<WebKitWebsiteDataManager> data(webkit_website_data_manager_new(
-        "base-data-directory", context_.web_storage_dir.c_str(), "base-cache-directory",
-        context_.web_cache_dir.c_str(), nullptr));
+    GObjectPtr<WebKitWebsiteDataManager> data(
+        webkit_website_data_manager_new("base-data-directory", context_.web_storage_dir.c_str(), "base-cache-directory",
+                                        context_.web_cache_dir.c_str(), nullptr));
     web_context_.reset(webkit_web_context_new_with_website_data_manager(data.get()));
     register_schemes();
     route_app_downloads(web_context_.get(), std::string(kAppPagesBase));
@@ -211,7 +211,8 @@ GtkDesktop::GtkDesktop(AppContext context, CommandHandler on_command, std::vecto
 
 GtkDesktop::~GtkDesktop() {
     if (render_probe_timer_) g_source_remove(render_probe_timer_);
-    if (WebKitWebView* view = main_view(); view && render_probe_wait_) g_signal_handler_disconnect(view, render_probe_wait_);
+    if (WebKitWebView* view = main_view(); view && render_probe_wait_)
+        g_signal_handler_disconnect(view, render_probe_wait_);
     for (auto& [label, window] : windows_) {
         if (window->message_handler) g_signal_handler_disconnect(window->content.get(), window->message_handler);
         g_signal_handlers_disconnect_by_data(window->view, &navigation_);
@@ -249,7 +250,8 @@ void GtkDesktop::start_automation_support() {
     webkit_web_context_set_automation_allowed(web_context_.get(), TRUE);
     g_signal_connect(web_context_.get(), "automation-started",
                      G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
-                         WebKitApplicationInfo* info = application_info(static_cast<GtkDesktop*>(data)->context_.identity);
+                         WebKitApplicationInfo* info =
+                             application_info(static_cast<GtkDesktop*>(data)->context_.identity);
                          webkit_automation_session_set_application_info(session, info);
                          webkit_application_info_unref(info);
                          g_signal_connect(session, "create-web-view",
@@ -294,10 +296,10 @@ DesktopResult GtkDesktop::create_window(const WindowSpec& spec, std::function<vo
     webkit_settings_set_enable_write_console_messages_to_stdout(settings.get(), automation_requested());
     GObjectPtr<WebKitWebsitePolicies> policies(
         webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr));
-    w.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_.get(), "user-content-manager",
-                                          w.content.get(), "settings", settings.get(), "website-policies",
-                                          policies.get(), "is-controlled-by-automation", automation_requested(),
-                                          nullptr));
+    w.view =
+        WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_.get(), "user-content-manager",
+                                     w.content.get(), "settings", settings.get(), "website-policies", policies.get(),
+                                     "is-controlled-by-automation", automation_requested(), nullptr));
     GdkRGBA black{0.04, 0.047, 0.067, 1.0};
     webkit_web_view_set_background_color(w.view, &black);
     g_signal_connect(w.view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
@@ -456,7 +458,8 @@ void GtkDesktop::on_page_message(AppWindow& window, JSCValue* message, WebKitScr
     const ReplyPtr answer = std::make_shared<PageReply>(reply, jsc_value_get_context(message));
     const ChannelTargets targets{
         [this, &window](std::string name, std::string args, ReplyPtr call_reply) {
-            on_command_(*this, Caller{window.label, window.label}, std::move(name), std::move(args), std::move(call_reply));
+            on_command_(*this, Caller{window.label, window.label}, std::move(name), std::move(args),
+                        std::move(call_reply));
         },
         [this, context = jsc_value_get_context(message)](std::string_view event, std::string_view payload) {
             // The page's own parser decides what is JSON, so every text a page can send as an event

@@ -10,11 +10,11 @@
 #include "platform/app_navigation.hpp"
 #include "platform/application.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
-#include "platform/gtk/render_path.hpp"
 #include "platform/gtk/gtk_browser_views.hpp"
+#include "platform/gtk/render_path.hpp"
+#include "platform/gtk/soup_http_client.hpp"
 #include "platform/page_channel.hpp"
 #include "platform/page_recovery.hpp"
-#include "platform/gtk/soup_http_client.hpp"
 #include "platform/serial_worker.hpp"
 
 namespace tarvelo::platform::gtk {

@@ -175,14 +175,15 @@ void RenderPathChooser::measure(RenderPath path) {
                              static_cast<RenderPathChooser*>(data)->measured(*fps);
                      }),
                      this);
-    probe.limit = g_timeout_add_seconds(kProbeLimitSeconds,
-                                        +[](gpointer data) {
-                                            auto* self = static_cast<RenderPathChooser*>(data);
-                                            self->probe_->limit = 0;
-                                            self->measured(0);
-                                            return G_SOURCE_REMOVE;
-                                        },
-                                        this);
+    probe.limit = g_timeout_add_seconds(
+        kProbeLimitSeconds,
+        +[](gpointer data) {
+            auto* self = static_cast<RenderPathChooser*>(data);
+            self->probe_->limit = 0;
+            self->measured(0);
+            return G_SOURCE_REMOVE;
+        },
+        this);
     webkit_web_view_load_html(WEBKIT_WEB_VIEW(view), kProbePage, "about:blank");
     gtk_widget_show_all(probe.window);
 }

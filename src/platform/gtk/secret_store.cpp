@@ -22,7 +22,14 @@ public:
           schema_{name_.c_str(),
                   SECRET_SCHEMA_NONE,
                   {{"name", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
-                  0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr} {}
+                  0,
+                  nullptr,
+                  nullptr,
+                  nullptr,
+                  nullptr,
+                  nullptr,
+                  nullptr,
+                  nullptr} {}
     LibsecretStore(const LibsecretStore&) = delete;
     LibsecretStore& operator=(const LibsecretStore&) = delete;
 

@@ -99,8 +99,8 @@ void on_chunk(GObject* source, GAsyncResult* result, gpointer data) {
 }
 
 void read_next(Transfer* transfer) {
-    g_input_stream_read_bytes_async(transfer->body.get(), kChunk, G_PRIORITY_DEFAULT, transfer->control->cancellable.get(),
-                                    on_chunk, transfer);
+    g_input_stream_read_bytes_async(transfer->body.get(), kChunk, G_PRIORITY_DEFAULT,
+                                    transfer->control->cancellable.get(), on_chunk, transfer);
 }
 
 void on_sent(GObject* source, GAsyncResult* result, gpointer data) {
@@ -112,8 +112,10 @@ void on_sent(GObject* source, GAsyncResult* result, gpointer data) {
     if (status < 200 || status >= 300) {
         return end(transfer, unexpected(DownloadError{Kind::failed, "сервер ответил " + std::to_string(status)}));
     }
-    const goffset length = soup_message_headers_get_content_length(soup_message_get_response_headers(transfer->message.get()));
-    if (length > 0 && static_cast<std::uint64_t>(length) > transfer->limit) return end(transfer, unexpected(too_large()));
+    const goffset length =
+        soup_message_headers_get_content_length(soup_message_get_response_headers(transfer->message.get()));
+    if (length > 0 && static_cast<std::uint64_t>(length) > transfer->limit)
+        return end(transfer, unexpected(too_large()));
     if (transfer->started) transfer->started(length > 0 ? std::optional<std::uint64_t>(length) : std::nullopt);
     read_next(transfer);
 }
@@ -121,7 +123,8 @@ void on_sent(GObject* source, GAsyncResult* result, gpointer data) {
 gboolean on_deadline(gpointer data) {
     auto* transfer = static_cast<Transfer*>(data);
     transfer->deadline_timer = 0;
-    transfer->control->cancel({Kind::past_deadline, "скачивание не уложилось в " + duration_text(transfer->limits.deadline)});
+    transfer->control->cancel(
+        {Kind::past_deadline, "скачивание не уложилось в " + duration_text(transfer->limits.deadline)});
     return G_SOURCE_REMOVE;
 }
 
@@ -144,7 +147,8 @@ void start(SoupSession* session, GCancellable* client_cancellable, const Downloa
     transfer->limit = request.limit;
     transfer->limits = request.limits;
     transfer->message.reset(soup_message_new("GET", request.url.c_str()));
-    if (!transfer->message) return end(transfer, unexpected(DownloadError{Kind::failed, "неверный адрес: " + request.url}));
+    if (!transfer->message)
+        return end(transfer, unexpected(DownloadError{Kind::failed, "неверный адрес: " + request.url}));
     // An address is checked before it is asked; a redirect would answer from one never checked.
     soup_message_add_flags(transfer->message.get(), SOUP_MESSAGE_NO_REDIRECT);
     if (!request.bearer_token.empty()) {
@@ -154,9 +158,12 @@ void start(SoupSession* session, GCancellable* client_cancellable, const Downloa
     // The client's end cancels every transfer still running.
     GCancellable* own = transfer->control->cancellable.get();
     transfer->client_cancellable = client_cancellable;
-    transfer->client_link = g_cancellable_connect(client_cancellable, G_CALLBACK(cancel_linked), g_object_ref(own), g_object_unref);
-    transfer->deadline_timer = g_timeout_add(static_cast<guint>(request.limits.deadline.count()), on_deadline, transfer);
-    transfer->floor_timer = g_timeout_add(static_cast<guint>(request.limits.floor_window.count()), on_floor_check, transfer);
+    transfer->client_link =
+        g_cancellable_connect(client_cancellable, G_CALLBACK(cancel_linked), g_object_ref(own), g_object_unref);
+    transfer->deadline_timer =
+        g_timeout_add(static_cast<guint>(request.limits.deadline.count()), on_deadline, transfer);
+    transfer->floor_timer =
+        g_timeout_add(static_cast<guint>(request.limits.floor_window.count()), on_floor_check, transfer);
     soup_session_send_async(session, transfer->message.get(), G_PRIORITY_DEFAULT, own, on_sent, transfer);
 }
 

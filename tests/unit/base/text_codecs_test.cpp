@@ -37,7 +37,10 @@ TEST(Base64Strict, UnusedBitsMayBeAllowedAndNothingElse) {
 
 TEST(UnicodeText, TrimsWhiteSpaceAndLowerCasesFully) {
     EXPECT_EQ(trim_white_space("\t\n\v\f\r \xC2\x85\xC2\xA0x y\xE2\x80\xA8\xE3\x80\x80"), "x y");
-    EXPECT_EQ(trim_white_space("\xE2\x80\x8B" "x"), "\xE2\x80\x8B" "x");  // a zero-width space is no white space
+    EXPECT_EQ(trim_white_space("\xE2\x80\x8B"
+                               "x"),
+              "\xE2\x80\x8B"
+              "x");  // a zero-width space is no white space
     EXPECT_EQ(to_lower_full("ÁБВ İ"), "áбв i̇");
 }
 
@@ -46,7 +49,12 @@ TEST(UnicodeText, IllFormedBytesBecomeReplacementCharacters) {
     for (std::string_view bad : {"\xC0\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE2\x82"}) {
         EXPECT_FALSE(is_valid_utf8(bad));
     }
-    EXPECT_EQ(lossy_utf8("a\xFF" "b\xE2\x82" "c"), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD" "c");
+    EXPECT_EQ(lossy_utf8("a\xFF"
+                         "b\xE2\x82"
+                         "c"),
+              "a\xEF\xBF\xBD"
+              "b\xEF\xBF\xBD"
+              "c");
 }
 
 // Code points with one U+FFFD per maximal ill-formed part, as web addresses decode their bytes.
@@ -55,7 +63,9 @@ TEST(UnicodeText, DecodesCodePointsReplacingEachIllFormedPart) {
         {"a\xD0\xB6\xF0\x9F\x98\x80", U"a\u0436\U0001F600"},
         {"\xE0\x80\x80", U"\uFFFD\uFFFD\uFFFD"},
         {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},
-        {"\xF0\x9F\x98" "x", U"\uFFFDx"},
+        {"\xF0\x9F\x98"
+         "x",
+         U"\uFFFDx"},
         {"\xF4\x90\x80\x80", U"\uFFFD\uFFFD\uFFFD\uFFFD"},
         {std::string_view("\0\xC3", 2), std::u32string(U"\0\uFFFD", 2)},
     };

@@ -14,7 +14,8 @@ struct Row {
 
 const std::vector<Row>& every_command() {
     static const std::vector<Row> rows = {
-        {"browser_open", {{"parent", "operator"}, {"url", "localhost"}, {"x", 1}, {"y", 2}, {"width", 3}, {"height", 4}}},
+        {"browser_open",
+         {{"parent", "operator"}, {"url", "localhost"}, {"x", 1}, {"y", 2}, {"width", 3}, {"height", 4}}},
         {"browser_probe", {{"parent", "operator"}}},
         {"browser_close", {{"parent", "operator"}}},
         {"browser_url", {{"parent", "operator"}}},
@@ -48,7 +49,8 @@ TEST(BrowserCommands, ArgumentsComeFirstThenTheCallerThenTheParent) {
                       failure(call_errors::invalid_argument(row.name, key)));
         }
         for (std::string caller : {"stage", "browser-operator", "Operator", ""}) {
-            EXPECT_EQ(call(desktop, row.name, with(row.args, "parent", "nowhere"), caller), failure(std::string(kAccess)));
+            EXPECT_EQ(call(desktop, row.name, with(row.args, "parent", "nowhere"), caller),
+                      failure(std::string(kAccess)));
         }
         for (std::string parent : {"Stage", "OPERATOR", " stage", "operator ", ""}) {
             EXPECT_EQ(call(desktop, row.name, with(row.args, "parent", parent)),
@@ -76,7 +78,8 @@ TEST(BrowserCommands, OwnArgumentChecksFailBeforeTheLookupButAfterTheParent) {
     const Json navigate = {{"parent", "stage"}, {"url", "about:blank"}};
     EXPECT_EQ(call(desktop, "browser_open", with(with(open, "parent", "Stage"), "url", "")),
               failure("Неизвестное окно для браузера: Stage"));
-    EXPECT_EQ(call(desktop, "browser_navigate", with(navigate, "parent", "x")), failure("Неизвестное окно для браузера: x"));
+    EXPECT_EQ(call(desktop, "browser_navigate", with(navigate, "parent", "x")),
+              failure("Неизвестное окно для браузера: x"));
     EXPECT_EQ(call(desktop, "browser_open", with(open, "url", " ")), failure("Пустой адрес"));
     EXPECT_EQ(call(desktop, "browser_navigate", navigate), failure("Некорректный адрес: invalid port number"));
     EXPECT_EQ(call(desktop, "browser_navigate", with(navigate, "url", "file:///etc/passwd")),
@@ -89,7 +92,6 @@ TEST(BrowserCommands, OwnArgumentChecksFailBeforeTheLookupButAfterTheParent) {
               failure("Неизвестное окно для браузера: nowhere"));
     EXPECT_TRUE(desktop.browser.log.empty());
 }
-
 
 TEST_F(BrowserFixture, OpenCreatesTheOperatorViewAtTheClampedRectangle) {
     EXPECT_EQ(open("operator", "localhost:3000", -20, -5, 0, -1), kNull);
@@ -129,16 +131,28 @@ TEST_F(BrowserFixture, OpenReportsEachFailureWithItsOwnText) {
         std::string expected;
         Log log;
     } cases[] = {
-        {"operator", false, "create", "Не удалось открыть браузер: boom",
+        {"operator",
+         false,
+         "create",
+         "Не удалось открыть браузер: boom",
          {"create browser-operator in operator at https://a/"}},
-        {"stage", false, "create", "Не удалось открыть браузер на сцене: boom",
+        {"stage",
+         false,
+         "create",
+         "Не удалось открыть браузер на сцене: boom",
          {"create browser-stage in stage at https://a/"}},
         {"stage", false, "window_size", "boom", {}},
         {"operator", true, "load", "boom", {"load browser-operator https://a/"}},
         {"operator", true, "position", "boom", {"load browser-operator https://a/", "position browser-operator 10 20"}},
-        {"operator", true, "size", "boom",
+        {"operator",
+         true,
+         "size",
+         "boom",
          {"load browser-operator https://a/", "position browser-operator 10 20", "size browser-operator 300 200"}},
-        {"operator", true, "visible", "boom",
+        {"operator",
+         true,
+         "visible",
+         "boom",
          {"load browser-operator https://a/", "position browser-operator 10 20", "size browser-operator 300 200",
           "show browser-operator"}},
         {"stage", true, "window_size", "boom", {"load browser-stage https://a/"}},

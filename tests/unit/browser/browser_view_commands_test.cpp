@@ -38,8 +38,9 @@ TEST_F(BrowserFixture, VisibilityAndClosingActOnTheViewAndPassFailuresOn) {
     open("operator", "localhost");
     EXPECT_EQ(call(desktop, "browser_visible", {{"parent", "operator"}, {"visible", false}}), kNull);
     EXPECT_FALSE(desktop.browser.views.at("browser-operator").visible);
-    EXPECT_EQ(call(desktop, "browser_bounds", {{"parent", "operator"}, {"x", 1}, {"y", 1}, {"width", 9}, {"height", 9}}),
-              kNull);
+    EXPECT_EQ(
+        call(desktop, "browser_bounds", {{"parent", "operator"}, {"x", 1}, {"y", 1}, {"width", 9}, {"height", 9}}),
+        kNull);
     EXPECT_FALSE(desktop.browser.views.at("browser-operator").visible);
     EXPECT_EQ(call(desktop, "browser_visible", {{"parent", "operator"}, {"visible", true}}), kNull);
     EXPECT_TRUE(desktop.browser.views.at("browser-operator").visible);
@@ -110,7 +111,9 @@ TEST_F(BrowserFixture, AudioAndScrollWriteClampedNumbersInShortestPlainForm) {
         Json args;
         std::vector<std::string> fragments;
     } cases[] = {
-        {"browser_audio", {{"volume", 1.5}, {"muted", true}}, {"{ volume: 1, muted: true }", ".volume = 1; ", ".muted = true;"}},
+        {"browser_audio",
+         {{"volume", 1.5}, {"muted", true}},
+         {"{ volume: 1, muted: true }", ".volume = 1; ", ".muted = true;"}},
         {"browser_audio", {{"volume", -0.2}, {"muted", false}}, {"{ volume: 0, muted: false }", ".volume = 0; "}},
         {"browser_audio", {{"volume", 0.35}, {"muted", false}}, {"volume: 0.35,", ".volume = 0.35; "}},
         {"browser_audio", {{"volume", 1.0 / 3}, {"muted", false}}, {"volume: 0.3333333333333333,"}},
@@ -135,8 +138,8 @@ TEST(BrowserViewSetup, TheFilterAdmitsOnlyOrdinaryWebPages) {
     for (std::string_view address : {"http://a/", "https://a/", "about:blank", "data:text/html,x"}) {
         EXPECT_TRUE(browser::navigation_filter(address)) << address;
     }
-    for (std::string_view address : {"file:///etc/passwd", "ftp://a/", "mailto:a@b", "blob:https://a/1", "tvpk://localhost/",
-                                      "tarvelo://localhost/", "javascript:1", "httpx://a/", ""}) {
+    for (std::string_view address : {"file:///etc/passwd", "ftp://a/", "mailto:a@b", "blob:https://a/1",
+                                     "tvpk://localhost/", "tarvelo://localhost/", "javascript:1", "httpx://a/", ""}) {
         EXPECT_FALSE(browser::navigation_filter(address)) << address;
     }
 }

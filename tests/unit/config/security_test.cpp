@@ -16,15 +16,16 @@ TEST(SecurityPolicy, SixDirectivesInOrderWithoutLoopbackServers) {
 }
 
 TEST(SecurityPolicy, LoopbackSourcesAreTheServersOwnOriginsEveryGameOriginAmongThem) {
-    EXPECT_EQ(config::content_security_policy({"http://127.0.0.1:4001", {"http://127.0.0.1:4002", "http://127.0.0.1:4003"}}),
-              "default-src 'self'; "
-              "img-src 'self' http://127.0.0.1:4001 tvpk: data: https://service.tarvelo.example blob:; "
-              "media-src 'self' http://127.0.0.1:4001 tvpk: blob:; "
-              "frame-src tvpk: http://127.0.0.1:4002 http://127.0.0.1:4003 'self'; "
-              "connect-src 'self' http://127.0.0.1:4001 tvpk: http://127.0.0.1:4002 http://127.0.0.1:4003 "
-              "https://service.tarvelo.example "
-              "wss://service.tarvelo.example; "
-              "style-src 'self' 'unsafe-inline'");
+    EXPECT_EQ(
+        config::content_security_policy({"http://127.0.0.1:4001", {"http://127.0.0.1:4002", "http://127.0.0.1:4003"}}),
+        "default-src 'self'; "
+        "img-src 'self' http://127.0.0.1:4001 tvpk: data: https://service.tarvelo.example blob:; "
+        "media-src 'self' http://127.0.0.1:4001 tvpk: blob:; "
+        "frame-src tvpk: http://127.0.0.1:4002 http://127.0.0.1:4003 'self'; "
+        "connect-src 'self' http://127.0.0.1:4001 tvpk: http://127.0.0.1:4002 http://127.0.0.1:4003 "
+        "https://service.tarvelo.example "
+        "wss://service.tarvelo.example; "
+        "style-src 'self' 'unsafe-inline'");
 }
 
 TEST(SecurityPolicy, TestOriginsReplaceTheServiceAndJoinTheConnections) {
@@ -52,15 +53,20 @@ TEST(SecurityPolicy, TestVariablesAdmitOnlyOriginsOfTheirForm) {
     const Case cases[] = {
         {nullptr, nullptr, std::nullopt, {}, {}},
         {"https://api.service.example", nullptr, "https://api.service.example", {}, {}},
-        {"http://127.0.0.1:5100", " ws://127.0.0.1:1,http://localhost:65535  ", "http://127.0.0.1:5100",
-         {"ws://127.0.0.1:1", "http://localhost:65535"}, {}},
+        {"http://127.0.0.1:5100",
+         " ws://127.0.0.1:1,http://localhost:65535  ",
+         "http://127.0.0.1:5100",
+         {"ws://127.0.0.1:1", "http://localhost:65535"},
+         {}},
         {"https://a.example; script-src *", nullptr, std::nullopt, {}, {"https://a.example; script-src *"}},
         {"https://a.example/path", nullptr, std::nullopt, {}, {"https://a.example/path"}},
         {"ftp://a.example", nullptr, std::nullopt, {}, {"ftp://a.example"}},
         {"https://a.example:70000", nullptr, std::nullopt, {}, {"https://a.example:70000"}},
-        {nullptr, "http://127.0.0.1:* http://127.0.0.1 https://127.0.0.1:5 http://127.0.0.2:5 http://localhost:0",
-         std::nullopt, {}, {"http://127.0.0.1:*", "http://127.0.0.1", "https://127.0.0.1:5", "http://127.0.0.2:5",
-                            "http://localhost:0"}},
+        {nullptr,
+         "http://127.0.0.1:* http://127.0.0.1 https://127.0.0.1:5 http://127.0.0.2:5 http://localhost:0",
+         std::nullopt,
+         {},
+         {"http://127.0.0.1:*", "http://127.0.0.1", "https://127.0.0.1:5", "http://127.0.0.2:5", "http://localhost:0"}},
         {nullptr, "http://127.0.0.1:5;script-src", std::nullopt, {}, {"http://127.0.0.1:5;script-src"}},
         {nullptr, "", std::nullopt, {}, {}},
     };

@@ -41,7 +41,8 @@ TEST(FileBytes, ReleasedBytesReadTheSameAndTheTwoFormsRefuseAlike) {
     };
     for (const auto& refusal : refusals) {
         for (const bool mapped : {true, false}) {
-            auto bytes = mapped ? map_whole_file(refusal.path, refusal.limit) : read_whole_file(refusal.path, refusal.limit);
+            auto bytes =
+                mapped ? map_whole_file(refusal.path, refusal.limit) : read_whole_file(refusal.path, refusal.limit);
             ASSERT_FALSE(bytes) << refusal.path;
             EXPECT_TRUE(bytes.error().starts_with(refusal.error)) << bytes.error();
         }

@@ -21,8 +21,10 @@ TEST(FolderListing, AnEntryThatFailsToReadIsSkippedAndTheListingGoesOn) {
         {"a clean folder", {dot, a, dots, b, end}, {"a", "b"}, 5},
         {"a failure between entries", {a, failed, b, end}, {"a", "b"}, 4},
         {"failures first", {failed, failed, a, end}, {"a"}, 4},
-        {"seven failures in a row are still passed over", {a, failed, failed, failed, failed, failed, failed, failed, b, end},
-         {"a", "b"}, 10},
+        {"seven failures in a row are still passed over",
+         {a, failed, failed, failed, failed, failed, failed, failed, b, end},
+         {"a", "b"},
+         10},
         {"a folder that keeps failing is given up", std::vector<FolderStep>(100, failed), {}, 8},
     };
     for (const auto& c : cases) {

@@ -25,9 +25,9 @@ TEST(HeaderRecord, ReadsTheObjectFormKeepingTextsAsWritten) {
 }
 
 TEST(HeaderRecord, NullAndAbsenceAreTheSameForOptionalFields) {
-    for (std::string_view text : {R"({"sha256":"a"})",
-                                  R"({"sha256":"a","gameId":null,"version":null,"packageSize":null,"signature":null})",
-                                  R"(["a",null,null,null,null])", R"({"gameid":"x","package_size":1,"sha256":"a"})"}) {
+    for (std::string_view text :
+         {R"({"sha256":"a"})", R"({"sha256":"a","gameId":null,"version":null,"packageSize":null,"signature":null})",
+          R"(["a",null,null,null,null])", R"({"gameid":"x","package_size":1,"sha256":"a"})"}) {
         auto read = read_tvpk_manifest(text);
         ASSERT_TRUE(read) << text;
         EXPECT_FALSE(read->game_id || read->version || read->package_size || read->signature) << text;
@@ -94,7 +94,8 @@ TEST(HeaderRecord, FaultsAreReportedWithTheirTextsAndPositions) {
         {R"({"sha256":"\q"})", "invalid escape at line 1 column 13"},
         {R"({"sha256":"\ud800"})", "invalid unicode code point at line 1 column 17"},
         {"{\"sha256\":\"\xC3\"}", "invalid unicode code point at line 1 column 13"},
-        {"{\"sha256\":\"a\tb\"}", "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 13"},
+        {"{\"sha256\":\"a\tb\"}",
+         "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 13"},
         {R"({"sha256":"a)", "EOF while parsing a string at line 1 column 12"},
         {R"({"sha256":"a")", "EOF while parsing an object at line 1 column 13"},
         {R"({"x":[1,2)", "EOF while parsing a list at line 1 column 9"},

@@ -116,8 +116,7 @@ TEST_F(InstallRecovery, AnInstallationKilledAtAnyStepIsCompletedOrUndoneOnTheNex
                                               killed_at(step, std::make_shared<int>(0)));
                 ASSERT_TRUE(result) << result.error();
                 completed = true;
-            } catch (const Killed&) {
-            }
+            } catch (const Killed&) {}
             recover_interrupted_installs(games);
 
             const auto [version, files] = in_use();
@@ -171,13 +170,13 @@ TEST_F(InstallRecovery, WhatWasWrittenIsFlushedBeforeItBecomesTheVersionInUse) {
 }
 
 TEST_F(InstallRecovery, LeftoversAreSortedOutAndOnlyAStagingFolderARunningCopyHoldsStays) {
-    write_file(games / "quiz" / "1.0.0.bak" / "marker.txt", "backup");          // version missing: restored
-    write_file(games / "quiz" / "2.0.0" / "marker.txt", "current");             // beside its backup: backup goes
+    write_file(games / "quiz" / "1.0.0.bak" / "marker.txt", "backup");  // version missing: restored
+    write_file(games / "quiz" / "2.0.0" / "marker.txt", "current");     // beside its backup: backup goes
     write_file(games / "quiz" / "2.0.0.bak" / "marker.txt", "old");
     write_file(games / "quiz" / (".tmp-" + std::to_string(::getpid())) / "x", "mine");  // this process: goes
-    write_file(games / "quiz" / ".tmp-1" / "x", "named after a live pid");        // held by no one: goes
-    write_file(games / "quiz" / ".tmp-999999999.discarded" / "x", "ended");       // goes
-    write_file(games / "quiz" / ".tmp-7" / "x", "a running copy's");              // held: stays
+    write_file(games / "quiz" / ".tmp-1" / "x", "named after a live pid");              // held by no one: goes
+    write_file(games / "quiz" / ".tmp-999999999.discarded" / "x", "ended");             // goes
+    write_file(games / "quiz" / ".tmp-7" / "x", "a running copy's");                    // held: stays
     const auto held = hold_as_another_copy(games / "quiz" / ".tmp-7");
     ASSERT_TRUE(held);
     std::filesystem::create_directories(games / "empty");

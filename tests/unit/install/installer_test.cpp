@@ -129,8 +129,8 @@ TEST_F(Installer, HostilePackagesAreRefusedAndTheInstalledVersionStaysWhole) {
     sign_header(changed_header, trusted_keys().private_pem);
     auto changed_files = files;
     changed_files[1].data += "<script>steal()</script>";
-    const std::string changed_hash = package_content_sha256({{files[0].name, files[0].data},
-                                                             {changed_files[1].name, changed_files[1].data}});
+    const std::string changed_hash =
+        package_content_sha256({{files[0].name, files[0].data}, {changed_files[1].name, changed_files[1].data}});
     TvpkManifest stranger = header_for(files, "quiz", "2.0.0");
     sign_header(stranger, stranger_keys().private_pem);
 
@@ -196,8 +196,10 @@ TEST_F(Installer, AFailureAtEachStepLeavesWhatThatStepPromises) {
     const std::string new_package =
         signed_package(game_files("quiz", "1.0.0", {{"new.txt", "new"}}), trusted_keys().private_pem);
     const auto folder = [](const std::string& prefix, bool fresh) {
-        Tree tree = {{prefix, "/"}, {prefix + "/manifest.json", manifest_json("quiz", "1.0.0")},
-                     {prefix + "/screen", "/"}, {prefix + "/screen/index.html", "<!doctype html><p>1.0.0</p>"}};
+        Tree tree = {{prefix, "/"},
+                     {prefix + "/manifest.json", manifest_json("quiz", "1.0.0")},
+                     {prefix + "/screen", "/"},
+                     {prefix + "/screen/index.html", "<!doctype html><p>1.0.0</p>"}};
         if (fresh) tree[prefix + "/new.txt"] = "new";
         return tree;
     };
@@ -221,7 +223,9 @@ TEST_F(Installer, AFailureAtEachStepLeavesWhatThatStepPromises) {
     };
     const Case cases[] = {
         {"clearing the old staging folder",
-         [&](FolderOps& ops) { ops.remove_all = [=](auto& p) { return fails(kStaging)(p) ? boom : std::error_code(); }; },
+         [&](FolderOps& ops) {
+             ops.remove_all = [=](auto& p) { return fails(kStaging)(p) ? boom : std::error_code(); };
+         },
          [&] { write_file(games / "quiz" / kStaging / "stale.txt", "x"); },
          "Не удалось очистить временную директорию: Permission denied",
          merge({folder("quiz/1.0.0", false), {{staging, "/"}, {staging + "/stale.txt", "x"}}})},
@@ -232,31 +236,36 @@ TEST_F(Installer, AFailureAtEachStepLeavesWhatThatStepPromises) {
                  return claim(p);
              };
          },
-         {}, "Не удалось создать директорию: Permission denied", merge({folder("quiz/1.0.0", false)})},
+         {},
+         "Не удалось создать директорию: Permission denied",
+         merge({folder("quiz/1.0.0", false)})},
         {"writing a file",
-         [&](FolderOps& ops) { ops.write_file = [=](auto&, auto) { return boom; }; }, {},
-         "Не удалось записать файл: Permission denied", merge({folder("quiz/1.0.0", false)})},
+         [&](FolderOps& ops) { ops.write_file = [=](auto&, auto) { return boom; }; },
+         {},
+         "Не удалось записать файл: Permission denied",
+         merge({folder("quiz/1.0.0", false)})},
         {"clearing the old backup",
-         [&](FolderOps& ops) {
-             ops.remove_all = [=](auto& p) { return fails(".bak")(p) ? boom : std::error_code(); };
-         },
+         [&](FolderOps& ops) { ops.remove_all = [=](auto& p) { return fails(".bak")(p) ? boom : std::error_code(); }; },
          [&] { write_file(games / "quiz" / "1.0.0.bak" / "left.txt", "l"); },
          "Не удалось очистить backup: Permission denied",
-         merge({folder("quiz/1.0.0", false), folder(staging, true),
+         merge({folder("quiz/1.0.0", false),
+                folder(staging, true),
                 {{"quiz/1.0.0.bak", "/"}, {"quiz/1.0.0.bak/left.txt", "l"}}})},
         {"moving the version aside",
          [&](FolderOps& ops) {
              auto rename = ops.rename;
              ops.rename = [=](auto& from, auto& to) { return fails(".bak")(to) ? boom : rename(from, to); };
          },
-         {}, "Не удалось сохранить предыдущую версию: Permission denied",
+         {},
+         "Не удалось сохранить предыдущую версию: Permission denied",
          merge({folder("quiz/1.0.0", false), folder(staging, true)})},
         {"moving the new version in",
          [&](FolderOps& ops) {
              auto rename = ops.rename;
              ops.rename = [=](auto& from, auto& to) { return fails(kStaging)(from) ? boom : rename(from, to); };
          },
-         {}, "Не удалось установить новую версию: Permission denied",
+         {},
+         "Не удалось установить новую версию: Permission denied",
          merge({folder("quiz/1.0.0", false), folder(staging, true)})},
         {"moving the new version in and restoring the backup",
          [&](FolderOps& ops) {
@@ -264,13 +273,14 @@ TEST_F(Installer, AFailureAtEachStepLeavesWhatThatStepPromises) {
                  return fails(kStaging)(from) || fails(".bak")(from) ? boom : rename(from, to);
              };
          },
-         {}, "Не удалось установить новую версию: Permission denied",
+         {},
+         "Не удалось установить новую версию: Permission denied",
          merge({folder("quiz/1.0.0.bak", false), folder(staging, true)})},
         {"removing the backup after success",
-         [&](FolderOps& ops) {
-             ops.remove_all = [=](auto& p) { return fails(".bak")(p) ? boom : std::error_code(); };
-         },
-         {}, "", merge({folder("quiz/1.0.0", true), folder("quiz/1.0.0.bak", false)})},
+         [&](FolderOps& ops) { ops.remove_all = [=](auto& p) { return fails(".bak")(p) ? boom : std::error_code(); }; },
+         {},
+         "",
+         merge({folder("quiz/1.0.0", true), folder("quiz/1.0.0.bak", false)})},
     };
     for (const auto& c : cases) {
         std::filesystem::remove_all(games);

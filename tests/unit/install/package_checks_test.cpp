@@ -16,20 +16,26 @@ std::string manifest_error(const std::string& text) {
 
 TEST(ManifestCheck, IdsAndVersionsFollowTheirRules) {
     const std::pair<std::string, bool> ids[] = {
-        {"my-quiz", true}, {"com.example.quiz", true}, {"7", true},  {"-", true},   {"a-.b", true},
-        {"Quiz", false},   {"my_quiz", false},         {"a..b", false}, {".a", false}, {"a.", false},
-        {"my quiz", false}, {"", false},               {"квиз", false},
+        {"my-quiz", true},  {"com.example.quiz", true},
+        {"7", true},        {"-", true},
+        {"a-.b", true},     {"Quiz", false},
+        {"my_quiz", false}, {"a..b", false},
+        {".a", false},      {"a.", false},
+        {"my quiz", false}, {"", false},
+        {"квиз", false},
     };
     for (const auto& [id, ok] : ids) {
-        const auto text = manifest_with(R"("id":")" + id + R"(","version":"1.0.0","sdkVersion":"1.0","hostMinVersion":"")");
+        const auto text =
+            manifest_with(R"("id":")" + id + R"(","version":"1.0.0","sdkVersion":"1.0","hostMinVersion":"")");
         EXPECT_EQ(manifest_error(text), ok ? "(passes)" : "manifest.json: некорректный id «" + id + "»") << id;
     }
     const std::pair<std::string, bool> versions[] = {
-        {"1.0.0", true},   {"0.0.0", true},      {"01.002.0003", true}, {"1.0", false},  {"1.0.0.0", false},
-        {"1.0.0-beta", false}, {"1..0", false},  {"1.0.0.", false},     {"v1.0.0", false}, {" 1.0.0", false},
+        {"1.0.0", true},       {"0.0.0", true}, {"01.002.0003", true}, {"1.0", false},    {"1.0.0.0", false},
+        {"1.0.0-beta", false}, {"1..0", false}, {"1.0.0.", false},     {"v1.0.0", false}, {" 1.0.0", false},
     };
     for (const auto& [version, ok] : versions) {
-        const auto text = manifest_with(R"("id":"q","version":")" + version + R"(","sdkVersion":"1.0","hostMinVersion":"x")");
+        const auto text =
+            manifest_with(R"("id":"q","version":")" + version + R"(","sdkVersion":"1.0","hostMinVersion":"x")");
         EXPECT_EQ(manifest_error(text), ok ? "(passes)" : "manifest.json: некорректный version «" + version + "»");
     }
 }
@@ -39,10 +45,12 @@ TEST(ManifestCheck, EachRuleHasItsTextInTheFixedOrder) {
     const std::pair<std::string, std::string> cases[] = {
         {"{", ""},  // malformed: only the prefix is fixed
         {"[1]", "manifest.json: отсутствует id"},
-        {manifest_with(R"("id":7,"version":"1.0.0","sdkVersion":"1.0","hostMinVersion":"")"), "manifest.json: отсутствует id"},
+        {manifest_with(R"("id":7,"version":"1.0.0","sdkVersion":"1.0","hostMinVersion":"")"),
+         "manifest.json: отсутствует id"},
         {manifest_with(R"("id":"q","sdkVersion":"1.0","hostMinVersion":"")"), "manifest.json: отсутствует version"},
         {manifest_with(R"("id":"q","version":"1.0.0","hostMinVersion":"")"), "manifest.json: отсутствует sdkVersion"},
-        {manifest_with(R"("id":"Q","version":"1.0.0","sdkVersion":"1.0")"), "manifest.json: отсутствует hostMinVersion"},
+        {manifest_with(R"("id":"Q","version":"1.0.0","sdkVersion":"1.0")"),
+         "manifest.json: отсутствует hostMinVersion"},
         {manifest_with(R"("id":"q","version":"1.0.0","sdkVersion":"1.0.0","hostMinVersion":"")"),
          "manifest.json: неподдерживаемая версия SDK «1.0.0» (нужна 1.0)"},
         {manifest_with(R"("id":"q","version":"1.0.0","sdkVersion":" 1.0","hostMinVersion":"")"),
@@ -74,8 +82,10 @@ TEST(HeaderCheck, TheHeaderMustNameTheManifestsGameAndVersion) {
         {R"({"sha256":"a","gameId":"quiz","version":"1.0.0"})", ""},
         {R"({"sha256":"a","version":"1.0.0","packageSize":1})", "TVPK.json: отсутствует gameId"},
         {R"({"sha256":"a","gameId":"quiz"})", "TVPK.json: отсутствует version"},
-        {R"({"sha256":"a","gameId":"Quiz","version":"1.0.0"})", "Несоответствие: manifest.id «quiz» != TVPK.gameId «Quiz»"},
-        {R"({"sha256":"a","gameId":" quiz","version":"1.0.0"})", "Несоответствие: manifest.id «quiz» != TVPK.gameId « quiz»"},
+        {R"({"sha256":"a","gameId":"Quiz","version":"1.0.0"})",
+         "Несоответствие: manifest.id «quiz» != TVPK.gameId «Quiz»"},
+        {R"({"sha256":"a","gameId":" quiz","version":"1.0.0"})",
+         "Несоответствие: manifest.id «quiz» != TVPK.gameId « quiz»"},
         {R"({"sha256":"a","gameId":"quiz","version":"1.0.00"})",
          "Несоответствие: manifest.version «1.0.0» != TVPK.version «1.0.00»"},
         {R"({"gameId":"quiz"})", "TVPK.json некорректен: missing field `sha256` at line 1 column 17"},

@@ -68,8 +68,7 @@ TEST(PackageEntries, RequiredEntriesAreLookedUpByExactNameInOrder) {
         {{"manifest.json", "screen/index.html", "TVPK.json"}, ""},
         {{"Manifest.json", "screen/index.html", "TVPK.json"}, "Пакет не содержит обязательный файл manifest.json"},
         {{"./manifest.json", "screen/index.html"}, "Пакет не содержит обязательный файл manifest.json"},
-        {{"manifest.json", "screen\\index.html", "TVPK.json"},
-         "Пакет не содержит обязательный файл screen/index.html"},
+        {{"manifest.json", "screen\\index.html", "TVPK.json"}, "Пакет не содержит обязательный файл screen/index.html"},
         {{"manifest.json", "screen/index.html", "tvpk.json"}, "Пакет не содержит обязательный файл TVPK.json"},
     };
     for (const auto& c : cases) {
@@ -82,9 +81,19 @@ TEST(PackageEntries, RequiredEntriesAreLookedUpByExactNameInOrder) {
 
 TEST(PackageEntries, NamesMustBeSafeRelativePaths) {
     const std::pair<std::string, bool> cases[] = {
-        {"screen\\app.js", true}, {"a/./b", true},  {"./x", true},      {"TVPK.json", true}, {"..\\x", false},
-        {"a//b", false},          {"a/../b", false}, {"/a", false},     {"\\a", false},      {"a/", false},
-        {"", false},              {"..", false},     {std::string("a\0", 2), false},
+        {"screen\\app.js", true},
+        {"a/./b", true},
+        {"./x", true},
+        {"TVPK.json", true},
+        {"..\\x", false},
+        {"a//b", false},
+        {"a/../b", false},
+        {"/a", false},
+        {"\\a", false},
+        {"a/", false},
+        {"", false},
+        {"..", false},
+        {std::string("a\0", 2), false},
     };
     for (const auto& [name, safe] : cases) {
         auto checked = check_entry_names({{"manifest.json", ""}, {name, ""}});

@@ -20,9 +20,19 @@ std::string sha256_hex(std::string_view bytes) {
 }
 
 TEST(ContentHash, CoversSortedNamesZeroBytesAndDataButNotTheHeader) {
-    const PackageEntries entries = {{"a0", "3"}, {"TVPK.json", "ignored"}, {"a/b", "2"}, {"B", "0"}, {"a", "1"},
-                                    {"tvpk.json", "4"}};
-    static constexpr char kFed[] = "B\0" "0" "a\0" "1" "a/b\0" "2" "a0\0" "3" "tvpk.json\0" "4";
+    const PackageEntries entries = {{"a0", "3"}, {"TVPK.json", "ignored"}, {"a/b", "2"}, {"B", "0"},
+                                    {"a", "1"},  {"tvpk.json", "4"}};
+    static constexpr char kFed[] =
+        "B\0"
+        "0"
+        "a\0"
+        "1"
+        "a/b\0"
+        "2"
+        "a0\0"
+        "3"
+        "tvpk.json\0"
+        "4";
     const std::string fed(kFed, sizeof kFed - 1);
     EXPECT_EQ(package_content_sha256(entries), sha256_hex(fed));
     PackageEntries reordered = {entries[5], entries[4], entries[3], entries[2], entries[0]};
@@ -54,9 +64,11 @@ TEST(ContentHash, TheDeclaredHashIsTrimmedAndLowerCasedBeforeComparing) {
 
 TEST(SignedText, BindsGameVersionHashAndSize) {
     TvpkManifest header{" ABC ", "quiz", "1.0.0", std::nullopt, std::nullopt};
-    EXPECT_EQ(signature_message(header), "schemaVersion:1;gameId:quiz;version:1.0.0;sdkVersion:1.0;sha256:abc;packageSize:0");
+    EXPECT_EQ(signature_message(header),
+              "schemaVersion:1;gameId:quiz;version:1.0.0;sdkVersion:1.0;sha256:abc;packageSize:0");
     header.package_size = 42;
-    EXPECT_EQ(signature_message(header), "schemaVersion:1;gameId:quiz;version:1.0.0;sdkVersion:1.0;sha256:abc;packageSize:42");
+    EXPECT_EQ(signature_message(header),
+              "schemaVersion:1;gameId:quiz;version:1.0.0;sdkVersion:1.0;sha256:abc;packageSize:42");
 }
 
 TEST(Signature, EveryRefusalHasItsText) {
@@ -96,7 +108,11 @@ TEST(Signature, EveryRefusalHasItsText) {
         {"empty value", with(TvpkSignature{"rsa-sha256", ""}), key, "Подпись пакета недействительна"},
         {"line break", with(TvpkSignature{"rsa-sha256", value.substr(0, 64) + "\n" + value.substr(64)}), key,
          "Подпись не в base64: недопустимая длина"},
-        {"no padding", with(TvpkSignature{"rsa-sha256", "QUJD" "QQ"}), key, "Подпись не в base64: недопустимая длина"},
+        {"no padding",
+         with(TvpkSignature{"rsa-sha256",
+                            "QUJD"
+                            "QQ"}),
+         key, "Подпись не в base64: недопустимая длина"},
         {"other key", with(TvpkSignature{"rsa-sha256", other_key_value}), key, "Подпись пакета недействительна"},
         {"short signature", with(TvpkSignature{"rsa-sha256", value.substr(4)}), key, "Подпись пакета недействительна"},
     };

@@ -18,7 +18,9 @@ TestAssets assets() {
         {"/about.html", "<p>about</p>"},
         {"/docs/index.html", "<p>docs</p>"},
         {"/assets/app-1.js", "console.log(1)"},
-        {"/media/clip.mp4", std::string("\0\0\0\x18" "ftypisom", 12)},
+        {"/media/clip.mp4", std::string("\0\0\0\x18"
+                                        "ftypisom",
+                                        12)},
     };
 }
 

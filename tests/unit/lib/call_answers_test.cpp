@@ -30,7 +30,10 @@ std::vector<Command> throwing_table(Raise raise) {
     return {
         {"on_loop", Runs::event_loop, Guard::none, [raise](CommandCall&) { return returning(raise); }},
         {"on_worker", Runs::worker, Guard::none, [raise](CommandCall&) { return returning(raise); }},
-        {"later", Runs::later, Guard::none, {},
+        {"later",
+         Runs::later,
+         Guard::none,
+         {},
          [raise](CommandCall&) -> LaterBody {
              return [raise](CallPtr call) { call->desktop().run_on_worker(answering(call, [raise] { raise(); })); };
          }},
@@ -39,7 +42,8 @@ std::vector<Command> throwing_table(Raise raise) {
              raise();
              return {};
          }},
-        {"next", Runs::worker, Guard::none, [](CommandCall&) -> Body { return [] { return CommandOutcome(Json(1)); }; }},
+        {"next", Runs::worker, Guard::none,
+         [](CommandCall&) -> Body { return [] { return CommandOutcome(Json(1)); }; }},
     };
 }
 
@@ -54,7 +58,8 @@ TEST(CallAnswers, AThrowingBodyOfEveryKindIsAnsweredWithATextAndTheWorkerGoesOn)
          [](std::string_view name) { return call_errors::out_of_memory(name); }},
         {"a standard exception", [] { throw std::runtime_error("диск недоступен"); },
          [](std::string_view name) { return call_errors::internal_failure(name, "диск недоступен"); }},
-        {"anything else", [] { throw 7; }, [](std::string_view name) { return call_errors::internal_failure(name, {}); }},
+        {"anything else", [] { throw 7; },
+         [](std::string_view name) { return call_errors::internal_failure(name, {}); }},
     };
     for (const auto& c : cases) {
         const auto table = throwing_table(c.raise);
@@ -75,7 +80,10 @@ TEST(CallAnswers, AThrowingBodyOfEveryKindIsAnsweredWithATextAndTheWorkerGoesOn)
 TEST(CallAnswers, ACallDroppedWithoutAnAnswerIsRejectedOnceItsLastHolderLetsGo) {
     const std::vector<Command> table = {
         {"forgetful", Runs::later, Guard::none, {}, [](CommandCall&) -> LaterBody { return [](CallPtr) {}; }},
-        {"twice", Runs::later, Guard::none, {},
+        {"twice",
+         Runs::later,
+         Guard::none,
+         {},
          [](CommandCall&) -> LaterBody {
              return [](CallPtr call) {
                  call->reject("первый");

@@ -25,9 +25,12 @@ TEST(CommandArgs, MissingOrMistypedKeysNameTheKey) {
         const char* key;
     };
     const Case cases[] = {
-        {[&] { a.string("missing"); }, "missing"}, {[&] { a.string("n"); }, "n"},
-        {[&] { a.string("z"); }, "z"},             {[&] { a.number("ns"); }, "ns"},
-        {[&] { a.boolean("b"); }, "b"},            {[&] { a.optional_string("n"); }, "n"},
+        {[&] { a.string("missing"); }, "missing"},
+        {[&] { a.string("n"); }, "n"},
+        {[&] { a.string("z"); }, "z"},
+        {[&] { a.number("ns"); }, "ns"},
+        {[&] { a.boolean("b"); }, "b"},
+        {[&] { a.optional_string("n"); }, "n"},
     };
     for (const auto& c : cases) {
         try {

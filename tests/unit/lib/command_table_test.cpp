@@ -43,7 +43,8 @@ std::vector<Row> rows(const std::string& source) {
     auto refused = [](std::string_view command) { return fails(call_errors::facility_refused(command)); };
     const std::string null = "null";
     // The release number comes from the project's VERSION file, as the program's own does.
-    const std::string host_info = R"(\{"host_version":")" + std::regex_replace(TARVELO_VERSION, std::regex(R"(\.)"), R"(\.)") +
+    const std::string host_info = R"(\{"host_version":")" +
+                                  std::regex_replace(TARVELO_VERSION, std::regex(R"(\.)"), R"(\.)") +
                                   R"(","sdk_version":"1\.0"\})";
     return {
         {"host_info", "{}", ok(host_info), ok(host_info), ok(host_info)},
@@ -98,7 +99,8 @@ std::vector<Row> rows(const std::string& source) {
          bad("install_downloaded_package", "dataB64"), window_missing("install_downloaded_package")},
         {"install_from_store", R"({"gameId":"com.example.quiz","apiBase":"https://x"})",
          bad("install_from_store", "token"), bad("install_from_store", "token"), window_missing("install_from_store")},
-        {"install_from_store", R"({"gameId":"com.example.quiz","apiBase":"https://elsewhere.example/api/v1","token":"t"})",
+        {"install_from_store",
+         R"({"gameId":"com.example.quiz","apiBase":"https://elsewhere.example/api/v1","token":"t"})",
          fails("Магазин недоступен по адресу «https://elsewhere.example/api/v1»"), fails(kDenied),
          window_missing("install_from_store")},
         {"cancel_store_install", "{}", ok("false"), fails(kDenied), window_missing("cancel_store_install")},

@@ -47,16 +47,17 @@ TEST(Leftovers, WhatKilledRunsLeftGoesAtStartUpAndWhatARunningCopyHoldsStays) {
                              hold_as_another_copy(data / "media" / ".clip.mp4.3d4e5f.part")};
     for (const auto& fd : held) ASSERT_TRUE(fd);
     recover_interrupted_work(data);
-    EXPECT_EQ(folder_tree(data), (std::map<std::string, std::string>{{"tmp", "/"},
-                                                                     {"tmp/held.tvpk", "in use"},
-                                                                     {"media", "/"},
-                                                                     {"media/.clip.mp4.3d4e5f.part", "an import in progress"},
-                                                                     {"media/song.mp3", "imported"},
-                                                                     {"media/.hidden", "not a part"},
-                                                                     {"games", "/"},
-                                                                     {"games/quiz", "/"},
-                                                                     {"games/quiz/1.0.0", "/"},
-                                                                     {"games/quiz/1.0.0/marker.txt", "backup"}}));
+    EXPECT_EQ(folder_tree(data),
+              (std::map<std::string, std::string>{{"tmp", "/"},
+                                                  {"tmp/held.tvpk", "in use"},
+                                                  {"media", "/"},
+                                                  {"media/.clip.mp4.3d4e5f.part", "an import in progress"},
+                                                  {"media/song.mp3", "imported"},
+                                                  {"media/.hidden", "not a part"},
+                                                  {"games", "/"},
+                                                  {"games/quiz", "/"},
+                                                  {"games/quiz/1.0.0", "/"},
+                                                  {"games/quiz/1.0.0/marker.txt", "backup"}}));
 }
 
 }  // namespace

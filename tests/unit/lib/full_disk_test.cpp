@@ -40,7 +40,8 @@ protected:
     }
     static std::string_view key() { return trusted_keys().public_pem; }
     std::string package(const std::string& version, std::size_t filler) {
-        return signed_package(game_files("quiz", version, {{"media/big.bin", noise(filler)}}), trusted_keys().private_pem);
+        return signed_package(game_files("quiz", version, {{"media/big.bin", noise(filler)}}),
+                              trusted_keys().private_pem);
     }
 
     TempFolder temp;
@@ -67,7 +68,8 @@ TEST_F(FullDisk, WritesThatRunOutOfRoomLeaveNoPartialFile) {
     auto imported = call(desktop, "import_media", Json{{"sourcePath", too_big_file.string()}}.dump());
     EXPECT_EQ(imported.error, "Не удалось скопировать: На диске нет места");
 
-    auto saving = start_call(desktop, "save_export_file", Json{{"filename", "chat.pdf"}, {"dataB64", base64_encode(too_big)}}.dump());
+    auto saving = start_call(desktop, "save_export_file",
+                             Json{{"filename", "chat.pdf"}, {"dataB64", base64_encode(too_big)}}.dump());
     desktop.drain();
     ASSERT_EQ(desktop.save_dialogs.size(), 1u);
     desktop.save_dialogs[0].answer(std::optional<std::filesystem::path>(data / "chat.pdf"));

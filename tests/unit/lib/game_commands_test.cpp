@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "base/random.hpp"
 #include "lib/dispatch/call_errors.hpp"
 #include "lib/dispatch/dispatcher.hpp"
 #include "lib/games/install_commands.hpp"
 #include "lib/games/installed_games.hpp"
 #include "lib/games/package_file_check.hpp"
-#include "base/random.hpp"
 #include "lib/games/uninstall_game.hpp"
 #include "support/fake_desktop.hpp"
 #include "support/folder_tree.hpp"
@@ -103,7 +103,8 @@ TEST_F(GameCommands, DownloadedPackagesAreTrimmedDecodedInstalledAndRemovedFromT
         std::string error;
     };
     const Case cases[] = {
-        {b64.substr(0, 40) + "\n" + b64.substr(41), "Пакет повреждён (base64): недопустимый символ «0x0A» в позиции 40"},
+        {b64.substr(0, 40) + "\n" + b64.substr(41),
+         "Пакет повреждён (base64): недопустимый символ «0x0A» в позиции 40"},
         {b64.substr(0, 40) + "\n" + b64.substr(40), "Пакет повреждён (base64): недопустимая длина"},
         {"QQ", "Пакет повреждён (base64): недопустимая длина"},
         {"", "Пакет пуст или имеет неизвестный формат"},
@@ -186,7 +187,8 @@ TEST_F(GameCommands, PackageFileCheckComparesTheStreamedDigest) {
 }
 
 TEST_F(GameCommands, TheFixtureGameFolderPacksIntoAnInstallablePackage) {
-    const std::filesystem::path folder = std::filesystem::path(TARVELO_SOURCE_DIR) / "tests/fixtures/games/fixture-game";
+    const std::filesystem::path folder =
+        std::filesystem::path(TARVELO_SOURCE_DIR) / "tests/fixtures/games/fixture-game";
     std::vector<PackageFile> files;
     for (const auto& item : std::filesystem::recursive_directory_iterator(folder)) {
         if (item.is_regular_file()) {

@@ -21,8 +21,11 @@ class GameOriginServer : public ::testing::Test {
 protected:
     GameOriginServer()
         : data_dir_(folder_ / "data"),
-          server_({"s3cr3t", {"tarvelo://localhost"},
-                   [this](const platform::HttpRequest& request) { return serve_game_origin(request, kKey, "quiz", data_dir_); },
+          server_({"s3cr3t",
+                   {"tarvelo://localhost"},
+                   [this](const platform::HttpRequest& request) {
+                       return serve_game_origin(request, kKey, "quiz", data_dir_);
+                   },
                    true}) {
         folder_.write("data/games/quiz/1.0.0/manifest.json", "{}");
         folder_.write("data/games/other/1.0.0/manifest.json", "{\"other\":1}");

@@ -26,11 +26,13 @@ std::string origin_of(const std::string& base) { return base.substr(0, base.find
 class GameOriginsTest : public ::testing::Test {
 protected:
     GameOriginsTest() {
-        for (const char* game : {"quiz", "karaoke"}) folder_.write(std::string("data/games/") + game + "/1.0.0/manifest.json", game);
+        for (const char* game : {"quiz", "karaoke"})
+            folder_.write(std::string("data/games/") + game + "/1.0.0/manifest.json", game);
     }
 
     GameOrigins start(std::size_t spares) {
-        return GameOrigins({kKey, {"tarvelo://localhost"}, [data = folder_ / "data"] { return PathResult(data); }, spares});
+        return GameOrigins(
+            {kKey, {"tarvelo://localhost"}, [data = folder_ / "data"] { return PathResult(data); }, spares});
     }
 
     // What the listener of the address's origin answers for its path.

@@ -71,13 +71,31 @@ TEST_F(GameScheme, PathsAreCheckedAfterOneRoundOfPercentDecoding) {
         EXPECT_EQ(response.status, 200) << path;
         EXPECT_EQ(body_of(response), body) << path;
     }
-    for (const std::string path :
-         {"/", "/quiz", "/quiz/", "/quiz//screen/index.html", "/quiz/screen//index.html", "/quiz/screen/",
-          "/quiz/screen\\index.html", "/quiz/./screen/index.html", "/quiz/screen/../screen/index.html",
-          "/quiz/%2e%2e/quiz/1.9.0/screen/index.html", "/quiz/screen%2Findex.html", "/quiz/screen%5Cindex.html",
-          "/quiz/screen/index.html%00", "/quiz/%FF", "/quiz/%zz", "/quiz/%2", "/Quiz/screen/index.html",
-          "/qu_iz/screen/index.html", "/./screen/index.html", "/../quiz/screen/index.html", "/quiz/screen",
-          "/quiz/leak.txt", "/quiz/missing.js", "/empty-game/x", "/absent/screen/index.html"}) {
+    for (const std::string path : {"/",
+                                   "/quiz",
+                                   "/quiz/",
+                                   "/quiz//screen/index.html",
+                                   "/quiz/screen//index.html",
+                                   "/quiz/screen/",
+                                   "/quiz/screen\\index.html",
+                                   "/quiz/./screen/index.html",
+                                   "/quiz/screen/../screen/index.html",
+                                   "/quiz/%2e%2e/quiz/1.9.0/screen/index.html",
+                                   "/quiz/screen%2Findex.html",
+                                   "/quiz/screen%5Cindex.html",
+                                   "/quiz/screen/index.html%00",
+                                   "/quiz/%FF",
+                                   "/quiz/%zz",
+                                   "/quiz/%2",
+                                   "/Quiz/screen/index.html",
+                                   "/qu_iz/screen/index.html",
+                                   "/./screen/index.html",
+                                   "/../quiz/screen/index.html",
+                                   "/quiz/screen",
+                                   "/quiz/leak.txt",
+                                   "/quiz/missing.js",
+                                   "/empty-game/x",
+                                   "/absent/screen/index.html"}) {
         auto response = get(path);
         EXPECT_EQ(response.status, 404) << path;
         EXPECT_EQ(response.body, kNotFound) << path;
@@ -138,14 +156,22 @@ TEST_F(GameScheme, AFolderSwappedForALinkNeverLeadsOutside) {
 
 TEST(ContentTypes, FollowTheFinalNamesExtension) {
     const std::pair<const char*, const char*> cases[] = {
-        {"a/App.JS", "text/javascript; charset=utf-8"}, {"x.mjs", "text/javascript; charset=utf-8"},
-        {"s.CSS", "text/css; charset=utf-8"},           {"d.json", "application/json; charset=utf-8"},
-        {"i.svg", "image/svg+xml"},                     {"i.jpeg", "image/jpeg"},
-        {"s.wav", "audio/wav"},                         {"f.woff2", "font/woff2"},
-        {"v.webm", "video/webm"},                       {"page.htm", "application/octet-stream"},
-        {".js", "application/octet-stream"},            {"data.tar.gz", "application/octet-stream"},
-        {"noext", "application/octet-stream"},          {"..", "application/octet-stream"},
-        {"a.b/c", "application/octet-stream"},          {"trailing.", "application/octet-stream"},
+        {"a/App.JS", "text/javascript; charset=utf-8"},
+        {"x.mjs", "text/javascript; charset=utf-8"},
+        {"s.CSS", "text/css; charset=utf-8"},
+        {"d.json", "application/json; charset=utf-8"},
+        {"i.svg", "image/svg+xml"},
+        {"i.jpeg", "image/jpeg"},
+        {"s.wav", "audio/wav"},
+        {"f.woff2", "font/woff2"},
+        {"v.webm", "video/webm"},
+        {"page.htm", "application/octet-stream"},
+        {".js", "application/octet-stream"},
+        {"data.tar.gz", "application/octet-stream"},
+        {"noext", "application/octet-stream"},
+        {"..", "application/octet-stream"},
+        {"a.b/c", "application/octet-stream"},
+        {"trailing.", "application/octet-stream"},
     };
     for (const auto& [path, type] : cases) EXPECT_EQ(content_type_for(path), type) << path;
 }

@@ -25,8 +25,9 @@ TEST(GamesDir, IsCreatedWithItsParentsAndPassesResolverFailuresOn) {
 
 TEST(VersionOrder, ComparesNumbersNotBytes) {
     const std::pair<const char*, const char*> greater_first[] = {
-        {"1.10.0", "1.9.0"}, {"10.0.0", "9.0.0"}, {"1.0.10", "1.0.9"}, {"2.0.0", "1.99.99"},
-        {"0.0.1", "0.0.0"},  {"1.0.0", "01.0.0"},  // equal numbers: byte order decides
+        {"1.10.0", "1.9.0"},  {"10.0.0", "9.0.0"},
+        {"1.0.10", "1.0.9"},  {"2.0.0", "1.99.99"},
+        {"0.0.1", "0.0.0"},   {"1.0.0", "01.0.0"},  // equal numbers: byte order decides
         {"1.0.10", "1.0.09"}, {"100000000000000000000.0.0", "99999999999999999999.0.0"},
     };
     for (const auto& [a, b] : greater_first) {

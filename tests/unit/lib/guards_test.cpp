@@ -7,7 +7,8 @@ namespace {
 
 TEST(Guards, OnlyTheExactOperatorLabelPasses) {
     using namespace std::string_view_literals;
-    for (std::string_view label : {"stage"sv, "Operator"sv, "operator "sv, ""sv, "browser-operator"sv, "operator\0x"sv}) {
+    for (std::string_view label :
+         {"stage"sv, "Operator"sv, "operator "sv, ""sv, "browser-operator"sv, "operator\0x"sv}) {
         auto general = require_operator(label);
         ASSERT_FALSE(general) << label;
         EXPECT_EQ(general.error().message, "Доступ запрещён: операция доступна только окну оператора");

@@ -86,7 +86,9 @@ TEST_F(OutsideInput, APathOrNameHoldingNulIsRefusedWithTheTextForAMalformedName)
         {"verify_package_sha256", {{"path", cut}, {"expectedHex", ""}}, "Файл пакета не найден: " + cut},
         {"import_media", {{"sourcePath", cut}}, "Файл не найден: " + cut},
         {"fs_read_file", {{"path", cut}}, "Доступ к файлу запрещён: " + cut},
-        {"uninstall_game", {{"gameId", std::string("quiz\0", 5)}}, "Некорректный gameId «" + std::string("quiz\0", 5) + "»"},
+        {"uninstall_game",
+         {{"gameId", std::string("quiz\0", 5)}},
+         "Некорректный gameId «" + std::string("quiz\0", 5) + "»"},
     };
     std::filesystem::create_directories(desktop.data_folder / "games" / "quiz" / "1.0.0");
     for (const auto& c : cases) EXPECT_EQ(error_of(c.command, c.args), c.error) << c.command;
@@ -94,7 +96,8 @@ TEST_F(OutsideInput, APathOrNameHoldingNulIsRefusedWithTheTextForAMalformedName)
     EXPECT_FALSE(std::filesystem::exists(desktop.data_folder / "media"));
 
     // The offered file name loses the NUL, as it loses separators.
-    auto reply = start_call(desktop, "save_export_file", Json{{"filename", std::string("a\0b.csv", 7)}, {"dataB64", ""}}.dump());
+    auto reply =
+        start_call(desktop, "save_export_file", Json{{"filename", std::string("a\0b.csv", 7)}, {"dataB64", ""}}.dump());
     desktop.drain();
     ASSERT_EQ(desktop.save_dialogs.size(), 1u);
     EXPECT_EQ(desktop.save_dialogs[0].options.file_name, "ab.csv");

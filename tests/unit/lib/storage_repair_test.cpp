@@ -15,8 +15,8 @@ void make_database(const fs::path& file) {
     fs::create_directories(file.parent_path());
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE items(key TEXT, value BLOB); INSERT INTO items VALUES('a', 'b');",
-                           nullptr, nullptr, nullptr),
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE items(key TEXT, value BLOB); INSERT INTO items VALUES('a', 'b');", nullptr,
+                           nullptr, nullptr),
               SQLITE_OK);
     sqlite3_close(db);
 }
@@ -24,7 +24,8 @@ void make_database(const fs::path& file) {
 // The file's first page overwritten, as a crash of the disk or a bad sector leaves it.
 void garble(const fs::path& file) {
     std::string bytes = read_file(file);
-    for (std::size_t at = 0; at < std::min<std::size_t>(bytes.size(), 4096); ++at) bytes[at] = static_cast<char>(at * 7 + 3);
+    for (std::size_t at = 0; at < std::min<std::size_t>(bytes.size(), 4096); ++at)
+        bytes[at] = static_cast<char>(at * 7 + 3);
     write_file(file, bytes);
 }
 
@@ -62,7 +63,8 @@ TEST(StorageRepair, DamagedDatabasesAreMovedAsideWithTheirJournalsAndSoundOnesSt
 
 TEST(StorageRepair, TheConsoleHearsWhatThisStartMovedAside) {
     remember_storage_repairs({{"media", "/data/webview/damaged-1/IndexedDB.sqlite3"}});
-    EXPECT_EQ(storage_repairs_cmd().dump(), R"([{"kind":"media","movedTo":"/data/webview/damaged-1/IndexedDB.sqlite3"}])");
+    EXPECT_EQ(storage_repairs_cmd().dump(),
+              R"([{"kind":"media","movedTo":"/data/webview/damaged-1/IndexedDB.sqlite3"}])");
     remember_storage_repairs({});
     EXPECT_EQ(storage_repairs_cmd().dump(), "[]");
 }

@@ -101,14 +101,16 @@ TEST_F(StoreInstall, DownloadsWithTheTokenReportsInStepsInstallsAndLeavesNothing
     EXPECT_NE(result.find(R"("game_id":"app.tarvelo.quiz","package_version":"1.0.0")"), std::string::npos) << result;
     EXPECT_EQ(http.tokens, std::vector<std::string>{"tok-1"});
     EXPECT_EQ(http.limits.at(0).deadline, std::chrono::seconds(7));
-    EXPECT_TRUE(std::filesystem::is_regular_file(temp / "data" / "games" / "app.tarvelo.quiz" / "1.0.0" / "screen" / "noise.bin"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(temp / "data" / "games" / "app.tarvelo.quiz" / "1.0.0" / "screen" /
+                                                 "noise.bin"));
     EXPECT_TRUE(tmp().empty());
 
     const auto seen = progress();
     const std::string total = std::to_string(bytes.size());
     ASSERT_GE(seen.size(), 4u);
     EXPECT_EQ(seen.front(), R"({"gameId":"app.tarvelo.quiz","phase":"download","received":0,"total":)" + total + "}");
-    EXPECT_EQ(seen.back(), R"({"gameId":"app.tarvelo.quiz","phase":"install","received":)" + total + R"(,"total":)" + total + "}");
+    EXPECT_EQ(seen.back(),
+              R"({"gameId":"app.tarvelo.quiz","phase":"install","received":)" + total + R"(,"total":)" + total + "}");
     // Far fewer reports than chunks: one per step of at least 256 KiB.
     EXPECT_LE(seen.size(), 2 + bytes.size() / (256 * 1024));
 }
@@ -122,9 +124,11 @@ TEST_F(StoreInstall, FailuresAnswerInRussianAndLeaveTmpAndTheGamesFolderAsTheyWe
     const Case cases[] = {
         {"over the size limit", {"", true, "ответ слишком большой", Kind::too_large}, "Пакет слишком большой"},
         {"a server error", {"", true, "сервер ответил 500"}, "Не удалось скачать пакет: сервер ответил 500"},
-        {"a cut connection", {"", true, "Connection terminated unexpectedly"},
+        {"a cut connection",
+         {"", true, "Connection terminated unexpectedly"},
          "Не удалось скачать пакет: Connection terminated unexpectedly"},
-        {"too slow", {"", true, "сервер передаёт данные слишком медленно", Kind::too_slow},
+        {"too slow",
+         {"", true, "сервер передаёт данные слишком медленно", Kind::too_slow},
          "Не удалось скачать пакет: сервер передаёт данные слишком медленно"},
         {"another game's package", {package("app.tarvelo.bingo")}, "Пакет не соответствует выбранной игре"},
         {"no package at all", {"not a package"}, "Пакет пуст или имеет неизвестный формат"},

@@ -109,10 +109,12 @@ TEST(TokenCommands, OnlyTheOperatorPageReachesTheToken) {
 
 TEST(TokenCommands, ArgumentFailuresComeBeforeTheGuard) {
     FakeDesktop desktop;
-    const std::pair<std::string_view, std::string_view> cases[] = {
-        {R"({"origin":"o"})", "token"}, {R"({"token":"t","origin":5})", "origin"}, {R"({"token":null,"origin":"o"})", "token"}};
+    const std::pair<std::string_view, std::string_view> cases[] = {{R"({"origin":"o"})", "token"},
+                                                                   {R"({"token":"t","origin":5})", "origin"},
+                                                                   {R"({"token":null,"origin":"o"})", "token"}};
     for (const auto& [args, key] : cases) {
-        EXPECT_EQ(call(desktop, "token_set", args, kStage).error, call_errors::invalid_argument("token_set", key)) << args;
+        EXPECT_EQ(call(desktop, "token_set", args, kStage).error, call_errors::invalid_argument("token_set", key))
+            << args;
     }
 }
 

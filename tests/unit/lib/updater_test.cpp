@@ -44,7 +44,9 @@ protected:
         Json signature = keys->sign(archive, signer, false, signed_as.value_or("tarvelo-version:" + version));
         if (tamper) write_update_archive(archive, {{"tarvelo", "evil program"}});
         http.answers[kArchiveUrl] = {read_file(archive)};
-        Json manifest = {{"version", version}, {"notes", "- Быстрее"}, {"pub_date", "2026-12-01"},
+        Json manifest = {{"version", version},
+                         {"notes", "- Быстрее"},
+                         {"pub_date", "2026-12-01"},
                          {"platforms", {{"linux-x86_64", {{"url", kArchiveUrl}, {"signature", signature}}}}}};
         http.answers[kManifestUrl] = {manifest.dump()};
     }
@@ -59,7 +61,8 @@ protected:
 
     Expected<void, std::string> install(const std::string& version = "0.9.0") {
         std::optional<Expected<void, std::string>> answer;
-        download_and_install_update(desktop, settings, version, [&](auto result) { answer.emplace(std::move(result)); });
+        download_and_install_update(desktop, settings, version,
+                                    [&](auto result) { answer.emplace(std::move(result)); });
         desktop.drain();
         EXPECT_TRUE(answer.has_value());
         return std::move(*answer);
@@ -126,7 +129,8 @@ TEST_F(Updater, DownloadsKeepToTheSettingsLimitsAndASlowOneFailsWithNothingLeft)
     http.answers[kArchiveUrl].error_kind = platform::DownloadError::Kind::too_slow;
     auto failed = install();
     ASSERT_FALSE(failed);
-    EXPECT_EQ(failed.error(), "Не удалось скачать обновление: сервер передаёт данные слишком медленно (меньше 16384 байт за 30 с)");
+    EXPECT_EQ(failed.error(),
+              "Не удалось скачать обновление: сервер передаёт данные слишком медленно (меньше 16384 байт за 30 с)");
     EXPECT_EQ(http.limits.at(0).deadline, std::chrono::seconds(5));
     EXPECT_EQ(folder_tree(desktop.data_folder / "tmp"), (std::map<std::string, std::string>{}));
     EXPECT_EQ(read_file(desktop.program), "old program");
@@ -183,7 +187,8 @@ TEST_F(Updater, RefusesWhatItMustNotInstall) {
          "Подпись принадлежит версии 0.8.5, а предлагается версия 0.9.0: обновление не установлено"},
         {[&] { offer("0.9.0", "release", false, "timestamp:1765700000 tarvelo-version:0.9.1"); }, "0.9.0",
          "Подпись принадлежит версии 0.9.1, а предлагается версия 0.9.0: обновление не установлено"},
-        {[&] { offer("0.9.0", "release", false, "release 0.9.0"); }, "0.9.0", "Подпись обновления не называет версию выпуска"},
+        {[&] { offer("0.9.0", "release", false, "release 0.9.0"); }, "0.9.0",
+         "Подпись обновления не называет версию выпуска"},
     };
     for (const Case& c : cases) {
         offer("0.9.0", "release");
@@ -193,7 +198,8 @@ TEST_F(Updater, RefusesWhatItMustNotInstall) {
         EXPECT_EQ(refused.error(), c.error);
         EXPECT_EQ(read_file(desktop.program), "old program");
         EXPECT_EQ(folder_tree(desktop.data_folder / "tmp"), (std::map<std::string, std::string>{})) << c.error;
-        EXPECT_EQ(folder_tree(desktop.program.parent_path()), (std::map<std::string, std::string>{{"tarvelo", "old program"}}));
+        EXPECT_EQ(folder_tree(desktop.program.parent_path()),
+                  (std::map<std::string, std::string>{{"tarvelo", "old program"}}));
     }
 }
 
@@ -201,7 +207,8 @@ TEST_F(Updater, ARollbackIsNeitherOfferedNorFetched) {
     offer("0.9.0", "release", false, "tarvelo-version:0.8.5");
     auto checked = check();
     ASSERT_FALSE(checked);
-    EXPECT_EQ(checked.error(), "Подпись принадлежит версии 0.8.5, а предлагается версия 0.9.0: обновление не установлено");
+    EXPECT_EQ(checked.error(),
+              "Подпись принадлежит версии 0.8.5, а предлагается версия 0.9.0: обновление не установлено");
     http.requests.clear();
     ASSERT_FALSE(install());
     EXPECT_EQ(http.requests, std::vector<std::string>{kManifestUrl});

@@ -21,7 +21,8 @@ protected:
                                                        "ftypisom",
                                                        12)},
                   {"/index.html", "<p>"}},
-          server_({kSecret, {"tarvelo://localhost"},
+          server_({kSecret,
+                   {"tarvelo://localhost"},
                    local_file_handler([this] { return Expected<std::filesystem::path, std::string>(data_); },
                                       assets_.table)}) {
         file_ = folder_.write("data/media/clip одна.mp4", kContent);

@@ -91,13 +91,13 @@ protected:
 TEST_F(LoopbackServerTest, OneByteRangesReadOneByteEach) {
     for (std::uint64_t i = 0; i < 16; ++i) {
         const std::uint64_t at = i * (kLargeFile / 16) + (i == 15 ? kLargeFile / 16 - 1 : 0);
-        std::string raw = exchange(server_.port(), request("/" + kSecret + "/large.bin",
-                                                           "Range: bytes=" + std::to_string(at) + "-" +
-                                                               std::to_string(at) + "\r\n"));
+        std::string raw =
+            exchange(server_.port(), request("/" + kSecret + "/large.bin",
+                                             "Range: bytes=" + std::to_string(at) + "-" + std::to_string(at) + "\r\n"));
         const RawResponse answer = parse_response(raw);
         EXPECT_EQ(answer.status, 206) << at;
-        EXPECT_EQ(answer.header("content-range"), "bytes " + std::to_string(at) + "-" + std::to_string(at) + "/" +
-                                                      std::to_string(kLargeFile));
+        EXPECT_EQ(answer.header("content-range"),
+                  "bytes " + std::to_string(at) + "-" + std::to_string(at) + "/" + std::to_string(kLargeFile));
         EXPECT_EQ(answer.body.size(), 1u) << at;
         if (i == 0) {
             EXPECT_EQ(answer.body, "A");

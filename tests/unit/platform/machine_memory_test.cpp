@@ -13,8 +13,10 @@ using testing::TempFolder;
 
 // One process folder as the kernel lays it out.
 void process(TempFolder& proc, long pid, long parent, const std::string& name, const std::string& rss_kib) {
-    proc.write(std::to_string(pid) + "/stat", std::to_string(pid) + " (" + name + ") S " + std::to_string(parent) + " 1 1 0");
-    proc.write(std::to_string(pid) + "/status", "Name:\t" + name + "\nVmPeak:\t 999999 kB\nVmRSS:\t  " + rss_kib + " kB\n");
+    proc.write(std::to_string(pid) + "/stat",
+               std::to_string(pid) + " (" + name + ") S " + std::to_string(parent) + " 1 1 0");
+    proc.write(std::to_string(pid) + "/status",
+               "Name:\t" + name + "\nVmPeak:\t 999999 kB\nVmRSS:\t  " + rss_kib + " kB\n");
 }
 
 TEST(MachineMemory, TakesTheTotalOfMeminfo) {

@@ -109,12 +109,15 @@ TEST_F(PageChannelTest, OnAnAppPageOnlyTheCurrentSecretIsHeard) {
         {"an unknown kind", {{"secret", "secret-2"}, {"kind", "other"}}, true},
         {"an event without JSON", {{"secret", "secret-2"}, {"kind", "emit"}, {"name", "e"}, {"payload", "{"}}, true},
     };
-    for (const auto& c : refused) EXPECT_EQ(send("tarvelo://localhost/index.html", FakeMessage(c.properties, c.object))->error, kRefused) << c.what;
+    for (const auto& c : refused)
+        EXPECT_EQ(send("tarvelo://localhost/index.html", FakeMessage(c.properties, c.object))->error, kRefused)
+            << c.what;
     EXPECT_TRUE(received.invoked.empty());
     EXPECT_TRUE(received.emitted.empty());
 
-    auto invoked = send("tarvelo://localhost/index.html",
-                        FakeMessage({{"secret", "secret-2"}, {"kind", "invoke"}, {"name", "host_info"}, {"payload", "{}"}}));
+    auto invoked =
+        send("tarvelo://localhost/index.html",
+             FakeMessage({{"secret", "secret-2"}, {"kind", "invoke"}, {"name", "host_info"}, {"payload", "{}"}}));
     auto emitted = send("tarvelo://localhost/index.html?stage=1",
                         FakeMessage({{"secret", "secret-2"}, {"kind", "emit"}, {"name", "e"}, {"payload", "[1]"}}));
     EXPECT_EQ(invoked->value, "true");
@@ -125,15 +128,17 @@ TEST_F(PageChannelTest, OnAnAppPageOnlyTheCurrentSecretIsHeard) {
 
 TEST_F(PageChannelTest, NothingIsHeardBeforeTheFirstAppPageLoads) {
     channel.begin_load("https://site.example/");
-    EXPECT_EQ(send("tarvelo://localhost/", FakeMessage({{"secret", ""}, {"kind", "invoke"}, {"name", "host_info"}}))->error,
-              kRefused);
+    EXPECT_EQ(
+        send("tarvelo://localhost/", FakeMessage({{"secret", ""}, {"kind", "invoke"}, {"name", "host_info"}}))->error,
+        kRefused);
 }
 
 TEST_F(PageChannelTest, ARefusedLoadLeavesThePageItsSecret) {
     channel.begin_load("tarvelo://localhost/index.html");
     channel.begin_load("http://127.0.0.1:4002/g/game/screen/index.html");
-    auto reply = send("tarvelo://localhost/index.html",
-                      FakeMessage({{"secret", "secret-1"}, {"kind", "invoke"}, {"name", "host_info"}, {"payload", "{}"}}));
+    auto reply =
+        send("tarvelo://localhost/index.html",
+             FakeMessage({{"secret", "secret-1"}, {"kind", "invoke"}, {"name", "host_info"}, {"payload", "{}"}}));
     EXPECT_EQ(reply->value, "true");
 }
 

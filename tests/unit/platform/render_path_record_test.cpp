@@ -35,8 +35,8 @@ TEST(RenderPathRecord, AnythingButAWholeRecordIsNoRecord) {
     const std::string whole = format_render_path_record({"llvmpipe", 50, 17});
     const std::string cases[] = {
         "",
-        whole.substr(0, whole.size() - 1),                    // cut before its last line ends
-        whole.substr(0, whole.find("processor_fps")),         // a rate missing
+        whole.substr(0, whole.size() - 1),             // cut before its last line ends
+        whole.substr(0, whole.find("processor_fps")),  // a rate missing
         "renderer=llvmpipe\ncomposited_fps=fast\nprocessor_fps=1\n",
         "renderer=llvmpipe\ncomposited_fps=-3\nprocessor_fps=1\n",
         "renderer=llvmpipe\ncomposited_fps=nan\nprocessor_fps=1\n",

@@ -50,13 +50,15 @@ public:
             done(unexpected(platform::DownloadError{Kind::too_large, "ответ слишком большой"}));
             return [] {};
         }
-        if (progress.started) progress.started(answer->tell_length ? std::optional<std::uint64_t>(answer->body.size()) : std::nullopt);
+        if (progress.started)
+            progress.started(answer->tell_length ? std::optional<std::uint64_t>(answer->body.size()) : std::nullopt);
         for (std::size_t at = 0; at < answer->body.size(); at += chunk) {
             const std::size_t size = std::min(chunk, answer->body.size() - at);
             if (::write(fd, answer->body.data() + at, size) != static_cast<ssize_t>(size)) ADD_FAILURE() << "write";
             if (progress.received) progress.received(size);
             if (answer->held) {
-                auto pending = std::make_shared<std::function<void(Expected<void, platform::DownloadError>)>>(std::move(done));
+                auto pending =
+                    std::make_shared<std::function<void(Expected<void, platform::DownloadError>)>>(std::move(done));
                 return [pending] {
                     if (!*pending) return;
                     auto finish = std::exchange(*pending, {});

@@ -45,7 +45,8 @@ inline void write_update_archive(const std::filesystem::path& path, const std::v
 class MinisignKeys {
 public:
     void make(const std::string& name) {
-        const std::string command = "minisign -G -W -p " + pub(name).string() + " -s " + key(name).string() + " >/dev/null";
+        const std::string command =
+            "minisign -G -W -p " + pub(name).string() + " -s " + key(name).string() + " >/dev/null";
         ASSERT_EQ(std::system(command.c_str()), 0) << "minisign is needed (tools/apt-packages.txt)";
     }
     // The signature file's text for `file`; `legacy` signs the file itself rather than its hash.
@@ -54,8 +55,8 @@ public:
                      const std::string& trusted_comment = "release") const {
         const auto signature = file.string() + ".minisig";
         const std::string command = "minisign -S " + std::string(legacy ? "-l " : "") + "-s " + key(name).string() +
-                                    " -t " + shell_quoted(trusted_comment) + " -m " + file.string() + " -x " + signature +
-                                    " >/dev/null";
+                                    " -t " + shell_quoted(trusted_comment) + " -m " + file.string() + " -x " +
+                                    signature + " >/dev/null";
         EXPECT_EQ(std::system(command.c_str()), 0);
         return read_file(signature);
     }

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <cstdio>
 #include <functional>
-#include <sys/wait.h>
 
 #include "base/base64.hpp"
 #include "support/update_fixtures.hpp"
@@ -105,8 +105,9 @@ TEST_F(Minisign, MalformedSignatureTextsAreRefused) {
     changed[0] = 'X';
     wrong_algorithm.replace(record_at, good.find('\n', record_at) - record_at, base64_encode(changed));
 
-    for (const std::string& text : {std::string(), lines_of(3), std::string("untrusted comment: x\n!!!\ntrusted comment: y\nAAAA\n"),
-                                    wrong_algorithm, std::string(10000, 'A'), good.substr(good.find('\n') + 1)}) {
+    for (const std::string& text :
+         {std::string(), lines_of(3), std::string("untrusted comment: x\n!!!\ntrusted comment: y\nAAAA\n"),
+          wrong_algorithm, std::string(10000, 'A'), good.substr(good.find('\n') + 1)}) {
         auto read = read_minisign_signature(text);
         ASSERT_FALSE(read) << text;
         EXPECT_EQ(read.error(), "Подпись обновления повреждена");
@@ -122,7 +123,8 @@ TEST_F(Minisign, TheConfiguredKeyIsBase64OfThePublicKeyText) {
     auto key = read_configured_minisign_key(configured);
     ASSERT_TRUE(key) << key.error();
     EXPECT_EQ(key->public_key, this->key("ours").public_key);
-    for (const std::string& bad : {std::string("not base64"), base64_encode("untrusted comment: x\nAAAA\n"), std::string()}) {
+    for (const std::string& bad :
+         {std::string("not base64"), base64_encode("untrusted comment: x\nAAAA\n"), std::string()}) {
         auto refused = read_configured_minisign_key(bad);
         ASSERT_FALSE(refused) << bad;
         EXPECT_EQ(refused.error(), "Открытый ключ обновлений повреждён");
@@ -153,7 +155,8 @@ ToolVerdict tool_verdict(const std::filesystem::path& public_key, const std::fil
 }
 
 // Changes line `index` (from 0) of a signature text; the text's line breaks stay as they were.
-std::string with_line(const std::string& text, int index, const std::function<std::string(const std::string&)>& change) {
+std::string with_line(const std::string& text, int index,
+                      const std::function<std::string(const std::string&)>& change) {
     std::size_t begin = 0;
     for (int i = 0; i < index; ++i) begin = text.find('\n', begin) + 1;
     const std::size_t end = std::min(text.find('\n', begin), text.size());
@@ -190,7 +193,8 @@ TEST_F(Minisign, AcceptsExactlyWhatTheToolAcceptsRowByRow) {
         {"spaces and tabs inside", " a\t b  c ", false, {}, true},
         {"UTF-8 text", "версия 0.9.0 «финал»", false, {}, true},
         {"the longest comment the tool signs", longest, false, {}, true},
-        {"a space appended to the trusted-comment line", "tarvelo-version:0.9.0", false, on_line(2, append(" ")), false},
+        {"a space appended to the trusted-comment line", "tarvelo-version:0.9.0", false, on_line(2, append(" ")),
+         false},
         {"a tab appended to the trusted-comment line", "tarvelo-version:0.9.0", false, on_line(2, append("\t")), false},
         {"a space taken from the signed comment", "tarvelo-version:0.9.0 ", false,
          on_line(2, [](std::string line) { return line.substr(0, line.size() - 1); }), false},
@@ -222,10 +226,10 @@ TEST_F(Minisign, AcceptsExactlyWhatTheToolAcceptsRowByRow) {
          on_line(3, [](std::string line) { return line.substr(0, line.find('=')); }), false},
         {"no global signature", "abc", false,
          [](std::string text) { return text.substr(0, text.rfind('\n', text.size() - 2) + 1); }, false},
-        {"untrusted comment without its space", "abc", false, on_line(0, [](std::string) { return "untrusted comment:x"; }),
-         false},
-        {"untrusted comment of the prefix alone", "abc", false, on_line(0, [](std::string) { return "untrusted comment: "; }),
-         true},
+        {"untrusted comment without its space", "abc", false,
+         on_line(0, [](std::string) { return "untrusted comment:x"; }), false},
+        {"untrusted comment of the prefix alone", "abc", false,
+         on_line(0, [](std::string) { return "untrusted comment: "; }), true},
         {"untrusted comment of 1022 characters", "abc", false,
          on_line(0, [](std::string) { return "untrusted comment: " + std::string(1022 - 19, 'u'); }), true},
         {"untrusted comment of 1023 characters", "abc", false,

@@ -24,7 +24,9 @@ protected:
     void SetUp() override {
         write_file(installed / "tarvelo", "old program");
         write_file(installed / "tarvelo-helper", "old helper");
-        write_update_archive(archive, {{"./", "", AE_IFDIR}, {"./tarvelo", "new program"}, {"./tarvelo-helper", "new helper", AE_IFREG, 0644}});
+        write_update_archive(
+            archive,
+            {{"./", "", AE_IFDIR}, {"./tarvelo", "new program"}, {"./tarvelo-helper", "new helper", AE_IFREG, 0644}});
     }
 
     const Tree kOld{{"tarvelo", "old program"}, {"tarvelo-helper", "old helper"}};
@@ -112,7 +114,8 @@ TEST_F(UpdateFiles, AFailedStepLeavesTheOldProgramWhole) {
          }) {
         const auto fail = [&](std::string_view step, std::string_view item) {
             if (step != c.step || item != c.item) return std::error_code{};
-            return std::make_error_code(step == "prepare" ? std::errc::permission_denied : std::errc::no_space_on_device);
+            return std::make_error_code(step == "prepare" ? std::errc::permission_denied
+                                                          : std::errc::no_space_on_device);
         };
         auto failed = install_update(archive, installed, fail);
         ASSERT_FALSE(failed) << c.step;
@@ -152,14 +155,15 @@ TEST_F(UpdateFiles, AKillAtAnyStepIsUndoneOrStandsWholeOnTheNextStart) {
 
 // The test process never sets a locale, so it reads in "C", as the program does under LANG=C.
 TEST_F(UpdateFiles, APaxArchiveWithRussianNamesIsReadInTheCLocale) {
-    const std::vector<std::string> names{"Справка.txt", std::string(30, 'x') + "-Справка-по-обновлению-для-ведущих.txt"};
+    const std::vector<std::string> names{"Справка.txt",
+                                         std::string(30, 'x') + "-Справка-по-обновлению-для-ведущих.txt"};
     for (const auto& name : names) {
         const auto release = temp / "release";
         std::filesystem::remove_all(release);
         write_file(release / "tarvelo", "new program");
         write_file(release / name, "справка");
-        const std::string command = "cd '" + release.string() + "' && LC_ALL=C LANG=C tar --format=pax -czf '" +
-                                    archive.string() + "' ./";
+        const std::string command =
+            "cd '" + release.string() + "' && LC_ALL=C LANG=C tar --format=pax -czf '" + archive.string() + "' ./";
         ASSERT_EQ(std::system(command.c_str()), 0) << "GNU tar is needed";
         auto done = install_update(archive, installed);
         ASSERT_TRUE(done) << done.error();
@@ -177,7 +181,8 @@ TEST_F(UpdateFiles, AReadOnlyInstallIsRefusedWithTheSystemsWords) {
     auto refused = install_update(archive, mount_point);
     ::umount(mount_point.c_str());
     ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error(), "Не удалось установить обновление в «" + mount_point.string() + "»: Read-only file system");
+    EXPECT_EQ(refused.error(),
+              "Не удалось установить обновление в «" + mount_point.string() + "»: Read-only file system");
 }
 
 }  // namespace

@@ -88,7 +88,8 @@ TEST(UpdateManifest, RefusesWhatItCannotUse) {
               "Неверный манифест обновления: нет сборки для linux-x86_64"},
              {R"({"version":"0.9.0","platforms":{"linux-x86_64":{"url":"https://a.example/x"}}})",
               "Неверный манифест обновления: у сборки нет адреса или подписи"},
-             {manifest("0.9.0", "http://tarvelo.example/t.tar.gz"), "Неверный манифест обновления: адрес сборки не https"},
+             {manifest("0.9.0", "http://tarvelo.example/t.tar.gz"),
+              "Неверный манифест обновления: адрес сборки не https"},
              {manifest("0.9.0", "http://127.0.0.1:9/t.tar.gz"), "Неверный манифест обновления: адрес сборки не https"},
              {std::string(kManifestSizeLimit + 1, ' '), "Неверный манифест обновления: слишком большой"},
          }) {

@@ -8,7 +8,11 @@ const BASE = `${SERVICE}/api/v1`;
 
 function memoryStorage() {
   const values = new Map<string, string>();
-  return { getItem: (k: string) => values.get(k) ?? null, setItem: (k: string, v: string) => void values.set(k, v), removeItem: (k: string) => void values.delete(k) };
+  return {
+    getItem: (k: string) => values.get(k) ?? null,
+    setItem: (k: string, v: string) => void values.set(k, v),
+    removeItem: (k: string) => void values.delete(k),
+  };
 }
 
 function chatApi(answer: () => Response = () => Response.json({ data: [] }), token: string | null = 'tok') {
@@ -23,17 +27,46 @@ function chatApi(answer: () => Response = () => Response.json({ data: [] }), tok
   return { api, sent, fetchImpl };
 }
 
-const THEME = { primaryColor: '#db2777', background: '#0f1117', fontScale: 1.15, showAvatars: true, showQr: false, animate: true, showTitle: true };
-const UPDATE = { title: 'Юбилей', welcome_message: 'Привет', moderation: 'manual', allow_questions: false, max_message_length: 300, theme: THEME };
+const THEME = {
+  primaryColor: '#db2777',
+  background: '#0f1117',
+  fontScale: 1.15,
+  showAvatars: true,
+  showQr: false,
+  animate: true,
+  showTitle: true,
+};
+const UPDATE = {
+  title: 'Юбилей',
+  welcome_message: 'Привет',
+  moderation: 'manual',
+  allow_questions: false,
+  max_message_length: 300,
+  theme: THEME,
+};
 const AUTHED = { Authorization: 'Bearer tok' };
 const JSON_BODY = { ...AUTHED, 'Content-Type': 'application/json' };
 
 describe('ChatApi requests', () => {
   test.each<[string, (api: ChatApi) => Promise<unknown>, string, string, Record<string, string>, unknown]>([
     ['listSessions', (a) => a.listSessions(), 'GET', '/chat', AUTHED, undefined],
-    ['createSession', (a) => a.createSession({ title: 'Свадьба', moderation: 'manual' }), 'POST', '/chat', JSON_BODY, { title: 'Свадьба', moderation: 'manual' }],
+    [
+      'createSession',
+      (a) => a.createSession({ title: 'Свадьба', moderation: 'manual' }),
+      'POST',
+      '/chat',
+      JSON_BODY,
+      { title: 'Свадьба', moderation: 'manual' },
+    ],
     ['getSession', (a) => a.getSession(7), 'GET', '/chat/7', AUTHED, undefined],
-    ['updateSession', (a) => a.updateSession(7, { ...UPDATE, extra: 1 } as never), 'POST', '/chat/7?_method=patch', JSON_BODY, UPDATE],
+    [
+      'updateSession',
+      (a) => a.updateSession(7, { ...UPDATE, extra: 1 } as never),
+      'POST',
+      '/chat/7?_method=patch',
+      JSON_BODY,
+      UPDATE,
+    ],
     ['setStatus', (a) => a.setStatus(7, 'paused'), 'POST', '/chat/7/status', JSON_BODY, { status: 'paused' }],
     ['listMessages', (a) => a.listMessages(7, 'all'), 'GET', '/chat/7/messages?filter=all', AUTHED, undefined],
     ['approve', (a) => a.approve(7, 41), 'POST', '/chat/7/messages/41/approve', AUTHED, undefined],
@@ -43,8 +76,22 @@ describe('ChatApi requests', () => {
     ['screenWall', (a) => a.screenWall(7), 'POST', '/chat/7/screen/wall', AUTHED, undefined],
     ['screenClear', (a) => a.screenClear(7), 'POST', '/chat/7/screen/clear', AUTHED, undefined],
     ['listParticipants', (a) => a.listParticipants(7), 'GET', '/chat/7/participants', AUTHED, undefined],
-    ['blockParticipant', (a) => a.blockParticipant(7, 3, 'грубость'), 'POST', '/chat/7/participants/3/block', JSON_BODY, { reason: 'грубость' }],
-    ['unblockParticipant', (a) => a.unblockParticipant(7, 3), 'POST', '/chat/7/participants/3/unblock', AUTHED, undefined],
+    [
+      'blockParticipant',
+      (a) => a.blockParticipant(7, 3, 'грубость'),
+      'POST',
+      '/chat/7/participants/3/block',
+      JSON_BODY,
+      { reason: 'грубость' },
+    ],
+    [
+      'unblockParticipant',
+      (a) => a.unblockParticipant(7, 3),
+      'POST',
+      '/chat/7/participants/3/unblock',
+      AUTHED,
+      undefined,
+    ],
     ['exportCsv', (a) => a.exportCsv(7), 'GET', '/chat/7/export', AUTHED, undefined],
     ['exportPhotos', (a) => a.exportPhotos(7), 'GET', '/chat/7/export/photos', AUTHED, undefined],
     ['card', (a) => a.card('ab12'), 'GET', '/chat/c/ab12', {}, undefined],
@@ -52,7 +99,14 @@ describe('ChatApi requests', () => {
     ['feed after 0', (a) => a.feed('ab12', 0), 'GET', '/chat/c/ab12/messages', {}, undefined],
     ['feed after 55', (a) => a.feed('ab12', 55), 'GET', '/chat/c/ab12/messages?after_id=55', {}, undefined],
     ['publicState', (a) => a.publicState('ab12'), 'GET', '/chat/c/ab12/state', {}, undefined],
-    ['a code with a space, a slash and Cyrillic', (a) => a.card('зал 1/б'), 'GET', '/chat/c/%D0%B7%D0%B0%D0%BB%201%2F%D0%B1', {}, undefined],
+    [
+      'a code with a space, a slash and Cyrillic',
+      (a) => a.card('зал 1/б'),
+      'GET',
+      '/chat/c/%D0%B7%D0%B0%D0%BB%201%2F%D0%B1',
+      {},
+      undefined,
+    ],
   ])('%s', async (_, call, method, path, headers, body) => {
     const { api, sent } = chatApi(() => new Response('{}'));
     await call(api);
@@ -80,13 +134,16 @@ describe('ChatApi answers and failures', () => {
     expect(failure).toMatchObject({ status: 401, message: 'Unauthenticated.' });
   });
 
-  test.each([['5/../../admin'], ['5?x=1'], [-1], [1.5], [Number.NaN], [null], ['']])('the id %j never reaches a path', async (id) => {
-    const { api, fetchImpl } = chatApi();
-    await expect(api.approve(id as never, 1)).rejects.toThrow('Некорректный идентификатор');
-    await expect(api.approve(1, id as never)).rejects.toThrow('Некорректный идентификатор');
-    await expect(api.blockParticipant(1, id as never, '')).rejects.toThrow('Некорректный идентификатор');
-    expect(fetchImpl).not.toHaveBeenCalled();
-  });
+  test.each([['5/../../admin'], ['5?x=1'], [-1], [1.5], [Number.NaN], [null], ['']])(
+    'the id %j never reaches a path',
+    async (id) => {
+      const { api, fetchImpl } = chatApi();
+      await expect(api.approve(id as never, 1)).rejects.toThrow('Некорректный идентификатор');
+      await expect(api.approve(1, id as never)).rejects.toThrow('Некорректный идентификатор');
+      await expect(api.blockParticipant(1, id as never, '')).rejects.toThrow('Некорректный идентификатор');
+      expect(fetchImpl).not.toHaveBeenCalled();
+    },
+  );
 
   test('an id given as digits is written as that number', () => {
     expect(pathId('0042')).toBe('42');

@@ -27,7 +27,8 @@ export type ChatMessageFilter = 'all' | 'pending' | 'approved' | 'rejected';
  */
 export function pathId(value: unknown): string {
   const id = typeof value === 'string' && /^\d+$/.test(value) ? Number(value) : value;
-  if (typeof id !== 'number' || !Number.isSafeInteger(id) || id < 0) throw new Error(`Некорректный идентификатор: ${String(value)}`);
+  if (typeof id !== 'number' || !Number.isSafeInteger(id) || id < 0)
+    throw new Error(`Некорректный идентификатор: ${String(value)}`);
   return String(id);
 }
 
@@ -35,7 +36,8 @@ export function pathId(value: unknown): string {
 export const pathCode = (code: string): string => encodeURIComponent(code);
 
 /** The address of a chat's QR image; the panel and the stage show it as an image source. */
-export const chatQrAddress = (baseUrl: string, code: string): string => `${baseUrl.replace(/\/+$/, '')}/chat/c/${pathCode(code)}/qr`;
+export const chatQrAddress = (baseUrl: string, code: string): string =>
+  `${baseUrl.replace(/\/+$/, '')}/chat/c/${pathCode(code)}/qr`;
 
 /** The service site's QR image, shown on the stage's closing screen. */
 export const siteQrAddress = (baseUrl: string): string => `${baseUrl.replace(/\/+$/, '')}/chat/site-qr`;
@@ -83,7 +85,14 @@ export class ChatApi {
 
   async updateSession(id: number, fields: ChatSessionUpdate): Promise<void> {
     const { title, welcome_message, moderation, allow_questions, max_message_length, theme } = fields;
-    return this.action(() => this.chat(id, '?_method=patch'), { title, welcome_message, moderation, allow_questions, max_message_length, theme });
+    return this.action(() => this.chat(id, '?_method=patch'), {
+      title,
+      welcome_message,
+      moderation,
+      allow_questions,
+      max_message_length,
+      theme,
+    });
   }
 
   async setStatus(id: number, status: ChatSettableStatus): Promise<void> {

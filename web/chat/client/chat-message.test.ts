@@ -26,15 +26,30 @@ describe('readChatMessage', () => {
     ['attachments that are text', { attachments: 'photo' }, { attachments: undefined }],
     [
       'attachments with holes',
-      { attachments: [null, { id: 'x', url: '/a' }, { id: 2, url: 5, available: 'no' }, { id: 3, url: '/p.jpg', available: false }] },
-      { attachments: [{ id: 2, url: '' }, { id: 3, url: '/p.jpg', available: false }] },
+      {
+        attachments: [
+          null,
+          { id: 'x', url: '/a' },
+          { id: 2, url: 5, available: 'no' },
+          { id: 3, url: '/p.jpg', available: false },
+        ],
+      },
+      {
+        attachments: [
+          { id: 2, url: '' },
+          { id: 3, url: '/p.jpg', available: false },
+        ],
+      },
     ],
   ])('%s is held to its type', (_, fields, expected) => {
     expect(readChatMessage({ ...base, ...fields })).toMatchObject({ ...base, ...expected });
   });
 
   test('fields the pages do not draw pass through', () => {
-    expect(readChatMessage({ ...base, highlightedAt: 'x', participant: { name: 'Аня' } })).toMatchObject({ highlightedAt: 'x', participant: { name: 'Аня' } });
+    expect(readChatMessage({ ...base, highlightedAt: 'x', participant: { name: 'Аня' } })).toMatchObject({
+      highlightedAt: 'x',
+      participant: { name: 'Аня' },
+    });
   });
 });
 

@@ -2,7 +2,8 @@ import type { ChatAttachment, ChatMessage } from './chat-records';
 
 type Fields = Record<string, unknown>;
 
-const isFields = (value: unknown): value is Fields => value !== null && typeof value === 'object' && !Array.isArray(value);
+const isFields = (value: unknown): value is Fields =>
+  value !== null && typeof value === 'object' && !Array.isArray(value);
 const textOr = <T>(value: unknown, fallback: T): string | T => (typeof value === 'string' ? value : fallback);
 const isId = (value: unknown): value is number => typeof value === 'number' && Number.isSafeInteger(value);
 
@@ -28,7 +29,9 @@ export function readChatMessage(value: unknown): ChatMessage | null {
     isPublic: value.isPublic === true,
     type: textOr(value.type, undefined),
     body: textOr(value.body, undefined),
-    attachments: Array.isArray(value.attachments) ? value.attachments.map(readAttachment).filter((a): a is ChatAttachment => a !== null) : undefined,
+    attachments: Array.isArray(value.attachments)
+      ? value.attachments.map(readAttachment).filter((a): a is ChatAttachment => a !== null)
+      : undefined,
     participant: participantName === undefined ? undefined : { name: participantName },
     participantName: textOr(value.participantName, undefined),
     createdAt: textOr(value.createdAt, ''),

@@ -2,7 +2,8 @@
 
 export type ChatStatus = 'draft' | 'live' | 'paused' | 'finished' | 'archived';
 
-export type ChatScreenMode = 'welcome_qr' | 'wall' | 'highlighted_message' | 'question' | 'waiting' | 'closed' | 'fallback';
+export type ChatScreenMode =
+  'welcome_qr' | 'wall' | 'highlighted_message' | 'question' | 'waiting' | 'closed' | 'fallback';
 
 export interface ChatScreenState {
   mode: ChatScreenMode | string;

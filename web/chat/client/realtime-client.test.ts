@@ -1,7 +1,13 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import type { ChatMessage, ChatScreenState } from './chat-records';
 import { APP_VERSION } from '../../core/version';
-import { MAX_FRAME_CHARS, RealtimeChatClient, type RealtimeChatConfig, type RealtimeChatHandlers, type SocketLike } from './realtime-client';
+import {
+  MAX_FRAME_CHARS,
+  RealtimeChatClient,
+  type RealtimeChatConfig,
+  type RealtimeChatHandlers,
+  type SocketLike,
+} from './realtime-client';
 
 class FakeSocket implements SocketLike {
   readyState = 0;
@@ -33,12 +39,31 @@ class FakeSocket implements SocketLike {
   }
 }
 
-const CONFIG: RealtimeChatConfig = { host: 'push.test', port: 6001, scheme: 'http', key: 'k'.repeat(32), authEndpoint: 'https://svc.test/api/v1/broadcasting/auth' };
-const message = (id: number, extra: Partial<ChatMessage> = {}): ChatMessage => ({ id, status: 'approved', isPublic: true, body: `m${id}`, createdAt: '2026-01-01T00:00:00Z', ...extra });
+const CONFIG: RealtimeChatConfig = {
+  host: 'push.test',
+  port: 6001,
+  scheme: 'http',
+  key: 'k'.repeat(32),
+  authEndpoint: 'https://svc.test/api/v1/broadcasting/auth',
+};
+const message = (id: number, extra: Partial<ChatMessage> = {}): ChatMessage => ({
+  id,
+  status: 'approved',
+  isPublic: true,
+  body: `m${id}`,
+  createdAt: '2026-01-01T00:00:00Z',
+  ...extra,
+});
 const screen = (revision: number, mode = 'wall'): ChatScreenState => ({ mode, revision, payload: null });
-const established = (id = '123.456') => ({ event: 'pusher:connection_established', data: JSON.stringify({ socket_id: id, activity_timeout: 120 }) });
+const established = (id = '123.456') => ({
+  event: 'pusher:connection_established',
+  data: JSON.stringify({ socket_id: id, activity_timeout: 120 }),
+});
 
-function setup({ config = CONFIG as RealtimeChatConfig | null, authAnswer = async () => Response.json({ auth: 'k:sig' }) } = {}) {
+function setup({
+  config = CONFIG as RealtimeChatConfig | null,
+  authAnswer = async () => Response.json({ auth: 'k:sig' }),
+} = {}) {
   const sockets: FakeSocket[] = [];
   const calls: Array<[string, unknown]> = [];
   const handlers: RealtimeChatHandlers = {
@@ -84,7 +109,8 @@ describe('socket address', () => {
 describe('refusals by the service', () => {
   const errorFrame = (code: unknown) => ({ event: 'pusher:error', data: { code, message: 'refused' } });
   type Sent = 'frame' | 'close';
-  const refuse = (socket: FakeSocket, how: Sent, code: number) => (how === 'frame' ? socket.receive(errorFrame(code)) : socket.fail({ error: false, code }));
+  const refuse = (socket: FakeSocket, how: Sent, code: number) =>
+    how === 'frame' ? socket.receive(errorFrame(code)) : socket.fail({ error: false, code });
 
   test.each<[Sent, number]>([
     ['frame', 4001],
@@ -171,8 +197,12 @@ describe('refusals by the service', () => {
 });
 
 describe('liveness', () => {
-  const pings = (socket: FakeSocket) => socket.sent.filter((f) => (f as { event?: string }).event === 'pusher:ping').length;
-  const withTimeout = (seconds: unknown) => ({ event: 'pusher:connection_established', data: JSON.stringify({ socket_id: '1.2', activity_timeout: seconds }) });
+  const pings = (socket: FakeSocket) =>
+    socket.sent.filter((f) => (f as { event?: string }).event === 'pusher:ping').length;
+  const withTimeout = (seconds: unknown) => ({
+    event: 'pusher:connection_established',
+    data: JSON.stringify({ socket_id: '1.2', activity_timeout: seconds }),
+  });
 
   test("a ping after the service's activity timeout of silence; a pong keeps the socket", async () => {
     const t = setup();
@@ -283,14 +313,25 @@ describe('reconnection', () => {
   });
 
   test('without a WebSocket in the page the attempt fails and retries go on', async () => {
-    const client = new RealtimeChatClient({ createSocket: () => { throw new Error('WebSocket недоступен'); } });
+    const client = new RealtimeChatClient({
+      createSocket: () => {
+        throw new Error('WebSocket недоступен');
+      },
+    });
     const states: string[] = [];
     const spy = vi.spyOn(globalThis, 'setTimeout');
     (client as unknown as { handlers: RealtimeChatHandlers }).handlers.onConnectionState = (s) => states.push(s);
     client.configure(CONFIG);
     client.start();
     await vi.advanceTimersByTimeAsync(2000 + 4000);
-    expect(states).toEqual(['reconnecting', 'reconnecting', 'reconnecting', 'reconnecting', 'reconnecting', 'reconnecting']);
+    expect(states).toEqual([
+      'reconnecting',
+      'reconnecting',
+      'reconnecting',
+      'reconnecting',
+      'reconnecting',
+      'reconnecting',
+    ]);
     expect(spy.mock.calls.map(([, ms]) => ms)).toEqual([2000, 4000, 8000]);
     client.stop();
   });
@@ -351,7 +392,14 @@ describe('frames', () => {
 
   test.each<[string, unknown, Array<[string, unknown]>]>([
     ['MessageCreated', { message: message(9, { status: 'pending' }) }, [['moderation', 9]]],
-    ['MessageModerated', { message: message(9), screen: screen(3) }, [['moderation', 9], ['screen', 3]]],
+    [
+      'MessageModerated',
+      { message: message(9), screen: screen(3) },
+      [
+        ['moderation', 9],
+        ['screen', 3],
+      ],
+    ],
     ['MessageRejected', { message: message(9, { status: 'rejected' }), screen: screen(1) }, [['moderation', 9]]],
     ['MessageApprovedPublic', { message: message(9) }, [['public', 9]]],
     ['MessageApprovedPublic', { message: message(9, { status: 'pending' }) }, []],
@@ -362,7 +410,14 @@ describe('frames', () => {
     ['ScreenStateChanged', { screen: screen(3) }, [['screen', 3]]],
     ['ScreenStateChanged', { screen: screen(2) }, []],
     ['ScreenStateChanged', { screen: { mode: 'wall', revision: '9' } }, []],
-    ['ChatStatusChanged', { status: 'live', screen: screen(1) }, [['screen', 1], ['status', 'live']]],
+    [
+      'ChatStatusChanged',
+      { status: 'live', screen: screen(1) },
+      [
+        ['screen', 1],
+        ['status', 'live'],
+      ],
+    ],
     ['ChatStatusChanged', { status: 'finished' }, [['status', 'finished']]],
     ['ChatStatusChanged', { screen: screen(1) }, [['screen', 1]]],
     ['ParticipantBanned', { participant: { id: 1 } }, []],
@@ -388,7 +443,14 @@ describe('frames', () => {
     ['unreadable data', { event: 'ScreenStateChanged', channel: 'public-chat.c1', data: '{' }],
     ['a channel never subscribed', on('public-chat.other', 'MessageApprovedPublic', { message: message(4) })],
     ['no channel', { event: 'MessageApprovedPublic', data: JSON.stringify({ message: message(4) }) }],
-    ['a size past the bound', { ...on('public-chat.c1', 'MessageApprovedPublic', { message: message(4, { body: 'я'.repeat(MAX_FRAME_CHARS) }) }) }],
+    [
+      'a size past the bound',
+      {
+        ...on('public-chat.c1', 'MessageApprovedPublic', {
+          message: message(4, { body: 'я'.repeat(MAX_FRAME_CHARS) }),
+        }),
+      },
+    ],
   ])('a frame with %s is dropped', (_, frame) => {
     const t = online();
     t.last().receive(frame);
@@ -398,7 +460,9 @@ describe('frames', () => {
   test('a failing handler is swallowed and the next frame still arrives', () => {
     const t = online();
     const client = t.client as unknown as { handlers: RealtimeChatHandlers };
-    client.handlers.onPublicMessage = () => { throw new Error('boom'); };
+    client.handlers.onPublicMessage = () => {
+      throw new Error('boom');
+    };
     t.last().receive(on('public-chat.c1', 'MessageApprovedPublic', { message: message(4) }));
     t.last().receive(on('public-chat.c1', 'ScreenStateChanged', { screen: screen(5) }));
     expect(t.of('screen')).toEqual([5]);
@@ -421,7 +485,10 @@ describe('subscriptions', () => {
       headers: { 'Content-Type': 'application/json', Authorization: 'Bearer tok' },
       body: JSON.stringify({ channel_name: 'private-chat.moderation.7', socket_id: '1.2' }),
     });
-    expect(t.last().sent.at(-1)).toEqual({ event: 'pusher:subscribe', data: { channel: 'private-chat.moderation.7', auth: 'k:sig' } });
+    expect(t.last().sent.at(-1)).toEqual({
+      event: 'pusher:subscribe',
+      data: { channel: 'private-chat.moderation.7', auth: 'k:sig' },
+    });
   });
 
   test('adding a channel twice subscribes it once; adding one while open subscribes it at once', () => {
@@ -447,8 +514,16 @@ describe('subscriptions', () => {
       { event: 'pusher:subscribe', data: { channel: 'private-chat.moderation.8', auth: 'k:sig' } },
     ]);
     t.calls.length = 0;
-    t.last().receive({ event: 'MessageCreated', channel: 'private-chat.moderation.7', data: JSON.stringify({ message: message(1) }) });
-    t.last().receive({ event: 'MessageCreated', channel: 'private-chat.moderation.8', data: JSON.stringify({ message: message(2) }) });
+    t.last().receive({
+      event: 'MessageCreated',
+      channel: 'private-chat.moderation.7',
+      data: JSON.stringify({ message: message(1) }),
+    });
+    t.last().receive({
+      event: 'MessageCreated',
+      channel: 'private-chat.moderation.8',
+      data: JSON.stringify({ message: message(2) }),
+    });
     expect(t.of('moderation')).toEqual([2]);
   });
 
@@ -457,7 +532,9 @@ describe('subscriptions', () => {
     ['a new connection id', (s: FakeSocket) => s.receive(established('9.9'))],
   ])('an authorisation answered after %s is not sent', async (_, change) => {
     let release!: () => void;
-    const t = setup({ authAnswer: () => new Promise<Response>((resolve) => (release = () => resolve(Response.json({ auth: 'k:sig' })))) });
+    const t = setup({
+      authAnswer: () => new Promise<Response>((resolve) => (release = () => resolve(Response.json({ auth: 'k:sig' })))),
+    });
     t.client.subscribeModeration(7, 'tok');
     t.client.start();
     t.last().open();
@@ -473,7 +550,12 @@ describe('subscriptions', () => {
   test.each([
     ['no auth in the answer', async () => Response.json({})],
     ['a refusal', async () => Response.json({ auth: 'k:sig' }, { status: 403 })],
-    ['no answer', async () => { throw new TypeError('offline'); }],
+    [
+      'no answer',
+      async () => {
+        throw new TypeError('offline');
+      },
+    ],
   ])('%s leaves the private channel unsubscribed', async (_, authAnswer) => {
     const t = setup({ authAnswer });
     t.client.subscribeModeration(7, 'tok');
@@ -506,11 +588,19 @@ describe('polling', () => {
     t.client.setInitialPublicFeedId(10);
     t.client.start();
     await vi.advanceTimersByTimeAsync(5000 * 13);
-    expect(p.asked.map((a) => (a === undefined ? 'full' : 'after'))).toEqual(['full', ...Array(11).fill('after'), 'full']);
+    expect(p.asked.map((a) => (a === undefined ? 'full' : 'after'))).toEqual([
+      'full',
+      ...Array(11).fill('after'),
+      'full',
+    ]);
     p.asked.length = 0;
     t.client.check();
     await vi.advanceTimersByTimeAsync(5000 * 11);
-    expect(p.asked.map((a) => (a === undefined ? 'full' : 'after'))).toEqual(['full', ...Array(10).fill('after'), 'full']);
+    expect(p.asked.map((a) => (a === undefined ? 'full' : 'after'))).toEqual([
+      'full',
+      ...Array(10).fill('after'),
+      'full',
+    ]);
   });
 
   test('starting twice leaves one poll timer, and stop ends all polling', async () => {
@@ -535,7 +625,11 @@ describe('polling', () => {
     t.client.start();
     await vi.advanceTimersByTimeAsync(5000);
     expect(t.sockets).toHaveLength(0);
-    expect(t.calls).toEqual([['screen', 4], ['public', 1], ['public', 2]]);
+    expect(t.calls).toEqual([
+      ['screen', 4],
+      ['public', 1],
+      ['public', 2],
+    ]);
   });
 
   test('a newest-first answer after the cursor neither skips nor repeats a message', async () => {
@@ -562,7 +656,10 @@ describe('polling', () => {
   test('the polled state is taken only when newer; failures are no answer', async () => {
     const t = setup({ config: null });
     const p = poller();
-    p.publicState.mockResolvedValueOnce({ data: screen(2) }).mockRejectedValueOnce(new Error('down')).mockResolvedValueOnce({ data: screen(3) });
+    p.publicState
+      .mockResolvedValueOnce({ data: screen(2) })
+      .mockRejectedValueOnce(new Error('down'))
+      .mockResolvedValueOnce({ data: screen(3) });
     p.feed.mockRejectedValueOnce(new Error('down'));
     t.client.setPublicCode('c1');
     t.client.setPoller(p);

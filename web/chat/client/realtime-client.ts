@@ -1,6 +1,13 @@
 import { chatMessagesOf, readChatMessage } from './chat-message';
 import type { ChatMessage, ChatScreenState, DataReply } from './chat-records';
-import { ACTIVITY_TIMEOUT_MS, PONG_WAIT_MS, activityTimeoutMs, protocolQuery, refusalAction, type RefusalAction } from './push-protocol';
+import {
+  ACTIVITY_TIMEOUT_MS,
+  PONG_WAIT_MS,
+  activityTimeoutMs,
+  protocolQuery,
+  refusalAction,
+  type RefusalAction,
+} from './push-protocol';
 
 export interface RealtimeChatConfig {
   host: string;
@@ -84,7 +91,8 @@ function eventData(data: unknown): Record<string, unknown> {
 
 const isScreen = (value: unknown): value is ChatScreenState =>
   value !== null && typeof value === 'object' && typeof (value as { revision?: unknown }).revision === 'number';
-const highestId = (messages: ChatMessage[]) => messages.reduce((top, m) => (typeof m.id === 'number' && m.id > top ? m.id : top), 0);
+const highestId = (messages: ChatMessage[]) =>
+  messages.reduce((top, m) => (typeof m.id === 'number' && m.id > top ? m.id : top), 0);
 
 /**
  * Keeps a page current with one chat: the push service's socket for speed, a poll of the online
@@ -121,7 +129,12 @@ export class RealtimeChatClient {
   private poller: PublicPoller | null = null;
   private moderationPoller: ModerationPoller | null = null;
 
-  constructor({ handlers = {}, createSocket = pageSocket, fetchImpl, pongWaitMs = PONG_WAIT_MS }: RealtimeChatClientOptions = {}) {
+  constructor({
+    handlers = {},
+    createSocket = pageSocket,
+    fetchImpl,
+    pongWaitMs = PONG_WAIT_MS,
+  }: RealtimeChatClientOptions = {}) {
     this.handlers = handlers;
     this.pongWaitMs = pongWaitMs;
     this.createSocket = createSocket;
@@ -492,7 +505,8 @@ export class RealtimeChatClient {
       const seen = this.moderationStatus.get(message.id);
       const isNew = message.id > cursor && seen === undefined;
       this.moderationStatus.set(message.id, message.status);
-      if (isNew || (seen !== undefined && seen !== message.status)) this.call(() => this.handlers.onModerationMessage?.(message));
+      if (isNew || (seen !== undefined && seen !== message.status))
+        this.call(() => this.handlers.onModerationMessage?.(message));
     }
     this.lastModerationId = Math.max(this.lastModerationId, highestId(messages));
   }

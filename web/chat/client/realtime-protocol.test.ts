@@ -49,7 +49,8 @@ function connect({ pongWaitMs }: { pongWaitMs?: number } = {}) {
   return { client, states, handshakes: () => push.handshakes.length - handshakes };
 }
 
-const pingsSince = (index: number) => push.received.slice(index).filter((frame) => frame.event === 'pusher:ping').length;
+const pingsSince = (index: number) =>
+  push.received.slice(index).filter((frame) => frame.event === 'pusher:ping').length;
 
 describe('the realtime client against a protocol-7 service', () => {
   test('asks for protocol 7 with its name and release, and comes online', { timeout: BUDGET_MS * 2 }, async () => {
@@ -74,7 +75,11 @@ describe('the realtime client against a protocol-7 service', () => {
       await until(() => t.states.at(-1) === 'offline', 'the offline state');
       expect([t.handshakes(), push.connectionCount()]).toEqual([1, 0]);
     }
-    if (outcome === 'reconnects') await until(() => t.handshakes() === 2 && t.states.at(-1) === 'online' && push.connectionCount() === 1, 'a new connection');
+    if (outcome === 'reconnects')
+      await until(
+        () => t.handshakes() === 2 && t.states.at(-1) === 'online' && push.connectionCount() === 1,
+        'a new connection',
+      );
     if (outcome === 'stays') {
       // Kept means still talking: the next ping goes out on the same connection and is answered.
       await until(() => pingsSince(received) >= 1, 'a ping');
@@ -82,29 +87,41 @@ describe('the realtime client against a protocol-7 service', () => {
     }
   });
 
-  test('a refusal while opening is asked again after a wait, and the connection then comes', { timeout: BUDGET_MS * 2 }, async () => {
-    push.refuseConnections(4100);
-    const t = connect();
-    await until(() => t.handshakes() === 2, 'a second attempt');
-    push.refuseConnections(null);
-    await until(() => t.states.at(-1) === 'online', 'the connection');
-  });
+  test(
+    'a refusal while opening is asked again after a wait, and the connection then comes',
+    { timeout: BUDGET_MS * 2 },
+    async () => {
+      push.refuseConnections(4100);
+      const t = connect();
+      await until(() => t.handshakes() === 2, 'a second attempt');
+      push.refuseConnections(null);
+      await until(() => t.states.at(-1) === 'online', 'the connection');
+    },
+  );
 
-  test('pings after the announced silence are answered and the connection stays', { timeout: BUDGET_MS * 2 }, async () => {
-    const t = connect();
-    await until(() => t.states.at(-1) === 'online', 'the connection');
-    const received = push.received.length;
-    await until(() => pingsSince(received) >= 2, 'two pings');
-    expect([t.handshakes(), t.states.at(-1)]).toEqual([1, 'online']);
-  });
+  test(
+    'pings after the announced silence are answered and the connection stays',
+    { timeout: BUDGET_MS * 2 },
+    async () => {
+      const t = connect();
+      await until(() => t.states.at(-1) === 'online', 'the connection');
+      const received = push.received.length;
+      await until(() => pingsSince(received) >= 2, 'two pings');
+      expect([t.handshakes(), t.states.at(-1)]).toEqual([1, 'online']);
+    },
+  );
 
-  test('a silent service is left after the pong wait: the indicator says reconnecting, then online again', { timeout: BUDGET_MS * 2 }, async () => {
-    const t = connect({ pongWaitMs: 300 });
-    await until(() => t.states.at(-1) === 'online', 'the connection');
-    push.setSilent(true);
-    const received = push.received.length;
-    await until(() => pingsSince(received) >= 1 && t.states.at(-1) === 'reconnecting', 'the unanswered ping');
-    push.setSilent(false);
-    await until(() => t.handshakes() >= 2 && t.states.at(-1) === 'online', 'the new connection');
-  });
+  test(
+    'a silent service is left after the pong wait: the indicator says reconnecting, then online again',
+    { timeout: BUDGET_MS * 2 },
+    async () => {
+      const t = connect({ pongWaitMs: 300 });
+      await until(() => t.states.at(-1) === 'online', 'the connection');
+      push.setSilent(true);
+      const received = push.received.length;
+      await until(() => pingsSince(received) >= 1 && t.states.at(-1) === 'reconnecting', 'the unanswered ping');
+      push.setSilent(false);
+      await until(() => t.handshakes() >= 2 && t.states.at(-1) === 'online', 'the new connection');
+    },
+  );
 });

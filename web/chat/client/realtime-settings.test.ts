@@ -11,7 +11,11 @@ test('the built-in key is 32 lower-case hexadecimal characters and the host is t
 test.each<[string, unknown, unknown]>([
   ['no page object', undefined, BUILT_IN],
   ['an empty object', {}, BUILT_IN],
-  ['a full override', { host: '127.0.0.1', port: 6001, scheme: 'http', key: 'k' }, { host: '127.0.0.1', port: 6001, scheme: 'http', key: 'k' }],
+  [
+    'a full override',
+    { host: '127.0.0.1', port: 6001, scheme: 'http', key: 'k' },
+    { host: '127.0.0.1', port: 6001, scheme: 'http', key: 'k' },
+  ],
   ['an empty host: polling only', { host: '' }, null],
   ['values of the wrong kind', { host: 5, port: '80', scheme: null, key: {} }, BUILT_IN],
   ['a port out of range', { port: 70000 }, BUILT_IN],
@@ -21,7 +25,17 @@ test.each<[string, unknown, unknown]>([
 
 test.each<[string, unknown, unknown]>([
   ['no page object', undefined, { ...BUILT_IN, authEndpoint: 'https://svc.example/api/v1/broadcasting/auth' }],
-  ["the tests' push service", { host: '127.0.0.1', port: 6001, scheme: 'http', key: 'k' }, { host: '127.0.0.1', port: 6001, scheme: 'http', key: 'k', authEndpoint: 'https://svc.example/api/v1/broadcasting/auth' }],
+  [
+    "the tests' push service",
+    { host: '127.0.0.1', port: 6001, scheme: 'http', key: 'k' },
+    {
+      host: '127.0.0.1',
+      port: 6001,
+      scheme: 'http',
+      key: 'k',
+      authEndpoint: 'https://svc.example/api/v1/broadcasting/auth',
+    },
+  ],
   ['an empty host: polling only', { host: '' }, null],
 ])('the operator panel authorises its private channels at the service base address: %s', (_, page, expected) => {
   expect(operatorRealtimeConfig('https://svc.example/api/v1//', page as never)).toEqual(expected);

@@ -21,16 +21,23 @@ export interface PageChatConfig {
 }
 
 const text = (value: unknown, fallback: string) => (typeof value === 'string' ? value : fallback);
-const port = (value: unknown) => (typeof value === 'number' && Number.isInteger(value) && value >= 0 && value <= 65535 ? value : BUILT_IN_REALTIME.port);
+const port = (value: unknown) =>
+  typeof value === 'number' && Number.isInteger(value) && value >= 0 && value <= 65535 ? value : BUILT_IN_REALTIME.port;
 
 /** The stage's settings: the page-global object's values where it has them, else the built-in ones; an empty host means polling only. */
 export function stageRealtimeConfig(
-  pageConfig: PageChatConfig | undefined = (globalThis as { __TARVELO_CHAT_CFG__?: PageChatConfig }).__TARVELO_CHAT_CFG__,
+  pageConfig: PageChatConfig | undefined = (globalThis as { __TARVELO_CHAT_CFG__?: PageChatConfig })
+    .__TARVELO_CHAT_CFG__,
 ): RealtimeChatConfig | null {
   const given = pageConfig !== null && typeof pageConfig === 'object' ? pageConfig : {};
   const host = text(given.host, BUILT_IN_REALTIME.host);
   if (host === '') return null;
-  return { host, port: port(given.port), scheme: text(given.scheme, BUILT_IN_REALTIME.scheme), key: text(given.key, BUILT_IN_REALTIME.key) };
+  return {
+    host,
+    port: port(given.port),
+    scheme: text(given.scheme, BUILT_IN_REALTIME.scheme),
+    key: text(given.key, BUILT_IN_REALTIME.key),
+  };
 }
 
 /**
@@ -39,7 +46,8 @@ export function stageRealtimeConfig(
  */
 export function operatorRealtimeConfig(
   baseUrl: string,
-  pageConfig: PageChatConfig | undefined = (globalThis as { __TARVELO_CHAT_CFG__?: PageChatConfig }).__TARVELO_CHAT_CFG__,
+  pageConfig: PageChatConfig | undefined = (globalThis as { __TARVELO_CHAT_CFG__?: PageChatConfig })
+    .__TARVELO_CHAT_CFG__,
 ): RealtimeChatConfig | null {
   const config = stageRealtimeConfig(pageConfig);
   return config && { ...config, authEndpoint: broadcastingAuthAddress(baseUrl) };

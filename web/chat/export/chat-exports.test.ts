@@ -7,13 +7,32 @@ import { inTimeZone } from './time-zone.test-support';
 inTimeZone('Europe/Moscow');
 const NOW = new Date('2026-06-20T21:04:00Z');
 const CHAT = { id: 7, title: 'Свадьба', publicCode: 'ab12' };
-const m = (id: number, extra: Partial<ChatMessage> = {}): ChatMessage => ({ id, status: 'approved', isPublic: true, body: `m${id}`, participant: { name: 'Аня' }, createdAt: '2026-06-20T18:00:00Z', ...extra });
+const m = (id: number, extra: Partial<ChatMessage> = {}): ChatMessage => ({
+  id,
+  status: 'approved',
+  isPublic: true,
+  body: `m${id}`,
+  participant: { name: 'Аня' },
+  createdAt: '2026-06-20T18:00:00Z',
+  ...extra,
+});
 const MESSAGES = [
-  m(9, { attachments: [{ id: 1, url: '/a' }, { id: 2, url: '/b', available: false }] }),
+  m(9, {
+    attachments: [
+      { id: 1, url: '/a' },
+      { id: 2, url: '/b', available: false },
+    ],
+  }),
   m(3, { type: 'question', participant: { name: '  ' } }),
   m(5, { status: 'pending', attachments: [{ id: 3, url: '/c' }] }),
   m(4, { status: 'rejected' }),
-  m(6, { body: undefined, attachments: [{ id: 4, url: '/d' }, { id: 5, url: '/e' }] }),
+  m(6, {
+    body: undefined,
+    attachments: [
+      { id: 4, url: '/d' },
+      { id: 5, url: '/e' },
+    ],
+  }),
 ];
 
 test('the PDF takes the approved messages oldest first, with the chat and the date', () => {
@@ -37,7 +56,10 @@ describe('running an export', () => {
     const zip = new Blob([new Uint8Array([0x50, 0x4b])]);
     const build = vi.fn(async () => new Uint8Array([0x25, 0x50]));
     return {
-      files, csv, zip, build,
+      files,
+      csv,
+      zip,
+      build,
       deps: {
         api: { exportCsv: vi.fn(async () => csv), exportPhotos: vi.fn(async () => zip) },
         save: async (file: ExportFile) => (files.push(file), saved),

@@ -14,13 +14,18 @@ export interface ChatExportDeps {
 }
 
 const isAvailable = (a: { available?: boolean }) => a.available !== false;
-const approvedOldestFirst = (messages: readonly ChatMessage[]) => messages.filter((m) => m.status === 'approved').sort((a, b) => a.id - b.id);
+const approvedOldestFirst = (messages: readonly ChatMessage[]) =>
+  messages.filter((m) => m.status === 'approved').sort((a, b) => a.id - b.id);
 
 /** The photos of the published messages that are still there. */
 export const photoCountOf = (messages: readonly ChatMessage[]) =>
   approvedOldestFirst(messages).reduce((sum, m) => sum + (m.attachments ?? []).filter(isAvailable).length, 0);
 
-export function chatPdfInput(chat: Pick<ChatSession, 'title' | 'publicCode'>, messages: readonly ChatMessage[], now: Date): ChatPdfInput {
+export function chatPdfInput(
+  chat: Pick<ChatSession, 'title' | 'publicCode'>,
+  messages: readonly ChatMessage[],
+  now: Date,
+): ChatPdfInput {
   const approved = approvedOldestFirst(messages);
   return {
     title: chat.title,
@@ -52,13 +57,20 @@ function noticeOf(kind: ExportKind, photoCount: number): string {
  * Builds or fetches one export of a chat and saves it. Answers the notice to show once saved, or
  * null when the operator cancelled the save dialog; a failure rejects with its message.
  */
-export async function runChatExport(kind: ExportKind, chat: Pick<ChatSession, 'id' | 'title' | 'publicCode'>, messages: readonly ChatMessage[], deps: ChatExportDeps): Promise<string | null> {
+export async function runChatExport(
+  kind: ExportKind,
+  chat: Pick<ChatSession, 'id' | 'title' | 'publicCode'>,
+  messages: readonly ChatMessage[],
+  deps: ChatExportDeps,
+): Promise<string | null> {
   const now = (deps.now ?? (() => new Date()))();
   const save = deps.save ?? ((file: ExportFile) => saveExportFile(file));
   let data: Blob;
   if (kind === 'pdf') {
     const build = await (deps.loadPdfBuilder ?? (async () => (await import('./chat-pdf')).buildChatPdf))();
-    data = new Blob([(await build(chatPdfInput(chat, messages, now), { now })) as BlobPart], { type: 'application/pdf' });
+    data = new Blob([(await build(chatPdfInput(chat, messages, now), { now })) as BlobPart], {
+      type: 'application/pdf',
+    });
   } else {
     data = kind === 'csv' ? await deps.api.exportCsv(chat.id) : await deps.api.exportPhotos(chat.id);
   }

@@ -10,7 +10,10 @@ import type { FallbackFont } from './pdf-fonts';
 import { inTimeZone } from './time-zone.test-support';
 
 const font = (name: string) => readFileSync(FONT_SOURCES[name]!);
-const fonts = async () => ({ regular: font('DejaVuSans.ttf').toString('base64'), bold: font('DejaVuSans-Bold.ttf').toString('base64') });
+const fonts = async () => ({
+  regular: font('DejaVuSans.ttf').toString('base64'),
+  bold: font('DejaVuSans-Bold.ttf').toString('base64'),
+});
 const fetched: string[] = [];
 const fallbackFont = async ({ file }: FallbackFont) => {
   fetched.push(file);
@@ -37,13 +40,29 @@ async function render(name: string, input: ChatPdfInput) {
   writeFileSync(file, await buildChatPdf(input, { fonts, fallbackFont, now: NOW }));
   const html = execFileSync('pdftotext', ['-bbox', file, '-'], { encoding: 'utf8' });
   const words: Word[] = [];
-  html.split('<page ').slice(1).forEach((page, index) => {
-    for (const m of page.matchAll(/<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)<\/word>/g)) {
-      words.push({ page: index + 1, xMin: +m[1]!, yMin: +m[2]!, xMax: +m[3]!, yMax: +m[4]!, text: m[5]!.replace(/&amp;/g, '&').replace(/&lt;/g, '<').replace(/&gt;/g, '>') });
-    }
-  });
+  html
+    .split('<page ')
+    .slice(1)
+    .forEach((page, index) => {
+      for (const m of page.matchAll(
+        /<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)<\/word>/g,
+      )) {
+        words.push({
+          page: index + 1,
+          xMin: +m[1]!,
+          yMin: +m[2]!,
+          xMax: +m[3]!,
+          yMax: +m[4]!,
+          text: m[5]!.replace(/&amp;/g, '&').replace(/&lt;/g, '<').replace(/&gt;/g, '>'),
+        });
+      }
+    });
   const pageCount = html.split('<page ').length - 1;
-  const textOf = (page: number) => words.filter((w) => w.page === page).map((w) => w.text).join(' ');
+  const textOf = (page: number) =>
+    words
+      .filter((w) => w.page === page)
+      .map((w) => w.text)
+      .join(' ');
   return { file, words, pageCount, textOf };
 }
 
@@ -51,8 +70,21 @@ async function render(name: string, input: ChatPdfInput) {
 const DESCENT_SHARE = 0.236 / (0.928 + 0.236);
 const baseline = (w: Word) => w.yMax - DESCENT_SHARE * (w.yMax - w.yMin);
 
-const message = (extra: Partial<ChatPdfMessage> = {}): ChatPdfMessage => ({ author: 'Аня', createdAt: '2026-06-20T18:05:00Z', text: 'Горько!', photoCount: 0, isQuestion: false, ...extra });
-const input = (messages: ChatPdfMessage[], extra: Partial<ChatPdfInput> = {}): ChatPdfInput => ({ title: 'Свадьба', publicCode: 'ab12', subtitle: '3 сообщений · 20.06.2026', messages, ...extra });
+const message = (extra: Partial<ChatPdfMessage> = {}): ChatPdfMessage => ({
+  author: 'Аня',
+  createdAt: '2026-06-20T18:05:00Z',
+  text: 'Горько!',
+  photoCount: 0,
+  isQuestion: false,
+  ...extra,
+});
+const input = (messages: ChatPdfMessage[], extra: Partial<ChatPdfInput> = {}): ChatPdfInput => ({
+  title: 'Свадьба',
+  publicCode: 'ab12',
+  subtitle: '3 сообщений · 20.06.2026',
+  messages,
+  ...extra,
+});
 const lines = (n: number, tag: string) => Array.from({ length: n }, (_, i) => `${tag}${i + 1}`).join('\n');
 
 // Building and reading back a PDF takes a few seconds on a loaded machine: each case gets a minute.
@@ -65,7 +97,9 @@ describe('the chat PDF', HEAVY, () => {
     expect(pdf.textOf(1)).toContain('Свадьба Код для гостей: ab12 · 3 сообщений · 20.06.2026');
     expect(pdf.textOf(1)).toContain('Анна Петрова · вопрос 20.06.2026 21:05 Горько!');
     const nameEnd = pdf.words.find((w) => w.text === 'вопрос')!;
-    const time = pdf.words.find((w) => w.text === '20.06.2026' && w.xMin > nameEnd.xMax && Math.abs(w.yMax - nameEnd.yMax) < 2)!;
+    const time = pdf.words.find(
+      (w) => w.text === '20.06.2026' && w.xMin > nameEnd.xMax && Math.abs(w.yMax - nameEnd.yMax) < 2,
+    )!;
     expect(time.xMin - nameEnd.xMax).toBeCloseTo(10, 0);
     expect(pdf.textOf(1)).toMatch(/Tarvelo · экспорт чата Стр. 1 из 1 21.06.2026$/);
   });
@@ -76,7 +110,10 @@ describe('the chat PDF', HEAVY, () => {
     expect(pdf.pageCount).toBe(2);
     const block = pdf.words.filter((w) => w.text.startsWith('блок-') || w.text === 'Илья');
     expect(block.map((w) => w.page)).toEqual(Array(9).fill(2));
-    const header = pdf.words.filter((w) => w.page === 2 && w.yMax < 42).map((w) => w.text).join(' ');
+    const header = pdf.words
+      .filter((w) => w.page === 2 && w.yMax < 42)
+      .map((w) => w.text)
+      .join(' ');
     expect(header).toBe('Свадьба — продолжение');
     expect(pdf.textOf(2)).toMatch(/Стр. 2 из 2/);
     const footer = pdf.words.filter((w) => w.page === 2 && w.text === 'Стр.')[0]!;
@@ -86,7 +123,15 @@ describe('the chat PDF', HEAVY, () => {
 
   test('each piece lands on its baseline', async () => {
     const filler = Array.from({ length: 9 }, () => message({ text: lines(3, 'п') }));
-    const pdf = await render('baselines', input([message({ author: 'Первый' }), message({ author: 'Второй', text: lines(3, 'три'), photoCount: 1 }), message({ author: 'Третий' }), ...filler]));
+    const pdf = await render(
+      'baselines',
+      input([
+        message({ author: 'Первый' }),
+        message({ author: 'Второй', text: lines(3, 'три'), photoCount: 1 }),
+        message({ author: 'Третий' }),
+        ...filler,
+      ]),
+    );
     const at = (text: string, page = 1) => baseline(pdf.words.find((w) => w.text === text && w.page === page)!);
     const expected: Array<[string, number, number]> = [
       ['Свадьба', 1, 56],
@@ -119,11 +164,19 @@ describe('the chat PDF', HEAVY, () => {
 
   test.each<[string, ChatPdfInput, string]>([
     ['no messages', input([]), 'В чате пока нет сообщений.'],
-    ['photos without text', input([message({ text: '  ', photoCount: 1 })]), '(фото без текста — смотрите архив) Фото — в архиве рядом с PDF'],
+    [
+      'photos without text',
+      input([message({ text: '  ', photoCount: 1 })]),
+      '(фото без текста — смотрите архив) Фото — в архиве рядом с PDF',
+    ],
     ['several photos', input([message({ text: 'Мы', photoCount: 3 })]), 'Мы Фото (3) — в архиве рядом с PDF'],
     ['neither text nor photos', input([message({ text: '' })]), '(без текста)'],
     ['an unreadable time', input([message({ createdAt: 'вчера', author: 'Б' })]), 'Б Горько!'],
-    ['an empty title and code', input([], { title: ' ', publicCode: '', subtitle: '' }), 'Чат В чате пока нет сообщений.'],
+    [
+      'an empty title and code',
+      input([], { title: ' ', publicCode: '', subtitle: '' }),
+      'Чат В чате пока нет сообщений.',
+    ],
   ])('%s', async (_, pdfInput, text) => {
     const pdf = await render('cases', pdfInput);
     expect(pdf.textOf(1)).toContain(text);
@@ -134,10 +187,25 @@ describe('the chat PDF', HEAVY, () => {
   test.each<[string, ChatPdfMessage, string, string[]]>([
     ['Russian alone', message(), 'Аня 20.06.2026 21:05 Горько!', []],
     ['an emoji', message({ text: 'Горько! 🎉' }), 'Горько! 🎉', ['Symbola_hint.ttf']],
-    ['emoji in the name and the text', message({ author: 'Аня 👍', text: '😀 👍 🎉 ☺' }), 'Аня 👍 20.06.2026 21:05 😀 👍 🎉 ☺', ['Symbola_hint.ttf']],
+    [
+      'emoji in the name and the text',
+      message({ author: 'Аня 👍', text: '😀 👍 🎉 ☺' }),
+      'Аня 👍 20.06.2026 21:05 😀 👍 🎉 ☺',
+      ['Symbola_hint.ttf'],
+    ],
     ['a family joined by zero-width joiners', message({ text: 'семья 👨‍👩‍👧' }), 'семья 👨👩👧', ['Symbola_hint.ttf']],
-    ['Chinese and Japanese', message({ text: '恭喜 中文 ひらがな' }), '恭喜 中文 ひらがな', ['DroidSansFallbackFull.ttf']],
-    ['a character no font has', message({ text: 'буква 𝔘 и знак \uE001' }), 'буква \uFFFD и знак \uFFFD', ['Symbola_hint.ttf']],
+    [
+      'Chinese and Japanese',
+      message({ text: '恭喜 中文 ひらがな' }),
+      '恭喜 中文 ひらがな',
+      ['DroidSansFallbackFull.ttf'],
+    ],
+    [
+      'a character no font has',
+      message({ text: 'буква 𝔘 и знак \uE001' }),
+      'буква \uFFFD и знак \uFFFD',
+      ['Symbola_hint.ttf'],
+    ],
     ['a broken surrogate', message({ text: 'до \uD83C после' }), 'до \uFFFD после', ['Symbola_hint.ttf']],
   ])('%s', async (_, m, text, loaded) => {
     fetched.length = 0;
@@ -145,13 +213,17 @@ describe('the chat PDF', HEAVY, () => {
     expect(pdf.textOf(1)).toContain(text);
     expect(fetched).toEqual(loaded);
     const embedded = execFileSync('pdffonts', [pdf.file], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
-    for (const file of loaded) expect(embedded).toContain(file === 'Symbola_hint.ttf' ? 'Symbola' : 'DroidSansFallback');
+    for (const file of loaded)
+      expect(embedded).toContain(file === 'Symbola_hint.ttf' ? 'Symbola' : 'DroidSansFallback');
     // The library embeds only the glyphs used: a few emoji add kilobytes, not the font's megabytes.
     expect(readFileSync(pdf.file).length).toBeLessThan(400 * 1024);
   });
 
   test('a long line of emoji wraps inside the margins', async () => {
-    const pdf = await render('emoji-wrap', input([message({ text: Array.from({ length: 60 }, () => 'ура🎉').join(' ') })]));
+    const pdf = await render(
+      'emoji-wrap',
+      input([message({ text: Array.from({ length: 60 }, () => 'ура🎉').join(' ') })]),
+    );
     const body = pdf.words.filter((w) => w.text.startsWith('ура'));
     expect(body).toHaveLength(60);
     expect(new Set(body.map((w) => Math.round(w.yMin))).size).toBeGreaterThan(1);
@@ -159,9 +231,21 @@ describe('the chat PDF', HEAVY, () => {
   });
 
   test('the pages render', async () => {
-    const pdf = await render('render', input([...Array.from({ length: 14 }, (_, i) => message({ author: `Гость ${i}`, text: lines(2, 'строка '), photoCount: i % 3 })), message({ text: 'Горько! 🎉' })]));
+    const pdf = await render(
+      'render',
+      input([
+        ...Array.from({ length: 14 }, (_, i) =>
+          message({ author: `Гость ${i}`, text: lines(2, 'строка '), photoCount: i % 3 }),
+        ),
+        message({ text: 'Горько! 🎉' }),
+      ]),
+    );
     execFileSync('pdftoppm', ['-r', '40', '-png', pdf.file, join(dir, 'page')]);
-    expect(readFileSync(join(dir, `page-${pdf.pageCount}.png`)).subarray(1, 4).toString()).toBe('PNG');
+    expect(
+      readFileSync(join(dir, `page-${pdf.pageCount}.png`))
+        .subarray(1, 4)
+        .toString(),
+    ).toBe('PNG');
     if (process.env.TARVELO_KEEP_PDF) console.log(dir);
   });
 });

@@ -1,8 +1,23 @@
 import { jsPDF } from 'jspdf';
 import { bytesToBase64 } from './base64';
 import { shortDate, shortTime } from './export-names';
-import { FALLBACK_FONTS, FONT_FILES, loadFallbackFont, loadPdfFonts, type FallbackFont, type PdfFonts } from './pdf-fonts';
-import { astralGlyphs, mendTextLayer, missingFrom, splitRuns, teachAstralGlyphs, type Face, type LibraryFont } from './pdf-glyphs';
+import {
+  FALLBACK_FONTS,
+  FONT_FILES,
+  loadFallbackFont,
+  loadPdfFonts,
+  type FallbackFont,
+  type PdfFonts,
+} from './pdf-fonts';
+import {
+  astralGlyphs,
+  mendTextLayer,
+  missingFrom,
+  splitRuns,
+  teachAstralGlyphs,
+  type Face,
+  type LibraryFont,
+} from './pdf-glyphs';
 import { wrapText } from './wrap-text';
 
 export interface ChatPdfMessage {
@@ -54,7 +69,8 @@ function bodyOf(m: ChatPdfMessage): string {
   return m.photoCount > 0 ? '(фото без текста — смотрите архив)' : '(без текста)';
 }
 
-const photoNote = (count: number) => (count === 1 ? 'Фото — в архиве рядом с PDF' : `Фото (${count}) — в архиве рядом с PDF`);
+const photoNote = (count: number) =>
+  count === 1 ? 'Фото — в архиве рядом с PDF' : `Фото (${count}) — в архиве рядом с PDF`;
 
 /** One A4 document being laid out from the top down; `y` is the next baseline. */
 class ChatDocument {
@@ -69,7 +85,10 @@ class ChatDocument {
   /** Fonts after DejaVu, by family; fallbacks draw in their one weight. */
   private readonly fallbacks: Array<{ family: string; face: Face }> = [];
 
-  constructor(fonts: PdfFonts, private readonly title: string) {
+  constructor(
+    fonts: PdfFonts,
+    private readonly title: string,
+  ) {
     this.doc.addFileToVFS(FONT_FILES.regular, fonts.regular);
     this.doc.addFileToVFS(FONT_FILES.bold, fonts.bold);
     this.doc.addFont(FONT_FILES.regular, FAMILY, 'normal');
@@ -113,7 +132,11 @@ class ChatDocument {
   private runs(text: string) {
     const families = [FAMILY, ...this.fallbacks.map((f) => f.family)];
     const faces = [this.faceOf(FAMILY, this.weight), ...this.fallbacks.map((f) => f.face)];
-    return splitRuns(text, faces).map((run) => ({ family: families[run.face]!, style: run.face === 0 ? this.weight : 'normal', text: run.text }));
+    return splitRuns(text, faces).map((run) => ({
+      family: families[run.face]!,
+      style: run.face === 0 ? this.weight : 'normal',
+      text: run.text,
+    }));
   }
 
   width(text: string): number {
@@ -189,7 +212,7 @@ class ChatDocument {
     this.y += AUTHOR_STEP;
 
     // No line is drawn past the lowest baseline, clear of the footer.
-    for (let at = 0; at < lines.length; ) {
+    for (let at = 0; at < lines.length;) {
       if (this.y > this.lowest) this.newPage();
       const count = Math.floor((this.lowest - this.y) / DRAWN_LINE_STEP) + 1;
       const chunk = lines.slice(at, at + count);
@@ -227,7 +250,11 @@ export async function buildChatPdf(input: ChatPdfInput, options: ChatPdfOptions 
   mendTextLayer();
   const title = input.title.trim() || 'Чат';
   const pdf = new ChatDocument(fonts, title);
-  await addFallbacks(pdf, [title, input.publicCode, input.subtitle, ...input.messages.flatMap((m) => [m.author, bodyOf(m)])], options.fallbackFont ?? loadFallbackFont);
+  await addFallbacks(
+    pdf,
+    [title, input.publicCode, input.subtitle, ...input.messages.flatMap((m) => [m.author, bodyOf(m)])],
+    options.fallbackFont ?? loadFallbackFont,
+  );
   pdf.header(input.publicCode, input.subtitle);
   if (input.messages.length === 0) {
     pdf.style('normal', 12, GREY);

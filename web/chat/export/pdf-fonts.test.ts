@@ -11,7 +11,10 @@ test('both fonts are fetched once per page, beside the pages, and shared by late
   const [first, second] = await Promise.all([loadPdfFonts(fetchImpl as never), loadPdfFonts(fetchImpl as never)]);
   expect(first).toBe(second);
   expect(await loadPdfFonts(fetchImpl as never)).toBe(first);
-  expect(fetchImpl.mock.calls.map(([url]) => new URL(url).pathname)).toEqual(['/fonts/DejaVuSans.ttf', '/fonts/DejaVuSans-Bold.ttf']);
+  expect(fetchImpl.mock.calls.map(([url]) => new URL(url).pathname)).toEqual([
+    '/fonts/DejaVuSans.ttf',
+    '/fonts/DejaVuSans-Bold.ttf',
+  ]);
 });
 
 test('a failed answer names its status, and the next export tries again', async () => {
@@ -28,8 +31,14 @@ test('a fallback font is fetched beside the pages once, and again after a failur
   const fetchImpl = vi.fn(async (_url: string) => new Response('', { status: 503 }));
   await expect(loadFallbackFont(emoji, fetchImpl as never)).rejects.toThrow('Не удалось загрузить шрифт (503)');
   fetchImpl.mockImplementation(async () => new Response(new Uint8Array([7])));
-  const [first, second] = await Promise.all([loadFallbackFont(emoji, fetchImpl as never), loadFallbackFont(emoji, fetchImpl as never)]);
+  const [first, second] = await Promise.all([
+    loadFallbackFont(emoji, fetchImpl as never),
+    loadFallbackFont(emoji, fetchImpl as never),
+  ]);
   expect(first).toBe(second);
   expect([...first]).toEqual([7]);
-  expect(fetchImpl.mock.calls.map(([url]) => new URL(url).pathname)).toEqual(['/fonts/Symbola_hint.ttf', '/fonts/Symbola_hint.ttf']);
+  expect(fetchImpl.mock.calls.map(([url]) => new URL(url).pathname)).toEqual([
+    '/fonts/Symbola_hint.ttf',
+    '/fonts/Symbola_hint.ttf',
+  ]);
 });

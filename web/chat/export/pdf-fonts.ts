@@ -8,7 +8,8 @@ export interface PdfFonts {
 export const FONT_FILES = { regular: 'DejaVuSans.ttf', bold: 'DejaVuSans-Bold.ttf' } as const;
 
 /** Where the pages serve the fonts from: beside the application's own files. */
-export const fontAddress = (file: string) => new URL(`fonts/${file}`, globalThis.document?.baseURI ?? globalThis.location?.href).href;
+export const fontAddress = (file: string) =>
+  new URL(`fonts/${file}`, globalThis.document?.baseURI ?? globalThis.location?.href).href;
 
 /**
  * Fonts for what DejaVu Sans lacks, each fetched only by an export whose text needs it: emoji and
@@ -59,7 +60,10 @@ export function loadPdfFonts(fetchImpl: typeof fetch = (input, init) => fetch(in
 const fallbacks = new Map<string, Promise<Uint8Array>>();
 
 /** A fallback font's bytes, fetched once per page; a failed load is tried again by the next export. */
-export function loadFallbackFont(font: FallbackFont, fetchImpl: typeof fetch = (input, init) => fetch(input, init)): Promise<Uint8Array> {
+export function loadFallbackFont(
+  font: FallbackFont,
+  fetchImpl: typeof fetch = (input, init) => fetch(input, init),
+): Promise<Uint8Array> {
   let loading = fallbacks.get(font.file);
   if (!loading) {
     loading = fetchBytes(font.file, fetchImpl).catch((error: unknown) => {

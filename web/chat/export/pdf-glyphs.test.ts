@@ -9,8 +9,25 @@ const han = face((cp) => cp >= 0x4e00 && cp <= 0x9fff);
 describe('runs of one font', () => {
   test.each<[string, string, Array<[number, string]>]>([
     ['one font', 'Горько!', [[0, 'Горько!']]],
-    ['emoji through their stand-ins', 'Ура 🎉!', [[0, 'Ура '], [1, standIn(0x1f389)!], [0, '!']]],
-    ['three fonts', 'да 中 🎉', [[0, 'да '], [2, '中'], [0, ' '], [1, standIn(0x1f389)!]]],
+    [
+      'emoji through their stand-ins',
+      'Ура 🎉!',
+      [
+        [0, 'Ура '],
+        [1, standIn(0x1f389)!],
+        [0, '!'],
+      ],
+    ],
+    [
+      'three fonts',
+      'да 中 🎉',
+      [
+        [0, 'да '],
+        [2, '中'],
+        [0, ' '],
+        [1, standIn(0x1f389)!],
+      ],
+    ],
     ['joiners and variation selectors draw nothing', '👨‍👩\uFE0F', [[1, standIn(0x1f468)! + standIn(0x1f469)!]]],
     ['no font: the mark', 'a𝔘b\uD83C', [[0, `a${MISSING_MARK}b${MISSING_MARK}`]]],
     ['a stand-in in the text itself is no emoji', `x${standIn(0x1f389)!}`, [[0, `x${MISSING_MARK}`]]],

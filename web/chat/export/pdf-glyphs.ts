@@ -16,7 +16,9 @@ export const MISSING_MARK = '\uFFFD';
 const INVISIBLE = new Set([0xfe0e, 0xfe0f, 0x200b, 0x200c, 0x200d, 0x2060]);
 
 export const standIn = (codePoint: number) =>
-  codePoint >= ASTRAL_FIRST && codePoint <= ASTRAL_LAST ? String.fromCharCode(STAND_IN_FIRST + codePoint - ASTRAL_FIRST) : null;
+  codePoint >= ASTRAL_FIRST && codePoint <= ASTRAL_LAST
+    ? String.fromCharCode(STAND_IN_FIRST + codePoint - ASTRAL_FIRST)
+    : null;
 
 /** The glyph ids of a TrueType font's full Unicode map (format 12), which the library does not read. */
 export function astralGlyphs(font: Uint8Array): Map<number, number> {
@@ -33,7 +35,11 @@ export function astralGlyphs(font: Uint8Array): Map<number, number> {
     const record = cmap + 4 + 8 * i;
     const table = cmap + u32(record + 4);
     if (u16(record) !== 3 || u16(record + 2) !== 10 || u16(table) !== 12) continue;
-    for (let g = 0, groups = Math.min(u32(table + 12), 65536); g < groups && glyphs.size <= ASTRAL_LAST - ASTRAL_FIRST; g++) {
+    for (
+      let g = 0, groups = Math.min(u32(table + 12), 65536);
+      g < groups && glyphs.size <= ASTRAL_LAST - ASTRAL_FIRST;
+      g++
+    ) {
       const group = table + 16 + 12 * g;
       const first = Math.max(u32(group), ASTRAL_FIRST);
       const last = Math.min(u32(group + 4), ASTRAL_LAST);
@@ -84,7 +90,10 @@ export function mendTextLayer(): void {
     entry[1] = (args) =>
       write({
         ...args,
-        putStream: (stream) => args.putStream(stream.data.startsWith('/CIDInit') ? { ...stream, data: restoreStandIns(stream.data) } : stream),
+        putStream: (stream) =>
+          args.putStream(
+            stream.data.startsWith('/CIDInit') ? { ...stream, data: restoreStandIns(stream.data) } : stream,
+          ),
       });
   }
 }

@@ -2,7 +2,12 @@
 import { afterEach, describe, expect, test, vi } from 'vitest';
 import { saveExportFile } from './save-export';
 
-const FILE = { data: new Blob([new Uint8Array([0x25, 0x50, 0x44, 0x46, 0xff])], { type: 'application/pdf' }), fileName: 'chat-ab12-2026-03-05_0007.pdf', filterName: 'PDF', filterExt: 'pdf' };
+const FILE = {
+  data: new Blob([new Uint8Array([0x25, 0x50, 0x44, 0x46, 0xff])], { type: 'application/pdf' }),
+  fileName: 'chat-ab12-2026-03-05_0007.pdf',
+  filterName: 'PDF',
+  filterExt: 'pdf',
+};
 
 afterEach(() => vi.useRealTimers());
 
@@ -14,12 +19,19 @@ describe('in the desktop host', () => {
   ])('%s answers %s', async (_, answer, saved) => {
     const invoke = vi.fn(async () => answer);
     await expect(saveExportFile(FILE, { isDesktop: () => true, invoke: invoke as never })).resolves.toBe(saved);
-    expect(invoke).toHaveBeenCalledWith('save_export_file', { filename: FILE.fileName, dataB64: 'JVBERv8=', filterName: 'PDF', filterExt: 'pdf' });
+    expect(invoke).toHaveBeenCalledWith('save_export_file', {
+      filename: FILE.fileName,
+      dataB64: 'JVBERv8=',
+      filterName: 'PDF',
+      filterExt: 'pdf',
+    });
   });
 
   test("the host's failure text comes back as the error", async () => {
     const invoke = vi.fn(async () => Promise.reject('Не удалось сохранить файл: нет места'));
-    await expect(saveExportFile(FILE, { isDesktop: () => true, invoke: invoke as never })).rejects.toThrow('Не удалось сохранить файл: нет места');
+    await expect(saveExportFile(FILE, { isDesktop: () => true, invoke: invoke as never })).rejects.toThrow(
+      'Не удалось сохранить файл: нет места',
+    );
   });
 });
 

@@ -36,9 +36,15 @@ function offerDownload({ data, fileName }: ExportFile, doc: Document, revokeAfte
  * the operator cancelled), in a plain browser as a download.
  */
 export async function saveExportFile(file: ExportFile, options: SaveExportOptions = {}): Promise<boolean> {
-  if (!(options.isDesktop ?? isDesktopHost)()) return offerDownload(file, options.document ?? document, options.revokeAfterMs ?? REVOKE_AFTER_MS);
+  if (!(options.isDesktop ?? isDesktopHost)())
+    return offerDownload(file, options.document ?? document, options.revokeAfterMs ?? REVOKE_AFTER_MS);
   const call = commandCaller(options.invoke, 'Сохранение файла доступно только в desktop-приложении');
   const dataB64 = bytesToBase64(new Uint8Array(await file.data.arrayBuffer()));
-  const saved = await call<string | null>('save_export_file', { filename: file.fileName, dataB64, filterName: file.filterName, filterExt: file.filterExt });
+  const saved = await call<string | null>('save_export_file', {
+    filename: file.fileName,
+    dataB64,
+    filterName: file.filterName,
+    filterExt: file.filterExt,
+  });
   return typeof saved === 'string' && saved !== '';
 }

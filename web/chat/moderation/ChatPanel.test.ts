@@ -9,11 +9,19 @@ import { fakePanelDeps, message, person, session, type FakePanelOptions } from '
 
 async function panel(options: FakePanelOptions = {}) {
   const fake = fakePanelDeps(options);
-  const wrapper = mount(ChatPanel, { global: { plugins: [createPinia()], provide: { [CHAT_PANEL_DEPS_KEY as symbol]: fake.deps } }, attachTo: document.body });
+  const wrapper = mount(ChatPanel, {
+    global: { plugins: [createPinia()], provide: { [CHAT_PANEL_DEPS_KEY as symbol]: fake.deps } },
+    attachTo: document.body,
+  });
   await flushPromises();
-  const button = (label: string) => wrapper.findAll('button').find((b) => b.text() === label || b.text().startsWith(label));
+  const button = (label: string) =>
+    wrapper.findAll('button').find((b) => b.text() === label || b.text().startsWith(label));
   const select = async (title: string) => {
-    await wrapper.get('[data-testid="chat-list"]').findAll('button').find((b) => b.text().includes(title))!.trigger('click');
+    await wrapper
+      .get('[data-testid="chat-list"]')
+      .findAll('button')
+      .find((b) => b.text().includes(title))!
+      .trigger('click');
     await flushPromises();
   };
   return { ...fake, wrapper, button, select };
@@ -58,7 +66,10 @@ describe('the chat list', () => {
   });
 
   test('a row shows status, code and the total; the selected one its pending count', async () => {
-    const { wrapper, select } = await panel({ chats: [session(1, { status: 'paused', messagesCount: 7 })], data: { 1: { messages: [message(1), message(2)] } } });
+    const { wrapper, select } = await panel({
+      chats: [session(1, { status: 'paused', messagesCount: 7 })],
+      data: { 1: { messages: [message(1), message(2)] } },
+    });
     const row = () => wrapper.get('[data-testid="chat-list"] button');
     expect(row().text()).toBe('ЧЧат 1Пауза · c17');
     await select('Чат 1');
@@ -72,7 +83,10 @@ describe('the live tab', () => {
     await select('Чат 1');
     expect(button('Запустить')!.attributes('disabled')).toBeUndefined();
     expect(button('Пауза')).toBeUndefined();
-    expect(button('Лента')!.attributes()).toMatchObject({ disabled: '', title: 'Чат завершён — экран показывает закрытие' });
+    expect(button('Лента')!.attributes()).toMatchObject({
+      disabled: '',
+      title: 'Чат завершён — экран показывает закрытие',
+    });
     expect(button('QR')!.attributes()).toMatchObject({ disabled: '', title: 'Чат завершён — QR уже был на экране' });
     expect(wrapper.get('.preview__status').text()).toBe('В эфире');
   });
@@ -84,9 +98,14 @@ describe('the live tab', () => {
   });
 
   test('with moderation off and nothing pending, the pending filter says where the messages went', async () => {
-    const { wrapper, select } = await panel({ chats: [session(1, { moderation: 'off' })], data: { 1: { messages: [message(1, 'approved')] } } });
+    const { wrapper, select } = await panel({
+      chats: [session(1, { moderation: 'off' })],
+      data: { 1: { messages: [message(1, 'approved')] } },
+    });
     await select('Чат 1');
-    expect(wrapper.get('[data-testid="chat-messages"]').text()).toBe('Модерация выключена: сообщения публикуются сразу. Откройте «Опубликованные».');
+    expect(wrapper.get('[data-testid="chat-messages"]').text()).toBe(
+      'Модерация выключена: сообщения публикуются сразу. Откройте «Опубликованные».',
+    );
   });
 
   test('approving moves the card to the published filter at once', async () => {
@@ -124,22 +143,33 @@ describe('the live tab', () => {
     expect(card.get('.msg__author').text()).toBe('<b>Аня</b>');
     expect(card.findAll('b')).toHaveLength(0);
     expect(card.findAll('img').map((i) => i.attributes('src'))).toEqual(['https://svc.test/storage/p.jpg']);
-    expect(card.get('a').attributes()).toMatchObject({ href: 'https://svc.test/storage/p.jpg', target: '_blank', rel: 'noopener noreferrer' });
+    expect(card.get('a').attributes()).toMatchObject({
+      href: 'https://svc.test/storage/p.jpg',
+      target: '_blank',
+      rel: 'noopener noreferrer',
+    });
     expect(card.findAll('.msg__gone')).toHaveLength(2);
     expect(wrapper.findAll('a').some((a) => a.text() === 'Открыть гостевую')).toBe(false);
   });
 
   test('the state card follows the connection, the screen and the form', async () => {
-    const { wrapper, realtime, select } = await panel({ chats: [session(1, { allowQuestions: false, screen: { mode: 'wall', revision: 1, payload: null } })] });
+    const { wrapper, realtime, select } = await panel({
+      chats: [session(1, { allowQuestions: false, screen: { mode: 'wall', revision: 1, payload: null } })],
+    });
     await select('Чат 1');
     realtime.handlers.onConnectionState!('online');
     await flushPromises();
-    expect(wrapper.get('[data-testid="chat-state"]').text()).toBe('Состояние● Реалтайм активенЭкран: Лента сообщенийМодерация: ручнаяВопросы: выключены');
+    expect(wrapper.get('[data-testid="chat-state"]').text()).toBe(
+      'Состояние● Реалтайм активенЭкран: Лента сообщенийМодерация: ручнаяВопросы: выключены',
+    );
     expect(wrapper.get('[data-testid="chat-connection"]').text()).toBe('на связи');
   });
 
   test('the participants window lists, blocks and closes', async () => {
-    const { button, select } = await panel({ chats: [session(1)], data: { 1: { participants: [person(4, { name: 'Оля', messageCount: 3 })] } } });
+    const { button, select } = await panel({
+      chats: [session(1)],
+      data: { 1: { participants: [person(4, { name: 'Оля', messageCount: 3 })] } },
+    });
     await select('Чат 1');
     await button('Участники')!.trigger('click');
     await flushPromises();
@@ -204,7 +234,9 @@ describe('the design tab', () => {
     await select('Чат 1');
     await button('Оформление')!.trigger('click');
     await wrapper.get('[aria-label="Ручная модерация"]').setValue(false);
-    api.getSession.mockImplementation(async (id: number) => ({ data: { ...state.chats.find((c) => c.id === id)!, moderation: 'off' } }));
+    api.getSession.mockImplementation(async (id: number) => ({
+      data: { ...state.chats.find((c) => c.id === id)!, moderation: 'off' },
+    }));
     await button('Сохранить настройки')!.trigger('click');
     await flushPromises();
     expect(api.updateSession.mock.calls[0]![1].moderation).toBe('off');
@@ -215,7 +247,10 @@ describe('the design tab', () => {
 
 describe('the export tab', () => {
   test("cards are disabled until there is something to export; a click saves under the chat's code", async () => {
-    const { wrapper, button, select, saved } = await panel({ chats: [session(1, { publicCode: 'ab12' })], data: { 1: { messages: [message(1), message(2, 'approved')] } } });
+    const { wrapper, button, select, saved } = await panel({
+      chats: [session(1, { publicCode: 'ab12' })],
+      data: { 1: { messages: [message(1), message(2, 'approved')] } },
+    });
     await select('Чат 1');
     await button('Экспорт')!.trigger('click');
     const card = (kind: string) => wrapper.get(`[data-export="${kind}"]`);

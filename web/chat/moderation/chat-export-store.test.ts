@@ -9,7 +9,16 @@ describe('exports', () => {
     const photo = { id: 1, url: '/p/1.jpg' };
     const { panel, saveFile, saved } = await mounted({
       chats: [session(1, { publicCode: 'ab12' })],
-      data: { 1: { messages: [message(5, 'approved', { attachments: [photo, { ...photo, id: 2 }, { ...photo, id: 3, available: false }] }), message(6)] } },
+      data: {
+        1: {
+          messages: [
+            message(5, 'approved', {
+              attachments: [photo, { ...photo, id: 2 }, { ...photo, id: 3, available: false }],
+            }),
+            message(6),
+          ],
+        },
+      },
     });
     await panel.list.selectChat(1);
     let release: (value: boolean) => void = () => {};
@@ -23,7 +32,9 @@ describe('exports', () => {
     await panel.exports.runExport('csv');
     release(true);
     await running;
-    expect(saved).toEqual([{ fileName: 'chat-ab12-photos-2026-06-20_1907.zip', filterName: 'ZIP-архив', filterExt: 'zip' }]);
+    expect(saved).toEqual([
+      { fileName: 'chat-ab12-photos-2026-06-20_1907.zip', filterName: 'ZIP-архив', filterExt: 'zip' },
+    ]);
     expect([panel.exports.exportRunning, panel.feedback.noticeText]).toEqual(['', 'Архив с фотографиями сохранён (2)']);
   });
 

@@ -33,12 +33,15 @@ describe('avatars', () => {
   });
 
   test.each<[string | undefined, string, number]>([
-    ['  аня ', 'А', ([...'аня'].reduce((s, c) => s + c.codePointAt(0)!, 0)) % 360],
+    ['  аня ', 'А', [...'аня'].reduce((s, c) => s + c.codePointAt(0)!, 0) % 360],
     ['', 'Г', 1043 % 360],
     [undefined, 'Г', 1043 % 360],
-    ['😀 Оля', '😀', ([...'😀 Оля'].reduce((s, c) => s + c.codePointAt(0)!, 0)) % 360],
+    ['😀 Оля', '😀', [...'😀 Оля'].reduce((s, c) => s + c.codePointAt(0)!, 0) % 360],
   ])('a person %j: %s on hue %s and hue + 40', (name, letter, hue) => {
-    expect(personAvatar(name)).toEqual({ letter, background: `linear-gradient(135deg, hsl(${hue} 68% 58%), hsl(${(hue + 40) % 360} 68% 46%))` });
+    expect(personAvatar(name)).toEqual({
+      letter,
+      background: `linear-gradient(135deg, hsl(${hue} 68% 58%), hsl(${(hue + 40) % 360} 68% 46%))`,
+    });
   });
 
   test('a missing or blank author is "Гость"', () => {

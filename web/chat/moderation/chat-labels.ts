@@ -29,8 +29,16 @@ export const FILTERS: readonly { id: MessageFilter; label: string }[] = [
 
 export type ConnectionView = 'offline' | 'reconnecting' | 'online';
 
-export const CONNECTION_BADGE: Record<ConnectionView, string> = { online: 'на связи', reconnecting: 'переподключение', offline: 'офлайн' };
-export const CONNECTION_CHIP: Record<ConnectionView, string> = { online: 'На связи', reconnecting: 'Переподключение', offline: 'Офлайн' };
+export const CONNECTION_BADGE: Record<ConnectionView, string> = {
+  online: 'на связи',
+  reconnecting: 'переподключение',
+  offline: 'офлайн',
+};
+export const CONNECTION_CHIP: Record<ConnectionView, string> = {
+  online: 'На связи',
+  reconnecting: 'Переподключение',
+  offline: 'Офлайн',
+};
 export const CONNECTION_LINE: Record<ConnectionView, string> = {
   online: '● Реалтайм активен',
   reconnecting: '● Переподключение…',
@@ -41,7 +49,6 @@ export const CONNECTION_LINE: Record<ConnectionView, string> = {
 export const statusLabel = (status: string): string => STATUS_LABEL[status] ?? status;
 
 export const screenModeLabel = (mode: string): string => MODE_LABEL[mode] ?? 'Экран чата';
-
 
 /** The chat list's square avatar: its colour follows the title, so a chat keeps it. */
 export function chatAvatar(title: string): { letter: string; background: string } {
@@ -54,7 +61,8 @@ export function personAvatar(name: string | undefined): { letter: string; backgr
   return { letter: initialOf(trimmed), background: avatarBackground(trimmed) };
 }
 
-export const authorOf = (message: ChatMessage): string => message.participant?.name?.trim() || message.participantName?.trim() || 'Гость';
+export const authorOf = (message: ChatMessage): string =>
+  message.participant?.name?.trim() || message.participantName?.trim() || 'Гость';
 
 /** Hours and minutes of a message; empty when the service sent no readable time. */
 export function messageTime(createdAt: unknown): string {

@@ -23,7 +23,11 @@ describe('gates', () => {
     await first.panel.list.selectChat(1);
     first.panel.list.tab = 'export';
     await first.panel.list.mount(fakePanelDeps(TWO_CHATS).deps);
-    expect([first.panel.chat.selectedId, first.panel.list.tab, first.panel.moderation.messages]).toEqual([null, 'live', []]);
+    expect([first.panel.chat.selectedId, first.panel.list.tab, first.panel.moderation.messages]).toEqual([
+      null,
+      'live',
+      [],
+    ]);
     expect(first.realtime.client.stop).toHaveBeenCalled();
   });
 });
@@ -41,7 +45,10 @@ describe('selecting a chat', () => {
       ['subscribeModeration', 1, TOKEN],
       ['setModerationPoller'],
       ['setInitialModerationId', 13],
-      ['configure', { host: 'push.test', port: 6001, scheme: 'http', key: 'k', authEndpoint: `${BASE}/broadcasting/auth` }],
+      [
+        'configure',
+        { host: 'push.test', port: 6001, scheme: 'http', key: 'k', authEndpoint: `${BASE}/broadcasting/auth` },
+      ],
       ['start'],
     ]);
   });
@@ -62,7 +69,9 @@ describe('selecting a chat', () => {
   test('switching chats: a late answer of the chat left behind never lands in the one now shown', async () => {
     const { panel, api, realtime } = await mounted(TWO_CHATS);
     let answerFirst: () => void = () => {};
-    api.getSession.mockImplementationOnce((id: number) => new Promise((resolve) => (answerFirst = () => resolve({ data: session(id) }))));
+    api.getSession.mockImplementationOnce(
+      (id: number) => new Promise((resolve) => (answerFirst = () => resolve({ data: session(id) }))),
+    );
     const first = panel.list.selectChat(1);
     await panel.list.selectChat(2);
     answerFirst();
@@ -86,9 +95,20 @@ describe('selecting a chat', () => {
   });
 
   test('the settings form is filled from the chat at every load', async () => {
-    const { panel } = await mounted({ chats: [session(1, { maxMessageLength: 300, allowQuestions: false, theme: { primaryColor: '#db2777', logoText: 'Ю' } })] });
+    const { panel } = await mounted({
+      chats: [
+        session(1, { maxMessageLength: 300, allowQuestions: false, theme: { primaryColor: '#db2777', logoText: 'Ю' } }),
+      ],
+    });
     await panel.list.selectChat(1);
-    expect(panel.settings.form).toMatchObject({ title: 'Чат 1', maxMessageLength: 300, allowQuestions: false, primaryColor: '#db2777', background: '#0f1117', logoText: 'Ю' });
+    expect(panel.settings.form).toMatchObject({
+      title: 'Чат 1',
+      maxMessageLength: 300,
+      allowQuestions: false,
+      primaryColor: '#db2777',
+      background: '#0f1117',
+      logoText: 'Ю',
+    });
   });
 });
 
@@ -109,7 +129,12 @@ describe('realtime handlers', () => {
     realtime.handlers.onScreen!({ mode: 'wall', revision: 4, payload: null });
     realtime.handlers.onStatusChanged!('paused');
     realtime.handlers.onConnectionState!('online');
-    expect([panel.chat.screen.mode, panel.chat.selected?.status, panel.chat.connection, panel.chat.running]).toEqual(['wall', 'paused', 'online', true]);
+    expect([panel.chat.screen.mode, panel.chat.selected?.status, panel.chat.connection, panel.chat.running]).toEqual([
+      'wall',
+      'paused',
+      'online',
+      true,
+    ]);
   });
 });
 
@@ -117,7 +142,9 @@ test('what the client reports during a switch of chats stays with the chat left,
   const { panel, realtime, api } = await mounted(TWO_CHATS);
   await panel.list.selectChat(1);
   let answer: () => void = () => {};
-  api.getSession.mockImplementationOnce((id: number) => new Promise((resolve) => (answer = () => resolve({ data: session(id) }))));
+  api.getSession.mockImplementationOnce(
+    (id: number) => new Promise((resolve) => (answer = () => resolve({ data: session(id) }))),
+  );
   const switching = panel.list.selectChat(2);
   realtime.handlers.onModerationMessage!(message(15));
   realtime.handlers.onScreen!({ mode: 'wall', revision: 9, payload: null });
@@ -126,7 +153,9 @@ test('what the client reports during a switch of chats stays with the chat left,
   answer();
   await switching;
   await vi.advanceTimersByTimeAsync(MERGE_MS);
-  expect([panel.moderation.messages.map((m) => m.id), panel.chat.screen.revision, panel.chat.selected?.status]).toEqual([[21], 3, 'live']);
+  expect([panel.moderation.messages.map((m) => m.id), panel.chat.screen.revision, panel.chat.selected?.status]).toEqual(
+    [[21], 3, 'live'],
+  );
   realtime.handlers.onModerationMessage!(message(22));
   await vi.advanceTimersByTimeAsync(MERGE_MS);
   expect(panel.moderation.messages.map((m) => m.id)).toEqual([22, 21]);
@@ -173,7 +202,13 @@ describe('creating a chat', () => {
     await panel.list.createChat();
     expect(api.createSession).toHaveBeenCalledWith({ title: 'Юбилей Анны и Ильи', moderation: 'manual' });
     expect(panel.chat.selected?.title).toBe('Юбилей Анны и Ильи');
-    expect([panel.list.createOpen, panel.list.newTitle, panel.list.tab, panel.list.creating, panel.list.chats.length]).toEqual([false, '', 'live', false, 3]);
+    expect([
+      panel.list.createOpen,
+      panel.list.newTitle,
+      panel.list.tab,
+      panel.list.creating,
+      panel.list.chats.length,
+    ]).toEqual([false, '', 'live', false, 3]);
     expect(panel.feedback.noticeText).toBe('Чат создан. Запустите его и покажите QR гостям.');
   });
 
@@ -182,7 +217,11 @@ describe('creating a chat', () => {
     api.createSession.mockRejectedValueOnce(new Error('Превышен лимит чатов'));
     panel.list.newTitle = 'Ещё один';
     await panel.list.createChat();
-    expect([panel.feedback.errorText, panel.list.newTitle, panel.list.creating]).toEqual(['Превышен лимит чатов', 'Ещё один', false]);
+    expect([panel.feedback.errorText, panel.list.newTitle, panel.list.creating]).toEqual([
+      'Превышен лимит чатов',
+      'Ещё один',
+      false,
+    ]);
   });
 });
 
@@ -221,7 +260,12 @@ describe('records from the service', () => {
   test('records without a numeric id are left out of the lists', async () => {
     const { panel } = await mounted({
       chats: [session(1), { ...session(2), id: '2/../x' as never }, null as never, 'x' as never],
-      data: { 1: { messages: [message(3), { ...message(4), id: null as never }, null as never], participants: [null as never] } },
+      data: {
+        1: {
+          messages: [message(3), { ...message(4), id: null as never }, null as never],
+          participants: [null as never],
+        },
+      },
     });
     expect(panel.list.chats.map((c) => c.id)).toEqual([1]);
     await panel.list.selectChat(1);

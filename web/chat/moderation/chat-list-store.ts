@@ -79,7 +79,8 @@ export const useChatListStore = defineStore('chat-list', () => {
     const current = () => followed !== null && followed === chat.selected?.id;
     realtime = given.createRealtime({
       onModerationMessage: (message) => {
-        if (current() && typeof message.id === 'number' && Number.isSafeInteger(message.id)) moderation.queueMessage(message);
+        if (current() && typeof message.id === 'number' && Number.isSafeInteger(message.id))
+          moderation.queueMessage(message);
       },
       onScreen: (next) => {
         if (current()) chat.screen = next;
@@ -122,7 +123,11 @@ export const useChatListStore = defineStore('chat-list', () => {
     const d = chat.need();
     const api = d.api!;
     const askedAt = moderation.askedNow();
-    const [session, list, participants] = await Promise.all([api.getSession(id), api.listMessages(id, 'all'), api.listParticipants(id)]);
+    const [session, list, participants] = await Promise.all([
+      api.getSession(id),
+      api.listMessages(id, 'all'),
+      api.listParticipants(id),
+    ]);
     if (chat.mountedDeps() !== d || chat.selectedId !== id) return;
     const record = session?.data;
     if (record === null || typeof record !== 'object' || record.id !== id) throw new Error(BAD_ANSWER);

@@ -16,7 +16,10 @@ describe('moderating one message', () => {
     await panel.list.selectChat(1);
     let answer: () => void = () => {};
     api[action].mockImplementationOnce(() => new Promise<void>((resolve) => (answer = resolve)));
-    const done = panel.moderation.moderate(panel.moderation.messages.find((m) => m.id === id)!, action);
+    const done = panel.moderation.moderate(
+      panel.moderation.messages.find((m) => m.id === id)!,
+      action,
+    );
     expect(panel.moderation.messages.find((m) => m.id === id)!.status).toBe(shown);
     answer();
     await done;
@@ -27,7 +30,10 @@ describe('moderating one message', () => {
     const { panel, api } = await mounted(TWO_CHATS);
     await panel.list.selectChat(1);
     api.approve.mockRejectedValueOnce(new Error('Сообщение не найдено'));
-    await panel.moderation.moderate(panel.moderation.messages.find((m) => m.id === 11)!, 'approve');
+    await panel.moderation.moderate(
+      panel.moderation.messages.find((m) => m.id === 11)!,
+      'approve',
+    );
     expect(panel.moderation.messages.find((m) => m.id === 11)!.status).toBe('pending');
     expect(panel.feedback.errorText).toBe('Сообщение не найдено');
     await vi.advanceTimersByTimeAsync(5999);
@@ -49,7 +55,10 @@ test('a pushed copy older than a list asked for after it does not undo the list'
   const { panel, realtime } = await mounted(TWO_CHATS);
   await panel.list.selectChat(1);
   realtime.handlers.onModerationMessage!(message(11, 'pending'));
-  await panel.moderation.moderate(panel.moderation.messages.find((m) => m.id === 11)!, 'approve');
+  await panel.moderation.moderate(
+    panel.moderation.messages.find((m) => m.id === 11)!,
+    'approve',
+  );
   realtime.handlers.onModerationMessage!(message(16));
   await vi.advanceTimersByTimeAsync(MERGE_MS);
   expect(panel.moderation.messages.filter((m) => [11, 16].includes(m.id)).map((m) => [m.id, m.status])).toEqual([

@@ -29,7 +29,14 @@ export type ChatPanelApi = Pick<
 
 export type ChatPanelRealtime = Pick<
   RealtimeChatClient,
-  'configure' | 'subscribeModeration' | 'setModerationPoller' | 'setInitialModerationId' | 'setInitialScreenRevision' | 'start' | 'check' | 'stop'
+  | 'configure'
+  | 'subscribeModeration'
+  | 'setModerationPoller'
+  | 'setInitialModerationId'
+  | 'setInitialScreenRevision'
+  | 'start'
+  | 'check'
+  | 'stop'
 >;
 
 /** Everything the chat panel reaches outside itself; tests hand in fakes. */

@@ -10,7 +10,10 @@ describe('participants', () => {
     await panel.people.openParticipants();
     await panel.people.toggleBlock(panel.people.participants[0]!);
     expect(api.blockParticipant).toHaveBeenCalledWith(1, 1, 'Заблокирован оператором');
-    expect(panel.people.participants[0]).toMatchObject({ bannedAt: '2026-06-20T19:07:00.000Z', bannedReason: 'Заблокирован оператором' });
+    expect(panel.people.participants[0]).toMatchObject({
+      bannedAt: '2026-06-20T19:07:00.000Z',
+      bannedReason: 'Заблокирован оператором',
+    });
     expect(panel.feedback.noticeText).toBe('Участник заблокирован');
     await panel.people.toggleBlock(panel.people.participants[1]!);
     expect(api.unblockParticipant).toHaveBeenCalledWith(1, 2);

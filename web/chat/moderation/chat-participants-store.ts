@@ -32,10 +32,14 @@ export const useChatParticipantsStore = defineStore('chat-participants', () => {
     const d = chat.need();
     if (id === null || !d.api) return;
     const blocking = !person.bannedAt;
-    const done = await feedback.attempt(() => (blocking ? d.api!.blockParticipant(id, person.id, BLOCK_REASON) : d.api!.unblockParticipant(id, person.id)));
+    const done = await feedback.attempt(() =>
+      blocking ? d.api!.blockParticipant(id, person.id, BLOCK_REASON) : d.api!.unblockParticipant(id, person.id),
+    );
     if (!done || chat.selectedId !== id) return;
     participants.value = participants.value.map((p) =>
-      p.id === person.id ? { ...p, bannedAt: blocking ? d.now().toISOString() : null, bannedReason: blocking ? BLOCK_REASON : null } : p,
+      p.id === person.id
+        ? { ...p, bannedAt: blocking ? d.now().toISOString() : null, bannedReason: blocking ? BLOCK_REASON : null }
+        : p,
     );
     feedback.showNotice(blocking ? 'Участник заблокирован' : 'Блокировка снята');
   }

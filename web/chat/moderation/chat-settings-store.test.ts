@@ -20,11 +20,15 @@ describe('saving the settings', () => {
   });
 
   test('sends trimmed texts and the theme, keeps a logo text through saves, and reloads the chat', async () => {
-    const { panel, api, state } = await mounted({ chats: [session(1, { welcomeMessage: ' Пишите! ', theme: { logoText: 'А+И', fontScale: 1.15 } })] });
+    const { panel, api, state } = await mounted({
+      chats: [session(1, { welcomeMessage: ' Пишите! ', theme: { logoText: 'А+И', fontScale: 1.15 } })],
+    });
     await panel.list.selectChat(1);
     panel.settings.form.title = '  Новое имя  ';
     panel.settings.form.moderation = 'off';
-    api.getSession.mockImplementation(async (id: number) => ({ data: { ...state.chats.find((c) => c.id === id)!, title: 'Новое имя', moderation: 'off' } }));
+    api.getSession.mockImplementation(async (id: number) => ({
+      data: { ...state.chats.find((c) => c.id === id)!, title: 'Новое имя', moderation: 'off' },
+    }));
     await panel.settings.saveSettings();
     expect(api.updateSession).toHaveBeenCalledWith(1, {
       title: 'Новое имя',
@@ -32,7 +36,16 @@ describe('saving the settings', () => {
       moderation: 'off',
       allow_questions: true,
       max_message_length: 500,
-      theme: { primaryColor: '#7a6bff', background: '#0f1117', fontScale: 1.15, showAvatars: true, showQr: true, animate: true, showTitle: true, logoText: 'А+И' },
+      theme: {
+        primaryColor: '#7a6bff',
+        background: '#0f1117',
+        fontScale: 1.15,
+        showAvatars: true,
+        showQr: true,
+        animate: true,
+        showTitle: true,
+        logoText: 'А+И',
+      },
     });
     expect(panel.feedback.noticeText).toBe('Настройки сохранены — экран обновится сам');
     expect([panel.chat.moderationOff, panel.settings.saving]).toEqual([true, false]);
@@ -46,6 +59,10 @@ describe('saving the settings', () => {
     panel.settings.form.title = 'Моё';
     api.updateSession.mockRejectedValueOnce(new Error('Название слишком длинное'));
     await panel.settings.saveSettings();
-    expect([panel.settings.form.title, panel.feedback.errorText, panel.settings.saving]).toEqual(['Моё', 'Название слишком длинное', false]);
+    expect([panel.settings.form.title, panel.feedback.errorText, panel.settings.saving]).toEqual([
+      'Моё',
+      'Название слишком длинное',
+      false,
+    ]);
   });
 });

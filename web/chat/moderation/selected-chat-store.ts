@@ -8,7 +8,10 @@ import type { ChatPanelDeps } from './chat-panel-deps';
 import { useChatFeedbackStore } from './chat-feedback-store';
 
 const isScreenState = (value: unknown): value is ChatScreenState =>
-  value !== null && typeof value === 'object' && typeof (value as ChatScreenState).mode === 'string' && Number.isFinite((value as ChatScreenState).revision);
+  value !== null &&
+  typeof value === 'object' &&
+  typeof (value as ChatScreenState).mode === 'string' &&
+  Number.isFinite((value as ChatScreenState).revision);
 
 /** How the chat shown is fetched again; the chat list fills it in, since a load reaches every part of the panel. */
 export interface ChatReloads {
@@ -86,7 +89,13 @@ export const useSelectedChatStore = defineStore('chat-selected', () => {
     if (id === null || !d.api) return;
     await feedback.attempt(async () => {
       await d.api!.setStatus(id, status);
-      feedback.showNotice(status === 'live' ? 'Чат запущен — гости могут писать' : status === 'paused' ? 'Приём сообщений приостановлен' : 'Чат завершён');
+      feedback.showNotice(
+        status === 'live'
+          ? 'Чат запущен — гости могут писать'
+          : status === 'paused'
+            ? 'Приём сообщений приостановлен'
+            : 'Чат завершён',
+      );
       await reloads?.all(id);
     });
   }

@@ -1,15 +1,30 @@
 import { describe, expect, test } from 'vitest';
-import { clampLength, emptySettingsForm, lengthFromField, previewBackground, sameColour, settingsFormOf } from './settings-form';
+import {
+  clampLength,
+  emptySettingsForm,
+  lengthFromField,
+  previewBackground,
+  sameColour,
+  settingsFormOf,
+} from './settings-form';
 import { session } from './testing/fake-chat-panel';
 
 describe('the form from a chat', () => {
   test('absent values take the defaults; anything but false turns a switch on', () => {
-    const form = settingsFormOf(session(1, { welcomeMessage: null, allowQuestions: undefined, theme: { showAvatars: 0 as never, showQr: false } }));
+    const form = settingsFormOf(
+      session(1, {
+        welcomeMessage: null,
+        allowQuestions: undefined,
+        theme: { showAvatars: 0 as never, showQr: false },
+      }),
+    );
     expect(form).toEqual({ ...emptySettingsForm(), title: 'Чат 1', showQr: false });
   });
 
   test('values of the wrong kind from the service fall back field by field', () => {
-    const form = settingsFormOf(session(1, { title: 5 as never, maxMessageLength: '300' as never, theme: 'dark' as never }));
+    const form = settingsFormOf(
+      session(1, { title: 5 as never, maxMessageLength: '300' as never, theme: 'dark' as never }),
+    );
     expect(form).toEqual(emptySettingsForm());
   });
 

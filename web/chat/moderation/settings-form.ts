@@ -58,7 +58,8 @@ export const emptySettingsForm = (): SettingsForm => ({
 });
 
 const text = (value: unknown, fallback: string) => (typeof value === 'string' ? value : fallback);
-const finite = (value: unknown, fallback: number) => (typeof value === 'number' && Number.isFinite(value) ? value : fallback);
+const finite = (value: unknown, fallback: number) =>
+  typeof value === 'number' && Number.isFinite(value) ? value : fallback;
 const onUnlessFalse = (value: unknown) => value !== false;
 
 /** The form as the service last described the chat; a record of the wrong shape falls back to the defaults field by field. */

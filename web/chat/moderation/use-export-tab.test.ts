@@ -1,7 +1,8 @@
 import { expect, test } from 'vitest';
 import { exportCards } from './use-export-tab';
 
-const view = (counts: Parameters<typeof exportCards>[0]) => exportCards(counts).map((c) => [c.kind, c.label, c.disabled, c.emptyHint, c.facts.join(' / ')]);
+const view = (counts: Parameters<typeof exportCards>[0]) =>
+  exportCards(counts).map((c) => [c.kind, c.label, c.disabled, c.emptyHint, c.facts.join(' / ')]);
 
 test.each<[string, Parameters<typeof exportCards>[0], unknown[]]>([
   [

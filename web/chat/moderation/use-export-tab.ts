@@ -65,7 +65,12 @@ export function useExportTab() {
   return {
     store,
     cards: computed(() =>
-      exportCards({ approved: moderation.approved.length, photos: moderation.photoCount, messages: moderation.messages.length, running: store.exportRunning }),
+      exportCards({
+        approved: moderation.approved.length,
+        photos: moderation.photoCount,
+        messages: moderation.messages.length,
+        running: store.exportRunning,
+      }),
     ),
   };
 }

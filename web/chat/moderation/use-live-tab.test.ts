@@ -23,7 +23,10 @@ describe('message cards', () => {
     ['//evil.test/p.jpg', undefined, 'https://evil.test/p.jpg'],
     [42, undefined, null],
   ])('photo %j (available %j) shows as %j', (url, available, src) => {
-    const photos = photosOf(message(1, 'approved', { attachments: [{ id: 7, url: url as string, available }] }), 'https://svc.test/api/v1');
+    const photos = photosOf(
+      message(1, 'approved', { attachments: [{ id: 7, url: url as string, available }] }),
+      'https://svc.test/api/v1',
+    );
     expect(photos).toEqual([{ key: 7, src }]);
   });
 
@@ -36,7 +39,9 @@ describe('message cards', () => {
     ['pending', true, 'Модерация выключена: сообщения публикуются сразу. Откройте «Опубликованные».'],
     ['approved', true, 'Пока никто не написал. Покажите гостям QR-код.'],
     ['rejected', false, 'Отклонённых сообщений нет.'],
-  ])('an empty %s list (moderation off: %s) says %s', (filter, off, text) => expect(emptyListText(filter, off)).toBe(text));
+  ])('an empty %s list (moderation off: %s) says %s', (filter, off, text) =>
+    expect(emptyListText(filter, off)).toBe(text),
+  );
 });
 
 describe('the small copy of the screen', () => {

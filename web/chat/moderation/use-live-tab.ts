@@ -45,7 +45,10 @@ export interface ShownPhoto {
 /** Photos as the card shows them; an address of any other scheme is never an image or a link. */
 export function photosOf(message: ChatMessage, baseUrl: string): ShownPhoto[] {
   const attachments = Array.isArray(message.attachments) ? message.attachments : [];
-  return attachments.map((a, index) => ({ key: typeof a?.id === 'number' ? a.id : -index - 1, src: a?.available === false ? null : serviceAddress(a?.url, baseUrl) }));
+  return attachments.map((a, index) => ({
+    key: typeof a?.id === 'number' ? a.id : -index - 1,
+    src: a?.available === false ? null : serviceAddress(a?.url, baseUrl),
+  }));
 }
 
 export const messageText = (message: ChatMessage): string => (typeof message.body === 'string' ? message.body : '');
@@ -67,8 +70,12 @@ export function useLiveTab() {
     filters: FILTERS,
     paused,
     archived: computed(() => status.value === 'archived'),
-    wallTitle: computed(() => (ended.value ? 'Чат завершён — экран показывает закрытие' : 'Показать на экране ленту сообщений')),
-    qrTitle: computed(() => (ended.value ? 'Чат завершён — QR уже был на экране' : 'Показать на экране QR и приглашение')),
+    wallTitle: computed(() =>
+      ended.value ? 'Чат завершён — экран показывает закрытие' : 'Показать на экране ленту сообщений',
+    ),
+    qrTitle: computed(() =>
+      ended.value ? 'Чат завершён — QR уже был на экране' : 'Показать на экране QR и приглашение',
+    ),
     chip: computed(() => CONNECTION_CHIP[chat.connection]),
     connectionLine: computed(() => CONNECTION_LINE[chat.connection]),
     modeLabel: computed(() => screenModeLabel(String(chat.screen.mode))),

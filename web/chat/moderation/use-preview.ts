@@ -13,7 +13,8 @@ export function previewStatus(status: string): string {
 }
 
 /** The three newest published messages, oldest first, as the wall would show its end. */
-export const previewMessages = (approvedNewestFirst: readonly ChatMessage[]): ChatMessage[] => approvedNewestFirst.slice(0, 3).reverse();
+export const previewMessages = (approvedNewestFirst: readonly ChatMessage[]): ChatMessage[] =>
+  approvedNewestFirst.slice(0, 3).reverse();
 
 /** The live tab's small copy of the audience screen, drawn from the settings form as it stands. */
 export function usePreview() {

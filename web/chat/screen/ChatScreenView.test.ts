@@ -30,7 +30,17 @@ vi.mock('../client/realtime-client', async (original) => ({
   RealtimeChatClient: class {
     constructor({ handlers }: { handlers: RealtimeChatHandlers }) {
       service.handlers = handlers;
-      const names = ['setPublicCode', 'setPoller', 'setInitialScreenRevision', 'setInitialPublicFeedId', 'configure', 'subscribePublic', 'start', 'check', 'stop'];
+      const names = [
+        'setPublicCode',
+        'setPoller',
+        'setInitialScreenRevision',
+        'setInitialPublicFeedId',
+        'configure',
+        'subscribePublic',
+        'start',
+        'check',
+        'stop',
+      ];
       service.client = Object.fromEntries(names.map((n) => [n, vi.fn()]));
       Object.assign(this, service.client);
     }
@@ -41,11 +51,31 @@ const { default: ChatScreenView } = await import('./ChatScreenView.vue');
 
 const BASE = 'https://svc.example/api/v1';
 const chat = (extra: Partial<ChatSession> = {}): ChatSession => ({
-  id: 7, title: 'Юбилей Анны', publicCode: 'ab12', status: 'live', messagesCount: 0, screen: { mode: 'wall', revision: 1, payload: null },
-  guestUrl: 'https://chat.example/c/ab12/', moderation: 'manual', maxMessageLength: 500, ...extra,
+  id: 7,
+  title: 'Юбилей Анны',
+  publicCode: 'ab12',
+  status: 'live',
+  messagesCount: 0,
+  screen: { mode: 'wall', revision: 1, payload: null },
+  guestUrl: 'https://chat.example/c/ab12/',
+  moderation: 'manual',
+  maxMessageLength: 500,
+  ...extra,
 });
-const msg = (id: number, extra: Partial<ChatMessage> = {}): ChatMessage => ({ id, status: 'approved', isPublic: true, body: `сообщение ${id}`, participantName: 'Аня', createdAt: '', ...extra });
-const screenOf = (mode: string, revision = 1, payload: ChatScreenState['payload'] = null): ChatScreenState => ({ mode, revision, payload });
+const msg = (id: number, extra: Partial<ChatMessage> = {}): ChatMessage => ({
+  id,
+  status: 'approved',
+  isPublic: true,
+  body: `сообщение ${id}`,
+  participantName: 'Аня',
+  createdAt: '',
+  ...extra,
+});
+const screenOf = (mode: string, revision = 1, payload: ChatScreenState['payload'] = null): ChatScreenState => ({
+  mode,
+  revision,
+  payload,
+});
 
 function answer({ card = chat(), state = screenOf('wall'), feed = [] as ChatMessage[] } = {}) {
   service.card = async () => ({ data: card });
@@ -89,17 +119,84 @@ afterEach(() => {
 
 describe('which picture shows', () => {
   test.each<[string, Props, () => void, string[]]>([
-    ['an empty public code', { block: { publicCode: '' }, apiBase: BASE }, () => {}, ['Tarvelo Chat', 'Чат временно недоступен']],
-    ['no service', { block: { publicCode: 'ab12' }, apiBase: '' }, () => {}, ['Tarvelo Chat', 'Чат временно недоступен']],
-    ['a card that fails', { block: { publicCode: 'ab12' }, apiBase: BASE }, () => (service.card = async () => { throw new Error('down'); }), ['Чат временно недоступен']],
-    ['a finished chat', { block: { publicCode: 'ab12' }, apiBase: BASE }, () => answer({ card: chat({ status: 'finished' }) }), ['Было здорово!', 'Сервис предоставлен Tarvelo']],
-    ['the service mode "closed" while live', { block: { publicCode: 'ab12' }, apiBase: BASE }, () => answer({ state: screenOf('closed') }), ['Было здорово!']],
-    ['the service mode "fallback"', { block: { publicCode: 'ab12' }, apiBase: BASE }, () => answer({ state: screenOf('fallback') }), ['•••', 'Ждём ваши сообщения']],
-    ['an empty wall', { block: { publicCode: 'ab12' }, apiBase: BASE }, () => {}, ['Ждём ваши сообщения', 'В эфире', 'Сканируй и пиши на экран']],
-    ['a paused chat waiting', { block: { publicCode: 'ab12' }, apiBase: BASE }, () => answer({ card: chat({ status: 'paused' }), state: screenOf('waiting') }), ['Пауза', 'Приём сообщений временно остановлен']],
-    ['the invitation', { block: { publicCode: 'ab12' }, apiBase: BASE }, () => answer({ state: screenOf('welcome_qr'), feed: [msg(3, { body: '  Горько!  ' })] }), ['Живой чат с залом', 'Пишите в чат — сообщения появятся на экране', 'Наведите камеру телефона на QR-код', 'chat.example/c/ab12', 'Уже в чате', 'Горько!', '— Аня']],
-    ['a highlighted message not held', { block: { publicCode: 'ab12' }, apiBase: BASE }, () => answer({ state: screenOf('highlighted_message', 1, { messageId: 999 }), feed: [msg(3)] }), ['Юбилей Анны']],
-    ['a question', { block: { publicCode: 'ab12' }, apiBase: BASE }, () => answer({ state: screenOf('question', 1, { questionId: 3 }), feed: [msg(3, { type: 'question', body: '' })] }), ['Вопрос из зала', 'Фотография']],
+    [
+      'an empty public code',
+      { block: { publicCode: '' }, apiBase: BASE },
+      () => {},
+      ['Tarvelo Chat', 'Чат временно недоступен'],
+    ],
+    [
+      'no service',
+      { block: { publicCode: 'ab12' }, apiBase: '' },
+      () => {},
+      ['Tarvelo Chat', 'Чат временно недоступен'],
+    ],
+    [
+      'a card that fails',
+      { block: { publicCode: 'ab12' }, apiBase: BASE },
+      () =>
+        (service.card = async () => {
+          throw new Error('down');
+        }),
+      ['Чат временно недоступен'],
+    ],
+    [
+      'a finished chat',
+      { block: { publicCode: 'ab12' }, apiBase: BASE },
+      () => answer({ card: chat({ status: 'finished' }) }),
+      ['Было здорово!', 'Сервис предоставлен Tarvelo'],
+    ],
+    [
+      'the service mode "closed" while live',
+      { block: { publicCode: 'ab12' }, apiBase: BASE },
+      () => answer({ state: screenOf('closed') }),
+      ['Было здорово!'],
+    ],
+    [
+      'the service mode "fallback"',
+      { block: { publicCode: 'ab12' }, apiBase: BASE },
+      () => answer({ state: screenOf('fallback') }),
+      ['•••', 'Ждём ваши сообщения'],
+    ],
+    [
+      'an empty wall',
+      { block: { publicCode: 'ab12' }, apiBase: BASE },
+      () => {},
+      ['Ждём ваши сообщения', 'В эфире', 'Сканируй и пиши на экран'],
+    ],
+    [
+      'a paused chat waiting',
+      { block: { publicCode: 'ab12' }, apiBase: BASE },
+      () => answer({ card: chat({ status: 'paused' }), state: screenOf('waiting') }),
+      ['Пауза', 'Приём сообщений временно остановлен'],
+    ],
+    [
+      'the invitation',
+      { block: { publicCode: 'ab12' }, apiBase: BASE },
+      () => answer({ state: screenOf('welcome_qr'), feed: [msg(3, { body: '  Горько!  ' })] }),
+      [
+        'Живой чат с залом',
+        'Пишите в чат — сообщения появятся на экране',
+        'Наведите камеру телефона на QR-код',
+        'chat.example/c/ab12',
+        'Уже в чате',
+        'Горько!',
+        '— Аня',
+      ],
+    ],
+    [
+      'a highlighted message not held',
+      { block: { publicCode: 'ab12' }, apiBase: BASE },
+      () => answer({ state: screenOf('highlighted_message', 1, { messageId: 999 }), feed: [msg(3)] }),
+      ['Юбилей Анны'],
+    ],
+    [
+      'a question',
+      { block: { publicCode: 'ab12' }, apiBase: BASE },
+      () =>
+        answer({ state: screenOf('question', 1, { questionId: 3 }), feed: [msg(3, { type: 'question', body: '' })] }),
+      ['Вопрос из зала', 'Фотография'],
+    ],
   ])('%s', async (_, props, arrange, texts) => {
     arrange();
     const view = await show(props);
@@ -166,10 +263,23 @@ describe('running', () => {
 
   test.each<[string, () => void]>([
     ['a title that is a number', () => answer({ card: chat({ title: 5 as never }) })],
-    ['a welcome text that is a record', () => answer({ card: chat({ welcomeMessage: {} as never }), state: screenOf('welcome_qr') })],
-    ['a guest address that is a number', () => answer({ card: chat({ guestUrl: 5 as never }), state: screenOf('welcome_qr') })],
-    ['a public code that is a number', () => answer({ card: chat({ publicCode: 5 as never }), state: screenOf('welcome_qr') })],
-    ['a theme of the wrong types', () => answer({ card: chat({ theme: { primaryColor: 5, background: {}, fontScale: 'big', logoText: 7 } as never }) })],
+    [
+      'a welcome text that is a record',
+      () => answer({ card: chat({ welcomeMessage: {} as never }), state: screenOf('welcome_qr') }),
+    ],
+    [
+      'a guest address that is a number',
+      () => answer({ card: chat({ guestUrl: 5 as never }), state: screenOf('welcome_qr') }),
+    ],
+    [
+      'a public code that is a number',
+      () => answer({ card: chat({ publicCode: 5 as never }), state: screenOf('welcome_qr') }),
+    ],
+    [
+      'a theme of the wrong types',
+      () =>
+        answer({ card: chat({ theme: { primaryColor: 5, background: {}, fontScale: 'big', logoText: 7 } as never }) }),
+    ],
     ['a theme that is text', () => answer({ card: chat({ theme: 'dark' as never }) })],
     ['a status that is a number', () => answer({ card: chat({ status: 3 as never }) })],
     ['a screen without a payload', () => answer({ state: { mode: 'highlighted_message', revision: 1 } as never })],

@@ -2,9 +2,17 @@ import { describe, expect, test } from 'vitest';
 import type { ChatMessage } from '../client/chat-records';
 import { holdMessage, wallOf } from './held-messages';
 
-const m = (id: number, extra: Partial<ChatMessage> = {}): ChatMessage => ({ id, status: 'approved', isPublic: true, body: `m${id}`, createdAt: '', ...extra });
+const m = (id: number, extra: Partial<ChatMessage> = {}): ChatMessage => ({
+  id,
+  status: 'approved',
+  isPublic: true,
+  body: `m${id}`,
+  createdAt: '',
+  ...extra,
+});
 const ids = (list: ChatMessage[]) => list.map((x) => x.id);
-const holdAll = (incoming: number[], limit?: number, start: ChatMessage[] = []) => incoming.reduce((held, id) => holdMessage(held, m(id), limit), start);
+const holdAll = (incoming: number[], limit?: number, start: ChatMessage[] = []) =>
+  incoming.reduce((held, id) => holdMessage(held, m(id), limit), start);
 const range = (from: number, to: number) => Array.from({ length: to - from + 1 }, (_, i) => from + i);
 
 describe('the held list', () => {
@@ -31,7 +39,12 @@ describe('the held list', () => {
 
 describe('the wall', () => {
   test('shows the newest 30 published messages, oldest at the top', () => {
-    const held = [...holdAll(range(1, 40)), m(41, { status: 'rejected' }), m(42, { isPublic: false }), m(43, { status: 'pending' })];
+    const held = [
+      ...holdAll(range(1, 40)),
+      m(41, { status: 'rejected' }),
+      m(42, { isPublic: false }),
+      m(43, { status: 'pending' }),
+    ];
     expect(ids(wallOf(held))).toEqual(range(11, 40));
   });
 });

@@ -1,8 +1,24 @@
 import { describe, expect, test } from 'vitest';
 import type { ChatMessage } from '../client/chat-records';
-import { avatarBackground, fontScaleOf, initialOf, latestLine, linkText, screenBackground, screenTheme, watermarkImage, withAlpha } from './screen-look';
+import {
+  avatarBackground,
+  fontScaleOf,
+  initialOf,
+  latestLine,
+  linkText,
+  screenBackground,
+  screenTheme,
+  watermarkImage,
+  withAlpha,
+} from './screen-look';
 
-const msg = (extra: Partial<ChatMessage>): ChatMessage => ({ id: 1, status: 'approved', isPublic: true, createdAt: '', ...extra });
+const msg = (extra: Partial<ChatMessage>): ChatMessage => ({
+  id: 1,
+  status: 'approved',
+  isPublic: true,
+  createdAt: '',
+  ...extra,
+});
 
 describe('colours', () => {
   test.each<[unknown, string]>([
@@ -28,13 +44,27 @@ describe('colours', () => {
 });
 
 describe('theme', () => {
-  test.each<[unknown, number]>([[3, 1.6], [0.5, 0.7], ['abc', 1], [undefined, 1], [1.15, 1.15], ['1.3', 1.3], [Number.POSITIVE_INFINITY, 1]])('a text size factor of %j shows at %d', (value, scale) => {
+  test.each<[unknown, number]>([
+    [3, 1.6],
+    [0.5, 0.7],
+    ['abc', 1],
+    [undefined, 1],
+    [1.15, 1.15],
+    ['1.3', 1.3],
+    [Number.POSITIVE_INFINITY, 1],
+  ])('a text size factor of %j shows at %d', (value, scale) => {
     expect(fontScaleOf(value)).toBe(scale);
   });
 
   test('flags are on unless false, colours default to the stage ones', () => {
     expect(screenTheme({ showQr: false, showAvatars: 0 as never, primaryColor: '' })).toEqual({
-      accent: '#8b7bff', background: '#0f1117', scale: 1, avatars: true, qr: false, animate: true, showTitle: true,
+      accent: '#8b7bff',
+      background: '#0f1117',
+      scale: 1,
+      avatars: true,
+      qr: false,
+      animate: true,
+      showTitle: true,
     });
   });
 });
@@ -64,7 +94,9 @@ describe('texts', () => {
   test('the watermark drops markup characters, cuts to 40 and encodes the SVG', () => {
     const image = watermarkImage(`<script>"a'b&c\\</script>${'x'.repeat(50)}`);
     const svg = decodeURIComponent(image.replace('data:image/svg+xml;charset=utf-8,', ''));
-    expect(svg).toContain(`>scripta'b`.replace("'", '') + 'c/script' + 'x'.repeat(40 - 'scriptabc/script'.length) + '</text>');
+    expect(svg).toContain(
+      `>scripta'b`.replace("'", '') + 'c/script' + 'x'.repeat(40 - 'scriptabc/script'.length) + '</text>',
+    );
     expect(image).not.toMatch(/[<>"' ]/);
     expect(watermarkImage(undefined)).toContain('Tarvelo');
   });

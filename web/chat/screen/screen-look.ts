@@ -47,7 +47,8 @@ export interface ScreenTheme {
 }
 
 const flag = (value: unknown) => value !== false;
-const colorText = (value: unknown, fallback: string) => (typeof value === 'string' && value.trim() !== '' ? value : fallback);
+const colorText = (value: unknown, fallback: string) =>
+  typeof value === 'string' && value.trim() !== '' ? value : fallback;
 
 export function fontScaleOf(value: unknown): number {
   const scale = value === undefined ? 1 : Number(value);

@@ -19,7 +19,20 @@ export interface ChatScreenOptions {
   guestUrl?: string;
   feedElement?: Ref<HTMLElement | null>;
   makeApi?: (baseUrl: string) => Pick<ChatApi, 'card' | 'feed' | 'publicState'>;
-  makeClient?: (handlers: RealtimeChatHandlers) => Pick<RealtimeChatClient, 'setPublicCode' | 'setPoller' | 'setInitialScreenRevision' | 'setInitialPublicFeedId' | 'configure' | 'subscribePublic' | 'start' | 'check' | 'stop'>;
+  makeClient?: (
+    handlers: RealtimeChatHandlers,
+  ) => Pick<
+    RealtimeChatClient,
+    | 'setPublicCode'
+    | 'setPoller'
+    | 'setInitialScreenRevision'
+    | 'setInitialPublicFeedId'
+    | 'configure'
+    | 'subscribePublic'
+    | 'start'
+    | 'check'
+    | 'stop'
+  >;
   realtimeConfig?: () => RealtimeChatConfig | null;
 }
 
@@ -29,7 +42,12 @@ const trimmed = (value: unknown) => (typeof value === 'string' ? value.trim() : 
 /** Whether a refreshed card says anything the screen shows differently. */
 function cardChanged(held: ChatSession | null, next: ChatSession): boolean {
   if (!held) return true;
-  return held.status !== next.status || held.title !== next.title || held.welcomeMessage !== next.welcomeMessage || JSON.stringify(held.theme) !== JSON.stringify(next.theme);
+  return (
+    held.status !== next.status ||
+    held.title !== next.title ||
+    held.welcomeMessage !== next.welcomeMessage ||
+    JSON.stringify(held.theme) !== JSON.stringify(next.theme)
+  );
 }
 
 /** The audience screen of one chat: what the service says to show, kept current by push and poll. */
@@ -56,7 +74,12 @@ export function useChatScreen(options: ChatScreenOptions) {
   const mode = computed(() => (closed.value ? 'closed' : screen.value.mode));
   const single = computed(() => {
     const payload = screen.value.payload;
-    const id = mode.value === 'highlighted_message' ? payload?.messageId : mode.value === 'question' ? payload?.questionId : undefined;
+    const id =
+      mode.value === 'highlighted_message'
+        ? payload?.messageId
+        : mode.value === 'question'
+          ? payload?.questionId
+          : undefined;
     return id === undefined ? null : (messages.value.find((m) => m.id === id) ?? null);
   });
   const wall = computed(() => wallOf(messages.value));
@@ -69,7 +92,9 @@ export function useChatScreen(options: ChatScreenOptions) {
   const link = computed(() => linkText(card.value?.guestUrl, options.guestUrl, BUILT_IN_GUEST_PAGE));
   const background = computed(() => screenBackground(theme.value.accent, theme.value.background));
   // The service's title may be anything; the watermark draws text only.
-  const watermark = computed(() => watermarkImage(typeof card.value?.title === 'string' ? card.value.title : undefined));
+  const watermark = computed(() =>
+    watermarkImage(typeof card.value?.title === 'string' ? card.value.title : undefined),
+  );
 
   let disposed = false;
   let client: ReturnType<typeof makeClient> | null = null;
@@ -177,8 +202,31 @@ export function useChatScreen(options: ChatScreenOptions) {
   onUnmounted(unmount);
 
   return {
-    card, screen, messages, loaded, failed, qrUrl, qrFailed, qrReady, siteQrUrl, siteQrFailed, siteQrReady,
-    closed, mode, single, wall, latest, title, theme, welcome, live, paused, link, background, watermark, code,
+    card,
+    screen,
+    messages,
+    loaded,
+    failed,
+    qrUrl,
+    qrFailed,
+    qrReady,
+    siteQrUrl,
+    siteQrFailed,
+    siteQrReady,
+    closed,
+    mode,
+    single,
+    wall,
+    latest,
+    title,
+    theme,
+    welcome,
+    live,
+    paused,
+    link,
+    background,
+    watermark,
+    code,
     scrollToEnd,
   };
 }

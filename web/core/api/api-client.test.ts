@@ -7,7 +7,11 @@ const SERVICE = 'https://service.tarvelo.example';
 
 function tokensFor(origin: string | null, token = 't-1'): TokenStore {
   const values = new Map<string, string>();
-  const storage = { getItem: (k: string) => values.get(k) ?? null, setItem: (k: string, v: string) => void values.set(k, v), removeItem: (k: string) => void values.delete(k) };
+  const storage = {
+    getItem: (k: string) => values.get(k) ?? null,
+    setItem: (k: string, v: string) => void values.set(k, v),
+    removeItem: (k: string) => void values.delete(k),
+  };
   const store = createPageTokenStore(storage);
   if (origin) void store.setToken(token, origin);
   return store;
@@ -15,12 +19,17 @@ function tokensFor(origin: string | null, token = 't-1'): TokenStore {
 
 function client(answer: () => Promise<Response> | Response, options: { baseUrl?: string; tokens?: TokenStore } = {}) {
   const fetchImpl = vi.fn(async (_url: string, _init?: RequestInit) => answer());
-  const api = new ApiClient({ baseUrl: options.baseUrl ?? `${SERVICE}/api/v1`, fetchImpl: fetchImpl as never, tokenStore: options.tokens ?? tokensFor(SERVICE) });
+  const api = new ApiClient({
+    baseUrl: options.baseUrl ?? `${SERVICE}/api/v1`,
+    fetchImpl: fetchImpl as never,
+    tokenStore: options.tokens ?? tokensFor(SERVICE),
+  });
   const sent = () => ({ url: fetchImpl.mock.calls[0]![0], init: fetchImpl.mock.calls[0]![1]! });
   return { api, sent };
 }
 
-const json = (value: unknown, status = 200) => new Response(JSON.stringify(value), { status, headers: { 'Content-Type': 'application/json' } });
+const json = (value: unknown, status = 200) =>
+  new Response(JSON.stringify(value), { status, headers: { 'Content-Type': 'application/json' } });
 
 describe('ApiClient.request', () => {
   test('a base with trailing slashes joins a path with exactly one "/"', async () => {
@@ -32,7 +41,11 @@ describe('ApiClient.request', () => {
   test('a body goes as JSON with its content type', async () => {
     const { api, sent } = client(() => json({ data: { ok: true } }));
     await expect(api.post('/auth/login', { email: 'a@b' })).resolves.toEqual({ data: { ok: true } });
-    expect(sent().init).toMatchObject({ method: 'POST', body: '{"email":"a@b"}', headers: { 'Content-Type': 'application/json' } });
+    expect(sent().init).toMatchObject({
+      method: 'POST',
+      body: '{"email":"a@b"}',
+      headers: { 'Content-Type': 'application/json' },
+    });
   });
 
   test.each<[string, { baseUrl?: string; tokens?: TokenStore }, boolean, string | undefined]>([
@@ -76,8 +89,30 @@ describe('ApiClient.request', () => {
     ['an empty JSON message', () => json({ message: '' }, 422), 'Ошибка сервера (422)', 422],
     ['a body that is not JSON', () => new Response('Bad Gateway', { status: 502 }), 'Ошибка сервера (502)', 502],
     ['a JSON body without a message', () => json(null, 500), 'Ошибка сервера (500)', 500],
-    ['a body that never ends', () => new Response(new ReadableStream<Uint8Array>({ pull: (c) => c.enqueue(new Uint8Array(1024 * 1024).fill(32)) }), { status: 500 }), 'Ошибка сервера (500)', 500],
-    ['a body cut off halfway', () => new Response(new ReadableStream<Uint8Array>({ start: (c) => { c.enqueue(new TextEncoder().encode('{"message":"Не')); c.error(new TypeError('network error')); } }), { status: 503 }), 'Ошибка сервера (503)', 503],
+    [
+      'a body that never ends',
+      () =>
+        new Response(new ReadableStream<Uint8Array>({ pull: (c) => c.enqueue(new Uint8Array(1024 * 1024).fill(32)) }), {
+          status: 500,
+        }),
+      'Ошибка сервера (500)',
+      500,
+    ],
+    [
+      'a body cut off halfway',
+      () =>
+        new Response(
+          new ReadableStream<Uint8Array>({
+            start: (c) => {
+              c.enqueue(new TextEncoder().encode('{"message":"Не'));
+              c.error(new TypeError('network error'));
+            },
+          }),
+          { status: 503 },
+        ),
+      'Ошибка сервера (503)',
+      503,
+    ],
   ])('a failed answer with %s reports %j', async (_, answer, message, status) => {
     const { api } = client(answer);
     const error = await api.get('/x').catch((e: unknown) => e);
@@ -86,8 +121,16 @@ describe('ApiClient.request', () => {
   });
 
   test.each<[string, Error, string]>([
-    ['a plain network failure', new TypeError('Failed to fetch'), 'Не удалось связаться с сервером. Проверьте подключение к интернету.'],
-    ['another failure', new DOMException('The operation was aborted.', 'AbortError'), 'Не удалось связаться с сервером (The operation was aborted.). Проверьте подключение к интернету.'],
+    [
+      'a plain network failure',
+      new TypeError('Failed to fetch'),
+      'Не удалось связаться с сервером. Проверьте подключение к интернету.',
+    ],
+    [
+      'another failure',
+      new DOMException('The operation was aborted.', 'AbortError'),
+      'Не удалось связаться с сервером (The operation was aborted.). Проверьте подключение к интернету.',
+    ],
   ])('%s without an answer reports status 0', async (_, thrown, message) => {
     const { api } = client(() => Promise.reject(thrown));
     await expect(api.get('/x')).rejects.toMatchObject({ message, status: 0 });
@@ -97,7 +140,10 @@ describe('ApiClient.request', () => {
 describe('ApiClient answers past their limits', () => {
   const MAX_JSON_ANSWER_BYTES = 16 * 1024 * 1024;
   test.each<[string, () => Response]>([
-    ['a declared length over the limit', () => new Response('{}', { headers: { 'Content-Length': String(MAX_JSON_ANSWER_BYTES + 1) } })],
+    [
+      'a declared length over the limit',
+      () => new Response('{}', { headers: { 'Content-Length': String(MAX_JSON_ANSWER_BYTES + 1) } }),
+    ],
     [
       'a body that grows past it without a length',
       () =>
@@ -109,12 +155,20 @@ describe('ApiClient answers past their limits', () => {
     ],
   ])('%s is refused, not read whole', async (_, answer) => {
     const { api } = client(answer);
-    await expect(api.get('/catalog')).rejects.toMatchObject({ name: 'ApiError', message: 'Ответ сервера слишком большой' });
+    await expect(api.get('/catalog')).rejects.toMatchObject({
+      name: 'ApiError',
+      message: 'Ответ сервера слишком большой',
+    });
   });
 
   test('a file answer declared past its own limit is refused, not read whole', async () => {
-    const { api } = client(() => new Response('bytes', { headers: { 'Content-Length': String(512 * 1024 * 1024 + 1) } }));
-    await expect(api.get('/chat/1/export/photos', { responseType: 'blob' })).rejects.toMatchObject({ name: 'ApiError', message: 'Ответ сервера слишком большой' });
+    const { api } = client(
+      () => new Response('bytes', { headers: { 'Content-Length': String(512 * 1024 * 1024 + 1) } }),
+    );
+    await expect(api.get('/chat/1/export/photos', { responseType: 'blob' })).rejects.toMatchObject({
+      name: 'ApiError',
+      message: 'Ответ сервера слишком большой',
+    });
   });
 
   test('an answer just under the limit with Cyrillic text is read', async () => {

@@ -14,7 +14,8 @@ export interface RequestOptions {
   responseType?: 'json' | 'blob';
 }
 
-const NO_CONNECTION = (detail: string) => `Не удалось связаться с сервером${detail}. Проверьте подключение к интернету.`;
+const NO_CONNECTION = (detail: string) =>
+  `Не удалось связаться с сервером${detail}. Проверьте подключение к интернету.`;
 /** No JSON answer of the service comes near this; a longer one is refused before it is read whole. */
 const MAX_JSON_ANSWER_BYTES = 16 * 1024 * 1024;
 const TOO_LONG = 'Ответ сервера слишком большой';

@@ -19,7 +19,8 @@ function memoryStorage() {
 function fakeSecretHost(available: boolean) {
   let kept: { token: string; origin: string } | null = null;
   const invoke = vi.fn(async (command: string, args: Record<string, unknown>): Promise<unknown> => {
-    if (command === 'token_get') return { available, token: kept?.token ?? null, origin: kept?.origin ?? null } satisfies KeptToken;
+    if (command === 'token_get')
+      return { available, token: kept?.token ?? null, origin: kept?.origin ?? null } satisfies KeptToken;
     if (command === 'token_set') {
       if (available) kept = { token: args.token as string, origin: args.origin as string };
       return available;

@@ -1,5 +1,12 @@
 import { commandCaller, isDesktopHost, type CommandFunction } from '../host/host-commands';
-import { clearPageToken, pageStorage, readPageToken, writePageToken, type IssuedToken, type TokenStorage } from './page-token';
+import {
+  clearPageToken,
+  pageStorage,
+  readPageToken,
+  writePageToken,
+  type IssuedToken,
+  type TokenStorage,
+} from './page-token';
 
 /**
  * The logged-in account's access token. It is handed out only for the service origin that
@@ -52,7 +59,8 @@ export function createHostTokenStore(invoke: CommandFunction | undefined, storag
     async getToken(origin) {
       const kept = await ask<KeptToken>('token_get');
       if (!kept?.available) return issuedBy(readPageToken(storage), origin);
-      if (kept.token !== null && kept.origin !== null) return issuedBy({ token: kept.token, origin: kept.origin }, origin);
+      if (kept.token !== null && kept.origin !== null)
+        return issuedBy({ token: kept.token, origin: kept.origin }, origin);
       return issuedBy(await moveIntoSecretStore(), origin);
     },
     async setToken(token, origin) {
@@ -68,7 +76,9 @@ export function createHostTokenStore(invoke: CommandFunction | undefined, storag
 
 export function createTokenStore(options: TokenStoreOptions = {}): TokenStore {
   const storage = options.storage === undefined ? pageStorage() : options.storage;
-  return (options.isDesktop ?? isDesktopHost)() ? createHostTokenStore(options.invoke, storage) : createPageTokenStore(storage);
+  return (options.isDesktop ?? isDesktopHost)()
+    ? createHostTokenStore(options.invoke, storage)
+    : createPageTokenStore(storage);
 }
 
 /** The page's one token store. */

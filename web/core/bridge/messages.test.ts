@@ -16,11 +16,23 @@ function heardBy() {
 
 describe('a receiver table', () => {
   it.each<[string, BridgeMessage, unknown[][]]>([
-    ['a named message gets its fields and the payload as it came', { command: 'tarvelo:seek', payload: { index: 2 } }, [['seek', 2, { index: 2 }]]],
-    ['a payload that is no record reads as undefined', { command: 'tarvelo:seek', payload: [2] }, [['seek', undefined, [2]]]],
+    [
+      'a named message gets its fields and the payload as it came',
+      { command: 'tarvelo:seek', payload: { index: 2 } },
+      [['seek', 2, { index: 2 }]],
+    ],
+    [
+      'a payload that is no record reads as undefined',
+      { command: 'tarvelo:seek', payload: [2] },
+      [['seek', undefined, [2]]],
+    ],
     ['a text payload too', { command: 'tarvelo:seek', payload: 'index' }, [['seek', undefined, 'index']]],
     ['a message without payload', { command: 'stop' }, [['stop', undefined, undefined]]],
-    ['a game command goes by the name after "game:"', { command: 'game:addScore', payload: 5 }, [['game', 'addScore', 5]]],
+    [
+      'a game command goes by the name after "game:"',
+      { command: 'game:addScore', payload: 5 },
+      [['game', 'addScore', 5]],
+    ],
     ['a bare "game:" is a game command with an empty name', { command: 'game:', payload: null }, [['game', '', null]]],
     ['a name the table does not hold', { command: 'next' }, []],
     ['a name of every object', { command: 'constructor' }, []],
@@ -42,7 +54,9 @@ describe('a receiver table', () => {
 describe('the map checks names and payloads when compiled', () => {
   it('a sender refuses what the map does not hold', () => {
     const sent: BridgeMessage[] = [];
-    const operator: MessageSender<ToStage> = { sendCommand: (command: string, ...[payload]: unknown[]) => void sent.push({ command, payload }) };
+    const operator: MessageSender<ToStage> = {
+      sendCommand: (command: string, ...[payload]: unknown[]) => void sent.push({ command, payload }),
+    };
     const stage: MessageSender<ToOperator> = operator as unknown as MessageSender<ToOperator>;
     operator.sendCommand('tarvelo:seek', { index: 1 });
     operator.sendCommand('start');

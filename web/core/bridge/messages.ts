@@ -72,7 +72,9 @@ export interface ReceiverOptions {
 }
 
 function recordOrUndefined(value: unknown): Record<string, unknown> | undefined {
-  return typeof value === 'object' && value !== null && !Array.isArray(value) ? (value as Record<string, unknown>) : undefined;
+  return typeof value === 'object' && value !== null && !Array.isArray(value)
+    ? (value as Record<string, unknown>)
+    : undefined;
 }
 
 /** Turns a table of receivers into one bridge listener; messages it does not name are dropped. */

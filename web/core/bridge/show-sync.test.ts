@@ -8,7 +8,13 @@ const show: Show = {
   version: 1,
   blocks: [{ type: 'splash', id: 'b1', title: 'Привет', color: '#000', note: 'kept' } as Show['blocks'][number]],
 };
-const emergencySplash = { mediaId: '', kind: '' as const, loop: true, title: 'Техническая пауза', subtitle: 'Скоро продолжим' };
+const emergencySplash = {
+  mediaId: '',
+  kind: '' as const,
+  loop: true,
+  title: 'Техническая пауза',
+  subtitle: 'Скоро продолжим',
+};
 
 describe('the program sync', () => {
   test('carries the program and every field', () => {
@@ -38,6 +44,13 @@ describe('the program sync', () => {
   });
 
   test('the short form carries no overlay, base, emergency settings or render profile', () => {
-    expect(Object.keys(emptyShowLoadedPayload(-1, 'idle'))).toEqual(['showId', 'title', 'show', 'index', 'phase', 'mediaPaths']);
+    expect(Object.keys(emptyShowLoadedPayload(-1, 'idle'))).toEqual([
+      'showId',
+      'title',
+      'show',
+      'index',
+      'phase',
+      'mediaPaths',
+    ]);
   });
 });

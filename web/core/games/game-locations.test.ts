@@ -16,11 +16,21 @@ const inBrowser: GameLocationOptions = { desktopHost: false, devServer: 'http://
 
 describe('gameBaseUrl', () => {
   test.each<[string, GameLocationOptions, string, string | null]>([
-    ['inside the host: the address the host names', inHost, 'com.tarvelo.quiz', 'http://127.0.0.1:4200/s3/t0k/com.tarvelo.quiz'],
+    [
+      'inside the host: the address the host names',
+      inHost,
+      'com.tarvelo.quiz',
+      'http://127.0.0.1:4200/s3/t0k/com.tarvelo.quiz',
+    ],
     ['outside the host', inBrowser, 'com.tarvelo.quiz', 'http://localhost:5174/g/com.tarvelo.quiz'],
     ['an id with a query in it', inBrowser, 'a?b#c', 'http://localhost:5174/g/a%3Fb%23c'],
     ['an id with a path in it', inBrowser, '../../etc', 'http://localhost:5174/g/..%2F..%2Fetc'],
-    ['a game the host does not know', { desktopHost: true, host: hostAnswering(() => Promise.reject('Игра не установлена')) }, 'g1', null],
+    [
+      'a game the host does not know',
+      { desktopHost: true, host: hostAnswering(() => Promise.reject('Игра не установлена')) },
+      'g1',
+      null,
+    ],
     ['a host that answers no address', { desktopHost: true, host: hostAnswering(async () => 42) }, 'g1', null],
     ['a host without its bridge', { desktopHost: true }, 'g1', null],
   ])('%s', async (_, options, gameId, base) => {

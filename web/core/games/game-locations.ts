@@ -36,7 +36,11 @@ export async function gameBaseUrl(gameId: string, options: GameLocationOptions =
 /** Where a game's file lies; null when there is no such game. */
 export type GameFileUrl = (gameId: string, path: string) => Promise<string | null> | string | null;
 
-export async function gameFileUrl(gameId: string, path: string, options: GameLocationOptions = {}): Promise<string | null> {
+export async function gameFileUrl(
+  gameId: string,
+  path: string,
+  options: GameLocationOptions = {},
+): Promise<string | null> {
   const base = await gameBaseUrl(gameId, options);
   return base === null ? null : `${base}/${path.replace(/^\/+/, '')}`;
 }

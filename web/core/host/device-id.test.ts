@@ -34,7 +34,9 @@ describe('DeviceId inside the desktop host', () => {
   test('asks the host and makes nothing up', async () => {
     const invoke = vi.fn().mockResolvedValue('6f1c1d2e-0000-4000-8000-000000000000');
     const storage = memoryStorage();
-    await expect(createDeviceId({ isDesktop: () => true, invoke, storage }).get()).resolves.toBe('6f1c1d2e-0000-4000-8000-000000000000');
+    await expect(createDeviceId({ isDesktop: () => true, invoke, storage }).get()).resolves.toBe(
+      '6f1c1d2e-0000-4000-8000-000000000000',
+    );
     expect(invoke).toHaveBeenCalledWith('get_device_uid', {});
     expect(storage.getItem(DEVICE_UID_KEY)).toBeNull();
   });

@@ -52,7 +52,11 @@ describe('inside the desktop host', () => {
     [['verifySha256', ['/p.tvpk', 'ab']], 'verify_package_sha256', { path: '/p.tvpk', expectedHex: 'ab' }],
     [['installGame', ['/p.tvpk']], 'install_game', { pkgPath: '/p.tvpk' }],
     [['installDownloadedPackage', ['AAAA']], 'install_downloaded_package', { dataB64: 'AAAA' }],
-    [['installFromStore', ['g', 'https://s/api/v1', 't']], 'install_from_store', { gameId: 'g', apiBase: 'https://s/api/v1', token: 't' }],
+    [
+      ['installFromStore', ['g', 'https://s/api/v1', 't']],
+      'install_from_store',
+      { gameId: 'g', apiBase: 'https://s/api/v1', token: 't' },
+    ],
     [['cancelStoreInstall', []], 'cancel_store_install', {}],
     [['listInstalledGames', []], 'list_installed_games', {}],
     [['uninstallGame', ['g']], 'uninstall_game', { gameId: 'g' }],
@@ -67,27 +71,41 @@ describe('inside the desktop host', () => {
     [['storageRepairs', []], 'storage_repairs', {}],
   ];
 
-  test.each(commandCases)('%j calls %s with its arguments and settles with the answer', async (method, command, args) => {
-    const invoke = vi.fn().mockResolvedValue('answer');
-    const api = createHostApi({ isDesktop: () => true, invoke });
-    await expect(call(api, method)).resolves.toBe('answer');
-    expect(invoke).toHaveBeenCalledWith(command, args);
-  });
+  test.each(commandCases)(
+    '%j calls %s with its arguments and settles with the answer',
+    async (method, command, args) => {
+      const invoke = vi.fn().mockResolvedValue('answer');
+      const api = createHostApi({ isDesktop: () => true, invoke });
+      await expect(call(api, method)).resolves.toBe('answer');
+      expect(invoke).toHaveBeenCalledWith(command, args);
+    },
+  );
 
   test('installing or removing a game makes the page forget what it read of that game', async () => {
-    const invoke = vi.fn(async (command: string) => (command === 'uninstall_game' ? null : { game_id: 'com.tarvelo.quiz', package_version: '2', package_path: '/d' }));
+    const invoke = vi.fn(async (command: string) =>
+      command === 'uninstall_game' ? null : { game_id: 'com.tarvelo.quiz', package_version: '2', package_path: '/d' },
+    );
     const onGameChanged = vi.fn();
     const api = createHostApi({ isDesktop: () => true, invoke: invoke as never, onGameChanged });
     await api.installGame('/p.tvpk');
     await api.installDownloadedPackage('AAAA');
     await api.installFromStore('com.tarvelo.quiz', 'https://s/api/v1', 't');
     await api.uninstallGame('com.tarvelo.old');
-    expect(onGameChanged.mock.calls).toEqual([['com.tarvelo.quiz'], ['com.tarvelo.quiz'], ['com.tarvelo.quiz'], ['com.tarvelo.old']]);
+    expect(onGameChanged.mock.calls).toEqual([
+      ['com.tarvelo.quiz'],
+      ['com.tarvelo.quiz'],
+      ['com.tarvelo.quiz'],
+      ['com.tarvelo.old'],
+    ]);
   });
 
   test('a failed installation forgets nothing', async () => {
     const onGameChanged = vi.fn();
-    const api = createHostApi({ isDesktop: () => true, invoke: vi.fn().mockRejectedValue('Пакет повреждён'), onGameChanged });
+    const api = createHostApi({
+      isDesktop: () => true,
+      invoke: vi.fn().mockRejectedValue('Пакет повреждён'),
+      onGameChanged,
+    });
     await expect(api.installGame('/p.tvpk')).rejects.toThrow('Пакет повреждён');
     expect(onGameChanged).not.toHaveBeenCalled();
   });
@@ -100,7 +118,9 @@ describe('inside the desktop host', () => {
 
   test('without a command interface the call fails naming it, for packages and dialogs alike', async () => {
     const api = createHostApi({ isDesktop: () => true });
-    await expect(api.installGame('/p.tvpk')).rejects.toThrow(/__TARVELO_HOST__\.invoke.* — операции с пакетом недоступны$/);
+    await expect(api.installGame('/p.tvpk')).rejects.toThrow(
+      /__TARVELO_HOST__\.invoke.* — операции с пакетом недоступны$/,
+    );
     await expect(api.pickAndInstallTvpk()).rejects.toThrow('Плагин диалога не установлен — выбор .tvpk недоступен');
     await expect(api.pickMediaFiles()).rejects.toThrow('Плагин диалога не установлен — выбор медиафайлов недоступен');
     await expect(api.pickAudioFiles()).rejects.toThrow('Плагин диалога не установлен — выбор аудиофайлов недоступен');
@@ -124,13 +144,19 @@ describe('file pickers', () => {
     const { api, invoke, openDialog } = picker(['/a.tvpk', '/b.tvpk']);
     await expect(api.pickAndInstallTvpk()).resolves.toMatchObject({ game_id: 'g' });
     expect(invoke).toHaveBeenCalledWith('install_game', { pkgPath: '/a.tvpk' });
-    expect(openDialog.mock.calls[0]![0]).toMatchObject({ multiple: false, filters: [{ name: 'Tarvelo Game Package', extensions: ['tvpk'] }] });
+    expect(openDialog.mock.calls[0]![0]).toMatchObject({
+      multiple: false,
+      filters: [{ name: 'Tarvelo Game Package', extensions: ['tvpk'] }],
+    });
   });
 
   test.each<[DialogAnswer, string[] | null]>([
     [null, null],
     ['/one.mp3', ['/one.mp3']],
-    [['/a.mp3', '/b.wav'], ['/a.mp3', '/b.wav']],
+    [
+      ['/a.mp3', '/b.wav'],
+      ['/a.mp3', '/b.wav'],
+    ],
   ])('a media or audio answer %j gives %j', async (answer, paths) => {
     const { api } = picker(answer);
     await expect(api.pickMediaFiles()).resolves.toEqual(paths);

@@ -86,13 +86,17 @@ const WEB_MODE_MESSAGES: Record<keyof HostApi, string> = {
 /** Outside the desktop host every operation fails at once, without reaching for a host. */
 function webModeHostApi(): HostApi {
   const stub = (method: keyof HostApi) => () => Promise.reject(ONLY_IN_DESKTOP(WEB_MODE_MESSAGES[method]));
-  return Object.fromEntries(Object.keys(WEB_MODE_MESSAGES).map((method) => [method, stub(method as keyof HostApi)])) as unknown as HostApi;
+  return Object.fromEntries(
+    Object.keys(WEB_MODE_MESSAGES).map((method) => [method, stub(method as keyof HostApi)]),
+  ) as unknown as HostApi;
 }
 
 function desktopHostApi(options: HostApiOptions): HostApi {
   const call = commandCaller(options.invoke, missingInterface('операции с пакетом недоступны'));
   const dialog = (missing: string, request: OpenDialogOptions): Promise<DialogAnswer> =>
-    options.openDialog ? options.openDialog(request) : commandCaller(options.invoke, missing)<DialogAnswer>(OPEN_DIALOG_COMMAND, { ...request });
+    options.openDialog
+      ? options.openDialog(request)
+      : commandCaller(options.invoke, missing)<DialogAnswer>(OPEN_DIALOG_COMMAND, { ...request });
   const gameChanged = options.onGameChanged ?? (() => {});
   const install = async (command: string, args: Record<string, unknown>) => {
     const result = await call<InstallResult>(command, args);

@@ -26,7 +26,8 @@ export function missingInterface(consequence: string): string {
  */
 export function commandCaller(given: CommandFunction | undefined, missingMessage: string): CommandFunction {
   return async <T>(command: string, args: Record<string, unknown>): Promise<T> => {
-    const bridge = hostBridge() ?? (globalThis as { __TARVELO_HOST__?: ReturnType<typeof hostBridge> }).__TARVELO_HOST__;
+    const bridge =
+      hostBridge() ?? (globalThis as { __TARVELO_HOST__?: ReturnType<typeof hostBridge> }).__TARVELO_HOST__;
     const invoke = given ?? (typeof bridge?.invoke === 'function' ? bridge.invoke.bind(bridge) : undefined);
     if (!invoke) throw new Error(missingMessage);
     try {

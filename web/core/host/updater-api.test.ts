@@ -1,6 +1,12 @@
 import { afterEach, describe, expect, test, vi } from 'vitest';
 import type { HostEventMessage } from './bridge';
-import { createUpdaterApi, readUpdateOffer, readUpdateProgress, type ListenFunction, type UpdaterApi } from './updater-api';
+import {
+  createUpdaterApi,
+  readUpdateOffer,
+  readUpdateProgress,
+  type ListenFunction,
+  type UpdaterApi,
+} from './updater-api';
 
 afterEach(() => vi.useRealTimers());
 
@@ -31,7 +37,9 @@ describe('inside the desktop host', () => {
 
   test('a host error text becomes the failure message', async () => {
     const invoke = vi.fn().mockRejectedValue('Не удалось проверить обновления: нет связи');
-    await expect(createUpdaterApi({ isDesktop: () => true, invoke }).check()).rejects.toThrow('Не удалось проверить обновления: нет связи');
+    await expect(createUpdaterApi({ isDesktop: () => true, invoke }).check()).rejects.toThrow(
+      'Не удалось проверить обновления: нет связи',
+    );
   });
 
   test('a check that does not answer within its limit fails', async () => {
@@ -53,14 +61,21 @@ describe('inside the desktop host', () => {
       return stop;
     };
     const invoke = vi.fn(async () => {
-      for (const payload of [{ event: 'Started', data: {} }, { event: 'Progress', data: { chunkLength: 5 } }, { event: 'Odd' }, { event: 'Finished' }]) {
+      for (const payload of [
+        { event: 'Started', data: {} },
+        { event: 'Progress', data: { chunkLength: 5 } },
+        { event: 'Odd' },
+        { event: 'Finished' },
+      ]) {
         heard!({ event: 'updater://progress', payload });
       }
       throw 'Подпись обновления не совпадает с файлом';
     });
     const seen: unknown[] = [];
     const api = createUpdaterApi({ isDesktop: () => true, invoke, listen });
-    await expect(api.downloadAndInstall('0.8.7', (p) => seen.push(p))).rejects.toThrow('Подпись обновления не совпадает с файлом');
+    await expect(api.downloadAndInstall('0.8.7', (p) => seen.push(p))).rejects.toThrow(
+      'Подпись обновления не совпадает с файлом',
+    );
     expect(invoke).toHaveBeenCalledWith('updater_download_and_install', { version: '0.8.7' });
     expect(seen).toEqual([{ event: 'Started' }, { event: 'Progress', chunkLength: 5 }, { event: 'Finished' }]);
     expect(stop).toHaveBeenCalledOnce();
@@ -70,8 +85,14 @@ describe('inside the desktop host', () => {
 describe('reading the host', () => {
   test.each<[unknown, unknown]>([
     [null, null],
-    [{ version: '0.8.7', currentVersion: '0.8.6', body: 'x', date: 'd' }, { version: '0.8.7', currentVersion: '0.8.6', body: 'x', date: 'd' }],
-    [{ version: '0.8.7', body: 5 }, { version: '0.8.7', currentVersion: '', body: '', date: '' }],
+    [
+      { version: '0.8.7', currentVersion: '0.8.6', body: 'x', date: 'd' },
+      { version: '0.8.7', currentVersion: '0.8.6', body: 'x', date: 'd' },
+    ],
+    [
+      { version: '0.8.7', body: 5 },
+      { version: '0.8.7', currentVersion: '', body: '', date: '' },
+    ],
   ])('offer %j reads as %j', (answer, offer) => {
     expect(readUpdateOffer(answer)).toEqual(offer);
   });
@@ -81,10 +102,16 @@ describe('reading the host', () => {
   });
 
   test.each<[unknown, unknown]>([
-    [{ event: 'Started', data: { contentLength: 10 } }, { event: 'Started', contentLength: 10 }],
+    [
+      { event: 'Started', data: { contentLength: 10 } },
+      { event: 'Started', contentLength: 10 },
+    ],
     [{ event: 'Started', data: { contentLength: -1 } }, { event: 'Started' }],
     [{ event: 'Started' }, { event: 'Started' }],
-    [{ event: 'Progress', data: { chunkLength: 3 } }, { event: 'Progress', chunkLength: 3 }],
+    [
+      { event: 'Progress', data: { chunkLength: 3 } },
+      { event: 'Progress', chunkLength: 3 },
+    ],
     [{ event: 'Progress', data: { chunkLength: 'x' } }, null],
     [{ event: 'Progress', data: { chunkLength: Infinity } }, null],
     [{ event: 'Finished' }, { event: 'Finished' }],

@@ -12,9 +12,7 @@ export interface UpdateOffer {
 
 /** One report of a download under way, as the facility sends it. */
 export type UpdateProgress =
-  | { event: 'Started'; contentLength?: number }
-  | { event: 'Progress'; chunkLength: number }
-  | { event: 'Finished' };
+  { event: 'Started'; contentLength?: number } | { event: 'Progress'; chunkLength: number } | { event: 'Finished' };
 
 export interface UpdaterApi {
   /** The offer, or null when the running version is the newest; fails after `CHECK_LIMIT_MS`. */
@@ -41,9 +39,11 @@ export const PROGRESS_EVENT = 'updater://progress';
 
 const WEB_MODE = 'Обновление приложения доступно только в desktop-приложении (Linux)';
 
-const isRecord = (value: unknown): value is Record<string, unknown> => typeof value === 'object' && value !== null && !Array.isArray(value);
+const isRecord = (value: unknown): value is Record<string, unknown> =>
+  typeof value === 'object' && value !== null && !Array.isArray(value);
 const text = (value: unknown) => (typeof value === 'string' ? value : '');
-const length = (value: unknown) => (typeof value === 'number' && Number.isFinite(value) && value >= 0 ? value : undefined);
+const length = (value: unknown) =>
+  typeof value === 'number' && Number.isFinite(value) && value >= 0 ? value : undefined;
 
 /** The host's answer read field by field: an offer without a version is no offer the page can show. */
 export function readUpdateOffer(answer: unknown): UpdateOffer | null {
@@ -51,7 +51,12 @@ export function readUpdateOffer(answer: unknown): UpdateOffer | null {
   if (!isRecord(answer) || typeof answer.version !== 'string' || answer.version.trim() === '') {
     throw new Error('Непонятный ответ проверки обновлений');
   }
-  return { version: answer.version, currentVersion: text(answer.currentVersion), body: text(answer.body), date: text(answer.date) };
+  return {
+    version: answer.version,
+    currentVersion: text(answer.currentVersion),
+    body: text(answer.body),
+    date: text(answer.date),
+  };
 }
 
 /** One progress payload, or null for one the page does not know. */
@@ -77,7 +82,10 @@ export function readUpdateProgress(payload: unknown): UpdateProgress | null {
 function withLimit<T>(promise: Promise<T>, limitMs: number): Promise<T> {
   let timer: ReturnType<typeof setTimeout> | undefined;
   const limit = new Promise<never>((_, reject) => {
-    timer = setTimeout(() => reject(new Error(`Сервер обновлений не ответил за ${Math.round(limitMs / 1000)} с`)), limitMs);
+    timer = setTimeout(
+      () => reject(new Error(`Сервер обновлений не ответил за ${Math.round(limitMs / 1000)} с`)),
+      limitMs,
+    );
   });
   return Promise.race([promise, limit]).finally(() => clearTimeout(timer));
 }

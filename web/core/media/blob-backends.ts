@@ -8,7 +8,8 @@ export interface BlobBackend {
 }
 
 export const databaseBlobs: BlobBackend = {
-  save: (key, blob) => inMediaStore(BLOBS_STORE, 'readwrite', (store) => store.put(blob, key), 'Не удалось сохранить файл'),
+  save: (key, blob) =>
+    inMediaStore(BLOBS_STORE, 'readwrite', (store) => store.put(blob, key), 'Не удалось сохранить файл'),
   load: (key) => inMediaStore(BLOBS_STORE, 'readonly', (store) => store.get(key), 'Не удалось прочитать файл'),
   remove: (key) => inMediaStore(BLOBS_STORE, 'readwrite', (store) => store.delete(key), 'Не удалось удалить файл'),
 };

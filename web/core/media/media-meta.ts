@@ -7,7 +7,8 @@ export const MEDIA_META_KEY = 'media-meta';
  * A read of the stored media list. "failed" is kept apart from "none": a list that could not be
  * read may still be there, and writing over it would lose the operator's library.
  */
-export type MediaMetaRead = { status: 'stored'; meta: MediaMeta } | { status: 'none' } | { status: 'failed'; error: Error };
+export type MediaMetaRead =
+  { status: 'stored'; meta: MediaMeta } | { status: 'none' } | { status: 'failed'; error: Error };
 
 export interface MediaMetaStore {
   read(): Promise<MediaMetaRead>;
@@ -19,7 +20,12 @@ export async function readMediaMeta(): Promise<MediaMetaRead> {
   // Without any database nothing can ever have been stored, so there is nothing to lose.
   if (!indexedDbFactory()) return { status: 'none' };
   try {
-    const value = await inMediaStore<unknown>(META_STORE, 'readonly', (store) => store.get(MEDIA_META_KEY), 'Не удалось прочитать медиатеку');
+    const value = await inMediaStore<unknown>(
+      META_STORE,
+      'readonly',
+      (store) => store.get(MEDIA_META_KEY),
+      'Не удалось прочитать медиатеку',
+    );
     const meta = parseMediaMeta(value);
     return meta ? { status: 'stored', meta } : { status: 'none' };
   } catch (error) {
@@ -35,7 +41,12 @@ export async function loadMediaMeta(): Promise<MediaMeta | null> {
 
 export async function saveMediaMeta(meta: MediaMeta): Promise<void> {
   if (!indexedDbFactory()) throw new Error(NO_INDEXED_DB);
-  await inMediaStore(META_STORE, 'readwrite', (store) => store.put(meta, MEDIA_META_KEY), 'Не удалось сохранить медиатеку');
+  await inMediaStore(
+    META_STORE,
+    'readwrite',
+    (store) => store.put(meta, MEDIA_META_KEY),
+    'Не удалось сохранить медиатеку',
+  );
 }
 
 export const databaseMediaMeta: MediaMetaStore = { read: readMediaMeta, write: saveMediaMeta };

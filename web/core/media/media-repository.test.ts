@@ -59,8 +59,14 @@ describe('media repository', () => {
     const blob = new Blob(['abc'], { type: 'video/mp4' });
     const item = await repo.importFile('clip.mp4', { blob, title: 'Клип' });
     expect(item).toEqual({
-      id: 'media-1', title: 'Клип', path: 'media://media-1', kind: 'video', mime: 'video/mp4',
-      sizeBytes: 3, folderId: null, importedAt: '2026-01-02T03:04:05.678Z',
+      id: 'media-1',
+      title: 'Клип',
+      path: 'media://media-1',
+      kind: 'video',
+      mime: 'video/mp4',
+      sizeBytes: 3,
+      folderId: null,
+      importedAt: '2026-01-02T03:04:05.678Z',
     });
     expect(blobs.saved.get('media-1')).toBe(blob);
     expect(ids(meta.state.stored!.media)).toEqual(['vid-intro', 'aud-bg', 'media-1']);
@@ -80,7 +86,17 @@ describe('media repository', () => {
 
   test('with stored items up to 3 and folders up to 7 the next folder is numbered 8', async () => {
     const { repo } = repository({
-      media: [{ id: 'media-3', title: 'x', path: 'media://media-3', kind: 'image', mime: 'image/png', sizeBytes: 1, folderId: null }],
+      media: [
+        {
+          id: 'media-3',
+          title: 'x',
+          path: 'media://media-3',
+          kind: 'image',
+          mime: 'image/png',
+          sizeBytes: 1,
+          folderId: null,
+        },
+      ],
       folders: [{ id: 'folder-7', name: 'f', parentId: null }],
     });
     expect((await repo.createFolder('')).id).toBe('folder-8');
@@ -133,7 +149,17 @@ describe('media repository', () => {
 
 describe('media repository when storage fails', () => {
   const stored: MediaMeta = {
-    media: [{ id: 'media-5', title: 'Первый танец', path: 'media://media-5', kind: 'video', mime: 'video/mp4', sizeBytes: 9, folderId: null }],
+    media: [
+      {
+        id: 'media-5',
+        title: 'Первый танец',
+        path: 'media://media-5',
+        kind: 'video',
+        mime: 'video/mp4',
+        sizeBytes: 9,
+        folderId: null,
+      },
+    ],
     folders: [],
   };
 
@@ -156,7 +182,9 @@ describe('media repository when storage fails', () => {
   test('a file whose data could not be saved is not recorded, and the failure is reported', async () => {
     const { repo, meta, blobs } = repository();
     blobs.failSave = true;
-    await expect(repo.importFile('a.png', { blob: new Blob(['x'], { type: 'image/png' }) })).rejects.toThrow('Не удалось сохранить файл');
+    await expect(repo.importFile('a.png', { blob: new Blob(['x'], { type: 'image/png' }) })).rejects.toThrow(
+      'Не удалось сохранить файл',
+    );
     expect(ids(await repo.listMedia())).toEqual(['vid-intro', 'aud-bg']);
     expect(meta.state.writes).toBe(0);
   });

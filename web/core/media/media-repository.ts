@@ -67,11 +67,17 @@ export function createMediaRepository(options: MediaRepositoryOptions = {}): Med
     const stored: MediaMeta = read.meta;
     if (stored.media.length > 0) items = stored.media;
     if (stored.folders.length > 0) folders = stored.folders;
-    counter = counterAbove([...stored.media, ...stored.folders].map((entry) => entry.id), counter);
+    counter = counterAbove(
+      [...stored.media, ...stored.folders].map((entry) => entry.id),
+      counter,
+    );
   }
 
   const readStored = (): Promise<MediaMetaRead> =>
-    meta.read().catch((error: unknown) => ({ status: 'failed', error: error instanceof Error ? error : new Error(String(error)) }));
+    meta.read().catch((error: unknown) => ({
+      status: 'failed',
+      error: error instanceof Error ? error : new Error(String(error)),
+    }));
   const restored = readStored().then(apply);
 
   // Changes run one at a time, so each write carries every change before it.
@@ -84,7 +90,10 @@ export function createMediaRepository(options: MediaRepositoryOptions = {}): Med
       }
       const result = await work();
       try {
-        await meta.write({ media: items.map((item) => ({ ...item })), folders: folders.map((folder) => ({ ...folder })) });
+        await meta.write({
+          media: items.map((item) => ({ ...item })),
+          folders: folders.map((folder) => ({ ...folder })),
+        });
       } catch (error) {
         throw new Error(notSaved(error instanceof Error ? error.message : String(error)));
       }
@@ -101,10 +110,11 @@ export function createMediaRepository(options: MediaRepositoryOptions = {}): Med
 
   return {
     listMedia: () => read(() => items.map((item) => ({ ...item }))),
-    getMedia: (id) => read(() => {
-      const item = items.find((entry) => entry.id === id);
-      return item && { ...item };
-    }),
+    getMedia: (id) =>
+      read(() => {
+        const item = items.find((entry) => entry.id === id);
+        return item && { ...item };
+      }),
     listFolders: () => read(() => folders.map((folder) => ({ ...folder }))),
 
     importFile: (path, { blob, title, folderId } = {}) =>

@@ -1,7 +1,16 @@
 import { describe, expect, test } from 'vitest';
 import { parseMediaMeta } from './media-types';
 
-const item = { id: 'media-1', title: 'a', path: 'media://media-1', kind: 'image', mime: 'image/png', sizeBytes: 3, folderId: 'folder-2', importedAt: '2026-01-01T00:00:00.000Z' };
+const item = {
+  id: 'media-1',
+  title: 'a',
+  path: 'media://media-1',
+  kind: 'image',
+  mime: 'image/png',
+  sizeBytes: 3,
+  folderId: 'folder-2',
+  importedAt: '2026-01-01T00:00:00.000Z',
+};
 const folder = { id: 'folder-2', name: 'f', parentId: null };
 
 describe('parseMediaMeta', () => {
@@ -28,6 +37,11 @@ describe('parseMediaMeta', () => {
 
   test('loose optional fields are mended: size 0, root folder, no import time', () => {
     const loose = { ...item, sizeBytes: 'big', folderId: 5, importedAt: 7 };
-    expect(parseMediaMeta({ media: [loose] })!.media[0]).toEqual({ ...item, sizeBytes: 0, folderId: null, importedAt: undefined });
+    expect(parseMediaMeta({ media: [loose] })!.media[0]).toEqual({
+      ...item,
+      sizeBytes: 0,
+      folderId: null,
+      importedAt: undefined,
+    });
   });
 });

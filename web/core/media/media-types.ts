@@ -28,7 +28,8 @@ const KINDS: readonly string[] = ['video', 'audio', 'image'];
 
 type Loose = Record<string, unknown>;
 
-const isObject = (value: unknown): value is Loose => typeof value === 'object' && value !== null && !Array.isArray(value);
+const isObject = (value: unknown): value is Loose =>
+  typeof value === 'object' && value !== null && !Array.isArray(value);
 const text = (value: unknown): value is string => typeof value === 'string';
 const parentOf = (value: unknown): string | null => (text(value) ? value : null);
 

@@ -19,7 +19,11 @@ describe('resolveMediaUrl', () => {
     ['media://missing', true, 'media://missing'],
     ['vid-intro.mp4', false, '/media/vid-intro.mp4'],
     ['vid-intro.mp4', true, 'http://127.0.0.1:4100/s3cret/builtin/vid-intro.mp4'],
-    ['/home/op/.local/share/app/media/a.mp4', true, 'http://127.0.0.1:4100/s3cret/file/home/op/.local/share/app/media/a.mp4'],
+    [
+      '/home/op/.local/share/app/media/a.mp4',
+      true,
+      'http://127.0.0.1:4100/s3cret/file/home/op/.local/share/app/media/a.mp4',
+    ],
     ['/home/op/a.mp4', false, 'http://127.0.0.1:4100/s3cret/file/home/op/a.mp4'],
     ['C:\\media\\a.mp4', false, 'http://127.0.0.1:4100/s3cret/fileC:\\media\\a.mp4'],
     // Not bare names: a folder, a backslash, a drive letter or a scheme goes to the file server.
@@ -32,8 +36,12 @@ describe('resolveMediaUrl', () => {
   });
 
   test('without a bridge a file path stays itself and a demo name keeps its web address', async () => {
-    await expect(resolveMediaUrl('/home/op/a.mp4', { desktopHost: true, store, host: {} })).resolves.toBe('/home/op/a.mp4');
-    await expect(resolveMediaUrl('aud-bg.mp3', { desktopHost: true, store, host: {} })).resolves.toBe('/media/aud-bg.mp3');
+    await expect(resolveMediaUrl('/home/op/a.mp4', { desktopHost: true, store, host: {} })).resolves.toBe(
+      '/home/op/a.mp4',
+    );
+    await expect(resolveMediaUrl('aud-bg.mp3', { desktopHost: true, store, host: {} })).resolves.toBe(
+      '/media/aud-bg.mp3',
+    );
   });
 
   test('a pinned request asks the store to pin, and its release unpins only object addresses', async () => {

@@ -8,11 +8,16 @@ describe('v-release-media', () => {
   test('an element taken out of the page is stopped and emptied; one that stays keeps playing', async () => {
     const shown = ref<'video' | 'audio' | 'none'>('video');
     const wrapper = mount(
-      defineComponent(() => () =>
-        h('div', [
-          shown.value === 'video' ? withDirectives(h('video', { src: '/clip.mp4', autoplay: true }), [[vReleaseMedia]]) : null,
-          shown.value === 'audio' ? withDirectives(h('audio', { src: '/song.mp3', autoplay: true }), [[vReleaseMedia]]) : null,
-        ]),
+      defineComponent(
+        () => () =>
+          h('div', [
+            shown.value === 'video'
+              ? withDirectives(h('video', { src: '/clip.mp4', autoplay: true }), [[vReleaseMedia]])
+              : null,
+            shown.value === 'audio'
+              ? withDirectives(h('audio', { src: '/song.mp3', autoplay: true }), [[vReleaseMedia]])
+              : null,
+          ]),
       ),
       { attachTo: document.body },
     );

@@ -11,7 +11,8 @@ function element(code: number | null, src: string, message = '', attr: string | 
 
 describe('diagnoseVideoError', () => {
   it('speaks of this system only', () => {
-    for (const src of ['/a.mov', '/a.mp4', '/a']) expect(diagnoseVideoError(element(4, src)).hint).not.toMatch(/Windows|macOS/);
+    for (const src of ['/a.mov', '/a.mp4', '/a'])
+      expect(diagnoseVideoError(element(4, src)).hint).not.toMatch(/Windows|macOS/);
   });
 
   it.each([
@@ -25,12 +26,30 @@ describe('diagnoseVideoError', () => {
   });
 
   it.each([
-    ['http://127.0.0.1:5/s/media/Свадьба.MOV?t=1', 'Файл «Свадьба.MOV» в контейнере .mov — внутри часто кодек, для которого в GStreamer нет декодера (через GStreamer видео играет WebKitGTK). Перекодируйте видео в MP4 (H.264 + AAC).'],
-    ['/media/%D0%B8%D0%BD%D1%82%D1%80%D0%BE.mp4#t=3', 'Файл «интро.mp4» не удалось воспроизвести. Скорее всего, для кодека внутри нет декодера GStreamer (нужен пакет gstreamer1.0-libav) — установите его или перекодируйте в MP4 (H.264 + AAC).'],
-    ['C:\\Users\\me\\clip.webm', 'Файл «clip.webm» не удалось воспроизвести. Скорее всего, для кодека внутри нет декодера GStreamer (нужен пакет gstreamer1.0-libav) — установите его или перекодируйте в MP4 (H.264 + AAC).'],
-    ['/media/clip', 'Файл «clip» не удалось воспроизвести. Используйте MP4 (H.264 + AAC) — этот формат WebKitGTK в Linux воспроизводит через GStreamer.'],
-    ['/media/bad%E0.mkv', 'Файл «/media/bad%E0.mkv» в контейнере .mkv — внутри часто кодек, для которого в GStreamer нет декодера (через GStreamer видео играет WebKitGTK). Перекодируйте видео в MP4 (H.264 + AAC).'],
-    ['/media/folder/', 'Файл «/media/folder/» не удалось воспроизвести. Используйте MP4 (H.264 + AAC) — этот формат WebKitGTK в Linux воспроизводит через GStreamer.'],
+    [
+      'http://127.0.0.1:5/s/media/Свадьба.MOV?t=1',
+      'Файл «Свадьба.MOV» в контейнере .mov — внутри часто кодек, для которого в GStreamer нет декодера (через GStreamer видео играет WebKitGTK). Перекодируйте видео в MP4 (H.264 + AAC).',
+    ],
+    [
+      '/media/%D0%B8%D0%BD%D1%82%D1%80%D0%BE.mp4#t=3',
+      'Файл «интро.mp4» не удалось воспроизвести. Скорее всего, для кодека внутри нет декодера GStreamer (нужен пакет gstreamer1.0-libav) — установите его или перекодируйте в MP4 (H.264 + AAC).',
+    ],
+    [
+      'C:\\Users\\me\\clip.webm',
+      'Файл «clip.webm» не удалось воспроизвести. Скорее всего, для кодека внутри нет декодера GStreamer (нужен пакет gstreamer1.0-libav) — установите его или перекодируйте в MP4 (H.264 + AAC).',
+    ],
+    [
+      '/media/clip',
+      'Файл «clip» не удалось воспроизвести. Используйте MP4 (H.264 + AAC) — этот формат WebKitGTK в Linux воспроизводит через GStreamer.',
+    ],
+    [
+      '/media/bad%E0.mkv',
+      'Файл «/media/bad%E0.mkv» в контейнере .mkv — внутри часто кодек, для которого в GStreamer нет декодера (через GStreamer видео играет WebKitGTK). Перекодируйте видео в MP4 (H.264 + AAC).',
+    ],
+    [
+      '/media/folder/',
+      'Файл «/media/folder/» не удалось воспроизвести. Используйте MP4 (H.264 + AAC) — этот формат WebKitGTK в Linux воспроизводит через GStreamer.',
+    ],
   ])('%s', (src, hint) => {
     expect(diagnoseVideoError(element(4, src)).hint).toBe(hint);
   });

@@ -20,7 +20,11 @@ export interface GameRepositoryOptions {
   now?: () => Date;
 }
 
-export function createGameRepository({ host, isDesktopHost, now = () => new Date() }: GameRepositoryOptions): GameRepository {
+export function createGameRepository({
+  host,
+  isDesktopHost,
+  now = () => new Date(),
+}: GameRepositoryOptions): GameRepository {
   const installed: LocalGame[] = [];
 
   async function listInstalled(): Promise<LocalGame[]> {

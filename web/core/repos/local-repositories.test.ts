@@ -55,7 +55,10 @@ describe('games', () => {
   const hostGame = { game_id: 'g.quiz', package_version: '1.2.0', package_path: '/g/g.quiz/1.2.0', title: 'Квиз' };
 
   test('lists the games installed here first, then the host list without repeats', async () => {
-    const repos = memoryRepositories(null, fakeGameHost([hostGame, { ...hostGame, game_id: 'g.fresh', title: 'Свежая' }]));
+    const repos = memoryRepositories(
+      null,
+      fakeGameHost([hostGame, { ...hostGame, game_id: 'g.fresh', title: 'Свежая' }]),
+    );
     const fresh = await repos.games.installFromTvpk('/downloads/g.fresh.tvpk');
     expect(fresh).toEqual({
       gameId: 'g.fresh',

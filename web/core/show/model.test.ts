@@ -44,7 +44,15 @@ describe('blocks the console creates', () => {
     ['chat', { title: 'Чат', chatSessionId: 0, publicCode: '' }],
     [
       'visualizer',
-      { title: 'Анимация', preset: 'bars', palette: 'violet', sensitivity: 1, smoothing: 0.72, glow: 0.65, randomize: false },
+      {
+        title: 'Анимация',
+        preset: 'bars',
+        palette: 'violet',
+        sensitivity: 1,
+        smoothing: 0.72,
+        glow: 0.65,
+        randomize: false,
+      },
     ],
   ] as const)('the builder fills a new %s block', (type, fields) => {
     expect(builderBlock(type, 'blk-1', library)).toEqual({ type, id: 'blk-1', ...fields });
@@ -74,7 +82,12 @@ describe('blocks the console creates', () => {
   });
 
   test('the games panel and the chat panel', () => {
-    expect(gameBlockFor({ gameId: 'g.one', title: 'Квиз' }, 'b')).toEqual({ type: 'game', id: 'b', title: 'Квиз', gameId: 'g.one' });
+    expect(gameBlockFor({ gameId: 'g.one', title: 'Квиз' }, 'b')).toEqual({
+      type: 'game',
+      id: 'b',
+      title: 'Квиз',
+      gameId: 'g.one',
+    });
     expect(chatBlockFor({ id: 17, publicCode: 'AB12' }, 'c')).toEqual({
       type: 'chat',
       id: 'c',

@@ -83,14 +83,7 @@ export interface VisualizerBlock {
 }
 
 export type Block =
-  | SplashBlock
-  | VideoBlock
-  | MusicBlock
-  | AvBlock
-  | GameBlock
-  | PauseBlock
-  | ChatBlock
-  | VisualizerBlock;
+  SplashBlock | VideoBlock | MusicBlock | AvBlock | GameBlock | PauseBlock | ChatBlock | VisualizerBlock;
 
 export type BlockType = Block['type'];
 

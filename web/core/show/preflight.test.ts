@@ -38,14 +38,39 @@ describe('preflight', () => {
   });
 
   test.each<[string, Block, string[], string[]]>([
-    ['a missing video', { type: 'video', id: '1', title: 'B', mediaId: 'x' }, ['Блок «B»: видео не найдено в медиатеке (x)'], []],
-    ['a video that is audio', { type: 'video', id: '1', title: 'B', mediaId: 'song' }, ['Блок «B»: «song» не является видеофайлом'], []],
-    ['a demo video', { type: 'video', id: '1', title: 'B', mediaId: 'demo-vid' }, [], ['Блок «B»: видео зарегистрировано без файла (демо-медиатека)']],
+    [
+      'a missing video',
+      { type: 'video', id: '1', title: 'B', mediaId: 'x' },
+      ['Блок «B»: видео не найдено в медиатеке (x)'],
+      [],
+    ],
+    [
+      'a video that is audio',
+      { type: 'video', id: '1', title: 'B', mediaId: 'song' },
+      ['Блок «B»: «song» не является видеофайлом'],
+      [],
+    ],
+    [
+      'a demo video',
+      { type: 'video', id: '1', title: 'B', mediaId: 'demo-vid' },
+      [],
+      ['Блок «B»: видео зарегистрировано без файла (демо-медиатека)'],
+    ],
     ['a host-imported video', { type: 'video', id: '1', title: 'B', mediaId: 'host-vid' }, [], []],
     ['a video on a drive letter', { type: 'video', id: '1', title: 'B', mediaId: 'win-vid' }, [], []],
     ['a video in the media database', { type: 'video', id: '1', title: 'B', mediaId: 'blob-vid' }, [], []],
-    ['a missing track', { type: 'music', id: '1', title: 'B', mediaId: 'x' }, ['Блок «B»: трек не найден в медиатеке (x)'], []],
-    ['a track that is an image', { type: 'music', id: '1', title: 'B', mediaId: 'pic' }, ['Блок «B»: «pic» не является аудиофайлом'], []],
+    [
+      'a missing track',
+      { type: 'music', id: '1', title: 'B', mediaId: 'x' },
+      ['Блок «B»: трек не найден в медиатеке (x)'],
+      [],
+    ],
+    [
+      'a track that is an image',
+      { type: 'music', id: '1', title: 'B', mediaId: 'pic' },
+      ['Блок «B»: «pic» не является аудиофайлом'],
+      [],
+    ],
     [
       'a song missing both',
       { type: 'av', id: '1', title: 'B', audioId: 'a', videoId: 'v' },
@@ -58,7 +83,12 @@ describe('preflight', () => {
       ['Блок «B»: «host-vid» не является аудиофайлом', 'Блок «B»: «song» не является видеофайлом'],
       [],
     ],
-    ['a game not installed', { type: 'game', id: '1', title: 'B', gameId: 'g.none' }, ['Блок «B»: игра не установлена (g.none)'], []],
+    [
+      'a game not installed',
+      { type: 'game', id: '1', title: 'B', gameId: 'g.none' },
+      ['Блок «B»: игра не установлена (g.none)'],
+      [],
+    ],
     [
       'a game of another version',
       { type: 'game', id: '1', title: 'B', gameId: 'g.quiz', packageVersion: '1.0.0' },
@@ -73,7 +103,12 @@ describe('preflight', () => {
       ['Блок «B»: изображение заставки не найдено в медиатеке (x)'],
       [],
     ],
-    ['a splash over a song', { type: 'splash', id: '1', title: 'B', color: '', imageId: 'song' }, ['Блок «B»: «song» не является изображением'], []],
+    [
+      'a splash over a song',
+      { type: 'splash', id: '1', title: 'B', color: '', imageId: 'song' },
+      ['Блок «B»: «song» не является изображением'],
+      [],
+    ],
     [
       'a chat',
       { type: 'chat', id: '1', title: 'B', chatSessionId: 1, publicCode: 'c' },

@@ -66,7 +66,8 @@ function setup(options: ShowRuntimeOptions & { blocks?: Block[] } = {}) {
 }
 
 const flush = () => vi.advanceTimersByTimeAsync(0);
-const states = (events: RuntimeEvent[]) => events.map((e) => (e.kind === 'error' ? `error:${e.code}` : e.kind === 'stateChanged' ? e.state : e.kind));
+const states = (events: RuntimeEvent[]) =>
+  events.map((e) => (e.kind === 'error' ? `error:${e.code}` : e.kind === 'stateChanged' ? e.state : e.kind));
 
 beforeEach(() => {
   vi.useFakeTimers();
@@ -128,7 +129,12 @@ describe('a load through the render handle', () => {
     await vi.advanceTimersByTimeAsync(1000);
     expect(runtime.getPhase()).toBe('fallback');
     expect(events).toEqual([
-      { kind: 'error', code: 'load_timeout', message: 'Блок «Антракт» не загрузился за отведённое время', canSkip: true },
+      {
+        kind: 'error',
+        code: 'load_timeout',
+        message: 'Блок «Антракт» не загрузился за отведённое время',
+        canSkip: true,
+      },
     ]);
     first.resolve();
     runtime.onStepReady(first.tag);
@@ -201,7 +207,13 @@ describe('stop and the overlays overtake a running load', () => {
   test.each([
     ['stop', (r: ShowRuntime) => r.stop(), 'stopped', 'none', ['overlay_cleared']],
     ['blackScreen', (r: ShowRuntime) => r.blackScreen(), 'black', 'black', ['black_screen']],
-    ['emergencySplash', (r: ShowRuntime) => r.emergencySplash({ title: 'x' }), 'active', 'emergency', ['emergency_splash']],
+    [
+      'emergencySplash',
+      (r: ShowRuntime) => r.emergencySplash({ title: 'x' }),
+      'active',
+      'emergency',
+      ['emergency_splash'],
+    ],
   ] as const)('%s: the late ready, the load and the timer change nothing', async (_name, act, phase, overlay, sent) => {
     const { runtime, render, events } = setup();
     void runtime.start();
@@ -272,8 +284,20 @@ describe('seekTo follows the block, not its place', () => {
   test.each<[string, Block[], number, string[], number]>([
     ['the current block removed: the next one at its index is loaded', [splash('a'), splash('c')], 1, ['b', 'c'], 1],
     ['a new program at the same index: its own block is loaded', [splash('x'), splash('y')], 1, ['b', 'y'], 1],
-    ['the same id with another type is another block', [splash('a'), { type: 'pause', id: 'b', label: 'П' }], 1, ['b', 'b'], 1],
-    ['the current block moved to the front: only the index follows', [splash('b'), splash('a'), splash('c')], 0, ['b'], 0],
+    [
+      'the same id with another type is another block',
+      [splash('a'), { type: 'pause', id: 'b', label: 'П' }],
+      1,
+      ['b', 'b'],
+      1,
+    ],
+    [
+      'the current block moved to the front: only the index follows',
+      [splash('b'), splash('a'), splash('c')],
+      0,
+      ['b'],
+      0,
+    ],
     ['a block inserted before it: only the index follows', [splash('n'), splash('a'), splash('b')], 2, ['b'], 2],
     ['the same program again: nothing is reloaded', [splash('a'), splash('b'), splash('c')], 1, ['b'], 1],
   ])('%s', async (_name, blocks, index, loaded, expectedIndex) => {
@@ -286,7 +310,9 @@ describe('seekTo follows the block, not its place', () => {
   });
 
   test('blocks without ids are told apart by their place alone', async () => {
-    const { runtime, render } = setup({ blocks: [{ type: 'pause', label: 'A' } as Block, { type: 'pause', label: 'B' } as Block] });
+    const { runtime, render } = setup({
+      blocks: [{ type: 'pause', label: 'A' } as Block, { type: 'pause', label: 'B' } as Block],
+    });
     const labels = () => render.loads.map((l) => (l.block as { label: string }).label);
     void runtime.seekTo(0);
     await flush();
@@ -402,7 +428,7 @@ describe('start, loadShow and their failures', () => {
     expect(kept.blocks[0]).toMatchObject({ note: 'kept' });
   });
 
-  test('a program handed over as owned is kept as it is, and the runtime\'s edits leave it untouched', async () => {
+  test("a program handed over as owned is kept as it is, and the runtime's edits leave it untouched", async () => {
     const { runtime } = setup();
     const show = showOf([splash('a'), splash('b'), splash('c')]);
     expect(runtime.loadShowData(show, { owned: true })).toBe(show);

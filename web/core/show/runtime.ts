@@ -4,14 +4,7 @@ import { blockLabel } from './labels';
 import { transitionMsOf, type Block, type Show } from './model';
 import { preflightShow } from './preflight';
 import { indexAfterMove } from './step-index';
-import type {
-  LoadTag,
-  PreflightResult,
-  RenderHandle,
-  RuntimeEvent,
-  ShowOverlay,
-  ShowPhase,
-} from './runtime-types';
+import type { LoadTag, PreflightResult, RenderHandle, RuntimeEvent, ShowOverlay, ShowPhase } from './runtime-types';
 
 export interface ShowRuntimeOptions {
   loadTimeoutMs?: number;

@@ -19,7 +19,12 @@ describe('askConfirm', () => {
     const first = askConfirm('Удалить?');
     const second = askConfirm('Заменить?', { okLabel: 'Заменить', danger: true });
     expect(await first).toBe(false);
-    expect(pending.value).toMatchObject({ message: 'Заменить?', okLabel: 'Заменить', cancelLabel: 'Отмена', danger: true });
+    expect(pending.value).toMatchObject({
+      message: 'Заменить?',
+      okLabel: 'Заменить',
+      cancelLabel: 'Отмена',
+      danger: true,
+    });
     pending.value!.answer(true);
     expect(pending.value).toBeNull();
     expect(await second).toBe(true);
@@ -45,7 +50,10 @@ describe('askConfirm', () => {
 
 describe('the dialog', () => {
   async function shown(message: string) {
-    const wrapper = mount(ConfirmDialog, { attachTo: document.body, global: { provide: { [CONFIRM_SLOT_KEY as symbol]: confirmSlot } } });
+    const wrapper = mount(ConfirmDialog, {
+      attachTo: document.body,
+      global: { provide: { [CONFIRM_SLOT_KEY as symbol]: confirmSlot } },
+    });
     const answer = confirmSlot.askConfirm(message);
     await nextTick();
     await nextTick();
@@ -56,10 +64,14 @@ describe('the dialog', () => {
     ['Enter confirms even with the focus on cancel', () => press('Enter'), true],
     ['Escape cancels', () => press('Escape'), false],
     ['a click on the backdrop cancels', () => document.querySelector<HTMLElement>('.confirm')!.click(), false],
-    ['a click on the card does nothing, the confirm button confirms', () => {
-      document.querySelector<HTMLElement>('.confirm__card')!.click();
-      document.querySelector<HTMLElement>('.ctrl.primary')!.click();
-    }, true],
+    [
+      'a click on the card does nothing, the confirm button confirms',
+      () => {
+        document.querySelector<HTMLElement>('.confirm__card')!.click();
+        document.querySelector<HTMLElement>('.ctrl.primary')!.click();
+      },
+      true,
+    ],
   ])('%s', async (_name, act, expected) => {
     const { answer, wrapper } = await shown('Продолжить?');
     expect(document.activeElement?.textContent?.trim()).toBe('Отмена');

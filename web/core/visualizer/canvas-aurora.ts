@@ -46,13 +46,19 @@ export function auroraUnderlay(s: Scene): Underlay {
   const row = (reducedRow: number) => Math.min(ph, reducedRow * REDUCTION);
   const stillRight = reducedRight >= reduced.pixels.pw ? pw : reducedRight * REDUCTION;
   const stillTop = row(bands[0].stillTop);
-  const still = s.layers.get('aurora', `${key}|${stillRight}`, { x: 0, y: stillTop, width: pw, height: ph - stillTop }, scale, (layer) => {
-    layer.globalCompositeOperation = 'lighter';
-    for (const band of bands) {
-      layer.fillStyle = bandGradient(layer, s, band.l, peakAlpha);
-      layer.fillRect(0, row(band.stillTop) / scale, stillRight / scale, h - row(band.stillTop) / scale);
-    }
-  });
+  const still = s.layers.get(
+    'aurora',
+    `${key}|${stillRight}`,
+    { x: 0, y: stillTop, width: pw, height: ph - stillTop },
+    scale,
+    (layer) => {
+      layer.globalCompositeOperation = 'lighter';
+      for (const band of bands) {
+        layer.fillStyle = bandGradient(layer, s, band.l, peakAlpha);
+        layer.fillRect(0, row(band.stillTop) / scale, stillRight / scale, h - row(band.stillTop) / scale);
+      }
+    },
+  );
   return {
     key: `${key}|${stillRight}`,
     paint(layer) {
@@ -96,7 +102,17 @@ export function drawAurora(ctx: Ctx, s: Scene): void {
   // Smoothing would soften where each band meets its still part, and show there as a faint line.
   ctx.imageSmoothingEnabled = false;
   const rows = area.height - from;
-  ctx.drawImage(moving.layer.canvas, 0, from, area.width, rows, 0, (top + from) * REDUCTION, area.width * REDUCTION, rows * REDUCTION);
+  ctx.drawImage(
+    moving.layer.canvas,
+    0,
+    from,
+    area.width,
+    rows,
+    0,
+    (top + from) * REDUCTION,
+    area.width * REDUCTION,
+    rows * REDUCTION,
+  );
   ctx.imageSmoothingEnabled = true;
   ctx.setTransform(scale, 0, 0, scale, 0, 0);
   ctx.globalCompositeOperation = 'source-over';

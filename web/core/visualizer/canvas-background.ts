@@ -33,14 +33,20 @@ export function paintBackground(ctx: Ctx, s: Scene, background: string, underlay
   });
   const breath = 0.5 + 0.5 * Math.sin(s.e * 0.0008);
   const opacity = Math.round(Math.min(1, 0.85 + breath * 0.15 + s.k * 0.25) / GLOW_OPACITY_STEP) * GLOW_OPACITY_STEP;
-  const picture = s.layers.get('background-glow', `${key}|${opacity}|${underlay?.key}`, area, s.pixels.scale, (layer) => {
-    layer.fillStyle = background;
-    layer.fillRect(0, 0, s.w, s.h);
-    layer.globalAlpha = opacity;
-    paintLayer(layer, glow, s.pixels.scale);
-    layer.globalAlpha = 1;
-    underlay?.paint(layer);
-  });
+  const picture = s.layers.get(
+    'background-glow',
+    `${key}|${opacity}|${underlay?.key}`,
+    area,
+    s.pixels.scale,
+    (layer) => {
+      layer.fillStyle = background;
+      layer.fillRect(0, 0, s.w, s.h);
+      layer.globalAlpha = opacity;
+      paintLayer(layer, glow, s.pixels.scale);
+      layer.globalAlpha = 1;
+      underlay?.paint(layer);
+    },
+  );
   if (!OPAQUE_COLOR.test(background)) ctx.clearRect(0, 0, s.w, s.h);
   paintLayer(ctx, picture, s.pixels.scale);
 }

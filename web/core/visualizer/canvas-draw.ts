@@ -11,23 +11,25 @@ import type { VisualizerFrame } from './frames';
 import type { VisualizerLook } from './look';
 import { bandEnergy } from './spectrum';
 
-const PRESETS = new Map<string, (ctx: Ctx, s: Scene) => void>(Object.entries({
-  bars: drawBars,
-  mirror: drawMirror,
-  equalizer: drawEqualizer,
-  wave: drawWave,
-  rings: drawRings,
-  radial: drawRadial,
-  orb: (ctx, s) => drawOrb(ctx, s, bandEnergy(s.levels, 0.3, 0.7)),
-  pulse: drawPulse,
-  tunnel: drawTunnel,
-  spiral: drawSpiral,
-  grid: drawGrid,
-  stars: drawStars,
-  blob: drawBlob,
-  aurora: drawAurora,
-  dots: drawDots,
-}));
+const PRESETS = new Map<string, (ctx: Ctx, s: Scene) => void>(
+  Object.entries({
+    bars: drawBars,
+    mirror: drawMirror,
+    equalizer: drawEqualizer,
+    wave: drawWave,
+    rings: drawRings,
+    radial: drawRadial,
+    orb: (ctx, s) => drawOrb(ctx, s, bandEnergy(s.levels, 0.3, 0.7)),
+    pulse: drawPulse,
+    tunnel: drawTunnel,
+    spiral: drawSpiral,
+    grid: drawGrid,
+    stars: drawStars,
+    blob: drawBlob,
+    aurora: drawAurora,
+    dots: drawDots,
+  }),
+);
 
 /** What presets lay on the background for good (kept in its picture). */
 const UNDERLAYS = new Map<string, (s: Scene) => Underlay>([['aurora', auroraUnderlay]]);

@@ -12,7 +12,8 @@ function recordingContext() {
       if (name in t) return t[name];
       return (...a: number[]) => {
         calls.push(name);
-        if (name === 'drawImage') copies.push({ sy: a[2], sh: a[4], x: a[5], y: a[6], w: a[7], h: a[8], alpha: t.globalAlpha as number });
+        if (name === 'drawImage')
+          copies.push({ sy: a[2], sh: a[4], x: a[5], y: a[6], w: a[7], h: a[8], alpha: t.globalAlpha as number });
         return name.startsWith('create') ? { addColorStop() {} } : undefined;
       };
     },
@@ -20,7 +21,8 @@ function recordingContext() {
   return { ctx, copies, calls };
 }
 
-const layers = () => new LayerCache(() => ({ canvas: { width: 0, height: 0 } as HTMLCanvasElement, ctx: recordingContext().ctx }));
+const layers = () =>
+  new LayerCache(() => ({ canvas: { width: 0, height: 0 } as HTMLCanvasElement, ctx: recordingContext().ctx }));
 const colors = ['#8b7bff', '#5b8cff', '#3ee0a1'];
 
 describe('gradient bars', () => {

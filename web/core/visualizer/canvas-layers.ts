@@ -120,7 +120,14 @@ export function paintLayer(ctx: Ctx, cached: CachedLayer, scale: number): void {
 }
 
 /** Copies a part of a layer, given in canvas pixels; the drawing transform must be the identity. */
-export function copyLayerPart(ctx: Ctx, cached: CachedLayer, x: number, y: number, width: number, height: number): void {
+export function copyLayerPart(
+  ctx: Ctx,
+  cached: CachedLayer,
+  x: number,
+  y: number,
+  width: number,
+  height: number,
+): void {
   if (width <= 0 || height <= 0) return;
   ctx.drawImage(cached.layer.canvas, x - cached.area.x, y - cached.area.y, width, height, x, y, width, height);
 }

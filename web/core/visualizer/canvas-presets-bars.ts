@@ -74,7 +74,8 @@ export function drawEqualizer(ctx: Ctx, s: Scene): void {
   const half = (j: number) => Math.max(2, levelAt(s, j / (n - 1)) ** 1.2 * H);
   const bars = new GradientBars(ctx, s.layers, s.colors, s.pixels.scale);
   ctx.globalAlpha = 0.9;
-  for (let j = 0; j < n; j++) bars.fill(j * (b + gap), y0 - half(j), b, 2 * half(j), Math.min(b / 2, 3), y0 - H, y0 + H);
+  for (let j = 0; j < n; j++)
+    bars.fill(j * (b + gap), y0 - half(j), b, 2 * half(j), Math.min(b / 2, 3), y0 - H, y0 + H);
   ctx.fillStyle = s.colors[2];
   ctx.globalAlpha = 0.8;
   for (let j = 0; j < n; j++) ctx.fillRect(j * (b + gap), y0 - half(j) - 4, b, 2);

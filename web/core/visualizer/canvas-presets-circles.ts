@@ -74,7 +74,14 @@ export function drawOrb(ctx: Ctx, s: Scene, mid: number): void {
   const sphereSize = finePixels(p);
   const key = [sphereSize, radius, ...s.colors].join('|');
   const sphere = s.layers.get('orb', key, discArea(s, s.cx, s.cy, radius), s.pixels.scale, (layer) => {
-    const g = layer.createRadialGradient(s.cx - sphereSize * 0.3, s.cy - sphereSize * 0.35, sphereSize * 0.05, s.cx, s.cy, sphereSize);
+    const g = layer.createRadialGradient(
+      s.cx - sphereSize * 0.3,
+      s.cy - sphereSize * 0.35,
+      sphereSize * 0.05,
+      s.cx,
+      s.cy,
+      sphereSize,
+    );
     g.addColorStop(0, '#ffffff');
     g.addColorStop(0.35, s.colors[0]);
     g.addColorStop(0.75, s.colors[1]);
@@ -99,14 +106,20 @@ export function drawPulse(ctx: Ctx, s: Scene): void {
   }
   const radius = finePixels(3 * f);
   const core = Math.round((0.5 + s.k * 0.4) * 255) / 255;
-  const glow = s.layers.get('pulse', [radius, core, s.colors[0]].join('|'), discArea(s, s.cx, s.cy, radius), s.pixels.scale, (layer) => {
-    const g = layer.createRadialGradient(s.cx, s.cy, 0, s.cx, s.cy, radius);
-    g.addColorStop(0, `rgba(255, 255, 255, ${core})`);
-    g.addColorStop(0.4, colorWithAlpha(s.colors[0], 0.28));
-    g.addColorStop(1, 'rgba(0, 0, 0, 0)');
-    layer.fillStyle = g;
-    disc(layer, s.cx, s.cy, radius);
-  });
+  const glow = s.layers.get(
+    'pulse',
+    [radius, core, s.colors[0]].join('|'),
+    discArea(s, s.cx, s.cy, radius),
+    s.pixels.scale,
+    (layer) => {
+      const g = layer.createRadialGradient(s.cx, s.cy, 0, s.cx, s.cy, radius);
+      g.addColorStop(0, `rgba(255, 255, 255, ${core})`);
+      g.addColorStop(0.4, colorWithAlpha(s.colors[0], 0.28));
+      g.addColorStop(1, 'rgba(0, 0, 0, 0)');
+      layer.fillStyle = g;
+      disc(layer, s.cx, s.cy, radius);
+    },
+  );
   paintLayer(ctx, glow, s.pixels.scale);
 }
 

@@ -100,7 +100,12 @@ function blobShadow(ctx: Ctx, s: Scene, reach: number, fill: (target: Ctx) => vo
   const x1 = Math.min(pw, Math.ceil(s.cx * scale) + margin);
   const y1 = Math.min(ph, Math.ceil(s.cy * scale) + margin);
   const k = SHADOW_REDUCTION;
-  const area = { x: Math.floor(x0 / k), y: Math.floor(y0 / k), width: Math.ceil((x1 - x0) / k) + 1, height: Math.ceil((y1 - y0) / k) + 1 };
+  const area = {
+    x: Math.floor(x0 / k),
+    y: Math.floor(y0 / k),
+    width: Math.ceil((x1 - x0) / k) + 1,
+    height: Math.ceil((y1 - y0) / k) + 1,
+  };
   const cast = s.layers.scratch('blob-shadow', area, scale / k);
   const layer = cast.layer.ctx;
   // The shape is drawn beside the picture and only its shadow is moved onto it.
@@ -114,7 +119,17 @@ function blobShadow(ctx: Ctx, s: Scene, reach: number, fill: (target: Ctx) => vo
   layer.shadowOffsetX = 0;
   layer.shadowColor = 'rgba(0, 0, 0, 0)';
   ctx.setTransform(1, 0, 0, 1, 0, 0);
-  ctx.drawImage(cast.layer.canvas, 0, 0, area.width, area.height, area.x * k, area.y * k, area.width * k, area.height * k);
+  ctx.drawImage(
+    cast.layer.canvas,
+    0,
+    0,
+    area.width,
+    area.height,
+    area.x * k,
+    area.y * k,
+    area.width * k,
+    area.height * k,
+  );
   ctx.setTransform(scale, 0, 0, scale, 0, 0);
 }
 

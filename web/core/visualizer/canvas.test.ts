@@ -25,14 +25,23 @@ function recordingContext(calls: string[] = []) {
 }
 
 /** Layers that accept every call too and record into the same list; the page's are document canvases. */
-const recordingLayers = (calls: string[] = []) => () => ({
-  canvas: { width: 0, height: 0 } as HTMLCanvasElement,
-  ctx: recordingContext(calls).ctx,
-});
+const recordingLayers =
+  (calls: string[] = []) =>
+  () => ({
+    canvas: { width: 0, height: 0 } as HTMLCanvasElement,
+    ctx: recordingContext(calls).ctx,
+  });
 
 const eco: DrawBounds = { pixelBudget: 480000, dprCap: 1, minDpr: 0.6, density: 0.5, heavyEffects: false };
 const balanced: DrawBounds = { pixelBudget: 900000, dprCap: 2, minDpr: 1, density: 1, heavyEffects: true };
-const look = { preset: 'bars', colors: ['#8b7bff', '#5b8cff', '#3ee0a1'] as [string, string, string], background: '#06070d', sensitivity: 1, smoothing: 0.72, glow: 0.65 };
+const look = {
+  preset: 'bars',
+  colors: ['#8b7bff', '#5b8cff', '#3ee0a1'] as [string, string, string],
+  background: '#06070d',
+  sensitivity: 1,
+  smoothing: 0.72,
+  glow: 0.65,
+};
 
 describe('colour with alpha', () => {
   it.each([
@@ -93,22 +102,38 @@ describe('drawing a frame', () => {
     const { ctx, calls } = recordingContext();
     const canvas = { width: 300, height: 150 };
     const drew = drawVisualizerFrame(canvas, ctx, newCanvasState(recordingLayers(calls)), {
-      t: 0, w: 800, h: 0, devicePixelRatio: 1, look, frame: emptyVisualizerFrame(), frameAgeMs: 0, bounds: balanced,
+      t: 0,
+      w: 800,
+      h: 0,
+      devicePixelRatio: 1,
+      look,
+      frame: emptyVisualizerFrame(),
+      frameAgeMs: 0,
+      bounds: balanced,
     });
     expect(drew).toBe(false);
     expect(calls).toEqual([]);
   });
 
-  it.each([...VISUALIZER_PRESETS.map((p) => p.id), 'nonsense', 'constructor'].flatMap((preset) => [
-    { preset, bounds: eco, name: 'eco' },
-    { preset, bounds: balanced, name: 'balanced' },
-  ]))('preset $preset paints at 640 × 360 ($name)', ({ preset, bounds }) => {
+  it.each(
+    [...VISUALIZER_PRESETS.map((p) => p.id), 'nonsense', 'constructor'].flatMap((preset) => [
+      { preset, bounds: eco, name: 'eco' },
+      { preset, bounds: balanced, name: 'balanced' },
+    ]),
+  )('preset $preset paints at 640 × 360 ($name)', ({ preset, bounds }) => {
     const { ctx, calls } = recordingContext();
     const canvas = { width: 0, height: 0 };
     const state = newCanvasState(recordingLayers(calls));
     for (const t of [0, 16, 32]) {
       drawVisualizerFrame(canvas, ctx, state, {
-        t, w: 640, h: 360, devicePixelRatio: 1, look: { ...look, preset }, frame: emptyVisualizerFrame(), frameAgeMs: 0, bounds,
+        t,
+        w: 640,
+        h: 360,
+        devicePixelRatio: 1,
+        look: { ...look, preset },
+        frame: emptyVisualizerFrame(),
+        frameAgeMs: 0,
+        bounds,
       });
     }
     expect(canvas).toEqual({ width: 640, height: 360 });
@@ -132,7 +157,14 @@ describe('background glow', () => {
     const built = frames.map(([w, frameLook], i) => {
       const before = calls.filter((c) => c === 'createRadialGradient').length;
       drawVisualizerFrame(canvas, ctx, state, {
-        t: i * 16, w, h: 360, devicePixelRatio: 1, look: frameLook, frame: emptyVisualizerFrame(), frameAgeMs: 0, bounds: eco,
+        t: i * 16,
+        w,
+        h: 360,
+        devicePixelRatio: 1,
+        look: frameLook,
+        frame: emptyVisualizerFrame(),
+        frameAgeMs: 0,
+        bounds: eco,
       });
       return calls.filter((c) => c === 'createRadialGradient').length - before;
     });
@@ -151,7 +183,14 @@ describe('background', () => {
     const state = newCanvasState(recordingLayers());
     for (const t of [0, 16, 32]) {
       drawVisualizerFrame({ width: 0, height: 0 }, ctx, state, {
-        t, w: 640, h: 360, devicePixelRatio: 1, look: { ...look, background }, frame: emptyVisualizerFrame(), frameAgeMs: 0, bounds: eco,
+        t,
+        w: 640,
+        h: 360,
+        devicePixelRatio: 1,
+        look: { ...look, background },
+        frame: emptyVisualizerFrame(),
+        frameAgeMs: 0,
+        bounds: eco,
       });
     }
     expect(calls.filter((c) => c === 'clearRect').length).toBe(3 * clears);
@@ -162,7 +201,14 @@ describe('background', () => {
     const state = newCanvasState(recordingLayers(layerCalls));
     for (let t = 0; t <= 4000; t += 16) {
       drawVisualizerFrame({ width: 0, height: 0 }, recordingContext().ctx, state, {
-        t, w: 640, h: 360, devicePixelRatio: 1, look, frame: emptyVisualizerFrame(), frameAgeMs: 0, bounds: eco,
+        t,
+        w: 640,
+        h: 360,
+        devicePixelRatio: 1,
+        look,
+        frame: emptyVisualizerFrame(),
+        frameAgeMs: 0,
+        bounds: eco,
       });
     }
     const repaints = layerCalls.filter((c) => c === 'fillRect').length;

@@ -38,7 +38,14 @@ describe('visualizer feed', () => {
     feed.start(engine());
     vi.advanceTimersByTime(200);
     expect(sent).toHaveLength(0);
-    expect(store.frame).toMatchObject({ trackId: 't1', title: 'Вальс', artist: 'Оркестр', path: '/m/w.mp3', time: 12.5, playing: true });
+    expect(store.frame).toMatchObject({
+      trackId: 't1',
+      title: 'Вальс',
+      artist: 'Оркестр',
+      path: '/m/w.mp3',
+      time: 12.5,
+      playing: true,
+    });
     expect(store.frame.bins).toHaveLength(64);
     feed.setEnabled(true);
     vi.advanceTimersByTime(1000);

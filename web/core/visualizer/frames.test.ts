@@ -2,12 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { applyVisualizerFrame, emptyVisualizerFrame, readVisualizerFrame, type VisualizerFrameStore } from './frames';
 
 describe('received visualizer frames', () => {
-  it.each([
-    [null],
-    ['frame'],
-    [{ title: 'no bins' }],
-    [{ bins: 'x' }],
-  ])('%j is ignored', (payload) => {
+  it.each([[null], ['frame'], [{ title: 'no bins' }], [{ bins: 'x' }]])('%j is ignored', (payload) => {
     expect(readVisualizerFrame(payload)).toBeNull();
   });
 
@@ -22,7 +17,15 @@ describe('received visualizer frames', () => {
         path: '/m/a.mp3',
         time: 'soon',
       }),
-    ).toEqual({ bins: [12, 12, 0, 0, 300], trackId: '', title: 'Песня', artist: '', playing: false, path: '/m/a.mp3', time: 0 });
+    ).toEqual({
+      bins: [12, 12, 0, 0, 300],
+      trackId: '',
+      title: 'Песня',
+      artist: '',
+      playing: false,
+      path: '/m/a.mp3',
+      time: 0,
+    });
   });
 
   it('takes 64 bins and refuses a frame of more on its count, reading none of its entries', () => {

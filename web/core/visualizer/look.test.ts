@@ -9,20 +9,56 @@ const own = ['#111111', '#222222', '#333333'];
 
 describe('resolveVisualizerLook of a fixed block', () => {
   test.each<[string, Partial<VisualizerSettings>, Partial<ReturnType<typeof resolveVisualizerLook>>]>([
-    ['a bare block takes every default', {}, {
-      preset: 'bars', colors: [...paletteById('violet').colors], background: '#06070d',
-      sensitivity: 1, smoothing: 0.72, glow: 0.65,
-    }],
+    [
+      'a bare block takes every default',
+      {},
+      {
+        preset: 'bars',
+        colors: [...paletteById('violet').colors],
+        background: '#06070d',
+        sensitivity: 1,
+        smoothing: 0.72,
+        glow: 0.65,
+      },
+    ],
     ['a named palette wins over stored colours', { palette: 'sunset', colors: own }, { colors: [...sunset.colors] }],
     ['the custom palette draws the stored colours', { palette: 'custom', colors: own }, { colors: own as never }],
-    ['the custom palette with two colours draws its own', { palette: 'custom', colors: own.slice(0, 2) }, { colors: [...custom.colors] }],
-    ['an unknown palette falls back to violet', { palette: 'plaid' }, { colors: [...paletteById('violet').colors], background: '#06070d' }],
+    [
+      'the custom palette with two colours draws its own',
+      { palette: 'custom', colors: own.slice(0, 2) },
+      { colors: [...custom.colors] },
+    ],
+    [
+      'an unknown palette falls back to violet',
+      { palette: 'plaid' },
+      { colors: [...paletteById('violet').colors], background: '#06070d' },
+    ],
     ['a stored background wins', { palette: 'sunset', background: '#000000' }, { background: '#000000' }],
-    ['unreadable custom colours fall back one by one', { palette: 'custom', colors: ['#zzz', 12, '#abc'] }, { colors: [custom.colors[0], custom.colors[1], '#abc'] }],
-    ['only "#rgb" and "#rrggbb" are read', { palette: 'custom', colors: ['red', '#12345', ' #111111'] }, { colors: [...custom.colors] }],
-    ['an unreadable background takes the palette\'s', { palette: 'sunset', background: 7 }, { background: sunset.background }],
-    ['a background that is no colour takes the palette\'s', { palette: 'sunset', background: 'url(x)' }, { background: sunset.background }],
-    ['values beyond the range are held to it', { sensitivity: 5, smoothing: 1, glow: -1 }, { sensitivity: 3, smoothing: 0.95, glow: 0 }],
+    [
+      'unreadable custom colours fall back one by one',
+      { palette: 'custom', colors: ['#zzz', 12, '#abc'] },
+      { colors: [custom.colors[0], custom.colors[1], '#abc'] },
+    ],
+    [
+      'only "#rgb" and "#rrggbb" are read',
+      { palette: 'custom', colors: ['red', '#12345', ' #111111'] },
+      { colors: [...custom.colors] },
+    ],
+    [
+      "an unreadable background takes the palette's",
+      { palette: 'sunset', background: 7 },
+      { background: sunset.background },
+    ],
+    [
+      "a background that is no colour takes the palette's",
+      { palette: 'sunset', background: 'url(x)' },
+      { background: sunset.background },
+    ],
+    [
+      'values beyond the range are held to it',
+      { sensitivity: 5, smoothing: 1, glow: -1 },
+      { sensitivity: 3, smoothing: 0.95, glow: 0 },
+    ],
     ['values below the range are held to it', { sensitivity: 0 }, { sensitivity: 0.2 }],
     ['randomize that is not exactly true stays fixed', { randomize: 'yes' as never, preset: 'orb' }, { preset: 'orb' }],
   ])('%s', (_, settings, expected) => {
@@ -55,7 +91,12 @@ describe('resolveVisualizerLook of a randomised block', () => {
 describe('randomVisualizerParams', () => {
   test('the lowest draws pick the first entries and the bottom of each range', () => {
     expect(randomVisualizerParams(() => 0)).toEqual({
-      palette: 'violet', preset: 'bars', sensitivity: 0.7, smoothing: 0.55, glow: 0.4, background: '#06070d',
+      palette: 'violet',
+      preset: 'bars',
+      sensitivity: 0.7,
+      smoothing: 0.55,
+      glow: 0.4,
+      background: '#06070d',
     });
   });
 

@@ -1,10 +1,4 @@
-import {
-  DEFAULT_PALETTE_ID,
-  DEFAULT_PRESET_ID,
-  VISUALIZER_PALETTES,
-  VISUALIZER_PRESETS,
-  paletteById,
-} from './presets';
+import { DEFAULT_PALETTE_ID, DEFAULT_PRESET_ID, VISUALIZER_PALETTES, VISUALIZER_PRESETS, paletteById } from './presets';
 import { fnv1a32, mulberry32 } from './seeded-random';
 
 /** The visualizer block's own settings, as a program stores them. */
@@ -55,7 +49,10 @@ function readableColor(value: unknown, fallback: string): string {
   return typeof value === 'string' && HEX_COLOR.test(value) ? value : fallback;
 }
 
-function threeColors(colors: readonly unknown[] | undefined, fallback: readonly string[]): [string, string, string] | null {
+function threeColors(
+  colors: readonly unknown[] | undefined,
+  fallback: readonly string[],
+): [string, string, string] | null {
   if (!Array.isArray(colors) || colors.length !== 3) return null;
   return [0, 1, 2].map((i) => readableColor(colors[i], fallback[i]!)) as [string, string, string];
 }

@@ -9,7 +9,16 @@ vi.mock('../render/render-stats', () => ({ recordRenderFrame: vi.fn() }));
 
 // Animation frames come on a 16 ms grid (the fake clock's display); the visualizer's own timer
 // runs beside them.
-const FAKED = ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval', 'requestAnimationFrame', 'cancelAnimationFrame', 'Date', 'performance'] as const;
+const FAKED = [
+  'setTimeout',
+  'clearTimeout',
+  'setInterval',
+  'clearInterval',
+  'requestAnimationFrame',
+  'cancelAnimationFrame',
+  'Date',
+  'performance',
+] as const;
 
 /** Wall-clock times at which the mounted canvas was drawn on (the fake clock stands still within a frame). */
 let draws: number[] = [];
@@ -33,9 +42,18 @@ function stubContexts() {
   } as unknown as typeof HTMLCanvasElement.prototype.getContext);
 }
 
-function mountCanvas({ mode, profile = 'auto', width = 1920, height = 1080 }: { mode?: 'preview'; profile?: RenderProfileMode; width?: number; height?: number } = {}) {
+function mountCanvas({
+  mode,
+  profile = 'auto',
+  width = 1920,
+  height = 1080,
+}: { mode?: 'preview'; profile?: RenderProfileMode; width?: number; height?: number } = {}) {
   wrapper = mount(VisualizerCanvas, {
-    props: { block: { id: 'v', preset: 'bars' }, mode, renderProfile: resolveRenderProfile(profile, { hardwareConcurrency: 8, deviceMemory: 8 }) },
+    props: {
+      block: { id: 'v', preset: 'bars' },
+      mode,
+      renderProfile: resolveRenderProfile(profile, { hardwareConcurrency: 8, deviceMemory: 8 }),
+    },
     attachTo: document.body,
   });
   const el = wrapper.find('canvas').element as HTMLCanvasElement;
@@ -105,8 +123,16 @@ describe('visualizer canvas pacing', () => {
   });
 
   it.each([
-    ['the document is hidden', () => Object.defineProperty(document, 'hidden', { configurable: true, value: true }), {}],
-    ['a preview window lacks the focus', () => vi.spyOn(document, 'hasFocus').mockReturnValue(false), { mode: 'preview' as const }],
+    [
+      'the document is hidden',
+      () => Object.defineProperty(document, 'hidden', { configurable: true, value: true }),
+      {},
+    ],
+    [
+      'a preview window lacks the focus',
+      () => vi.spyOn(document, 'hasFocus').mockReturnValue(false),
+      { mode: 'preview' as const },
+    ],
     ['the canvas has no height', () => undefined, { height: 0 }],
   ])('draws nothing while %s', (_, arrange, options) => {
     arrange();

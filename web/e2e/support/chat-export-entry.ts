@@ -5,7 +5,15 @@ import { createPageTokenStore } from '../../core/api/token-store';
 import { runChatExport } from '../../chat/export/chat-exports';
 import type { ExportKind } from '../../chat/export/export-names';
 
-export async function exportInPage(kind: ExportKind, { base, token, chat, now }: { base: string; token: string; chat: { id: number; title: string; publicCode: string }; now: string }) {
+export async function exportInPage(
+  kind: ExportKind,
+  {
+    base,
+    token,
+    chat,
+    now,
+  }: { base: string; token: string; chat: { id: number; title: string; publicCode: string }; now: string },
+) {
   const tokens = createPageTokenStore();
   await tokens.setToken(token, new URL(base).origin);
   const api = new ChatApi({ baseUrl: base, tokenStore: tokens });

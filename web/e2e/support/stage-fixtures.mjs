@@ -13,13 +13,41 @@ function ffmpeg(args, out) {
 export function makeMediaFixtures() {
   const dir = mkdtempSync(join(tmpdir(), 'tarvelo-stage-'));
   const clip = ffmpeg(
-    ['-f', 'lavfi', '-i', 'testsrc2=size=320x180:rate=25:duration=8', '-f', 'lavfi', '-i', 'sine=frequency=440:duration=8',
-      '-c:v', 'libx264', '-preset', 'ultrafast', '-pix_fmt', 'yuv420p', '-crf', '40', '-c:a', 'aac', '-b:a', '32k',
-      '-shortest', '-movflags', '+faststart'],
+    [
+      '-f',
+      'lavfi',
+      '-i',
+      'testsrc2=size=320x180:rate=25:duration=8',
+      '-f',
+      'lavfi',
+      '-i',
+      'sine=frequency=440:duration=8',
+      '-c:v',
+      'libx264',
+      '-preset',
+      'ultrafast',
+      '-pix_fmt',
+      'yuv420p',
+      '-crf',
+      '40',
+      '-c:a',
+      'aac',
+      '-b:a',
+      '32k',
+      '-shortest',
+      '-movflags',
+      '+faststart',
+    ],
     join(dir, 'clip.mp4'),
   );
-  const tone = ffmpeg(['-f', 'lavfi', '-i', 'sine=frequency=330:duration=4', '-c:a', 'libmp3lame', '-b:a', '32k'], join(dir, 'tone.mp3'));
-  const picture = ffmpeg(['-f', 'lavfi', '-i', 'testsrc=size=160x90:duration=1', '-frames:v', '1'], join(dir, 'hall.png'));
+  const tone = ffmpeg(
+    ['-f', 'lavfi', '-i', 'sine=frequency=330:duration=4', '-c:a', 'libmp3lame', '-b:a', '32k'],
+    join(dir, 'tone.mp3'),
+  );
+  const picture = ffmpeg(
+    ['-f', 'lavfi', '-i', 'testsrc=size=160x90:duration=1', '-frames:v', '1'],
+    join(dir, 'hall.png'),
+  );
   writeFileSync(join(dir, 'broken.mp4'), 'this is not a video');
   return {
     '/media/clip.mp4': { type: 'video/mp4', body: clip },

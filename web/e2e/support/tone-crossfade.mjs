@@ -35,6 +35,9 @@ export async function runToneCrossfade({ moduleGlobal, tracks }) {
 export function assertEnergyMoved({ samples, state }) {
   samples.slice(0, 5).forEach((s) => assert.ok(s.low > 150 && s.high < s.low - 60, `before: ${JSON.stringify(s)}`));
   samples.slice(-5).forEach((s) => assert.ok(s.high > 150 && s.low < s.high - 60, `after: ${JSON.stringify(s)}`));
-  assert.ok(samples.some((s) => s.low > 120 && s.high > 120), `no moment with both tones: ${JSON.stringify(samples)}`);
+  assert.ok(
+    samples.some((s) => s.low > 120 && s.high > 120),
+    `no moment with both tones: ${JSON.stringify(samples)}`,
+  );
   assert.deepEqual(state, { index: 1, playing: true, error: null });
 }

@@ -10,7 +10,12 @@ export const CROSSFADE_BACKSTOP_MS = 150;
  * where the fade reaches 1. `step` gets the fade's progress 0..1 on every animation frame.
  * The returned function stops everything without calling `done`.
  */
-export function runCrossfadeFade(page: PageEnvironment, seconds: number, step: ((k: number) => void) | null, done: () => void): () => void {
+export function runCrossfadeFade(
+  page: PageEnvironment,
+  seconds: number,
+  step: ((k: number) => void) | null,
+  done: () => void,
+): () => void {
   const start = page.now();
   let over = false;
   let frame: unknown;

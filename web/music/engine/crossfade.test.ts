@@ -8,7 +8,9 @@ const prefs = (values: Record<string, unknown>): HarnessOptions => ({ stored: { 
 async function crossfadeStillLoading(count: number) {
   const url = deferred<string>();
   let calls = 0;
-  const harness = await playingEngine(count, { resolveUrl: async (path) => (++calls === 2 ? url.promise : addressOf(path)) });
+  const harness = await playingEngine(count, {
+    resolveUrl: async (path) => (++calls === 2 ? url.promise : addressOf(path)),
+  });
   harness.audios[0].reach(97);
   await flush();
   return { ...harness, url };
@@ -266,7 +268,10 @@ describe('the path without an audio graph', () => {
   });
 
   it('crossfades on animation frames and swaps when the fade reaches 1', async () => {
-    const { engine, audios, page } = await playingEngine(2, { graph: false, stored: { 'tarvelo:player-prefs': { volume: 1 } } });
+    const { engine, audios, page } = await playingEngine(2, {
+      graph: false,
+      stored: { 'tarvelo:player-prefs': { volume: 1 } },
+    });
     audios[0].reach(97);
     await flush();
     page.frame(1000);

@@ -3,7 +3,9 @@ import { approach, createMixerMeters, rmsLevel } from './mixer-meters';
 import { FakeAnalyser } from './testing/fake-audio-context';
 import { FakePage } from './testing/fake-page';
 
-function setup(over: { desktop?: boolean; step?: string | null; playing?: boolean; analyser?: FakeAnalyser | null } = {}) {
+function setup(
+  over: { desktop?: boolean; step?: string | null; playing?: boolean; analyser?: FakeAnalyser | null } = {},
+) {
   const page = new FakePage();
   const analyser = over.analyser === undefined ? new FakeAnalyser() : over.analyser;
   if (analyser) analyser.fftSize = 1024;

@@ -82,12 +82,16 @@ export function createMixerMeters(options: MixerMetersOptions): MixerMeters {
     const gain = options.browserOnStage() ? 0 : options.channelGain('program');
     const step = options.currentStep();
     const sounding = options.isPlaying() && !options.overlayActive() && step !== null && SOUNDING_BLOCKS.has(step.type);
-    return sounding && gain > 0 ? Math.min(1, gain * 0.55 + Math.abs(Math.sin(phase * 1.7)) * 0.28 + random() * 0.12) : 0;
+    return sounding && gain > 0
+      ? Math.min(1, gain * 0.55 + Math.abs(Math.sin(phase * 1.7)) * 0.28 + random() * 0.12)
+      : 0;
   }
 
   function browserTarget(): number {
     const gain = options.channelGain('browser');
-    return browserPlaying && gain > 0 ? Math.min(1, gain * 0.5 + Math.abs(Math.sin(phase * 2.1)) * 0.3 + random() * 0.14) : 0;
+    return browserPlaying && gain > 0
+      ? Math.min(1, gain * 0.5 + Math.abs(Math.sin(phase * 2.1)) * 0.3 + random() * 0.14)
+      : 0;
   }
 
   function tick(): void {

@@ -1,5 +1,13 @@
 import { describe, expect, it, vi } from 'vitest';
-import { createMixer, defaultMixerState, effectiveGain, levelPercent, parseMixerState, type MixChannelId, type MixerState } from './mixer';
+import {
+  createMixer,
+  defaultMixerState,
+  effectiveGain,
+  levelPercent,
+  parseMixerState,
+  type MixChannelId,
+  type MixerState,
+} from './mixer';
 import { MemoryStorage } from './testing/memory-storage';
 
 function state(edit: (s: MixerState) => void): MixerState {
@@ -19,7 +27,11 @@ describe('mixer: a channel’s effective gain', () => {
     ['a muted channel', (s) => (s.channels.program.muted = true), [0, 0.8, 1]],
     ['music solo', (s) => (s.channels.music.solo = true), [0, 0.8, 0]],
     ['music and browser solo', (s) => ((s.channels.music.solo = true), (s.channels.browser.solo = true)), [0, 0.8, 1]],
-    ['a muted solo channel stays silent', (s) => ((s.channels.music.solo = true), (s.channels.music.muted = true)), [0, 0, 0]],
+    [
+      'a muted solo channel stays silent',
+      (s) => ((s.channels.music.solo = true), (s.channels.music.muted = true)),
+      [0, 0, 0],
+    ],
     ['music 0.5 under master 0.5', (s) => ((s.channels.music.volume = 0.5), (s.master.volume = 0.5)), [0.5, 0.25, 0.5]],
   ])('%s', (_, edit, expected) => {
     expect(gains(state(edit))).toEqual(expected);
@@ -41,9 +53,21 @@ describe('mixer: a level in percent', () => {
 describe('mixer: stored state', () => {
   it.each<[string, unknown, (s: MixerState) => void]>([
     ['not JSON-shaped', 'громко', () => {}],
-    ['a channel volume of 1.4 loads as 1, a muted of "yes" is ignored', { channels: { music: { volume: 1.4, muted: 'yes', solo: true } } }, (s) => ((s.channels.music.volume = 1), (s.channels.music.solo = true))],
-    ['negative volumes held to 0', { channels: { program: { volume: -2 } }, master: { volume: -1, muted: true } }, (s) => ((s.channels.program.volume = 0), (s.master.volume = 0), (s.master.muted = true))],
-    ['unknown channels and wrong shapes ignored', { channels: { radio: { volume: 0 }, browser: 'тихо' }, master: [] }, () => {}],
+    [
+      'a channel volume of 1.4 loads as 1, a muted of "yes" is ignored',
+      { channels: { music: { volume: 1.4, muted: 'yes', solo: true } } },
+      (s) => ((s.channels.music.volume = 1), (s.channels.music.solo = true)),
+    ],
+    [
+      'negative volumes held to 0',
+      { channels: { program: { volume: -2 } }, master: { volume: -1, muted: true } },
+      (s) => ((s.channels.program.volume = 0), (s.master.volume = 0), (s.master.muted = true)),
+    ],
+    [
+      'unknown channels and wrong shapes ignored',
+      { channels: { radio: { volume: 0 }, browser: 'тихо' }, master: [] },
+      () => {},
+    ],
   ])('%s', (_, stored, edit) => {
     expect(parseMixerState(stored)).toEqual(state(edit));
   });
@@ -53,7 +77,12 @@ function setup(stored?: unknown) {
   let onStage = false;
   const sent: unknown[] = [];
   const runtime = { dispatch: vi.fn(async () => {}) };
-  const music = { volume: 0.8, muted: false, setVolume: vi.fn((v: number) => (music.volume = v)), setMuted: vi.fn((m: boolean) => (music.muted = m)) };
+  const music = {
+    volume: 0.8,
+    muted: false,
+    setVolume: vi.fn((v: number) => (music.volume = v)),
+    setMuted: vi.fn((m: boolean) => (music.muted = m)),
+  };
   const browser = { setAudio: vi.fn(async () => {}), probe: vi.fn(async () => null) };
   const log = vi.fn();
   const storage = new MemoryStorage(stored === undefined ? {} : { 'tarvelo:mixer': stored });
@@ -66,7 +95,16 @@ function setup(stored?: unknown) {
     browser,
     storage,
   });
-  return { mixer, runtime, music, browser, log, storage, sent, putBrowserOnStage: (value: boolean) => (onStage = value) };
+  return {
+    mixer,
+    runtime,
+    music,
+    browser,
+    log,
+    storage,
+    sent,
+    putBrowserOnStage: (value: boolean) => (onStage = value),
+  };
 }
 
 describe('mixer: applying the mix', () => {

@@ -52,7 +52,11 @@ export function parseMixerState(stored: unknown, base: MixerState = defaultMixer
   const channel = (id: MixChannelId): MixerChannel => {
     const own = isRecord(channels[id]) ? channels[id] : {};
     const was = base.channels[id];
-    return { volume: held(own.volume, 0, 1, was.volume), muted: bool(own.muted, was.muted), solo: bool(own.solo, was.solo) };
+    return {
+      volume: held(own.volume, 0, 1, was.volume),
+      muted: bool(own.muted, was.muted),
+      solo: bool(own.solo, was.solo),
+    };
   };
   return {
     channels: { program: channel('program'), music: channel('music'), browser: channel('browser') },

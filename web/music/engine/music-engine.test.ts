@@ -10,7 +10,15 @@ describe('music engine: direct playback', () => {
     const { engine, audios } = makeEngine({
       stored: { 'tarvelo:player-prefs': { volume: 0.5, repeat: 'all' }, 'tarvelo:player-history': ['t2', 't1'] },
     });
-    expect(engine).toMatchObject({ queue: [], currentIndex: -1, isPlaying: false, volume: 0.5, repeat: 'all', history: ['t2', 't1'], error: null });
+    expect(engine).toMatchObject({
+      queue: [],
+      currentIndex: -1,
+      isPlaying: false,
+      volume: 0.5,
+      repeat: 'all',
+      history: ['t2', 't1'],
+      error: null,
+    });
     expect(audios.map((a) => [a.preload, a.crossOrigin])).toEqual([
       ['auto', 'anonymous'],
       ['auto', 'anonymous'],
@@ -120,10 +128,31 @@ describe('music engine: direct playback', () => {
   });
 
   it.each<[string, Partial<Parameters<typeof makeEngine>[0]>, (audio: FakeAudio) => void, string | null, boolean]>([
-    ['an address that cannot be made', { resolveUrl: () => Promise.reject(new Error('нет такого ключа')) }, () => {}, 'Не удалось открыть файл: нет такого ключа', false],
+    [
+      'an address that cannot be made',
+      { resolveUrl: () => Promise.reject(new Error('нет такого ключа')) },
+      () => {},
+      'Не удалось открыть файл: нет такого ключа',
+      false,
+    ],
     ['an empty address', { resolveUrl: async () => '' }, () => {}, 'Пустой путь к треку', false],
-    ['a refused start', {}, (a) => a.playAnswers.push(() => Promise.reject(new DOMException('play() is not allowed', 'NotAllowedError'))), 'Не удалось воспроизвести: play() is not allowed', false],
-    ['a start cut short by a newer load', {}, (a) => a.playAnswers.push(() => Promise.reject(new DOMException('The play() request was interrupted by a new load request.', 'AbortError'))), null, false],
+    [
+      'a refused start',
+      {},
+      (a) => a.playAnswers.push(() => Promise.reject(new DOMException('play() is not allowed', 'NotAllowedError'))),
+      'Не удалось воспроизвести: play() is not allowed',
+      false,
+    ],
+    [
+      'a start cut short by a newer load',
+      {},
+      (a) =>
+        a.playAnswers.push(() =>
+          Promise.reject(new DOMException('The play() request was interrupted by a new load request.', 'AbortError')),
+        ),
+      null,
+      false,
+    ],
   ])('%s: error and isPlaying as told', async (_, options, prepare, error, playing) => {
     const { engine, audios } = makeEngine(options);
     engine.setQueue(tracks(1));
@@ -136,7 +165,9 @@ describe('music engine: direct playback', () => {
 
   it('a direct play that fails stops the track that sounded before', async () => {
     let fail = false;
-    const { engine, audios } = makeEngine({ resolveUrl: async (path) => (fail ? Promise.reject(new Error('нет')) : addressOf(path)) });
+    const { engine, audios } = makeEngine({
+      resolveUrl: async (path) => (fail ? Promise.reject(new Error('нет')) : addressOf(path)),
+    });
     engine.setQueue(tracks(2));
     await engine.playIndex(0);
     fail = true;
@@ -194,7 +225,11 @@ describe('music engine: next, prev and seek', () => {
   });
 
   it('next with shuffle draws the entry to play', async () => {
-    const { engine } = await playingEngine(4, { index: 0, random: () => 0.8, stored: { 'tarvelo:player-prefs': { shuffle: true } } });
+    const { engine } = await playingEngine(4, {
+      index: 0,
+      random: () => 0.8,
+      stored: { 'tarvelo:player-prefs': { shuffle: true } },
+    });
     await engine.next();
     expect(engine.currentIndex).toBe(3);
   });
@@ -251,7 +286,10 @@ describe('music engine: next, prev and seek', () => {
 
 describe('music engine: end of a track', () => {
   it('repeat one plays the same entry again', async () => {
-    const { engine, audios } = await playingEngine(3, { index: 1, stored: { 'tarvelo:player-prefs': { repeat: 'one' } } });
+    const { engine, audios } = await playingEngine(3, {
+      index: 1,
+      stored: { 'tarvelo:player-prefs': { repeat: 'one' } },
+    });
     audios[0].finish();
     await flush();
     expect(engine).toMatchObject({ currentIndex: 1, isPlaying: true });
@@ -389,7 +427,14 @@ describe('music engine: settings', () => {
     engine.toggleShuffle();
     engine.setCrossfade(20);
     engine.setRate(0.754);
-    expect(storage.json('tarvelo:player-prefs')).toMatchObject({ volume: 1, muted: true, repeat: 'all', shuffle: true, crossfade: 12, rate: 0.75 });
+    expect(storage.json('tarvelo:player-prefs')).toMatchObject({
+      volume: 1,
+      muted: true,
+      repeat: 'all',
+      shuffle: true,
+      crossfade: 12,
+      rate: 0.75,
+    });
     engine.cycleRepeat();
     engine.cycleRepeat();
     expect(engine.repeat).toBe('off');
@@ -447,7 +492,12 @@ describe('music engine: equaliser', () => {
     expect(context.filters[9].outputs).toEqual([context.analysers[0]]);
     expect(context.analysers[0].outputs).toEqual([context.gains[0]]);
     expect(context.gains[0].outputs).toEqual([context.destination]);
-    expect(context.analysers[0]).toMatchObject({ fftSize: 1024, smoothingTimeConstant: 0.8, minDecibels: -90, maxDecibels: -12 });
+    expect(context.analysers[0]).toMatchObject({
+      fftSize: 1024,
+      smoothingTimeConstant: 0.8,
+      minDecibels: -90,
+      maxDecibels: -12,
+    });
   });
 
   it('changes made while it is off are kept and take effect when it is switched on', async () => {
@@ -458,7 +508,11 @@ describe('music engine: equaliser', () => {
     expect(gains()).toEqual([0, 0, 0, 0, 0, 0, 0, 0, 0, 0]);
     engine.setEqEnabled(true);
     expect(gains()).toEqual([9, 8, 6, 3, 0, 0, 0, 0, 0, 4]);
-    expect(storage.json('tarvelo:player-prefs')).toMatchObject({ eqEnabled: true, eqPreset: 'Свой', eqGains: [9, 8, 6, 3, 0, 0, 0, 0, 0, 4] });
+    expect(storage.json('tarvelo:player-prefs')).toMatchObject({
+      eqEnabled: true,
+      eqPreset: 'Свой',
+      eqGains: [9, 8, 6, 3, 0, 0, 0, 0, 0, 4],
+    });
   });
 
   it('a preset sets every band and its name; "Свой" and unknown names do nothing', () => {
@@ -515,7 +569,10 @@ describe('music engine: data and teardown', () => {
       resolveUrl: async (path) => path,
       releaseUrl: () => {},
     });
-    watch(() => engine.isPlaying, (playing) => seen.push(playing));
+    watch(
+      () => engine.isPlaying,
+      (playing) => seen.push(playing),
+    );
     engine.setQueue(tracks(2));
     await engine.playIndex(0);
     await nextTick();

@@ -75,11 +75,14 @@ export function createMusicEngine(options: MusicEngineOptions = {}): MusicEngine
   const page = options.page ?? browserPage();
   const random = options.random ?? Math.random;
   const now = options.now ?? Date.now;
-  const resolveUrl = options.resolveUrl ?? ((path: string) => resolveMediaUrl(path, { desktopHost: isDesktopHost(), pin: true }));
+  const resolveUrl =
+    options.resolveUrl ?? ((path: string) => resolveMediaUrl(path, { desktopHost: isDesktopHost(), pin: true }));
   const releaseUrl = options.releaseUrl ?? ((url: string) => releaseMediaUrl(url));
   const createAudio = options.createAudio ?? (() => new Audio());
   const createContext = options.createContext ?? (() => new AudioContext());
-  const peaks = createPeakCache(options.peaks ?? browserPeakSource((path) => resolveMediaUrl(path, { desktopHost: isDesktopHost() })));
+  const peaks = createPeakCache(
+    options.peaks ?? browserPeakSource((path) => resolveMediaUrl(path, { desktopHost: isDesktopHost() })),
+  );
   const observe = options.reactive ?? ((state: object) => state);
 
   const s = observe({
@@ -214,7 +217,13 @@ export function createMusicEngine(options: MusicEngineOptions = {}): MusicEngine
   }
 
   function upcoming(): number | null {
-    return nextEntry({ length: s.queue.length, currentIndex: s.currentIndex, shuffle: s.shuffle, repeat: s.repeat, random });
+    return nextEntry({
+      length: s.queue.length,
+      currentIndex: s.currentIndex,
+      shuffle: s.shuffle,
+      repeat: s.repeat,
+      random,
+    });
   }
 
   async function playIndex(i: number): Promise<void> {
@@ -347,7 +356,12 @@ export function createMusicEngine(options: MusicEngineOptions = {}): MusicEngine
     }
     const outgoing = decks[run.outgoing];
     if (graph) {
-      rampCrossfade(graph, { deck: run.outgoing, fade: outgoing.fade }, { deck: run.incoming, fade: incoming.fade }, seconds);
+      rampCrossfade(
+        graph,
+        { deck: run.outgoing, fade: outgoing.fade },
+        { deck: run.incoming, fade: incoming.fade },
+        seconds,
+      );
       run.stopFade = runCrossfadeFade(page, seconds, null, () => completeCrossfade(run));
     } else {
       run.stopFade = runCrossfadeFade(

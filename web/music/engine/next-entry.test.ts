@@ -25,7 +25,9 @@ describe('the entry after the current one', () => {
 
   it('shuffle draws again while it hits the current entry, and its last draw stands', () => {
     // 0.5 of 4 entries is entry 2, the current one; 0.9 is entry 3.
-    expect(nextEntry({ length: 4, currentIndex: 2, shuffle: true, repeat: 'off', random: sequence([0.5, 0.5, 0.9]) })).toBe(3);
+    expect(
+      nextEntry({ length: 4, currentIndex: 2, shuffle: true, repeat: 'off', random: sequence([0.5, 0.5, 0.9]) }),
+    ).toBe(3);
     let draws = 0;
     const stuck = () => {
       draws += 1;

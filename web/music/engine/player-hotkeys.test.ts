@@ -120,14 +120,26 @@ describe('media session', () => {
   function setupSession(refuse: string[] = [], resolveUrl = async (path: string) => `blob:${path}`) {
     const { music } = setup();
     const media = session(refuse);
-    const player = createPlayerMediaSession({ music, session: media, makeMetadata: (init) => ({ ...init }), resolveUrl });
+    const player = createPlayerMediaSession({
+      music,
+      session: media,
+      makeMetadata: (init) => ({ ...init }),
+      resolveUrl,
+    });
     return { music, media, player };
   }
 
   it('each action drives the engine; an action the platform refuses costs no other', () => {
     const { music, media, player } = setupSession(['seekto']);
     player.setupMediaSession();
-    expect([...media.handlers.keys()]).toEqual(['play', 'pause', 'previoustrack', 'nexttrack', 'seekbackward', 'seekforward']);
+    expect([...media.handlers.keys()]).toEqual([
+      'play',
+      'pause',
+      'previoustrack',
+      'nexttrack',
+      'seekbackward',
+      'seekforward',
+    ]);
     media.handlers.get('seekbackward')!({});
     media.handlers.get('seekforward')!({});
     media.handlers.get('nexttrack')!({});
@@ -171,7 +183,9 @@ describe('media session', () => {
 
   it('a newer track wins over an older one whose cover resolves later', async () => {
     let release!: (url: string) => void;
-    const { media, player } = setupSession([], (path) => (path.endsWith('t1') ? new Promise((resolve) => (release = resolve)) : Promise.resolve(`blob:${path}`)));
+    const { media, player } = setupSession([], (path) =>
+      path.endsWith('t1') ? new Promise((resolve) => (release = resolve)) : Promise.resolve(`blob:${path}`),
+    );
     const older = player.showTrack(track(1, { cover: 'media://cover-t1' }));
     await player.showTrack(track(2));
     release('blob:old');
@@ -181,7 +195,12 @@ describe('media session', () => {
 
   it('without a media session nothing happens', async () => {
     const { music } = setup();
-    const player = createPlayerMediaSession({ music, session: undefined, makeMetadata: () => ({}), resolveUrl: async (p) => p });
+    const player = createPlayerMediaSession({
+      music,
+      session: undefined,
+      makeMetadata: () => ({}),
+      resolveUrl: async (p) => p,
+    });
     player.setupMediaSession();
     await expect(player.showTrack(track(1))).resolves.toBeUndefined();
   });

@@ -55,8 +55,14 @@ const LETTERS: Record<string, KeyAction> = {
 
 export const PLAYER_KEYS: Readonly<Record<string, KeyAction>> = {
   ' ': { run: (o) => void o.music.togglePlay(), prevent: true },
-  ArrowRight: { run: (o, shift) => void (shift ? o.music.next() : o.music.seek(o.music.currentTime + SEEK_STEP_S)), prevent: true },
-  ArrowLeft: { run: (o, shift) => void (shift ? o.music.prev() : o.music.seek(o.music.currentTime - SEEK_STEP_S)), prevent: true },
+  ArrowRight: {
+    run: (o, shift) => void (shift ? o.music.next() : o.music.seek(o.music.currentTime + SEEK_STEP_S)),
+    prevent: true,
+  },
+  ArrowLeft: {
+    run: (o, shift) => void (shift ? o.music.prev() : o.music.seek(o.music.currentTime - SEEK_STEP_S)),
+    prevent: true,
+  },
   ...LETTERS,
   ...Object.fromEntries(Object.entries(LETTERS).map(([key, action]) => [key.toUpperCase(), action])),
 };
@@ -85,4 +91,3 @@ export function createPlayerHotkeyHandler(options: PlayerHotkeyOptions): (event:
     action.run(options, event.shiftKey);
   };
 }
-

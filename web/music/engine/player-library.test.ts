@@ -2,7 +2,9 @@ import { describe, expect, it, vi } from 'vitest';
 import { createPlayerLibrary, nameParts, tagFields, type AudioMeta, type PlayerLibraryOptions } from './player-library';
 import { flush, makeEngine, track, tracks } from './testing/engine-harness';
 
-function setup(over: Partial<PlayerLibraryOptions> & { stored?: Record<string, unknown>; desktop?: boolean; tags?: AudioMeta } = {}) {
+function setup(
+  over: Partial<PlayerLibraryOptions> & { stored?: Record<string, unknown>; desktop?: boolean; tags?: AudioMeta } = {},
+) {
   let idClock = 1;
   const { engine, storage, audios } = makeEngine({ stored: over.stored, now: () => idClock++ });
   const log = vi.fn();
@@ -16,7 +18,10 @@ function setup(over: Partial<PlayerLibraryOptions> & { stored?: Record<string, u
     saveBlob: vi.fn(async (key: string, blob: Blob) => void saved.set(key, blob)),
     deleteBlob: vi.fn(async (key: string) => void saved.delete(key)),
   };
-  const host = { pickAudioFiles: vi.fn(async (): Promise<string[] | null> => ['/home/dj/Song.Live.MP3', 'C:\\music\\README']), importMedia: vi.fn(async (p: string) => `/data/media/${nameParts(p).title}`) };
+  const host = {
+    pickAudioFiles: vi.fn(async (): Promise<string[] | null> => ['/home/dj/Song.Live.MP3', 'C:\\music\\README']),
+    importMedia: vi.fn(async (p: string) => `/data/media/${nameParts(p).title}`),
+  };
   const askConfirm = vi.fn(async () => true);
   let clock = 1700000000000;
   let draw = 0;
@@ -53,7 +58,9 @@ describe('player library: names and tags', () => {
   });
 
   it('takes only tag fields that carry a value', () => {
-    expect(tagFields({ title: '  ', artist: 'Хор', album: '', year: 0, duration: 182.5, cover: 'media://cover-t1' })).toEqual({
+    expect(
+      tagFields({ title: '  ', artist: 'Хор', album: '', year: 0, duration: 182.5, cover: 'media://cover-t1' }),
+    ).toEqual({
       artist: 'Хор',
       duration: 182.5,
       cover: 'media://cover-t1',
@@ -72,7 +79,9 @@ describe('player library: loading', () => {
   });
 
   it('a library of 3 becomes the queue in stored order, and nothing plays', () => {
-    const { library, engine, audios } = setup({ stored: { 'tarvelo:player-tracks': tracks(3), 'tarvelo:playlists': [{ id: 'pl-1', name: 'A', trackIds: [] }] } });
+    const { library, engine, audios } = setup({
+      stored: { 'tarvelo:player-tracks': tracks(3), 'tarvelo:playlists': [{ id: 'pl-1', name: 'A', trackIds: [] }] },
+    });
     library.loadPlayerLibrary();
     expect(engine.queue.map((t) => t.id)).toEqual(['t1', 't2', 't3']);
     expect(engine.isPlaying).toBe(false);
@@ -81,7 +90,13 @@ describe('player library: loading', () => {
   });
 
   it('stored entries are checked: broken ones dropped, wrong optional fields left out', () => {
-    const stored = [track(1, { year: '1999' as unknown as number }), { id: 't2' }, 'x', null, { ...track(3), ext: 5, addedAt: 'вчера' }];
+    const stored = [
+      track(1, { year: '1999' as unknown as number }),
+      { id: 't2' },
+      'x',
+      null,
+      { ...track(3), ext: 5, addedAt: 'вчера' },
+    ];
     const { library } = setup({ stored: { 'tarvelo:player-tracks': stored } });
     library.loadPlayerLibrary();
     expect(library.playerTracks).toEqual([track(1), { ...track(3), ext: '', addedAt: 0 }]);
@@ -96,7 +111,9 @@ describe('player library: loading', () => {
 
 describe('player library: import', () => {
   it('outside the host, chosen files go to the media store with their tags; the input is cleared', async () => {
-    const { library, input, saved, log, storage, engine, reader, tick } = setup({ tags: { title: 'Из тегов', artist: 'Хор' } });
+    const { library, input, saved, log, storage, engine, reader, tick } = setup({
+      tags: { title: 'Из тегов', artist: 'Хор' },
+    });
     await library.addPlayerTracks();
     expect(input.click).toHaveBeenCalled();
     const target = { files: [file('Song.Live.MP3'), file('b.wav')], value: 'C:\\fakepath\\Song.Live.MP3' };
@@ -121,7 +138,9 @@ describe('player library: import', () => {
 
   it('two imports in the same millisecond still get different ids', async () => {
     const { library } = setup();
-    await library.onPlayerFilesSelected({ target: { files: [file('a.mp3'), file('b.mp3'), file('c.mp3')], value: '' } });
+    await library.onPlayerFilesSelected({
+      target: { files: [file('a.mp3'), file('b.mp3'), file('c.mp3')], value: '' },
+    });
     expect(new Set(library.playerTracks.map((t) => t.id)).size).toBe(3);
   });
 
@@ -145,7 +164,11 @@ describe('player library: import', () => {
     ]);
     expect(log).toHaveBeenCalledWith('Добавлено треков в DJ: 2');
     await flush();
-    expect(reader.readAudioMetaFromPath).toHaveBeenLastCalledWith('/data/media/README', library.playerTracks[1].id, true);
+    expect(reader.readAudioMetaFromPath).toHaveBeenLastCalledWith(
+      '/data/media/README',
+      library.playerTracks[1].id,
+      true,
+    );
     deliver({ title: 'Позже', duration: 0 });
     await flush();
     expect(library.playerTracks[1]).toMatchObject({ title: 'Позже' });
@@ -198,10 +221,16 @@ describe('player library: rename and removal', () => {
     library.loadPlayerLibrary();
     askConfirm.mockResolvedValueOnce(false);
     await library.removePlayerTrack('t1');
-    expect(askConfirm).toHaveBeenCalledWith('Удалить «Трек 1» из фонотеки?\nФайл на диске останется.', { okLabel: 'Удалить', danger: true });
+    expect(askConfirm).toHaveBeenCalledWith('Удалить «Трек 1» из фонотеки?\nФайл на диске останется.', {
+      okLabel: 'Удалить',
+      danger: true,
+    });
     expect(library.playerTracks).toHaveLength(2);
     await library.removePlayerTrack('t9');
-    expect(askConfirm).toHaveBeenLastCalledWith('Удалить «трек» из фонотеки?\nФайл на диске останется.', { okLabel: 'Удалить', danger: true });
+    expect(askConfirm).toHaveBeenLastCalledWith('Удалить «трек» из фонотеки?\nФайл на диске останется.', {
+      okLabel: 'Удалить',
+      danger: true,
+    });
   });
 
   it('removing the current track while it plays starts the entry taking its place; playlists and stored data follow', async () => {

@@ -31,7 +31,10 @@ export interface FileChoice {
 }
 
 export interface PlayerLibraryOptions {
-  music: Pick<MusicEngine, 'queue' | 'playlists' | 'setQueue' | 'setLibrary' | 'loadPlaylists' | 'removeFromQueue' | 'removeTrackFromPlaylist'>;
+  music: Pick<
+    MusicEngine,
+    'queue' | 'playlists' | 'setQueue' | 'setLibrary' | 'loadPlaylists' | 'removeFromQueue' | 'removeTrackFromPlaylist'
+  >;
   log: (text: string) => void;
   playerFileInput: Slot<FileInputLike | null>;
   isDesktopHost: () => boolean;
@@ -68,7 +71,13 @@ const OPTIONAL_NUMBER = ['year', 'duration'] as const;
 
 /** A stored track as far as it is one; anything without an id, a title and a path is dropped. */
 function readTrack(value: unknown): PlayerTrack | null {
-  if (!isRecord(value) || typeof value.id !== 'string' || typeof value.title !== 'string' || typeof value.path !== 'string') return null;
+  if (
+    !isRecord(value) ||
+    typeof value.id !== 'string' ||
+    typeof value.title !== 'string' ||
+    typeof value.path !== 'string'
+  )
+    return null;
   const track: PlayerTrack = {
     id: value.id,
     title: value.title,
@@ -77,7 +86,8 @@ function readTrack(value: unknown): PlayerTrack | null {
     addedAt: typeof value.addedAt === 'number' && Number.isFinite(value.addedAt) ? value.addedAt : 0,
   };
   for (const key of OPTIONAL_TEXT) if (typeof value[key] === 'string') track[key] = value[key] as string;
-  for (const key of OPTIONAL_NUMBER) if (typeof value[key] === 'number' && Number.isFinite(value[key])) track[key] = value[key] as number;
+  for (const key of OPTIONAL_NUMBER)
+    if (typeof value[key] === 'number' && Number.isFinite(value[key])) track[key] = value[key] as number;
   return track;
 }
 
@@ -206,12 +216,19 @@ export function createPlayerLibrary(options: PlayerLibraryOptions): PlayerLibrar
 
   async function removePlayerTrack(id: string): Promise<void> {
     const title = lib.playerTracks.find((track) => track.id === id)?.title ?? 'трек';
-    const yes = await options.askConfirm(`Удалить «${title}» из фонотеки?\nФайл на диске останется.`, { okLabel: 'Удалить', danger: true });
+    const yes = await options.askConfirm(`Удалить «${title}» из фонотеки?\nФайл на диске останется.`, {
+      okLabel: 'Удалить',
+      danger: true,
+    });
     if (!yes) return;
     lib.playerTracks = lib.playerTracks.filter((track) => track.id !== id);
     for (let i = music.queue.length - 1; i >= 0; i -= 1) if (music.queue[i]?.id === id) music.removeFromQueue(i);
-    for (const playlist of music.playlists) if (playlist.trackIds.includes(id)) music.removeTrackFromPlaylist(playlist.id, id);
-    for (const key of [id, `cover-${id}`]) await Promise.resolve().then(() => options.mediaStore.deleteBlob(key)).catch(() => {});
+    for (const playlist of music.playlists)
+      if (playlist.trackIds.includes(id)) music.removeTrackFromPlaylist(playlist.id, id);
+    for (const key of [id, `cover-${id}`])
+      await Promise.resolve()
+        .then(() => options.mediaStore.deleteBlob(key))
+        .catch(() => {});
     store();
     log('Трек удалён из фонотеки');
   }

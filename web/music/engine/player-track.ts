@@ -24,6 +24,13 @@ export type RepeatMode = 'off' | 'all' | 'one';
 export const REPEAT_MODES: readonly RepeatMode[] = ['off', 'all', 'one'];
 
 /** An id: the prefix, the time in milliseconds and a random base-36 tail of at most `tail` characters. */
-export function makeId(prefix: string, tail: number, now: () => number = Date.now, random: () => number = Math.random): string {
-  return `${prefix}-${now()}-${random().toString(36).slice(2, 2 + tail)}`;
+export function makeId(
+  prefix: string,
+  tail: number,
+  now: () => number = Date.now,
+  random: () => number = Math.random,
+): string {
+  return `${prefix}-${now()}-${random()
+    .toString(36)
+    .slice(2, 2 + tail)}`;
 }

@@ -14,7 +14,11 @@ describe('playlists', () => {
     const { engine, storage } = engineAt(1700000000000);
     const first = engine.createPlaylist('Танцы');
     const second = engine.createPlaylist('');
-    expect(first).toEqual({ id: `pl-1700000000000-${(0.123456789).toString(36).slice(2, 6)}`, name: 'Танцы', trackIds: [] });
+    expect(first).toEqual({
+      id: `pl-1700000000000-${(0.123456789).toString(36).slice(2, 6)}`,
+      name: 'Танцы',
+      trackIds: [],
+    });
     expect(second.name).toBe('Новый плейлист');
     expect(second.id).not.toBe(first.id);
     expect(storage.json('tarvelo:playlists')).toEqual([first, second]);
@@ -47,7 +51,12 @@ describe('playlists', () => {
   });
 
   it('loading takes a stored array, checking each entry; anything else leaves the list as it was', () => {
-    const stored = [{ id: 'pl-1', name: 'A', trackIds: ['t1', 5, 't1', 't2'] }, { id: 7 }, 'x', { id: 'pl-2', name: 'B' }];
+    const stored = [
+      { id: 'pl-1', name: 'A', trackIds: ['t1', 5, 't1', 't2'] },
+      { id: 7 },
+      'x',
+      { id: 'pl-2', name: 'B' },
+    ];
     const { engine, storage } = makeEngine({ stored: { 'tarvelo:playlists': stored } });
     engine.loadPlaylists();
     expect(engine.playlists).toEqual([

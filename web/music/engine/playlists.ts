@@ -32,19 +32,30 @@ export function newPlaylist(name: string, ids: PlaylistIds = {}): Playlist {
 }
 
 /** The list with playlist `id` replaced by `edit` of it; the same list when there is no such playlist. */
-export function editPlaylist(playlists: readonly Playlist[], id: string, edit: (playlist: Playlist) => Playlist): Playlist[] {
+export function editPlaylist(
+  playlists: readonly Playlist[],
+  id: string,
+  edit: (playlist: Playlist) => Playlist,
+): Playlist[] {
   return playlists.map((playlist) => (playlist.id === id ? edit(playlist) : playlist));
 }
 
-export const renamed = (name: string) => (playlist: Playlist): Playlist => (name ? { ...playlist, name } : playlist);
+export const renamed =
+  (name: string) =>
+  (playlist: Playlist): Playlist =>
+    name ? { ...playlist, name } : playlist;
 
-export const withTrack = (trackId: string) => (playlist: Playlist): Playlist =>
-  playlist.trackIds.includes(trackId) ? playlist : { ...playlist, trackIds: [...playlist.trackIds, trackId] };
+export const withTrack =
+  (trackId: string) =>
+  (playlist: Playlist): Playlist =>
+    playlist.trackIds.includes(trackId) ? playlist : { ...playlist, trackIds: [...playlist.trackIds, trackId] };
 
-export const withoutTrack = (trackId: string) => (playlist: Playlist): Playlist => ({
-  ...playlist,
-  trackIds: playlist.trackIds.filter((id) => id !== trackId),
-});
+export const withoutTrack =
+  (trackId: string) =>
+  (playlist: Playlist): Playlist => ({
+    ...playlist,
+    trackIds: playlist.trackIds.filter((id) => id !== trackId),
+  });
 
 /** The engine's playlist operations over its `playlists` member; every change stores the whole list. */
 export function playlistMembers(s: { playlists: Playlist[] }, storage: KeyValueStorage | null, ids: PlaylistIds) {

@@ -7,7 +7,12 @@ export type EnqueueInput = PlayerTrack | readonly (PlayerTrack | null | undefine
  * right after `current` (appended when there is none); a queued one stays, unless `putNext` moves
  * it right after `current`.
  */
-export function enqueued(queue: readonly PlayerTrack[], current: PlayerTrack | undefined, tracks: EnqueueInput, putNext: boolean): PlayerTrack[] {
+export function enqueued(
+  queue: readonly PlayerTrack[],
+  current: PlayerTrack | undefined,
+  tracks: EnqueueInput,
+  putNext: boolean,
+): PlayerTrack[] {
   const list = (Array.isArray(tracks) ? tracks : [tracks]).filter((track): track is PlayerTrack => !!track);
   const after = [...queue];
   const placeAfterCurrent = (track: PlayerTrack) => {

@@ -8,7 +8,9 @@ describe('the engine as the visualizer feed sees it', () => {
     const source = visualizerSource(engine);
     contexts[0].analysers[0].level = 77;
     audios[0].reach(12.5);
-    expect([source.isPlaying(), source.currentIndex, source.currentTime, source.queue[source.currentIndex].id]).toEqual([true, 1, 12.5, 't2']);
+    expect([source.isPlaying(), source.currentIndex, source.currentTime, source.queue[source.currentIndex].id]).toEqual(
+      [true, 1, 12.5, 't2'],
+    );
     expect(source.getSpectrum()?.[0]).toBe(77);
     engine.pause();
     expect(source.isPlaying()).toBe(false);

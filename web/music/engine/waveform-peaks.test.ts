@@ -1,6 +1,13 @@
 import { describe, expect, it, vi } from 'vitest';
 import { track } from './testing/engine-harness';
-import { createPeakCache, PEAK_MAX_BYTES, peaksOfSamples, readBoundedBody, syntheticPeaks, type PeakSource } from './waveform-peaks';
+import {
+  createPeakCache,
+  PEAK_MAX_BYTES,
+  peaksOfSamples,
+  readBoundedBody,
+  syntheticPeaks,
+  type PeakSource,
+} from './waveform-peaks';
 
 function source(over: Partial<PeakSource> = {}): PeakSource & { fetch: ReturnType<typeof vi.fn> } {
   const samples = Float32Array.from({ length: 44100 }, (_, i) => Math.sin(i / 10) * (i < 22050 ? 0.2 : 1));
@@ -32,7 +39,9 @@ describe('waveform peaks', () => {
     expect(shape).toEqual(syntheticPeaks('Вальс', 180));
     expect(shape).not.toEqual(syntheticPeaks('Танго', 180));
     // s = sum of the code units: "A" alone gives 65.
-    expect(syntheticPeaks('A', 2)).toEqual([0, 1].map((k) => 0.15 + Math.abs(Math.sin((k + 65) * 0.7) * Math.cos((k + 65) * 0.23)) * 0.75));
+    expect(syntheticPeaks('A', 2)).toEqual(
+      [0, 1].map((k) => 0.15 + Math.abs(Math.sin((k + 65) * 0.7) * Math.cos((k + 65) * 0.23)) * 0.75),
+    );
     shape.forEach((value) => expect(value).toBeGreaterThanOrEqual(0.15));
   });
 
@@ -53,7 +62,12 @@ describe('waveform peaks', () => {
     ['a file that does not decode', { decode: () => Promise.reject(new Error('не звук')) }, {}, true],
     ['over 20 minutes by its tags', {}, { duration: 20 * 60 + 1 }, false],
     ['over 20 minutes by its metadata', { probeSeconds: async () => 21 * 60 }, {}, false],
-    ['over 100 MB by its declared length', { fetch: async () => new Response('x', { headers: { 'content-length': String(PEAK_MAX_BYTES + 1) } }) }, {}, true],
+    [
+      'over 100 MB by its declared length',
+      { fetch: async () => new Response('x', { headers: { 'content-length': String(PEAK_MAX_BYTES + 1) } }) },
+      {},
+      true,
+    ],
     ['over 20 minutes once decoded', { decode: async () => new Float32Array(20 * 60 * 44100 + 1) }, {}, true],
   ])('%s gets the stand-in shape, cached', async (_, over, fields, fetched) => {
     const peaks = source(over);

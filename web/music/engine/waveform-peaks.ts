@@ -23,7 +23,10 @@ export interface PeakSource {
 export function syntheticPeaks(title: string, count: number): number[] {
   let s = 0;
   for (const character of title) s += character.charCodeAt(0);
-  return Array.from({ length: count }, (_, k) => 0.15 + Math.abs(Math.sin((k + s) * 0.7) * Math.cos((k + s) * 0.23)) * 0.75);
+  return Array.from(
+    { length: count },
+    (_, k) => 0.15 + Math.abs(Math.sin((k + s) * 0.7) * Math.cos((k + s) * 0.23)) * 0.75,
+  );
 }
 
 /** Mean loudness of `count` equal stretches, from every fourth sample, scaled to the loudest. */
@@ -65,7 +68,8 @@ export function createPeakCache(source: PeakSource) {
     try {
       const url = await source.resolveUrl(track.path);
       const known = typeof track.duration === 'number' && track.duration > 0;
-      if (tooLong(known ? track.duration : await source.probeSeconds(url))) throw new Error('трек слишком длинный для волны');
+      if (tooLong(known ? track.duration : await source.probeSeconds(url)))
+        throw new Error('трек слишком длинный для волны');
       const bytes = await readBoundedBody(await source.fetch(url), PEAK_MAX_BYTES);
       const samples = await source.decode(bytes);
       if (samples.length > PEAK_MAX_SECONDS * PEAK_SAMPLE_RATE) throw new Error('трек слишком длинный для волны');
@@ -81,7 +85,10 @@ export function createPeakCache(source: PeakSource) {
       if (cached) return Promise.resolve(cached);
       let pending = running.get(track.id);
       if (!pending) {
-        pending = compute(track, Math.min(MAX_PEAK_BUCKETS, Math.max(1, Math.floor(count) || DEFAULT_PEAK_BUCKETS))).then((peaks) => {
+        pending = compute(
+          track,
+          Math.min(MAX_PEAK_BUCKETS, Math.max(1, Math.floor(count) || DEFAULT_PEAK_BUCKETS)),
+        ).then((peaks) => {
           done.set(track.id, peaks);
           running.delete(track.id);
           return peaks;

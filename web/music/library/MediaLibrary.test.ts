@@ -12,7 +12,6 @@ import { useMediaLibraryStore } from './media-library-store';
 import type { LibraryBrowse } from './use-library-browse';
 import { mediaItem as item } from './testing/media-item';
 
-
 function repository(meta: MediaMeta) {
   let stored: MediaMeta | null = structuredClone(meta);
   const repo = createMediaRepository({
@@ -23,7 +22,8 @@ function repository(meta: MediaMeta) {
     blobs: { saveBlob: async () => {}, deleteBlob: async () => {} },
     now: () => new Date('2026-03-02T10:00:00.000Z'),
   });
-  for (const name of ['moveMedia', 'deleteMedia', 'importFile', 'deleteFolder', 'createFolder'] as const) vi.spyOn(repo, name);
+  for (const name of ['moveMedia', 'deleteMedia', 'importFile', 'deleteFolder', 'createFolder'] as const)
+    vi.spyOn(repo, name);
   return repo;
 }
 
@@ -48,7 +48,10 @@ async function library(setup: Setup = {}) {
   const onChange = vi.fn();
   const thumbnailUrl = vi.fn(async (asked: Pick<MediaItem, 'path'>) => `blob:thumb-${asked.path}`);
   const services: LibraryServices = {
-    host: { pickMediaFiles: vi.fn(async () => null), importMedia: vi.fn(async (path: string) => `/data/media/${path.split('/').pop()}`) },
+    host: {
+      pickMediaFiles: vi.fn(async () => null),
+      importMedia: vi.fn(async (path: string) => `/data/media/${path.split('/').pop()}`),
+    },
     desktopHost: setup.desktopHost ?? false,
     thumbnails: { thumbnailUrl, deleteThumb: vi.fn(async () => {}) },
     resolveUrl: vi.fn(async (path: string) => `http://files/${path}`),
@@ -76,7 +79,11 @@ describe('listing', () => {
   it('searching "муз" lists audio from every folder with its place and hides folders', async () => {
     const { wrapper, titles, browse } = await library({
       folders: [{ id: 'f1', name: 'Песни', parentId: null }],
-      media: [item('pic'), item('song', { kind: 'audio', mime: 'audio/mpeg', folderId: 'f1' }), item('tune', { kind: 'audio', mime: 'audio/mpeg' })],
+      media: [
+        item('pic'),
+        item('song', { kind: 'audio', mime: 'audio/mpeg', folderId: 'f1' }),
+        item('tune', { kind: 'audio', mime: 'audio/mpeg' }),
+      ],
     });
     expect(wrapper.findAll('[data-testid="mlib-folder"]')).toHaveLength(1);
     browse.setSearch('муз');
@@ -92,7 +99,9 @@ describe('listing', () => {
 
   // A thousand records mounted: a heavy case with its own budget for a busy machine.
   it('draws only the visible rows of 1,000 and asks thumbnails for drawn images only', async () => {
-    const many = Array.from({ length: 1000 }, (_, i) => item(`m${String(i).padStart(4, '0')}`, i % 2 ? { kind: 'audio', mime: 'audio/mpeg' } : {}));
+    const many = Array.from({ length: 1000 }, (_, i) =>
+      item(`m${String(i).padStart(4, '0')}`, i % 2 ? { kind: 'audio', mime: 'audio/mpeg' } : {}),
+    );
     const { titles, thumbnailUrl, browse } = await library({ media: many });
     expect(titles()).toHaveLength(22);
     expect(thumbnailUrl).toHaveBeenCalledTimes(11);
@@ -103,7 +112,10 @@ describe('listing', () => {
   }, 30_000);
 
   it('opens folders, walks back and shows the empty folder', async () => {
-    const { wrapper, browse } = await library({ folders: [{ id: 'f1', name: 'Фото', parentId: null }], media: [item('a')] });
+    const { wrapper, browse } = await library({
+      folders: [{ id: 'f1', name: 'Фото', parentId: null }],
+      media: [item('a')],
+    });
     await wrapper.find('[data-testid="mlib-folder"]').trigger('dblclick');
     expect(browse.openFolderId).toBe('f1');
     expect(wrapper.text()).toContain('Папка пуста.');
@@ -131,10 +143,13 @@ describe('selection and keys', () => {
     browse.selectAll(true);
     window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Delete' }));
     await flushPromises();
-    expect(askConfirm).toHaveBeenCalledWith('Удалить выбранные файлы (5): «a, b, c» … (ещё 2)?\nФайлы будут удалены из медиатеки.', {
-      okLabel: 'Удалить',
-      danger: true,
-    });
+    expect(askConfirm).toHaveBeenCalledWith(
+      'Удалить выбранные файлы (5): «a, b, c» … (ещё 2)?\nФайлы будут удалены из медиатеки.',
+      {
+        okLabel: 'Удалить',
+        danger: true,
+      },
+    );
     expect(repo.deleteMedia).toHaveBeenCalledTimes(5);
     expect(onChange).toHaveBeenCalledTimes(1);
     expect(notice()).toBe('Удалено файлов: 5');
@@ -169,7 +184,10 @@ function dropEvent(text: string | null) {
 
 describe('moving by drag', () => {
   it('dragging one of three selected files onto a folder moves all three, once each', async () => {
-    const { wrapper, repo, notice, browse } = await library({ folders: [{ id: 'f1', name: 'Фото', parentId: null }], media: five });
+    const { wrapper, repo, notice, browse } = await library({
+      folders: [{ id: 'f1', name: 'Фото', parentId: null }],
+      media: five,
+    });
     browse.clickFile('a', {});
     browse.clickFile('c', { shiftKey: true });
     const data = browse.dragStart('b');
@@ -204,8 +222,13 @@ describe('moving by drag', () => {
   });
 
   it('a repository that fails stops the move where it failed, says why and reloads nothing', async () => {
-    const { wrapper, repo, onChange, notice, browse } = await library({ folders: [{ id: 'f1', name: 'Фото', parentId: null }], media: five });
-    vi.mocked(repo.moveMedia).mockImplementationOnce(async () => {}).mockRejectedValueOnce(new Error('Изменение медиатеки не сохранено: диск полон'));
+    const { wrapper, repo, onChange, notice, browse } = await library({
+      folders: [{ id: 'f1', name: 'Фото', parentId: null }],
+      media: five,
+    });
+    vi.mocked(repo.moveMedia)
+      .mockImplementationOnce(async () => {})
+      .mockRejectedValueOnce(new Error('Изменение медиатеки не сохранено: диск полон'));
     browse.selectAll(true);
     await wrapper.find('[data-testid="mlib-folder"]').trigger('drop', dropEvent(browse.dragStart('a')));
     await flushPromises();
@@ -216,7 +239,10 @@ describe('moving by drag', () => {
   });
 
   it('a drop without drag data moves the remembered dragged file', async () => {
-    const { wrapper, repo, browse } = await library({ folders: [{ id: 'f1', name: 'Фото', parentId: null }], media: five });
+    const { wrapper, repo, browse } = await library({
+      folders: [{ id: 'f1', name: 'Фото', parentId: null }],
+      media: five,
+    });
     browse.dragStart('d');
     await wrapper.find('[data-testid="mlib-folder"]').trigger('drop', dropEvent(null));
     await flushPromises();
@@ -235,7 +261,10 @@ describe('deleting one entry', () => {
       media: [item('a', { folderId: 'f1' })],
     });
     await lib.deleteFolder(lib.folders[0]!);
-    expect(askConfirm).toHaveBeenCalledWith('Удалить папку «Фото»?\nСодержимое папки переместится в корень.', { okLabel: 'Удалить', danger: true });
+    expect(askConfirm).toHaveBeenCalledWith('Удалить папку «Фото»?\nСодержимое папки переместится в корень.', {
+      okLabel: 'Удалить',
+      danger: true,
+    });
     expect(repo.deleteFolder).toHaveBeenCalledTimes(deletes);
     expect(lib.notice ?? undefined).toBe(text);
     if (answer) expect(browse.listed.map((entry) => entry.id)).toEqual(['a']);
@@ -256,11 +285,17 @@ const file = (name: string, type = '') => new File(['data'], name, { type });
 describe('import', () => {
   it.each([
     [[file('фото.png'), file('clip.MP4', 'video/mp4')], 'Импортировано файлов: 2', 2],
-    [[file('фото.png'), file('notes.xyz'), file('page.html', 'text/html')], 'Импортировано файлов: 1 (пропущено: 2)', 1],
+    [
+      [file('фото.png'), file('notes.xyz'), file('page.html', 'text/html')],
+      'Импортировано файлов: 1 (пропущено: 2)',
+      1,
+    ],
     [[file('notes.xyz')], 'Нет поддерживаемых файлов (пропущено: 1)', 0],
   ])('dropped files %#', async (files, text, imported) => {
     const { wrapper, repo, notice, onChange, lib } = await library();
-    await wrapper.find('[data-testid="media-library"]').trigger('drop', { dataTransfer: { types: ['Files'], files, getData: () => '' } });
+    await wrapper
+      .find('[data-testid="media-library"]')
+      .trigger('drop', { dataTransfer: { types: ['Files'], files, getData: () => '' } });
     await flushPromises();
     expect(notice()).toBe(text);
     expect(repo.importFile).toHaveBeenCalledTimes(imported);
@@ -272,10 +307,16 @@ describe('import', () => {
     const { wrapper, repo, browse } = await library({ folders: [{ id: 'f1', name: 'Фото', parentId: null }] });
     browse.openFolder('f1');
     const input = wrapper.find('[data-testid="mlib-file-input"]');
-    Object.defineProperty(input.element, 'files', { value: [file('Свадьба.final.jpg', 'image/jpeg')], configurable: true });
+    Object.defineProperty(input.element, 'files', {
+      value: [file('Свадьба.final.jpg', 'image/jpeg')],
+      configurable: true,
+    });
     await input.trigger('change');
     await flushPromises();
-    expect(repo.importFile).toHaveBeenCalledWith('Свадьба.final.jpg', expect.objectContaining({ title: 'Свадьба.final', folderId: 'f1' }));
+    expect(repo.importFile).toHaveBeenCalledWith(
+      'Свадьба.final.jpg',
+      expect.objectContaining({ title: 'Свадьба.final', folderId: 'f1' }),
+    );
     expect((input.element as HTMLInputElement).value).toBe('');
   });
 
@@ -285,15 +326,19 @@ describe('import', () => {
       if (path.includes('bad')) throw new Error('Нет места на диске');
       return `/data/media/${path.split('/').pop()}`;
     });
-    const { wrapper, lib, repo } = await library({ desktopHost: true, services: { host: { pickMediaFiles, importMedia } } });
+    const { wrapper, lib, repo } = await library({
+      desktopHost: true,
+      services: { host: { pickMediaFiles, importMedia } },
+    });
     const says: (string | null)[] = [];
-    watch(() => lib.notice, (text) => says.push(text), { flush: 'sync' });
+    watch(
+      () => lib.notice,
+      (text) => says.push(text),
+      { flush: 'sync' },
+    );
     await wrapper.find('[data-testid="mlib-import"]').trigger('click');
     await flushPromises();
-    expect(says).toEqual([
-      'Не удалось импортировать /home/op/bad.mp4: Нет места на диске',
-      'Импортировано файлов: 2',
-    ]);
+    expect(says).toEqual(['Не удалось импортировать /home/op/bad.mp4: Нет места на диске', 'Импортировано файлов: 2']);
     expect(repo.importFile).toHaveBeenCalledWith('/data/media/c.mp3', { title: 'c', folderId: null });
     expect(lib.busy).toBe(false);
     expect(lib.media.slice(-2).map((entry) => entry.kind)).toEqual(['image', 'audio']);

@@ -3,9 +3,12 @@ import { parseBlob } from 'music-metadata';
 import { describe, expect, it, vi } from 'vitest';
 import { coverType, createTagReader } from './audio-tags';
 
-const fixture = (name: string, type: string) => new Blob([readFileSync(new URL(`./fixtures/${name}`, import.meta.url))], { type });
+const fixture = (name: string, type: string) =>
+  new Blob([readFileSync(new URL(`./fixtures/${name}`, import.meta.url))], { type });
 
-function reader(over: { save?: (key: string, blob: Blob) => Promise<void>; fetch?: (url: string) => Promise<Response> } = {}) {
+function reader(
+  over: { save?: (key: string, blob: Blob) => Promise<void>; fetch?: (url: string) => Promise<Response> } = {},
+) {
   const saved = new Map<string, Blob>();
   const ports = {
     parse: (blob: Blob) => parseBlob(blob, { duration: true }),
@@ -24,7 +27,12 @@ describe('audio tags from real files', () => {
       meta: { title: 'Вальс', artist: 'Оркестр', album: 'Вечер', year: 2019, cover: 'media://cover-pt-1' },
       coverType: 'image/jpeg',
     },
-    { name: 'cover.flac', type: 'audio/flac', meta: { title: 'Танго', cover: 'media://cover-pt-1' }, coverType: 'image/png' },
+    {
+      name: 'cover.flac',
+      type: 'audio/flac',
+      meta: { title: 'Танго', cover: 'media://cover-pt-1' },
+      coverType: 'image/png',
+    },
     { name: 'blank-tags.mp3', type: 'audio/mpeg', meta: {}, coverType: null },
   ])('$name', async ({ name, type, meta, coverType: stored }) => {
     const { tags, saved } = reader();
@@ -69,7 +77,10 @@ describe('tags of a file by its path', () => {
   it.each([
     ['an answer that is not OK', async () => new Response('missing', { status: 404 })],
     ['a failed fetch', async () => Promise.reject(new TypeError('Load failed'))],
-    ['an answer longer than any song', async () => new Response('x', { headers: { 'content-length': String(2 ** 40) } })],
+    [
+      'an answer longer than any song',
+      async () => new Response('x', { headers: { 'content-length': String(2 ** 40) } }),
+    ],
   ])('%s gives an empty record', async (_name, fetch) => {
     const { tags } = reader({ fetch });
     expect(await tags.readAudioMetaFromPath('/data/media/a.mp3', 'pt-4', true)).toEqual({});

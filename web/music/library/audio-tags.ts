@@ -23,7 +23,8 @@ export interface TagReaderPorts {
   fetch(url: string): Promise<Response>;
 }
 
-const trimmed = (value: unknown): string | undefined => (typeof value === 'string' && value.trim() ? repairTagText(value.trim()) : undefined);
+const trimmed = (value: unknown): string | undefined =>
+  typeof value === 'string' && value.trim() ? repairTagText(value.trim()) : undefined;
 
 export function metaFields(parsed: IAudioMetadata): AudioMeta {
   const meta: AudioMeta = {};
@@ -53,7 +54,10 @@ export function createTagReader(ports: TagReaderPorts): TagReader {
     if (picture && picture.data.length > 0) {
       const key = `cover-${trackId}`;
       try {
-        await ports.store.saveBlob(key, new Blob([picture.data as Uint8Array<ArrayBuffer>], { type: coverType(picture.format) }));
+        await ports.store.saveBlob(
+          key,
+          new Blob([picture.data as Uint8Array<ArrayBuffer>], { type: coverType(picture.format) }),
+        );
         meta.cover = MEDIA_SCHEME + key;
       } catch {
         // The tags are worth keeping without their picture.

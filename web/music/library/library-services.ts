@@ -32,4 +32,7 @@ export interface LibraryOwner {
   use(item: MediaItem): void;
 }
 
-export const libraryPorts = (services: LibraryServices, owner: LibraryOwner): LibraryPorts => ({ ...services, ...owner });
+export const libraryPorts = (services: LibraryServices, owner: LibraryOwner): LibraryPorts => ({
+  ...services,
+  ...owner,
+});

@@ -16,24 +16,63 @@ import {
 } from './library-view';
 import { mediaItem } from './testing/media-item';
 
-
 describe('the virtual window', () => {
   it.each([
-    ['no rows', { rows: 0, rowHeight: 36, scrollTop: 0, fileOffset: 0, viewport: 600 }, { start: 0, end: 0, padTop: 0, padBottom: 0 }],
-    ['1,000 rows at the top', { rows: 1000, rowHeight: 36, scrollTop: 0, fileOffset: 0, viewport: 600 }, { start: 0, end: 22, padTop: 0, padBottom: 978 * 36 }],
+    [
+      'no rows',
+      { rows: 0, rowHeight: 36, scrollTop: 0, fileOffset: 0, viewport: 600 },
+      { start: 0, end: 0, padTop: 0, padBottom: 0 },
+    ],
+    [
+      '1,000 rows at the top',
+      { rows: 1000, rowHeight: 36, scrollTop: 0, fileOffset: 0, viewport: 600 },
+      { start: 0, end: 22, padTop: 0, padBottom: 978 * 36 },
+    ],
     [
       '1,000 rows scrolled to row 500',
       { rows: 1000, rowHeight: 36, scrollTop: 500 * 36, fileOffset: 0, viewport: 600 },
       { start: 496, end: 522, padTop: 496 * 36, padBottom: 478 * 36 },
     ],
-    ['1,000 rows at the end', { rows: 1000, rowHeight: 36, scrollTop: 1e9, fileOffset: 0, viewport: 600 }, { start: 999, end: 1000, padTop: 999 * 36, padBottom: 0 }],
-    ['folders above the files', { rows: 1000, rowHeight: 36, scrollTop: 100, fileOffset: 100, viewport: 600 }, { start: 0, end: 22, padTop: 0, padBottom: 978 * 36 }],
-    ['grid rows', { rows: 10, rowHeight: 174, scrollTop: 174 * 5, fileOffset: 0, viewport: 600 }, { start: 1, end: 10, padTop: 174, padBottom: 0 }],
-    ['NaN scroll', { rows: 10, rowHeight: 36, scrollTop: NaN, fileOffset: 0, viewport: 600 }, { start: 0, end: 10, padTop: 0, padBottom: 0 }],
-    ['negative scroll', { rows: 100, rowHeight: 36, scrollTop: -500, fileOffset: -20, viewport: 36 }, { start: 0, end: 6, padTop: 0, padBottom: 94 * 36 }],
-    ['infinite viewport', { rows: 100, rowHeight: 36, scrollTop: 0, fileOffset: 0, viewport: Infinity }, { start: 0, end: 5, padTop: 0, padBottom: 95 * 36 }],
-    ['zero row height', { rows: 3, rowHeight: 0, scrollTop: 1, fileOffset: 0, viewport: 2 }, { start: 0, end: 3, padTop: 0, padBottom: 0 }],
-    ['NaN rows', { rows: NaN, rowHeight: 36, scrollTop: 0, fileOffset: 0, viewport: 600 }, { start: 0, end: 0, padTop: 0, padBottom: 0 }],
+    [
+      '1,000 rows at the end',
+      { rows: 1000, rowHeight: 36, scrollTop: 1e9, fileOffset: 0, viewport: 600 },
+      { start: 999, end: 1000, padTop: 999 * 36, padBottom: 0 },
+    ],
+    [
+      'folders above the files',
+      { rows: 1000, rowHeight: 36, scrollTop: 100, fileOffset: 100, viewport: 600 },
+      { start: 0, end: 22, padTop: 0, padBottom: 978 * 36 },
+    ],
+    [
+      'grid rows',
+      { rows: 10, rowHeight: 174, scrollTop: 174 * 5, fileOffset: 0, viewport: 600 },
+      { start: 1, end: 10, padTop: 174, padBottom: 0 },
+    ],
+    [
+      'NaN scroll',
+      { rows: 10, rowHeight: 36, scrollTop: NaN, fileOffset: 0, viewport: 600 },
+      { start: 0, end: 10, padTop: 0, padBottom: 0 },
+    ],
+    [
+      'negative scroll',
+      { rows: 100, rowHeight: 36, scrollTop: -500, fileOffset: -20, viewport: 36 },
+      { start: 0, end: 6, padTop: 0, padBottom: 94 * 36 },
+    ],
+    [
+      'infinite viewport',
+      { rows: 100, rowHeight: 36, scrollTop: 0, fileOffset: 0, viewport: Infinity },
+      { start: 0, end: 5, padTop: 0, padBottom: 95 * 36 },
+    ],
+    [
+      'zero row height',
+      { rows: 3, rowHeight: 0, scrollTop: 1, fileOffset: 0, viewport: 2 },
+      { start: 0, end: 3, padTop: 0, padBottom: 0 },
+    ],
+    [
+      'NaN rows',
+      { rows: NaN, rowHeight: 36, scrollTop: 0, fileOffset: 0, viewport: 600 },
+      { start: 0, end: 0, padTop: 0, padBottom: 0 },
+    ],
   ])('%s', (_name, input, expected) => {
     expect(virtualWindow(input)).toEqual(expected);
   });
@@ -74,11 +113,39 @@ describe('click selection', () => {
   const order = ['a', 'b', 'c', 'd', 'e', 'f'];
   it.each([
     ['a plain click selects alone', { selected: ['a', 'b'], anchor: 'a' }, 'c', {}, ['c'], 'c'],
-    ['shift from the 2nd to the 5th', { selected: ['b'], anchor: 'b' }, 'e', { shiftKey: true }, ['b', 'c', 'd', 'e'], 'e'],
+    [
+      'shift from the 2nd to the 5th',
+      { selected: ['b'], anchor: 'b' },
+      'e',
+      { shiftKey: true },
+      ['b', 'c', 'd', 'e'],
+      'e',
+    ],
     ['shift backwards', { selected: ['e'], anchor: 'e' }, 'b', { shiftKey: true }, ['b', 'c', 'd', 'e'], 'b'],
-    ['shift adds to a selection holding the anchor', { selected: ['a', 'c'], anchor: 'c' }, 'd', { shiftKey: true }, ['a', 'c', 'd'], 'd'],
-    ['shift from an unselected anchor replaces', { selected: ['a'], anchor: 'c' }, 'd', { shiftKey: true }, ['c', 'd'], 'd'],
-    ['shift with an anchor no longer listed selects alone', { selected: ['x'], anchor: 'x' }, 'd', { shiftKey: true }, ['d'], 'd'],
+    [
+      'shift adds to a selection holding the anchor',
+      { selected: ['a', 'c'], anchor: 'c' },
+      'd',
+      { shiftKey: true },
+      ['a', 'c', 'd'],
+      'd',
+    ],
+    [
+      'shift from an unselected anchor replaces',
+      { selected: ['a'], anchor: 'c' },
+      'd',
+      { shiftKey: true },
+      ['c', 'd'],
+      'd',
+    ],
+    [
+      'shift with an anchor no longer listed selects alone',
+      { selected: ['x'], anchor: 'x' },
+      'd',
+      { shiftKey: true },
+      ['d'],
+      'd',
+    ],
     ['shift without anchor selects alone', { selected: [], anchor: null }, 'd', { shiftKey: true }, ['d'], 'd'],
     ['ctrl deselects', { selected: ['b', 'c', 'd', 'e'], anchor: 'e' }, 'c', { ctrlKey: true }, ['b', 'd', 'e'], 'c'],
     ['meta adds', { selected: ['b'], anchor: 'b' }, 'f', { metaKey: true }, ['b', 'f'], 'f'],
@@ -111,7 +178,10 @@ describe('drag ids', () => {
 
 describe('questions and notices', () => {
   it.each([
-    [{ folder: { id: 'f', name: 'Фото', parentId: null } }, 'Удалить папку «Фото»?\nСодержимое папки переместится в корень.'],
+    [
+      { folder: { id: 'f', name: 'Фото', parentId: null } },
+      'Удалить папку «Фото»?\nСодержимое папки переместится в корень.',
+    ],
     [{ item: mediaItem('m', { title: 'Вальс' }) }, 'Удалить файл «Вальс»?\nФайл будет удалён из медиатеки.'],
   ])('deleting one entry asks %#', (entry, question) => {
     expect(deleteOneQuestion(entry)).toBe(question);
@@ -161,11 +231,23 @@ describe('listing and search', () => {
 
   it.each([
     ['the root by title', { folderId: null, search: '', sortKey: 'title', sortDir: 'asc' }, ['m3', 'm1', 'm5', 'm4']],
-    ['the root by title, descending', { folderId: null, search: '', sortKey: 'title', sortDir: 'desc' }, ['m4', 'm5', 'm1', 'm3']],
+    [
+      'the root by title, descending',
+      { folderId: null, search: '', sortKey: 'title', sortDir: 'desc' },
+      ['m4', 'm5', 'm1', 'm3'],
+    ],
     ['the root by kind', { folderId: null, search: '', sortKey: 'kind', sortDir: 'asc' }, ['m4', 'm1', 'm5', 'm3']],
-    ['the root by date, missing first', { folderId: null, search: '', sortKey: 'date', sortDir: 'asc' }, ['m5', 'm3', 'm4', 'm1']],
+    [
+      'the root by date, missing first',
+      { folderId: null, search: '', sortKey: 'date', sortDir: 'asc' },
+      ['m5', 'm3', 'm4', 'm1'],
+    ],
     ['a folder', { folderId: 'f2', search: '', sortKey: 'title', sortDir: 'asc' }, ['m2']],
-    ['"муз" finds audio everywhere', { folderId: 'f1', search: '  МУЗ ', sortKey: 'title', sortDir: 'asc' }, ['m2', 'm4']],
+    [
+      '"муз" finds audio everywhere',
+      { folderId: 'f1', search: '  МУЗ ', sortKey: 'title', sortDir: 'asc' },
+      ['m2', 'm4'],
+    ],
     ['"видео" finds videos', { folderId: null, search: 'видео', sortKey: 'title', sortDir: 'asc' }, ['m3']],
     ['"audio" finds by kind', { folderId: null, search: 'audio', sortKey: 'title', sortDir: 'asc' }, ['m2', 'm4']],
     ['a title part', { folderId: null, search: 'ВАЛ', sortKey: 'title', sortDir: 'asc' }, ['m2']],

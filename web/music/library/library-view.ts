@@ -33,7 +33,7 @@ export function folderTrail(folders: readonly MediaFolder[], id: string | null):
   const byId = new Map(folders.map((folder) => [folder.id, folder]));
   const trail: MediaFolder[] = [];
   const seen = new Set<string>();
-  for (let at = id; at !== null; ) {
+  for (let at = id; at !== null;) {
     const folder = byId.get(at);
     if (!folder || seen.has(at)) return null;
     seen.add(at);
@@ -74,7 +74,11 @@ function compareBy(key: SortKey): (a: MediaItem, b: MediaItem) => number {
 }
 
 export function matchesSearch(item: MediaItem, needle: string): boolean {
-  return item.title.toLowerCase().includes(needle) || item.kind.includes(needle) || kindLabel(item.kind).toLowerCase().includes(needle);
+  return (
+    item.title.toLowerCase().includes(needle) ||
+    item.kind.includes(needle) ||
+    kindLabel(item.kind).toLowerCase().includes(needle)
+  );
 }
 
 /** The files the library lists: the open folder's, or every match of the search in any folder. */
@@ -133,7 +137,12 @@ export interface ClickModifiers {
   metaKey?: boolean;
 }
 
-export function clickSelection(order: readonly string[], state: ClickState, id: string, keys: ClickModifiers): { selected: Set<string>; anchor: string } {
+export function clickSelection(
+  order: readonly string[],
+  state: ClickState,
+  id: string,
+  keys: ClickModifiers,
+): { selected: Set<string>; anchor: string } {
   if (keys.shiftKey && state.anchor !== null) {
     const from = order.indexOf(state.anchor);
     const to = order.indexOf(id);

@@ -158,7 +158,9 @@ export const useMediaLibraryStore = defineStore('media-library', () => {
 
   async function removeItem(item: MediaItem): Promise<void> {
     await need().repo.deleteMedia(item.id);
-    await need().thumbnails.deleteThumb(item).catch(() => {});
+    await need()
+      .thumbnails.deleteThumb(item)
+      .catch(() => {});
   }
 
   async function deleteFile(item: MediaItem): Promise<void> {

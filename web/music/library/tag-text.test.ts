@@ -9,7 +9,9 @@ import { repairTagText } from './tag-text';
 
 const latin1 = (bytes: number[]) => String.fromCharCode(...bytes);
 const asLatin1 = (text: string, encoding: 'utf-8' | 'cp1251') =>
-  encoding === 'utf-8' ? latin1([...new TextEncoder().encode(text)]) : latin1([...execFileSync('iconv', ['-f', 'utf-8', '-t', 'cp1251'], { input: text })]);
+  encoding === 'utf-8'
+    ? latin1([...new TextEncoder().encode(text)])
+    : latin1([...execFileSync('iconv', ['-f', 'utf-8', '-t', 'cp1251'], { input: text })]);
 
 describe('tag texts read as Latin-1', () => {
   it.each<[string, string, string]>([
@@ -33,8 +35,10 @@ describe('tag texts read as Latin-1', () => {
 // Latin-1 ID3v2.3 frames, ffmpeg writes WAV INFO texts in UTF-8, metaflac Vorbis comments.
 describe('Russian tags of real files', () => {
   let folder: string;
-  const sh = (script: string) => execFileSync('sh', ['-c', script], { cwd: folder, stdio: ['ignore', 'ignore', 'pipe'] });
-  const tone = (file: string, extra = '') => sh(`ffmpeg -loglevel error -y -f lavfi -i sine=frequency=440:duration=0.3 ${extra} ${file}`);
+  const sh = (script: string) =>
+    execFileSync('sh', ['-c', script], { cwd: folder, stdio: ['ignore', 'ignore', 'pipe'] });
+  const tone = (file: string, extra = '') =>
+    sh(`ffmpeg -loglevel error -y -f lavfi -i sine=frequency=440:duration=0.3 ${extra} ${file}`);
   const cp1251 = (text: string) => `"$(printf %s '${text}' | iconv -f utf-8 -t cp1251)"`;
   const latin1Arg = (text: string) => `"$(printf %s '${text}' | iconv -f utf-8 -t latin1)"`;
 
@@ -66,7 +70,10 @@ describe('Russian tags of real files', () => {
       resolveUrl: async (path) => path,
       fetch: async () => new Response(null, { status: 404 }),
     });
-    const { title, artist, album } = await tags.readAudioMeta(new Blob([readFileSync(join(folder, name))], { type }), 'pt-1');
+    const { title, artist, album } = await tags.readAudioMeta(
+      new Blob([readFileSync(join(folder, name))], { type }),
+      'pt-1',
+    );
     expect({ title, artist, ...(album ? { album } : {}) }).toEqual(expected);
   });
 });

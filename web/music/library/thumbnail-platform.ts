@@ -63,7 +63,8 @@ export async function makeThumbnail(blob: Blob, signal: AbortSignal): Promise<Bl
     if (image.naturalWidth * image.naturalHeight > MAX_PICTURE_PIXELS) throw new Error('image too large');
     const { width, height } = thumbSize(image.naturalWidth, image.naturalHeight);
     const canvas = canvasOf(width, height);
-    const context = canvas?.getContext('2d') as CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D | null | undefined;
+    const context = canvas?.getContext('2d') as
+      CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D | null | undefined;
     if (!canvas || !context) return undefined;
     context.drawImage(image, 0, 0, width, height);
     const encoded = await encodeThumbnail((type, quality) => encode(canvas, type, quality)).catch(() => null);

@@ -1,5 +1,12 @@
 import { describe, expect, it } from 'vitest';
-import { createThumbnailService, encodeThumbnail, fnv1a36, thumbKey, thumbSize, type ThumbnailPorts } from './thumbnails';
+import {
+  createThumbnailService,
+  encodeThumbnail,
+  fnv1a36,
+  thumbKey,
+  thumbSize,
+  type ThumbnailPorts,
+} from './thumbnails';
 
 describe('thumbnail keys', () => {
   it('hashes with 32-bit FNV-1a over UTF-16 units', () => {
@@ -10,8 +17,14 @@ describe('thumbnail keys', () => {
 
   it.each([
     [{ path: 'media://media-7', sizeBytes: 10 }, 'thumb-media-7'],
-    [{ path: '/data/media/a.png', sizeBytes: 0 }, `thumb-${fnv1a36('/data/media/a.png')}${fnv1a36('/data/media/a.png#0')}`],
-    [{ path: '/data/media/a.png', sizeBytes: 512 }, `thumb-${fnv1a36('/data/media/a.png')}${fnv1a36('/data/media/a.png#512')}`],
+    [
+      { path: '/data/media/a.png', sizeBytes: 0 },
+      `thumb-${fnv1a36('/data/media/a.png')}${fnv1a36('/data/media/a.png#0')}`,
+    ],
+    [
+      { path: '/data/media/a.png', sizeBytes: 512 },
+      `thumb-${fnv1a36('/data/media/a.png')}${fnv1a36('/data/media/a.png#512')}`,
+    ],
   ])('%o is %s', (item, key) => {
     expect(thumbKey(item)).toBe(key);
   });
@@ -35,8 +48,18 @@ describe('thumbnail encoding', () => {
   // What an encoder answers for each asked type; a type it lacks comes back as PNG, as browsers do.
   it.each<[string, Record<string, string | null>, string | null, string[]]>([
     ['an encoder with WebP', { 'image/webp': 'image/webp' }, 'image/webp', ['image/webp']],
-    ['an encoder that answers PNG for WebP', { 'image/webp': png, 'image/jpeg': 'image/jpeg' }, 'image/jpeg', ['image/webp', 'image/jpeg']],
-    ['an encoder that fails WebP', { 'image/webp': null, 'image/jpeg': 'image/jpeg' }, 'image/jpeg', ['image/webp', 'image/jpeg']],
+    [
+      'an encoder that answers PNG for WebP',
+      { 'image/webp': png, 'image/jpeg': 'image/jpeg' },
+      'image/jpeg',
+      ['image/webp', 'image/jpeg'],
+    ],
+    [
+      'an encoder that fails WebP',
+      { 'image/webp': null, 'image/jpeg': 'image/jpeg' },
+      'image/jpeg',
+      ['image/webp', 'image/jpeg'],
+    ],
     ['an encoder of PNG alone', { 'image/webp': png, 'image/jpeg': png }, png, ['image/webp', 'image/jpeg']],
     ['an encoder that makes nothing', { 'image/webp': null, 'image/jpeg': null }, null, ['image/webp', 'image/jpeg']],
   ])('%s gives %s', async (_, answers, type, asked) => {
@@ -126,7 +149,11 @@ describe('the thumbnail job chain', () => {
 
   it.each([
     ['a picture that makes no thumbnail', { makeThumbnail: async () => undefined }, 'http://files/a.png'],
-    ['a decoding failure', { makeThumbnail: async () => Promise.reject(new Error('image decode failed')) }, 'http://files/a.png'],
+    [
+      'a decoding failure',
+      { makeThumbnail: async () => Promise.reject(new Error('image decode failed')) },
+      'http://files/a.png',
+    ],
     ['an unreadable host file', { readHostFile: async () => undefined }, 'http://files/a.png'],
     ['the web mode', { desktopHost: false }, 'http://files/a.png'],
   ])('%s answers the playable address and lets the next job run', async (_name, over, url) => {

@@ -39,7 +39,9 @@ export const THUMB_TYPES = ['image/webp', 'image/jpeg'] as const;
  * not fail but answers PNG, many times the size, so the answer's own type is what counts; JPEG at
  * the same quality keeps such a thumbnail small. When no type comes out, the last answer serves.
  */
-export async function encodeThumbnail(encode: (type: string, quality: number) => Promise<Blob | null>): Promise<Blob | null> {
+export async function encodeThumbnail(
+  encode: (type: string, quality: number) => Promise<Blob | null>,
+): Promise<Blob | null> {
   let answer: Blob | null = null;
   for (const type of THUMB_TYPES) {
     answer = (await encode(type, THUMB_QUALITY)) ?? answer;

@@ -16,9 +16,17 @@ interface Setup {
 }
 
 /** The panel's browsing state over a library store attached to an in-memory repository. */
-async function browsing({ media = [], folders = [], answer = true, resolveUrl = async (path) => `http://files/${path}` }: Setup = {}) {
+async function browsing({
+  media = [],
+  folders = [],
+  answer = true,
+  resolveUrl = async (path) => `http://files/${path}`,
+}: Setup = {}) {
   const repo = createMediaRepository({
-    meta: { read: async () => ({ status: 'stored', meta: structuredClone({ media, folders }) }), write: async () => {} },
+    meta: {
+      read: async () => ({ status: 'stored', meta: structuredClone({ media, folders }) }),
+      write: async () => {},
+    },
     blobs: { saveBlob: async () => {}, deleteBlob: async () => {} },
   });
   const ports: LibraryPorts = {
@@ -68,7 +76,11 @@ describe('where the operator is', () => {
   it('the active sort key flips its direction; another key starts ascending', async () => {
     const { browse } = await browsing({ media: three });
     browse.setSort('title');
-    expect([browse.sortKey, browse.sortDir, browse.listed.map((entry) => entry.id)]).toEqual(['title', 'desc', ['c', 'b', 'a']]);
+    expect([browse.sortKey, browse.sortDir, browse.listed.map((entry) => entry.id)]).toEqual([
+      'title',
+      'desc',
+      ['c', 'b', 'a'],
+    ]);
     browse.setSort('date');
     expect([browse.sortKey, browse.sortDir]).toEqual(['date', 'asc']);
   });
@@ -120,7 +132,10 @@ describe('the selection after a change', () => {
 describe('preview and keys', () => {
   it('an address that arrives after the preview moved to another file is not shown', async () => {
     const answers: Array<(url: string) => void> = [];
-    const { browse, lib } = await browsing({ media: three, resolveUrl: () => new Promise((resolve) => answers.push(resolve)) });
+    const { browse, lib } = await browsing({
+      media: three,
+      resolveUrl: () => new Promise((resolve) => answers.push(resolve)),
+    });
     const first = browse.openPreview(lib.media[0]!);
     const second = browse.openPreview(lib.media[1]!);
     answers[1]!('http://files/b');
@@ -136,7 +151,12 @@ describe('preview and keys', () => {
     browse.startRename('a', 'a', false);
     browse.startFolder();
     await browse.openPreview(lib.media[0]!);
-    const steps = () => [browse.previewItem !== null, browse.creatingFolder, browse.renaming !== null, browse.selectedCount];
+    const steps = () => [
+      browse.previewItem !== null,
+      browse.creatingFolder,
+      browse.renaming !== null,
+      browse.selectedCount,
+    ];
     const seen = [steps()];
     for (let press = 0; press < 4; press += 1) {
       expect(browse.onKey('Escape', true)).toBe(true);

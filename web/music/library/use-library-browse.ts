@@ -27,7 +27,8 @@ type Library = ReturnType<typeof useMediaLibraryStore>;
  * library store.
  */
 export function useLibraryBrowse(lib: Library) {
-  const { openFolderId, history, view, sortKey, sortDir, search, selected, anchor } = storeToRefs(useLibraryPlaceStore());
+  const { openFolderId, history, view, sortKey, sortDir, search, selected, anchor } =
+    storeToRefs(useLibraryPlaceStore());
 
   const creatingFolder = ref(false);
   const newFolderName = ref('');
@@ -47,11 +48,22 @@ export function useLibraryBrowse(lib: Library) {
 
   const searching = computed(() => search.value.trim() !== '');
   const listed = computed(() =>
-    listFiles(lib.media, { folderId: openFolderId.value, search: search.value, sortKey: sortKey.value, sortDir: sortDir.value }),
+    listFiles(lib.media, {
+      folderId: openFolderId.value,
+      search: search.value,
+      sortKey: sortKey.value,
+      sortDir: sortDir.value,
+    }),
   );
-  const listedFolders = computed(() => (searching.value ? [] : lib.folders.filter((folder) => folder.parentId === openFolderId.value)));
-  const breadcrumb = computed(() => (openFolderId.value === null ? [] : (folderTrail(lib.folders, openFolderId.value) ?? [])));
-  const folderChoices = computed(() => lib.folders.map((folder) => ({ id: folder.id, label: folderPath(lib.folders, folder.id) })));
+  const listedFolders = computed(() =>
+    searching.value ? [] : lib.folders.filter((folder) => folder.parentId === openFolderId.value),
+  );
+  const breadcrumb = computed(() =>
+    openFolderId.value === null ? [] : (folderTrail(lib.folders, openFolderId.value) ?? []),
+  );
+  const folderChoices = computed(() =>
+    lib.folders.map((folder) => ({ id: folder.id, label: folderPath(lib.folders, folder.id) })),
+  );
 
   const rowHeight = computed(() => (view.value === 'grid' ? GRID_ROW_HEIGHT : LIST_ROW_HEIGHT));
   const perRow = computed(() => (view.value === 'grid' ? Math.max(1, columns.value) : 1));
@@ -64,7 +76,9 @@ export function useLibraryBrowse(lib: Library) {
       viewport: viewport.value,
     }),
   );
-  const drawn = computed(() => listed.value.slice(virtual.value.start * perRow.value, virtual.value.end * perRow.value));
+  const drawn = computed(() =>
+    listed.value.slice(virtual.value.start * perRow.value, virtual.value.end * perRow.value),
+  );
 
   const selectedCount = computed(() => selected.value.size);
   const allState = computed<'none' | 'some' | 'all'>(() => {

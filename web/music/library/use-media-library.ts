@@ -29,7 +29,8 @@ export function useMediaLibrary(ports: () => LibraryPorts) {
     browse.columns = gridColumns(element.clientWidth, browse.columns);
     browse.scrollTop = element.scrollTop;
     const area = files.value;
-    if (area) browse.fileOffset = area.getBoundingClientRect().top - element.getBoundingClientRect().top + element.scrollTop;
+    if (area)
+      browse.fileOffset = area.getBoundingClientRect().top - element.getBoundingClientRect().top + element.scrollTop;
   }
 
   onMounted(() => {
@@ -45,12 +46,18 @@ export function useMediaLibrary(ports: () => LibraryPorts) {
   useEventListener(body, 'scroll', measure, { passive: true });
   useResizeObserver(body, measure);
 
-  watch([() => browse.openFolderId, () => browse.search, () => browse.sortKey, () => browse.sortDir, () => browse.view], async () => {
-    if (body.value) body.value.scrollTop = 0;
-    await nextTick();
-    measure();
-  });
-  watch(() => browse.selected, () => void nextTick(measure));
+  watch(
+    [() => browse.openFolderId, () => browse.search, () => browse.sortKey, () => browse.sortDir, () => browse.view],
+    async () => {
+      if (body.value) body.value.scrollTop = 0;
+      await nextTick();
+      measure();
+    },
+  );
+  watch(
+    () => browse.selected,
+    () => void nextTick(measure),
+  );
   watch(
     () => browse.drawn,
     (drawn) => drawn.forEach((item) => lib.requestThumb(item)),

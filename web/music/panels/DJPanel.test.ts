@@ -68,9 +68,13 @@ describe('the DJ panel on screen', () => {
     const { wrapper } = await panel(1);
     await wrapper.get('[title="Эквалайзер"]').trigger('click');
     await wrapper.get('[title="Скорость воспроизведения"]').trigger('click');
-    expect(wrapper.find('[data-testid="dj-eq"]').exists() && wrapper.find('[data-testid="dj-rate"]').exists()).toBe(true);
+    expect(wrapper.find('[data-testid="dj-eq"]').exists() && wrapper.find('[data-testid="dj-rate"]').exists()).toBe(
+      true,
+    );
     window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' }));
     await flushPromises();
-    expect(wrapper.find('[data-testid="dj-eq"]').exists() || wrapper.find('[data-testid="dj-rate"]').exists()).toBe(false);
+    expect(wrapper.find('[data-testid="dj-eq"]').exists() || wrapper.find('[data-testid="dj-rate"]').exists()).toBe(
+      false,
+    );
   });
 });

@@ -20,7 +20,14 @@ function bar(props: { track?: ReturnType<typeof track> | null; music?: { volume:
   const mix = defaultMixerState();
   Object.assign(mix.channels.music, props.music ?? {});
   return mount(PlayerBar, {
-    props: { track: props.track ?? null, music: engine, duration: 0, mixChannels: mix.channels, mixMaster: mix.master, mixerOpen: false },
+    props: {
+      track: props.track ?? null,
+      music: engine,
+      duration: 0,
+      mixChannels: mix.channels,
+      mixMaster: mix.master,
+      mixerOpen: false,
+    },
   });
 }
 
@@ -52,7 +59,9 @@ describe('the player bar', () => {
     await wrapper.get('input[type="range"]').setValue('35');
     await wrapper.get('[data-testid="player-bar-mute"]').trigger('click');
     await wrapper.get('[data-testid="player-bar-mixer"]').trigger('click');
-    expect(Object.keys(wrapper.emitted())).toEqual(expect.arrayContaining(['open-dj', 'set-music-volume', 'toggle-music-mute', 'toggle-mixer']));
+    expect(Object.keys(wrapper.emitted())).toEqual(
+      expect.arrayContaining(['open-dj', 'set-music-volume', 'toggle-music-mute', 'toggle-mixer']),
+    );
     expect(wrapper.emitted('set-music-volume')).toEqual([[0.35]]);
   });
 });

@@ -44,15 +44,27 @@ describe('the player dock', () => {
     expect(music.page.pendingFrames).toBe(others);
   });
 
-  test("a fader dragged in the pop-up reaches the mixer once a frame and its last value is stored when let go", async () => {
+  test('a fader dragged in the pop-up reaches the mixer once a frame and its last value is stored when let go', async () => {
     const { wrapper, music, player } = await dock();
     await wrapper.get('[data-testid="player-bar-mixer"]').trigger('click');
     const fader = document.querySelector('[data-testid="fader-music"]') as HTMLElement;
     // A track 200 px tall: each 2 px is one percent, 100 % at its top.
-    fader.getBoundingClientRect = () => ({ top: 100, bottom: 300, height: 200, left: 0, right: 22, width: 22, x: 0, y: 100, toJSON: () => ({}) });
+    fader.getBoundingClientRect = () => ({
+      top: 100,
+      bottom: 300,
+      height: 200,
+      left: 0,
+      right: 22,
+      width: 22,
+      x: 0,
+      y: 100,
+      toJSON: () => ({}),
+    });
     fader.setPointerCapture = () => {};
     const pointer = (type: string, percent: number) =>
-      fader.dispatchEvent(new PointerEvent(type, { clientY: 300 - percent * 2, button: 0, pointerId: 1, bubbles: true }));
+      fader.dispatchEvent(
+        new PointerEvent(type, { clientY: 300 - percent * 2, button: 0, pointerId: 1, bubbles: true }),
+      );
     pointer('pointerdown', 70);
     pointer('pointermove', 60);
     pointer('pointermove', 50);
@@ -62,7 +74,9 @@ describe('the player dock', () => {
     pointer('pointermove', 35);
     pointer('pointerup', 35);
     expect(player.engine.volume).toBeCloseTo(0.35);
-    expect((music.storage.json(MIXER_KEY) as { channels: { music: { volume: number } } }).channels.music.volume).toBe(0.35);
+    expect((music.storage.json(MIXER_KEY) as { channels: { music: { volume: number } } }).channels.music.volume).toBe(
+      0.35,
+    );
   });
 
   test('the solo and mute buttons of a strip reach the mixer', async () => {

@@ -15,7 +15,18 @@ function setUp(active: boolean) {
   const music = fakeMusicEnv();
   useMusicEnvStore().set(music.env);
   let drawings = 0;
-  const ctx = new Proxy({}, { get: (_, name) => (name === 'clearRect' ? () => (drawings += 1) : name === 'createLinearGradient' ? () => ({ addColorStop() {} }) : () => {}), set: () => true });
+  const ctx = new Proxy(
+    {},
+    {
+      get: (_, name) =>
+        name === 'clearRect'
+          ? () => (drawings += 1)
+          : name === 'createLinearGradient'
+            ? () => ({ addColorStop() {} })
+            : () => {},
+      set: () => true,
+    },
+  );
   vi.spyOn(HTMLCanvasElement.prototype, 'getContext').mockImplementation(() => ctx as never);
   const { engine } = makeEngine({ reactive: (state) => reactive(state) });
   const wrapper = mount(Spectrum, { props: { engine, active } });

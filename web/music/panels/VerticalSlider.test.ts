@@ -5,13 +5,27 @@ import VerticalSlider from './VerticalSlider.vue';
 
 /** A slider whose track spans y 100..300 on the page, as a parent would keep it: value in, input out. */
 function slider(props: { value: number; min?: number; max?: number; step?: number; origin?: number }) {
-  const wrapper = mount(VerticalSlider, { props: { label: 'Громкость', valueText: '', ...props }, attachTo: document.body });
+  const wrapper = mount(VerticalSlider, {
+    props: { label: 'Громкость', valueText: '', ...props },
+    attachTo: document.body,
+  });
   const el = wrapper.element as HTMLElement;
-  el.getBoundingClientRect = () => ({ top: 100, bottom: 300, height: 200, left: 0, right: 22, width: 22, x: 0, y: 100, toJSON: () => ({}) });
+  el.getBoundingClientRect = () => ({
+    top: 100,
+    bottom: 300,
+    height: 200,
+    left: 0,
+    right: 22,
+    width: 22,
+    x: 0,
+    y: 100,
+    toJSON: () => ({}),
+  });
   el.setPointerCapture = () => {};
   const inputs = () => (wrapper.emitted('input') ?? []).map(([value]) => value);
   const commits = () => (wrapper.emitted('commit') ?? []).length;
-  const pointer = (type: string, clientY: number) => el.dispatchEvent(new PointerEvent(type, { clientY, button: 0, pointerId: 1, bubbles: true }));
+  const pointer = (type: string, clientY: number) =>
+    el.dispatchEvent(new PointerEvent(type, { clientY, button: 0, pointerId: 1, bubbles: true }));
   return { wrapper, el, inputs, commits, pointer };
 }
 
@@ -20,7 +34,11 @@ describe('the vertical slider', () => {
     const { el } = slider({ value: 37 });
     expect(el.getAttribute('role')).toBe('slider');
     expect(el.getAttribute('aria-orientation')).toBe('vertical');
-    expect([el.getAttribute('aria-valuemin'), el.getAttribute('aria-valuemax'), el.getAttribute('aria-valuenow')]).toEqual(['0', '100', '37']);
+    expect([
+      el.getAttribute('aria-valuemin'),
+      el.getAttribute('aria-valuemax'),
+      el.getAttribute('aria-valuenow'),
+    ]).toEqual(['0', '100', '37']);
     expect(el.tabIndex).toBe(0);
   });
 

@@ -1,8 +1,25 @@
 import { describe, expect, test } from 'vitest';
 import type { PlayerTrack } from '../engine/player-track';
-import { baseList, frequencyLabel, gainLabel, recentTracks, timeText, trackCountText, trackMenuPosition, visibleRows, type DjSortKey } from './dj-list';
+import {
+  baseList,
+  frequencyLabel,
+  gainLabel,
+  recentTracks,
+  timeText,
+  trackCountText,
+  trackMenuPosition,
+  visibleRows,
+  type DjSortKey,
+} from './dj-list';
 
-const t = (id: string, fields: Partial<PlayerTrack> = {}): PlayerTrack => ({ id, title: id, path: `/m/${id}`, ext: 'mp3', addedAt: 0, ...fields });
+const t = (id: string, fields: Partial<PlayerTrack> = {}): PlayerTrack => ({
+  id,
+  title: id,
+  path: `/m/${id}`,
+  ext: 'mp3',
+  addedAt: 0,
+  ...fields,
+});
 
 const library = [
   t('a', { title: 'Яблоко', artist: 'Бета', album: 'Осень', duration: 200, addedAt: 3 }),
@@ -12,7 +29,8 @@ const library = [
 ];
 
 const titles = (rows: { track: PlayerTrack }[]) => rows.map((row) => row.track.title);
-const sorted = (sortKey: DjSortKey, ascending = true) => titles(visibleRows('library', library, { search: '', sortKey, ascending }));
+const sorted = (sortKey: DjSortKey, ascending = true) =>
+  titles(visibleRows('library', library, { search: '', sortKey, ascending }));
 
 describe('the DJ panel list', () => {
   test.each([

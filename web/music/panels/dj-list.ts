@@ -47,7 +47,9 @@ export function baseList(source: DjListSource): PlayerTrack[] {
     case 'playlist': {
       if (!source.playlist) return [];
       const byId = new Map(source.library.map((track) => [track.id, track]));
-      return source.playlist.trackIds.map((id) => byId.get(id)).filter((track): track is PlayerTrack => track !== undefined);
+      return source.playlist.trackIds
+        .map((id) => byId.get(id))
+        .filter((track): track is PlayerTrack => track !== undefined);
     }
     default:
       return [...source.library];
@@ -55,7 +57,9 @@ export function baseList(source: DjListSource): PlayerTrack[] {
 }
 
 export function matchesSearch(track: PlayerTrack, needle: string): boolean {
-  return [track.title, track.artist, track.album, track.ext].some((field) => textOf(field).toLowerCase().includes(needle));
+  return [track.title, track.artist, track.album, track.ext].some((field) =>
+    textOf(field).toLowerCase().includes(needle),
+  );
 }
 
 function compareBy(key: DjSortKey): (a: PlayerTrack, b: PlayerTrack) => number {
@@ -132,7 +136,10 @@ export const EMPTY_TEXTS: Readonly<Record<DjView, string>> = {
 };
 
 /** Where the track menu opens: beside its button, kept inside the window. */
-export function trackMenuPosition(button: { right: number; bottom: number }, window: { width: number; height: number }) {
+export function trackMenuPosition(
+  button: { right: number; bottom: number },
+  window: { width: number; height: number },
+) {
   return {
     x: Math.max(8, Math.min(button.right - 220, window.width - 220 - 12)),
     y: Math.max(8, Math.min(button.bottom + 4, window.height - 300 - 12)),

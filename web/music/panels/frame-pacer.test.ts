@@ -59,7 +59,9 @@ describe('a fader dragged across frames', () => {
     let faders!: ReturnType<typeof useMixerFaders>;
     const popup = mount(
       defineComponent(() => {
-        faders = useMixerFaders(page, (id, volume) => (id === 'master' ? mixer.setMasterVolume(volume) : mixer.setChannelVolume(id, volume)));
+        faders = useMixerFaders(page, (id, volume) =>
+          id === 'master' ? mixer.setMasterVolume(volume) : mixer.setChannelVolume(id, volume),
+        );
         return () => h('div');
       }),
     );

@@ -50,6 +50,10 @@ describe('the hero texts', () => {
   });
 
   test('the state line', () => {
-    expect([stateText(true, track(1)), stateText(false, track(1)), stateText(false, null)]).toEqual(['Сейчас играет', 'Пауза', 'Плеер готов']);
+    expect([stateText(true, track(1)), stateText(false, track(1)), stateText(false, null)]).toEqual([
+      'Сейчас играет',
+      'Пауза',
+      'Плеер готов',
+    ]);
   });
 });

@@ -22,7 +22,13 @@ type Context = Pick<
   'clearRect' | 'fillRect' | 'beginPath' | 'fill' | 'createLinearGradient' | 'fillStyle'
 > & { roundRect?: CanvasRenderingContext2D['roundRect'] };
 
-export function drawSpectrum(ctx: Context, width: number, height: number, levels: readonly number[], live: boolean): void {
+export function drawSpectrum(
+  ctx: Context,
+  width: number,
+  height: number,
+  levels: readonly number[],
+  live: boolean,
+): void {
   const bars = levels.length;
   const gap = Math.max(1.5, (width / bars) * 0.28);
   const barWidth = Math.max(1.5, (width - gap * (bars - 1)) / bars);

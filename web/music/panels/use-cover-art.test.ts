@@ -40,7 +40,19 @@ describe('a cover that changes while it resolves', () => {
 
   test('a failed resolve shows the note, not a broken image', async () => {
     const cover = await new Promise<ReturnType<typeof useCoverArt>>((done) => {
-      mount(defineComponent(() => (done(useCoverArt(() => 'media://cover-x', () => Promise.reject(new Error('нет базы')))), () => h('div'))));
+      mount(
+        defineComponent(
+          () => (
+            done(
+              useCoverArt(
+                () => 'media://cover-x',
+                () => Promise.reject(new Error('нет базы')),
+              ),
+            ),
+            () => h('div')
+          ),
+        ),
+      );
     });
     await flushPromises();
     expect([cover.src.value, cover.broken.value]).toEqual([null, true]);

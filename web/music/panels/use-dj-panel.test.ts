@@ -13,15 +13,32 @@ const library: PlayerTrack[] = [
 
 function panel(answer = true) {
   const harness = makeEngine({ reactive: (state) => reactive(state) });
-  const events: DjPanelEvents = { addTracks: vi.fn(), removeTrack: vi.fn(), renameTrack: vi.fn(), volume: vi.fn(), toggleMute: vi.fn() };
+  const events: DjPanelEvents = {
+    addTracks: vi.fn(),
+    removeTrack: vi.fn(),
+    renameTrack: vi.fn(),
+    volume: vi.fn(),
+    toggleMute: vi.fn(),
+  };
   const askConfirm = vi.fn(async () => answer);
-  const dj = useDjPanel({ engine: harness.engine, tracks: () => library, events, askConfirm, windowSize: () => ({ width: 1200, height: 800 }) });
+  const dj = useDjPanel({
+    engine: harness.engine,
+    tracks: () => library,
+    events,
+    askConfirm,
+    windowSize: () => ({ width: 1200, height: 800 }),
+  });
   return { ...harness, dj, events, askConfirm };
 }
 
 const data = (text = '') => {
   const store = { text };
-  return { setData: (_: string, value: string) => void (store.text = value), getData: () => store.text, effectAllowed: '', store };
+  return {
+    setData: (_: string, value: string) => void (store.text = value),
+    getData: () => store.text,
+    effectAllowed: '',
+    store,
+  };
 };
 
 describe('the DJ panel', () => {
@@ -136,7 +153,10 @@ describe('the DJ panel', () => {
     dj.openPlaylist(list.id);
     await dj.deletePlaylist(list.id, list.name);
     expect(engine.playlists).toHaveLength(1);
-    expect(askConfirm).toHaveBeenCalledWith('Удалить плейлист «Фон»? Треки останутся в фонотеке.', { okLabel: 'Удалить', danger: true });
+    expect(askConfirm).toHaveBeenCalledWith('Удалить плейлист «Фон»? Треки останутся в фонотеке.', {
+      okLabel: 'Удалить',
+      danger: true,
+    });
     askConfirm.mockResolvedValue(true);
     await dj.deletePlaylist(list.id, list.name);
     expect([engine.playlists.length, dj.view.value, dj.viewTitle.value]).toEqual([0, 'library', 'Фонотека']);

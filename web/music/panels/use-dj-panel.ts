@@ -127,7 +127,8 @@ export function useDjPanel(options: DjPanelOptions) {
   function removeRow(row: DjRow): void {
     menu.value = null;
     if (view.value === 'queue') engine.removeFromQueue(row.at);
-    else if (view.value === 'playlist' && playlistId.value) engine.removeTrackFromPlaylist(playlistId.value, row.track.id);
+    else if (view.value === 'playlist' && playlistId.value)
+      engine.removeTrackFromPlaylist(playlistId.value, row.track.id);
     else if (view.value === 'library') events.removeTrack(row.track.id);
   }
 
@@ -163,7 +164,10 @@ export function useDjPanel(options: DjPanelOptions) {
   }
 
   async function deletePlaylist(id: string, name: string): Promise<void> {
-    const yes = await options.askConfirm(`Удалить плейлист «${name}»? Треки останутся в фонотеке.`, { okLabel: 'Удалить', danger: true });
+    const yes = await options.askConfirm(`Удалить плейлист «${name}»? Треки останутся в фонотеке.`, {
+      okLabel: 'Удалить',
+      danger: true,
+    });
     if (!yes) return;
     engine.deletePlaylist(id);
     if (playlistId.value === id) selectView('library');

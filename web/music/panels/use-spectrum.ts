@@ -5,7 +5,12 @@ import { fitCanvas } from './canvas-fit';
 import { barCount, drawSpectrum, IDLE_REDRAW_MS, spectrumLevels } from './spectrum-draw';
 
 /** The live spectrum: every frame while the music plays, about 30 times a second while it idles. */
-export function useSpectrum(options: { engine: MusicEngine; active: () => boolean; canvas: Ref<HTMLCanvasElement | null>; page: PageEnvironment }) {
+export function useSpectrum(options: {
+  engine: MusicEngine;
+  active: () => boolean;
+  canvas: Ref<HTMLCanvasElement | null>;
+  page: PageEnvironment;
+}) {
   const { engine, canvas, page } = options;
   let frame: unknown;
   let phase = 0;

@@ -66,7 +66,10 @@ type Context = Pick<
 
 export function drawWaveform(ctx: Context, frame: WaveformFrame): void {
   const { width, height } = frame;
-  const values = frame.peaks.length > 0 ? frame.peaks : new Array<number>(frame.compact ? COMPACT_BUCKETS : FULL_BUCKETS).fill(PLACEHOLDER);
+  const values =
+    frame.peaks.length > 0
+      ? frame.peaks
+      : new Array<number>(frame.compact ? COMPACT_BUCKETS : FULL_BUCKETS).fill(PLACEHOLDER);
   const bars = waveformBars(values, width, height, frame.compact);
   const paint = () => bars.forEach((bar) => ctx.fillRect(bar.x, bar.y, bar.width, bar.height));
   ctx.clearRect(0, 0, width, height);

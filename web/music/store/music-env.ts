@@ -5,7 +5,12 @@ import { commandCaller, missingInterface } from '../../core/host/host-commands';
 import { mediaBlobStore } from '../../core/media/blob-store';
 import { resolveMediaUrl } from '../../core/media/media-url';
 import type { VisualizerFeedEngine } from '../../core/visualizer/feed';
-import { setVisualizerFeedEnabled, startVisualizerFeed, stopVisualizerFeed, wakeVisualizerFeed } from '../../core/visualizer/visualizer-feed';
+import {
+  setVisualizerFeedEnabled,
+  startVisualizerFeed,
+  stopVisualizerFeed,
+  wakeVisualizerFeed,
+} from '../../core/visualizer/visualizer-feed';
 import type { MediaMetadataInit, MediaSessionLike } from '../engine/media-session';
 import type { BrowserParent, MixerBrowserClient } from '../engine/mixer';
 import type { MusicEngineOptions } from '../engine/music-engine';
@@ -54,7 +59,9 @@ export function hostBrowserClient(isDesktop: () => boolean = isDesktopHost): Mix
 }
 
 function pageMediaSession(): MediaSessionLike | undefined {
-  return typeof navigator !== 'undefined' && 'mediaSession' in navigator ? (navigator.mediaSession as MediaSessionLike) : undefined;
+  return typeof navigator !== 'undefined' && 'mediaSession' in navigator
+    ? (navigator.mediaSession as MediaSessionLike)
+    : undefined;
 }
 
 export function pageMusicEnv(): MusicEnv {
@@ -70,7 +77,12 @@ export function pageMusicEnv(): MusicEnv {
     mediaSession: pageMediaSession(),
     makeMetadata: (init) => new MediaMetadata(init),
     resolveUrl: (path) => resolveMediaUrl(path, { desktopHost }),
-    feed: { start: startVisualizerFeed, setEnabled: setVisualizerFeedEnabled, wake: wakeVisualizerFeed, stop: stopVisualizerFeed },
+    feed: {
+      start: startVisualizerFeed,
+      setEnabled: setVisualizerFeedEnabled,
+      wake: wakeVisualizerFeed,
+      stop: stopVisualizerFeed,
+    },
     keyTarget: window,
   };
 }

@@ -23,7 +23,8 @@ function setUp(stored: Record<string, unknown> = {}) {
   return { ...fake, music, player, logged: () => useLogStore().lines.map((line) => line.body) };
 }
 
-const key = (k: string, extra: Partial<KeyboardEventInit> = {}) => new KeyboardEvent('keydown', { key: k, cancelable: true, ...extra });
+const key = (k: string, extra: Partial<KeyboardEventInit> = {}) =>
+  new KeyboardEvent('keydown', { key: k, cancelable: true, ...extra });
 
 let disposeLast: (() => void) | null = null;
 afterEach(() => {
@@ -73,7 +74,9 @@ describe('the player store in the console', () => {
     disposeLast = () => steps.disposeMusicEngine();
     player.setMusicVolume(0.3);
     expect(player.engine.volume).toBeCloseTo(0.3);
-    expect((music.storage.json(MIXER_KEY) as { channels: { music: { volume: number } } }).channels.music.volume).toBe(0.3);
+    expect((music.storage.json(MIXER_KEY) as { channels: { music: { volume: number } } }).channels.music.volume).toBe(
+      0.3,
+    );
     player.toggleMusicMute();
     expect(player.engine.muted).toBe(true);
   });

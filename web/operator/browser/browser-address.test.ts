@@ -39,9 +39,18 @@ test.each<[unknown, boolean]>([
 });
 
 test.each([
-  [{ x: 10.4, y: 20.6, width: 300.5, height: 200.49 }, { x: 10, y: 21, width: 301, height: 200 }],
-  [{ x: -5, y: -0.4, width: 0, height: 0.2 }, { x: 0, y: 0, width: 1, height: 1 }],
-  [{ x: NaN, y: Infinity, width: NaN, height: -Infinity }, { x: 0, y: 0, width: 1, height: 1 }],
+  [
+    { x: 10.4, y: 20.6, width: 300.5, height: 200.49 },
+    { x: 10, y: 21, width: 301, height: 200 },
+  ],
+  [
+    { x: -5, y: -0.4, width: 0, height: 0.2 },
+    { x: 0, y: 0, width: 1, height: 1 },
+  ],
+  [
+    { x: NaN, y: Infinity, width: NaN, height: -Infinity },
+    { x: 0, y: 0, width: 1, height: 1 },
+  ],
 ])('clampBrowserRect(%j)', (rect, clamped) => {
   expect(clampBrowserRect(rect)).toEqual(clamped);
 });

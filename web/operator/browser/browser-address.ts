@@ -13,11 +13,13 @@ export function addressToUrl(text: string): string {
   const trimmed = text.trim();
   if (trimmed === '') return '';
   if (SCHEME.test(trimmed)) return trimmed;
-  if (!/\s/.test(trimmed) && (DOTTED_HOST.test(trimmed) || LOCALHOST.test(trimmed) || IPV4.test(trimmed))) return `https://${trimmed}`;
+  if (!/\s/.test(trimmed) && (DOTTED_HOST.test(trimmed) || LOCALHOST.test(trimmed) || IPV4.test(trimmed)))
+    return `https://${trimmed}`;
   return `${BROWSER_SEARCH}${encodeURIComponent(trimmed)}`;
 }
 
-export const isWebAddress = (text: string | null | undefined): text is string => typeof text === 'string' && /^https?:\/\//i.test(text);
+export const isWebAddress = (text: string | null | undefined): text is string =>
+  typeof text === 'string' && /^https?:\/\//i.test(text);
 
 export interface BrowserRect {
   x: number;

@@ -20,8 +20,14 @@ describe('BrowserClient', () => {
   test.each<[unknown, unknown]>([
     [null, null],
     ['scrolled', null],
-    [{ rx: 0.5, ry: 0.25, y: 300, debug: 'ok', playing: true }, { rx: 0.5, ry: 0.25, y: 300, debug: 'ok', playing: true }],
-    [{ rx: 'x', ry: NaN, y: Infinity, debug: 7, playing: 'yes' }, { rx: 0, ry: 0, y: 0, debug: '', playing: false }],
+    [
+      { rx: 0.5, ry: 0.25, y: 300, debug: 'ok', playing: true },
+      { rx: 0.5, ry: 0.25, y: 300, debug: 'ok', playing: true },
+    ],
+    [
+      { rx: 'x', ry: NaN, y: Infinity, debug: 7, playing: 'yes' },
+      { rx: 0, ry: 0, y: 0, debug: '', playing: false },
+    ],
   ])('a probe answer %j reads as %j', async (answer, probe) => {
     expect(await client(answer).browser.probe('operator')).toEqual(probe);
   });
@@ -35,6 +41,8 @@ describe('BrowserClient', () => {
     const browser = new BrowserClient((async () => {
       throw 'Адрес должен начинаться с http:// или https://';
     }) as never);
-    await expect(browser.open('operator', 'ftp://x', { x: 0, y: 0, width: 1, height: 1 })).rejects.toThrow('Адрес должен начинаться с http:// или https://');
+    await expect(browser.open('operator', 'ftp://x', { x: 0, y: 0, width: 1, height: 1 })).rejects.toThrow(
+      'Адрес должен начинаться с http:// или https://',
+    );
   });
 });

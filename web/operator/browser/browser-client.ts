@@ -18,7 +18,13 @@ const finite = (value: unknown) => (typeof value === 'number' && Number.isFinite
 function readProbe(value: unknown): BrowserProbe | null {
   if (typeof value !== 'object' || value === null) return null;
   const probe = value as Record<string, unknown>;
-  return { rx: finite(probe.rx), ry: finite(probe.ry), y: finite(probe.y), debug: typeof probe.debug === 'string' ? probe.debug : '', playing: probe.playing === true };
+  return {
+    rx: finite(probe.rx),
+    ry: finite(probe.ry),
+    y: finite(probe.y),
+    debug: typeof probe.debug === 'string' ? probe.debug : '',
+    playing: probe.playing === true,
+  };
 }
 
 /** The host's browser views, one command each; failures are the host's own texts. */

@@ -1,6 +1,12 @@
 import { describe, expect, test } from 'vitest';
 import type { EmergencySplashConfig } from '../../core/bridge/payloads';
-import { EMERGENCY_KEY, readEmergencySettings, splashPayload, tidySettings, writeEmergencySettings } from './emergency-settings';
+import {
+  EMERGENCY_KEY,
+  readEmergencySettings,
+  splashPayload,
+  tidySettings,
+  writeEmergencySettings,
+} from './emergency-settings';
 
 const defaults = { mediaId: '', kind: '', loop: true, title: 'Техническая пауза', subtitle: 'Скоро продолжим' };
 const stored = (text: string | null) => ({ getItem: () => text, setItem: () => {} });
@@ -10,10 +16,23 @@ describe('reading the stored settings', () => {
     ['nothing stored', stored(null), defaults],
     ['invalid JSON', stored('{"title":'), defaults],
     ['a JSON array', stored('[1,2]'), defaults],
-    ['storage that throws', { getItem: () => { throw new Error('blocked'); }, setItem: () => {} }, defaults],
+    [
+      'storage that throws',
+      {
+        getItem: () => {
+          throw new Error('blocked');
+        },
+        setItem: () => {},
+      },
+      defaults,
+    ],
     ['no storage at all', undefined, defaults],
     ['far longer than any settings', stored(JSON.stringify({ title: 'x'.repeat(70000) })), defaults],
-    ['a video that may not loop', stored('{"mediaId":"m1","kind":"video","loop":false,"title":"A","subtitle":""}'), { mediaId: 'm1', kind: 'video', loop: false, title: 'A', subtitle: '' }],
+    [
+      'a video that may not loop',
+      stored('{"mediaId":"m1","kind":"video","loop":false,"title":"A","subtitle":""}'),
+      { mediaId: 'm1', kind: 'video', loop: false, title: 'A', subtitle: '' },
+    ],
     ['a loop of "false" as text still loops', stored('{"loop":"false"}'), defaults],
     ['a NUL in a title stays text', stored('{"title":"a\\u0000b"}'), { ...defaults, title: 'a\u0000b' }],
   ])('%s', (_name, storage, expected) => {
@@ -23,10 +42,22 @@ describe('reading the stored settings', () => {
   test('what is written reads back the same; a full storage reports it', () => {
     const items = new Map<string, string>();
     const cfg: EmergencySplashConfig = { mediaId: 'img', kind: 'image', loop: false, title: 'Т', subtitle: 'П' };
-    expect(writeEmergencySettings({ getItem: (k) => items.get(k) ?? null, setItem: (k, v) => void items.set(k, v) }, cfg)).toBe(true);
+    expect(
+      writeEmergencySettings({ getItem: (k) => items.get(k) ?? null, setItem: (k, v) => void items.set(k, v) }, cfg),
+    ).toBe(true);
     expect(readEmergencySettings({ getItem: (k) => items.get(k) ?? null, setItem: () => {} })).toEqual(cfg);
     expect(items.has(EMERGENCY_KEY)).toBe(true);
-    expect(writeEmergencySettings({ getItem: () => null, setItem: () => { throw new Error('quota'); } }, cfg)).toBe(false);
+    expect(
+      writeEmergencySettings(
+        {
+          getItem: () => null,
+          setItem: () => {
+            throw new Error('quota');
+          },
+        },
+        cfg,
+      ),
+    ).toBe(false);
   });
 });
 
@@ -41,7 +72,10 @@ describe('the splash payload', () => {
   });
 
   test('texts are trimmed; spaces only give no title', () => {
-    expect(splashPayload({ ...defaults, kind: '', title: '   ', subtitle: '  Скоро  ' })).toMatchObject({ title: '', subtitle: 'Скоро' });
+    expect(splashPayload({ ...defaults, kind: '', title: '   ', subtitle: '  Скоро  ' })).toMatchObject({
+      title: '',
+      subtitle: 'Скоро',
+    });
   });
 
   test('keeping the edits drops the medium of a text splash and trims the texts', () => {

@@ -5,7 +5,10 @@ const json = (value: unknown, status = 200) => new Response(JSON.stringify(value
 
 function manifests(...answers: (() => Promise<Response>)[]) {
   const fetchImpl = vi.fn((_url: string | URL | Request, _init?: RequestInit) => answers.shift()!());
-  const store = createGameManifests({ fetchImpl: fetchImpl as typeof fetch, fileUrl: (id, path) => `http://games/${id}/${path}` });
+  const store = createGameManifests({
+    fetchImpl: fetchImpl as typeof fetch,
+    fileUrl: (id, path) => `http://games/${id}/${path}`,
+  });
   return { store, fetchImpl };
 }
 
@@ -38,7 +41,9 @@ describe('fetchGameManifest', () => {
   test('a game that does not answer within 2500 ms gives null', async () => {
     vi.useFakeTimers();
     const hanging = (_url: unknown, init?: RequestInit) =>
-      new Promise<Response>((_, reject) => init!.signal!.addEventListener('abort', () => reject(new DOMException('aborted', 'AbortError'))));
+      new Promise<Response>((_, reject) =>
+        init!.signal!.addEventListener('abort', () => reject(new DOMException('aborted', 'AbortError'))),
+      );
     const store = createGameManifests({ fetchImpl: hanging as typeof fetch, fileUrl: () => 'http://games/x' });
     const answer = store.fetch('g');
     await vi.advanceTimersByTimeAsync(2499);
@@ -51,7 +56,10 @@ describe('fetchGameManifest', () => {
   });
 
   test('installing or removing a game forgets what was read of it', async () => {
-    const { store } = manifests(async () => json({ id: 'g', version: '1' }), async () => json({ id: 'g', version: '2' }));
+    const { store } = manifests(
+      async () => json({ id: 'g', version: '1' }),
+      async () => json({ id: 'g', version: '2' }),
+    );
     expect(await store.fetch('g')).toMatchObject({ version: '1' });
     store.forget('g');
     expect(await store.fetch('g')).toMatchObject({ version: '2' });

@@ -25,7 +25,11 @@ function isManifest(value: unknown): value is GameManifest {
   return typeof value === 'object' && value !== null && typeof (value as { id?: unknown }).id === 'string';
 }
 
-async function readManifest(address: Promise<string | null> | string | null, fetchImpl: typeof fetch, timeoutMs: number): Promise<GameManifest | null> {
+async function readManifest(
+  address: Promise<string | null> | string | null,
+  fetchImpl: typeof fetch,
+  timeoutMs: number,
+): Promise<GameManifest | null> {
   const url = await Promise.resolve(address).catch(() => null);
   if (url === null) return null;
   const abort = new AbortController();

@@ -1,5 +1,12 @@
 import { describe, expect, test, vi } from 'vitest';
-import { estimateBufferMb, isSoftwareRenderer, measureFps, probeGpuInfo, readHeapMb, type FrameClock } from './diagnostics-probes';
+import {
+  estimateBufferMb,
+  isSoftwareRenderer,
+  measureFps,
+  probeGpuInfo,
+  readHeapMb,
+  type FrameClock,
+} from './diagnostics-probes';
 
 describe('the software renderer check', () => {
   test.each([
@@ -106,9 +113,19 @@ function docWith(contexts: Record<string, unknown>) {
 
 describe('the graphics probe', () => {
   test.each([
-    ['unmasked names when the debug extension is offered', { debug: true }, 'webgl', { vendor: 'Intel', renderer: 'Mesa Intel UHD 620' }],
+    [
+      'unmasked names when the debug extension is offered',
+      { debug: true },
+      'webgl',
+      { vendor: 'Intel', renderer: 'Mesa Intel UHD 620' },
+    ],
     ['plain names otherwise', { debug: false }, 'webgl', { vendor: 'WebKit', renderer: 'WebKit WebGL' }],
-    ['the older context name', { debug: true }, 'experimental-webgl', { vendor: 'Intel', renderer: 'Mesa Intel UHD 620' }],
+    [
+      'the older context name',
+      { debug: true },
+      'experimental-webgl',
+      { vendor: 'Intel', renderer: 'Mesa Intel UHD 620' },
+    ],
     ['a failing read', { debug: true, throws: true }, 'webgl', { vendor: 'недоступно', renderer: 'недоступно' }],
   ])('%s, and the context is given back', (_name, options, kind, info) => {
     const { gl, lose } = fakeGl(options);

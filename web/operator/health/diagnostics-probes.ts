@@ -73,7 +73,8 @@ export interface FrameClock {
 
 function pageFrameClock(): FrameClock {
   return {
-    requestFrame: typeof requestAnimationFrame === 'function' ? (callback) => requestAnimationFrame(() => callback()) : undefined,
+    requestFrame:
+      typeof requestAnimationFrame === 'function' ? (callback) => requestAnimationFrame(() => callback()) : undefined,
     now: () => performance.now(),
     setTimer: (callback, ms) => setTimeout(callback, ms),
     clearTimer: (handle) => clearTimeout(handle as ReturnType<typeof setTimeout>),

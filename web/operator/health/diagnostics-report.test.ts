@@ -29,18 +29,45 @@ describe('the diagnostics lines', () => {
   });
 
   test.each([
-    ['software graphics, unknown vendor', { gpu: { vendor: 'недоступно', renderer: 'llvmpipe' } }, ['GPU: llvmpipe', 'Внимание: похоже на программный рендеринг — включите «Экономный».']],
+    [
+      'software graphics, unknown vendor',
+      { gpu: { vendor: 'недоступно', renderer: 'llvmpipe' } },
+      ['GPU: llvmpipe', 'Внимание: похоже на программный рендеринг — включите «Экономный».'],
+    ],
     ['no screen size, no ratio', { screen: {} }, ['Экран: н/д, масштаб 100%']],
     ['two cores', { cores: 2 }, ['CPU: 2 ядра, ОЗУ: 8 ГБ']],
     ['unknown cores and memory', { cores: undefined, deviceMemoryGb: undefined }, ['CPU: ? ядер, ОЗУ: н/д ГБ']],
-    ['eco mode', { profile: resolveRenderProfile('eco') }, ['Профиль отрисовки: Экономный → eco; буфер ≤ 480 тыс. px, цель 30 fps, эффекты выкл']],
+    [
+      'eco mode',
+      { profile: resolveRenderProfile('eco') },
+      ['Профиль отрисовки: Экономный → eco; буфер ≤ 480 тыс. px, цель 30 fps, эффекты выкл'],
+    ],
     ['no operator frames', { operatorFps: 0 }, ['FPS оператора: н/д']],
     ['no stage figures', { stage: null }, ['Сцена: нет свежих данных — окно закрыто, скрыто или не подключено']],
-    ['stage without a profile', { stage: { fps: 30, width: 0, height: 0, profileKind: '', ageMs: 0 } }, ['Сцена: 30 fps, буфер 0×0 ≈ 0.0 МБ, профиль —']],
+    [
+      'stage without a profile',
+      { stage: { fps: 30, width: 0, height: 0, profileKind: '', ageMs: 0 } },
+      ['Сцена: 30 fps, буфер 0×0 ≈ 0.0 МБ, профиль —'],
+    ],
     ['no heap figures at all', { heapMb: null }, []],
-    ['a probe with one reading', { heapMb: undefined, heapSample: { usedMb: 40, baselineMb: 40, peakMb: 40, deltaMb: 0, elapsedMs: 0, samples: 1 } }, ['Память JS: ≈ 40 МБ']],
-    ['a probe under a minute', { heapSample: { usedMb: 41, baselineMb: 40, peakMb: 41, deltaMb: 1, elapsedMs: 59999, samples: 2 } }, ['Память JS: ≈ 41 МБ']],
-    ['a shrinking heap', { heapSample: { usedMb: 38, baselineMb: 40, peakMb: 44, deltaMb: -2, elapsedMs: 125 * 60000, samples: 9 } }, ['Память JS: ≈ 38 МБ, пик 44 МБ, -2 МБ за 2 ч 5 мин']],
+    [
+      'a probe with one reading',
+      {
+        heapMb: undefined,
+        heapSample: { usedMb: 40, baselineMb: 40, peakMb: 40, deltaMb: 0, elapsedMs: 0, samples: 1 },
+      },
+      ['Память JS: ≈ 40 МБ'],
+    ],
+    [
+      'a probe under a minute',
+      { heapSample: { usedMb: 41, baselineMb: 40, peakMb: 41, deltaMb: 1, elapsedMs: 59999, samples: 2 } },
+      ['Память JS: ≈ 41 МБ'],
+    ],
+    [
+      'a shrinking heap',
+      { heapSample: { usedMb: 38, baselineMb: 40, peakMb: 44, deltaMb: -2, elapsedMs: 125 * 60000, samples: 9 } },
+      ['Память JS: ≈ 38 МБ, пик 44 МБ, -2 МБ за 2 ч 5 мин'],
+    ],
     ['a probe without a reading yet', { heapSample: null }, []],
   ] as [string, Partial<DiagnosticsFacts>, string[]][])('%s', (_name, change, expected) => {
     const lines = diagnosticsLines({ ...base, ...change });

@@ -22,7 +22,8 @@ export interface DiagnosticsFacts {
   heapMb?: number | null;
 }
 
-const known = (value: number | undefined): value is number => typeof value === 'number' && Number.isFinite(value) && value > 0;
+const known = (value: number | undefined): value is number =>
+  typeof value === 'number' && Number.isFinite(value) && value > 0;
 const oneDecimal = (value: number) => value.toFixed(1);
 
 /** The stage's figures as one line, shared by the report and the periodic health line. */

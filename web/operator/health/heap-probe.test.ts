@@ -13,7 +13,11 @@ const MINUTE = 60000;
 function probeOver(readings: (number | null)[], options: { growthMb?: number } = {}) {
   const queue = [...readings];
   const reports: HeapReport[] = [];
-  const probe = createHeapProbe({ sample: () => (queue.length ? queue.shift()! : null), onReport: (r) => reports.push(r), ...options });
+  const probe = createHeapProbe({
+    sample: () => (queue.length ? queue.shift()! : null),
+    onReport: (r) => reports.push(r),
+    ...options,
+  });
   return { probe, reports };
 }
 
@@ -21,7 +25,11 @@ describe('the heap samples', () => {
   test.each([
     ['first reading sets the reference', [100], { usedMb: 100, baselineMb: 100, peakMb: 100, deltaMb: 0, samples: 1 }],
     ['growth and a peak', [100, 140, 120], { usedMb: 120, baselineMb: 100, peakMb: 140, deltaMb: 20, samples: 3 }],
-    ['unusable readings are skipped', [null, 0, -5, Number.NaN, Number.POSITIVE_INFINITY, 80], { usedMb: 80, baselineMb: 80, samples: 1 }],
+    [
+      'unusable readings are skipped',
+      [null, 0, -5, Number.NaN, Number.POSITIVE_INFINITY, 80],
+      { usedMb: 80, baselineMb: 80, samples: 1 },
+    ],
     ['a skipped reading keeps the last', [100, null], { usedMb: 100, samples: 1 }],
   ])('%s', (_name, readings, expected) => {
     const queue = [...readings];
@@ -69,7 +77,14 @@ describe('the heap report', () => {
     expect(reports).toEqual([]);
     vi.advanceTimersByTime(MINUTE);
     expect(reports).toHaveLength(1);
-    expect(reports[0]).toMatchObject({ usedMb: 130, baselineMb: 100, deltaMb: 30, peakMb: 130, at: 15 * MINUTE, elapsedMs: 15 * MINUTE });
+    expect(reports[0]).toMatchObject({
+      usedMb: 130,
+      baselineMb: 100,
+      deltaMb: 30,
+      peakMb: 130,
+      at: 15 * MINUTE,
+      elapsedMs: 15 * MINUTE,
+    });
     vi.advanceTimersByTime(14 * MINUTE);
     expect(reports).toHaveLength(1);
     vi.advanceTimersByTime(MINUTE);
@@ -95,7 +110,11 @@ describe('the heap report', () => {
     vi.advanceTimersByTime(15 * MINUTE);
     expect(onReport).toHaveBeenCalledTimes(1);
     const tiny = vi.fn();
-    const small = createHeapProbe({ sample: vi.fn().mockReturnValueOnce(100).mockReturnValue(100.5), growthMb: 0, onReport: tiny });
+    const small = createHeapProbe({
+      sample: vi.fn().mockReturnValueOnce(100).mockReturnValue(100.5),
+      growthMb: 0,
+      onReport: tiny,
+    });
     vi.advanceTimersByTime(15 * MINUTE);
     expect(tiny).not.toHaveBeenCalled();
     at.stop();

@@ -10,7 +10,12 @@ const page: DiagnosticsProbes = {
   machine: () => ({ cores: 4 }),
 };
 
-const MESA = { gpu_renderer: 'llvmpipe (LLVM 15.0.6, 256 bits)', gpu_vendor: 'Mesa', memory_mb: 7972, web_memory_mb: 311 };
+const MESA = {
+  gpu_renderer: 'llvmpipe (LLVM 15.0.6, 256 bits)',
+  gpu_vendor: 'Mesa',
+  memory_mb: 7972,
+  web_memory_mb: 311,
+};
 
 beforeEach(() => {
   vi.useFakeTimers({ now: 0 });
@@ -47,13 +52,33 @@ function onHost(ask: () => Promise<unknown>) {
 
 describe('the host figures', () => {
   test.each([
-    ['a full answer', MESA, { gpu: { renderer: 'llvmpipe (LLVM 15.0.6, 256 bits)', vendor: 'Mesa' }, memoryMb: 7972, webMemoryMb: 311 }],
+    [
+      'a full answer',
+      MESA,
+      { gpu: { renderer: 'llvmpipe (LLVM 15.0.6, 256 bits)', vendor: 'Mesa' }, memoryMb: 7972, webMemoryMb: 311 },
+    ],
     ['no GL at all', { ...MESA, gpu_renderer: '', gpu_vendor: '' }, { gpu: null, memoryMb: 7972, webMemoryMb: 311 }],
-    ['a renderer without a vendor', { ...MESA, gpu_vendor: '' }, { gpu: { renderer: 'llvmpipe (LLVM 15.0.6, 256 bits)', vendor: 'недоступно' }, memoryMb: 7972, webMemoryMb: 311 }],
-    ['unknown memory', { ...MESA, memory_mb: null, web_memory_mb: -3 }, { gpu: expect.anything(), memoryMb: null, webMemoryMb: null }],
-    ['wrong types', { gpu_renderer: 7, memory_mb: '8000', web_memory_mb: Number.NaN }, { gpu: null, memoryMb: null, webMemoryMb: null }],
+    [
+      'a renderer without a vendor',
+      { ...MESA, gpu_vendor: '' },
+      { gpu: { renderer: 'llvmpipe (LLVM 15.0.6, 256 bits)', vendor: 'недоступно' }, memoryMb: 7972, webMemoryMb: 311 },
+    ],
+    [
+      'unknown memory',
+      { ...MESA, memory_mb: null, web_memory_mb: -3 },
+      { gpu: expect.anything(), memoryMb: null, webMemoryMb: null },
+    ],
+    [
+      'wrong types',
+      { gpu_renderer: 7, memory_mb: '8000', web_memory_mb: Number.NaN },
+      { gpu: null, memoryMb: null, webMemoryMb: null },
+    ],
     ['no record', 'x', { gpu: null, memoryMb: null, webMemoryMb: null }],
-    ['a name past any driver', { gpu_renderer: 'x'.repeat(5000) }, { gpu: { renderer: 'x'.repeat(200), vendor: 'недоступно' }, memoryMb: null, webMemoryMb: null }],
+    [
+      'a name past any driver',
+      { gpu_renderer: 'x'.repeat(5000) },
+      { gpu: { renderer: 'x'.repeat(200), vendor: 'недоступно' }, memoryMb: null, webMemoryMb: null },
+    ],
   ])('%s', (_name, answer, figures) => {
     expect(parseHostFigures(answer)).toEqual(figures);
   });
@@ -79,14 +104,24 @@ describe('the host figures', () => {
   });
 
   test('a host that fails leaves the page figures and "н/д"', async () => {
-    const { engine, lines } = onHost(answering([new Error('Доступ запрещён: операция доступна только окну оператора')]));
+    const { engine, lines } = onHost(
+      answering([new Error('Доступ запрещён: операция доступна только окну оператора')]),
+    );
     await engine.logDiagnostics();
-    expect(lines.slice(1, 4)).toEqual(['GPU: Apple GPU (Apple Inc.)', 'Экран: 1920×1080, масштаб 100%', 'CPU: 4 ядра, ОЗУ: н/д ГБ']);
+    expect(lines.slice(1, 4)).toEqual([
+      'GPU: Apple GPU (Apple Inc.)',
+      'Экран: 1920×1080, масштаб 100%',
+      'CPU: 4 ядра, ОЗУ: н/д ГБ',
+    ]);
     await expect(engine.gpuRenderer()).resolves.toBe('Apple GPU');
   });
 
   test('the heap probe starts on the host figure and samples the host every period', async () => {
-    const ask = answering([{ ...MESA, web_memory_mb: 300 }, { ...MESA, web_memory_mb: 300 }, { ...MESA, web_memory_mb: 340 }]);
+    const ask = answering([
+      { ...MESA, web_memory_mb: 300 },
+      { ...MESA, web_memory_mb: 300 },
+      { ...MESA, web_memory_mb: 340 },
+    ]);
     const { engine, lines } = onHost(ask);
     await Promise.all([engine.startHeapProbe(), engine.startHeapProbe()]);
     await vi.advanceTimersByTimeAsync(16 * 60000);

@@ -59,6 +59,9 @@ export function hostProbes(ask: () => Promise<unknown>, page: DiagnosticsProbes 
       void refresh();
       return latest.webMemoryMb === null ? null : Math.round(latest.webMemoryMb);
     },
-    machine: () => ({ ...page.machine(), deviceMemoryGb: latest.memoryMb === null ? undefined : memoryGb(latest.memoryMb) }),
+    machine: () => ({
+      ...page.machine(),
+      deviceMemoryGb: latest.memoryMb === null ? undefined : memoryGb(latest.memoryMb),
+    }),
   };
 }

@@ -23,7 +23,14 @@ function probes(overrides: Partial<DiagnosticsProbes> = {}): DiagnosticsProbes {
   };
 }
 
-function health(options: { answer?: boolean; mode?: RenderProfileMode; stats?: StageRenderStats | null; probes?: DiagnosticsProbes } = {}) {
+function health(
+  options: {
+    answer?: boolean;
+    mode?: RenderProfileMode;
+    stats?: StageRenderStats | null;
+    probes?: DiagnosticsProbes;
+  } = {},
+) {
   const lines: { text: string; tag?: string }[] = [];
   const state = { slow: true, online: true, mode: options.mode ?? ('auto' as RenderProfileMode) };
   const askConfirm = vi.fn(async (_message: string, _options?: object) => options.answer ?? false);

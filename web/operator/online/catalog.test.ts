@@ -68,7 +68,13 @@ describe('readCatalogGame', () => {
 
   test('only https images are kept', () => {
     const read = readCatalogGame(
-      { id: 'x', name: 'X', price: { free: true }, coverUrl: 'http://evil.example/c.png', gallery: ['https://cdn.example/1.png', 'javascript:x', 'http://evil.example/2.png'] },
+      {
+        id: 'x',
+        name: 'X',
+        price: { free: true },
+        coverUrl: 'http://evil.example/c.png',
+        gallery: ['https://cdn.example/1.png', 'javascript:x', 'http://evil.example/2.png'],
+      },
       BASE,
     );
     expect(read).toMatchObject({ coverUrl: undefined, gallery: ['https://cdn.example/1.png'] });
@@ -86,18 +92,24 @@ describe('readCatalogGame', () => {
   test('mistyped optional fields are dropped, a version without text counts as none', () => {
     const read = readCatalogGame(
       {
-      id: 'x',
-      name: 'X',
-      slug: 7,
-      tags: ['a', 3, null],
-      category: { slug: '' },
-      rating: { average: 'high', count: '9' },
-      price: { free: false, amount: 'lots', currency: 5 },
-      version: { version: 2 },
+        id: 'x',
+        name: 'X',
+        slug: 7,
+        tags: ['a', 3, null],
+        category: { slug: '' },
+        rating: { average: 'high', count: '9' },
+        price: { free: false, amount: 'lots', currency: 5 },
+        version: { version: 2 },
       },
       BASE,
     );
-    expect(read).toMatchObject({ slug: '', tags: ['a'], category: undefined, rating: { average: null, count: 0 }, version: null });
+    expect(read).toMatchObject({
+      slug: '',
+      tags: ['a'],
+      category: undefined,
+      rating: { average: null, count: 0 },
+      version: null,
+    });
     expect(read?.price).toEqual({ free: false, amount: 0, currency: '' });
   });
 });

@@ -23,7 +23,8 @@ export interface StoreCategory {
 }
 
 type Fields = Record<string, unknown>;
-const isRecord = (value: unknown): value is Fields => typeof value === 'object' && value !== null && !Array.isArray(value);
+const isRecord = (value: unknown): value is Fields =>
+  typeof value === 'object' && value !== null && !Array.isArray(value);
 const optionalText = (value: unknown) => (typeof value === 'string' ? value : undefined);
 const finite = (value: unknown) => (typeof value === 'number' && Number.isFinite(value) ? value : null);
 
@@ -38,7 +39,9 @@ function readRating(value: unknown): CatalogGame['rating'] {
 }
 
 function readVersion(value: unknown): CatalogGame['version'] {
-  return isRecord(value) && typeof value.version === 'string' && value.version !== '' ? { version: value.version } : null;
+  return isRecord(value) && typeof value.version === 'string' && value.version !== ''
+    ? { version: value.version }
+    : null;
 }
 
 /**
@@ -46,10 +49,12 @@ function readVersion(value: unknown): CatalogGame['version'] {
  * what every tile shows (an id, a name, a price). Image addresses the page may not load are dropped.
  */
 export function readCatalogGame(value: unknown, serviceBase: string): CatalogGame | null {
-  if (!isRecord(value) || typeof value.id !== 'string' || value.id === '' || typeof value.name !== 'string') return null;
+  if (!isRecord(value) || typeof value.id !== 'string' || value.id === '' || typeof value.name !== 'string')
+    return null;
   const price = value.price;
   if (!isRecord(price) || typeof price.free !== 'boolean') return null;
-  const strings = (list: unknown) => (Array.isArray(list) ? list.filter((item): item is string => typeof item === 'string') : undefined);
+  const strings = (list: unknown) =>
+    Array.isArray(list) ? list.filter((item): item is string => typeof item === 'string') : undefined;
   return {
     id: value.id,
     name: value.name,
@@ -59,9 +64,15 @@ export function readCatalogGame(value: unknown, serviceBase: string): CatalogGam
     tags: strings(value.tags),
     category: readCategory(value.category),
     coverUrl: serviceAddress(value.coverUrl, serviceBase) || undefined,
-    gallery: strings(value.gallery)?.map((address) => serviceAddress(address, serviceBase)).filter((address) => address !== ''),
+    gallery: strings(value.gallery)
+      ?.map((address) => serviceAddress(address, serviceBase))
+      .filter((address) => address !== ''),
     developer: optionalText(value.developer),
-    price: { free: price.free, amount: finite(price.amount) ?? 0, currency: typeof price.currency === 'string' ? price.currency : '' },
+    price: {
+      free: price.free,
+      amount: finite(price.amount) ?? 0,
+      currency: typeof price.currency === 'string' ? price.currency : '',
+    },
     rating: readRating(value.rating),
     version: readVersion(value.version),
   };
@@ -79,7 +90,9 @@ export function filterCatalog(games: readonly CatalogGame[], search: string, cat
   return games.filter((game) => {
     if (category !== '' && game.category?.slug !== category) return false;
     if (needle === '') return true;
-    const haystack = [game.name, game.shortDescription ?? '', game.description ?? '', ...(game.tags ?? [])].join(' ').toLowerCase();
+    const haystack = [game.name, game.shortDescription ?? '', game.description ?? '', ...(game.tags ?? [])]
+      .join(' ')
+      .toLowerCase();
     return haystack.includes(needle);
   });
 }

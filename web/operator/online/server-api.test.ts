@@ -18,11 +18,16 @@ test.each<[string, string]>([
 });
 
 type Answer = Response | (() => Response | Promise<Response>);
-const json = (value: unknown, status = 200) => new Response(JSON.stringify(value), { status, headers: { 'Content-Type': 'application/json' } });
+const json = (value: unknown, status = 200) =>
+  new Response(JSON.stringify(value), { status, headers: { 'Content-Type': 'application/json' } });
 
 function serverApi(answers: Answer[]) {
   const values = new Map<string, string>();
-  const storage = { getItem: (k: string) => values.get(k) ?? null, setItem: (k: string, v: string) => void values.set(k, v), removeItem: (k: string) => void values.delete(k) };
+  const storage = {
+    getItem: (k: string) => values.get(k) ?? null,
+    setItem: (k: string, v: string) => void values.set(k, v),
+    removeItem: (k: string) => void values.delete(k),
+  };
   const tokens = createPageTokenStore(storage);
   const calls: { url: string; init: RequestInit }[] = [];
   const fetchImpl = vi.fn(async (url: string, init: RequestInit) => {
@@ -46,9 +51,18 @@ const user = { name: 'Анна', email: 'anna@example.org' };
 
 describe('ServerApi account', () => {
   test('login sends the device, platform and version, stores the token and gives the user', async () => {
-    const { api, body, tokens } = serverApi([json({ data: { token: 'tok-1', user } }), json({ data: { token: 'tok-2', user } })]);
+    const { api, body, tokens } = serverApi([
+      json({ data: { token: 'tok-1', user } }),
+      json({ data: { token: 'tok-2', user } }),
+    ]);
     expect(await api.login('anna@example.org', 'secret')).toEqual(user);
-    expect(body(0)).toEqual({ email: 'anna@example.org', password: 'secret', device_uid: 'dev-1', platform: 'linux', host_version: '0.8.6' });
+    expect(body(0)).toEqual({
+      email: 'anna@example.org',
+      password: 'secret',
+      device_uid: 'dev-1',
+      platform: 'linux',
+      host_version: '0.8.6',
+    });
     expect(await tokens.getToken(ORIGIN)).toBe('tok-1');
     await api.register('Анна', 'anna@example.org', 'secret');
     expect(body(1)).toMatchObject({ name: 'Анна', device_uid: 'dev-2' });

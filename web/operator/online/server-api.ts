@@ -35,7 +35,8 @@ export function platformOf(userAgent: string): string {
   return 'unknown';
 }
 
-const isRecord = (value: unknown): value is Record<string, unknown> => typeof value === 'object' && value !== null && !Array.isArray(value);
+const isRecord = (value: unknown): value is Record<string, unknown> =>
+  typeof value === 'object' && value !== null && !Array.isArray(value);
 const dataOf = (answer: unknown): unknown => (isRecord(answer) ? answer.data : undefined);
 const text = (value: unknown) => (typeof value === 'string' ? value : '');
 
@@ -51,7 +52,11 @@ export class ServerApi implements CatalogRepository {
   private readonly userAgent: string;
 
   constructor(options: ServerApiOptions) {
-    this.client = new ApiClient({ baseUrl: options.baseUrl, fetchImpl: options.fetchImpl, tokenStore: options.tokenStore });
+    this.client = new ApiClient({
+      baseUrl: options.baseUrl,
+      fetchImpl: options.fetchImpl,
+      tokenStore: options.tokenStore,
+    });
     this.tokens = this.client.tokens;
     this.device = options.deviceId ?? pageDeviceId;
     this.userAgent = options.userAgent ?? globalThis.navigator?.userAgent ?? '';
@@ -59,7 +64,12 @@ export class ServerApi implements CatalogRepository {
 
   /** A token that is no string is never stored: the next call would send it as "Bearer null". */
   private async signIn(path: string, fields: Record<string, string>): Promise<AuthUser> {
-    const body = { ...fields, device_uid: await this.device.get(), platform: platformOf(this.userAgent), host_version: APP_VERSION };
+    const body = {
+      ...fields,
+      device_uid: await this.device.get(),
+      platform: platformOf(this.userAgent),
+      host_version: APP_VERSION,
+    };
     const data = dataOf(await this.client.post(path, body));
     const token = isRecord(data) ? data.token : undefined;
     if (typeof token !== 'string' || token === '' || !isRecord(data)) throw new ApiError(BAD_ANSWER, 200);
@@ -96,7 +106,9 @@ export class ServerApi implements CatalogRepository {
   async listGames(): Promise<CatalogGame[]> {
     const data = dataOf(await this.client.get('/catalog'));
     if (!Array.isArray(data)) throw new ApiError(BAD_ANSWER, 200);
-    const games = data.map((game) => readCatalogGame(game, this.client.baseUrl)).filter((game): game is CatalogGame => game !== null);
+    const games = data
+      .map((game) => readCatalogGame(game, this.client.baseUrl))
+      .filter((game): game is CatalogGame => game !== null);
     return games.slice(0, MAX_CATALOG_GAMES);
   }
 

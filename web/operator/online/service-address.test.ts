@@ -9,7 +9,12 @@ describe('serviceAddress', () => {
     ['https passes', 'https://cdn.example/c.png', REAL, 'https://cdn.example/c.png'],
     ['plain http from a real service is refused', 'http://cdn.example/c.png', REAL, ''],
     ['loopback http from a real service is refused', 'http://127.0.0.1:4100/c.png', REAL, ''],
-    ['loopback http from a loopback double passes', 'http://127.0.0.1:4100/c.png', DOUBLE, 'http://127.0.0.1:4100/c.png'],
+    [
+      'loopback http from a loopback double passes',
+      'http://127.0.0.1:4100/c.png',
+      DOUBLE,
+      'http://127.0.0.1:4100/c.png',
+    ],
     ['another host over http from a double is refused', 'http://cdn.example/c.png', DOUBLE, ''],
     ['a script address is refused', 'javascript:alert(1)', DOUBLE, ''],
     ['a data address is refused', 'data:image/png;base64,AAAA', REAL, ''],
@@ -31,7 +36,9 @@ describe('the site links', () => {
   });
 
   test('a slug stays one encoded path segment', () => {
-    expect(gameSiteUrl('https://service.tarvelo.example', '../admin?x=1')).toBe('https://service.tarvelo.example/games/..%2Fadmin%3Fx%3D1');
+    expect(gameSiteUrl('https://service.tarvelo.example', '../admin?x=1')).toBe(
+      'https://service.tarvelo.example/games/..%2Fadmin%3Fx%3D1',
+    );
     expect(gameSiteUrl('https://service.tarvelo.example', '')).toBe('');
     expect(gameSiteUrl('', 'quiz')).toBe('');
   });

@@ -52,7 +52,10 @@ describe('the console frame', () => {
 
   test('the navigation names the five panels and no store', async () => {
     const { wrapper } = await frame();
-    const labels = wrapper.get('[data-testid="left-nav"]').findAll('button').map((button) => button.attributes('aria-label'));
+    const labels = wrapper
+      .get('[data-testid="left-nav"]')
+      .findAll('button')
+      .map((button) => button.attributes('aria-label'));
     expect(labels).toEqual(['Шоу', 'Игры', 'DJ', 'Чаты', 'Браузер', 'Настройки', 'Вход']);
     wrapper.unmount();
   });

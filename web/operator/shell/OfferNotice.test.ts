@@ -27,9 +27,14 @@ describe('the offer notice', () => {
     ['the refusal', 'offer-cancel', false],
   ])('shows the words and both choices, and %s answers it', async (_name, button, answer) => {
     const { get } = consoleWithNotice();
-    const answered = offerNotice('Сцена рисует всего 2 кадра в секунду.', { okLabel: 'Включить «Экономный»', cancelLabel: 'Оставить как есть' });
+    const answered = offerNotice('Сцена рисует всего 2 кадра в секунду.', {
+      okLabel: 'Включить «Экономный»',
+      cancelLabel: 'Оставить как есть',
+    });
     await flushPromises();
-    expect(get('[data-testid="offer-notice"]')?.querySelector('p')?.textContent).toBe('Сцена рисует всего 2 кадра в секунду.');
+    expect(get('[data-testid="offer-notice"]')?.querySelector('p')?.textContent).toBe(
+      'Сцена рисует всего 2 кадра в секунду.',
+    );
     expect([get('[data-testid="offer-ok"]')?.textContent, get('[data-testid="offer-cancel"]')?.textContent]).toEqual([
       'Включить «Экономный»',
       'Оставить как есть',

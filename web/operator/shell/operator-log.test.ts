@@ -21,7 +21,9 @@ describe('appending', () => {
   test('the same message three times is one line marked ×3 with the time of the third', () => {
     const list: LogEntry[] = [];
     for (const second of [1, 2, 3]) appendLog(list, 'Команда: next', { at: at(second) });
-    expect(list).toEqual([{ text: '[10:00:03] Команда: next (×3)', body: 'Команда: next', time: '10:00:03', repeat: 3 }]);
+    expect(list).toEqual([
+      { text: '[10:00:03] Команда: next (×3)', body: 'Команда: next', time: '10:00:03', repeat: 3 },
+    ]);
   });
 
   test('a tag and an alternating message each start a new line', () => {

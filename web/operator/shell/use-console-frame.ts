@@ -57,8 +57,14 @@ export function useConsoleFrame() {
     stageFps,
     lowFps: LOW_FPS,
     serverEnabled: env.onlineServiceBase !== '',
-    offerEconomy: () => void useConsoleStepsStore().steps.offerEconomyMode().catch(() => {}),
-    logDiagnostics: () => void useConsoleStepsStore().steps.logDiagnostics().catch(() => {}),
+    offerEconomy: () =>
+      void useConsoleStepsStore()
+        .steps.offerEconomyMode()
+        .catch(() => {}),
+    logDiagnostics: () =>
+      void useConsoleStepsStore()
+        .steps.logDiagnostics()
+        .catch(() => {}),
     appearance: useAppearance(),
     quiz: useCurrentGame(),
     gameEditor: useGameEditorStore(),

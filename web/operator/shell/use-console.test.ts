@@ -62,7 +62,10 @@ afterEach(() => {
 describe('start-up', () => {
   test('runs its steps in order and ends ready', async () => {
     const calls: string[] = [];
-    const { ready, logged, bridge } = mountConsole(calls, { isDesktop: true, steps: { gpuRenderer: async () => 'llvmpipe' } });
+    const { ready, logged, bridge } = mountConsole(calls, {
+      isDesktop: true,
+      steps: { gpuRenderer: async () => 'llvmpipe' },
+    });
     await vi.runOnlyPendingTimersAsync();
     expect(calls).toEqual([
       'setVisualizerSending',

@@ -6,7 +6,8 @@ import LogPanel from './LogPanel.vue';
 
 const LINE_PX = 10;
 const BOX_PX = 100;
-const lines = (from: number, to: number) => Array.from({ length: to - from }, (_, n) => `[12:00:00] строка ${from + n + 1}`).join('\n');
+const lines = (from: number, to: number) =>
+  Array.from({ length: to - from }, (_, n) => `[12:00:00] строка ${from + n + 1}`).join('\n');
 
 // A box of 100 px whose content is 10 px a line; the reader's scrolling sends its scroll event.
 beforeEach(() => {

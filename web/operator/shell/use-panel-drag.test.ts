@@ -3,7 +3,8 @@ import { describe, expect, test } from 'vitest';
 import { ref } from 'vue';
 import { usePanelDrag } from './use-panel-drag';
 
-const pointer = (type: string, x: number, y: number) => window.dispatchEvent(new MouseEvent(type, { clientX: x, clientY: y }));
+const pointer = (type: string, x: number, y: number) =>
+  window.dispatchEvent(new MouseEvent(type, { clientX: x, clientY: y }));
 
 describe('dragging a panel', () => {
   test('follows the pointer until release, then lets go', () => {

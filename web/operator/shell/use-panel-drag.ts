@@ -24,7 +24,12 @@ function clamp(value: number, low: number, high: number): number {
  * Drags a floating panel by its head: it follows the pointer from the press to the release. The
  * panel stays inside the window, since a head dragged outside could not be reached again.
  */
-export function usePanelDrag({ position, keepVisible = { width: 120, height: 40 }, viewport = pageViewport, target }: PanelDragOptions) {
+export function usePanelDrag({
+  position,
+  keepVisible = { width: 120, height: 40 },
+  viewport = pageViewport,
+  target,
+}: PanelDragOptions) {
   let stops: (() => void)[] = [];
 
   function end(): void {

@@ -13,7 +13,15 @@ const dimmed = (wrapper: ReturnType<typeof mount>) => wrapper.findAll('.tone-dot
 describe('the pulsing marks', () => {
   it('share one slow beat that runs only while a mark is shown', async () => {
     const marks = ref(0);
-    const wrapper = mount(defineComponent(() => () => h('div', Array.from({ length: marks.value }, () => h(PulseDot, { tone: 'red' })))));
+    const wrapper = mount(
+      defineComponent(
+        () => () =>
+          h(
+            'div',
+            Array.from({ length: marks.value }, () => h(PulseDot, { tone: 'red' })),
+          ),
+      ),
+    );
     const others = vi.getTimerCount();
     marks.value = 2;
     await nextTick();

@@ -40,7 +40,11 @@ describe('the console theme', () => {
     systemScheme(light);
     fakeConsole();
     useSettingsStore().setThemeMode(mode);
-    expect([pageTheme(), localStorage.getItem('tarvelo.theme'), useSettingsStore().themeMode]).toEqual([painted, mode, mode]);
+    expect([pageTheme(), localStorage.getItem('tarvelo.theme'), useSettingsStore().themeMode]).toEqual([
+      painted,
+      mode,
+      mode,
+    ]);
     expect(useLogStore().text).toContain(line);
   });
 

@@ -13,7 +13,11 @@ export const useBrowserStageStore = defineStore('browser-stage', () => {
     if (value === browserOnStage.value) return;
     browserOnStage.value = value;
     steps.applyMixerSettings();
-    log(value ? 'Браузер выведен на сцену · поверх программы, звук программы приглушён' : 'Браузер убран со сцены · звук программы восстановлен');
+    log(
+      value
+        ? 'Браузер выведен на сцену · поверх программы, звук программы приглушён'
+        : 'Браузер убран со сцены · звук программы восстановлен',
+    );
   }
 
   /** The stage window went away: the mirror ends with it, and the stage link tells the log why. */

@@ -28,8 +28,14 @@ function answering(...answers: boolean[]) {
   return { asked, stop: () => clearInterval(stop) };
 }
 
-async function builderOn(blocks: Block[] = ['a', 'b', 'c', 'd', 'e'].map((id) => pause(id)), options: Parameters<typeof fakeConsole>[0] = {}) {
-  const fake = fakeConsole({ ...options, storage: { [PROGRAM_KEY]: JSON.stringify(program(blocks)), ...options.storage } });
+async function builderOn(
+  blocks: Block[] = ['a', 'b', 'c', 'd', 'e'].map((id) => pause(id)),
+  options: Parameters<typeof fakeConsole>[0] = {},
+) {
+  const fake = fakeConsole({
+    ...options,
+    storage: { [PROGRAM_KEY]: JSON.stringify(program(blocks)), ...options.storage },
+  });
   const store = useProgramStore();
   await store.refreshOperatorData();
   const builder = useBuilderStore();
@@ -50,8 +56,22 @@ describe('closing and finishing', () => {
   const cases = [
     ['no draft', 'close', true, null, false, 5],
     ['clean existing draft', 'close', true, null, false, 5],
-    ['dirty existing draft', 'close', false, 'Есть несохранённые изменения. Закрыть конструктор без сохранения?', true, 5],
-    ['dirty existing draft', 'close', true, 'Есть несохранённые изменения. Закрыть конструктор без сохранения?', false, 5],
+    [
+      'dirty existing draft',
+      'close',
+      false,
+      'Есть несохранённые изменения. Закрыть конструктор без сохранения?',
+      true,
+      5,
+    ],
+    [
+      'dirty existing draft',
+      'close',
+      true,
+      'Есть несохранённые изменения. Закрыть конструктор без сохранения?',
+      false,
+      5,
+    ],
     ['new draft', 'close', false, 'Есть несохранённые изменения. Закрыть конструктор без сохранения?', true, 5],
     ['new draft', 'close', true, 'Есть несохранённые изменения. Закрыть конструктор без сохранения?', false, 5],
     ['no draft', 'finish', true, null, false, 5],
@@ -71,7 +91,8 @@ describe('closing and finishing', () => {
     expect(confirm.asked).toEqual(question ? [question] : []);
     expect(builder.builderOpen).toBe(open);
     expect(store.show?.blocks).toHaveLength(count);
-    if (state === 'dirty existing draft' && action === 'finish') expect(store.show?.blocks[1]).toMatchObject({ label: 'Изменено' });
+    if (state === 'dirty existing draft' && action === 'finish')
+      expect(store.show?.blocks[1]).toMatchObject({ label: 'Изменено' });
     else expect(store.show?.blocks[1]).toMatchObject({ label: 'Пауза b' });
   });
 
@@ -233,20 +254,27 @@ describe('writing the draft', () => {
     [false, false, false],
     [true, false, true],
     [true, true, false],
-  ])('showing a new draft on the stage (desktop %s, stage open %s) adds, selects and seeks; opens the window: %s', async (isDesktop, open, opens) => {
-    const { builder, program: store, host, bridge, logged } = await builderOn([pause('a')], { isDesktop });
-    host.open = open;
-    useStageLinkStore().stageOpen = open;
-    builder.chooseNewBlockType('pause');
-    bridge.sent.length = 0;
-    await builder.showDraftOnStage();
-    expect(builder.builderSelectedIndex).toBe(1);
-    expect(store.currentIndex).toBe(1);
-    expect(bridge.sent.map((message) => message.command)).toEqual(['tarvelo:showLoaded', 'tarvelo:seek', 'tarvelo:stepChanged']);
-    expect(useStageLinkStore().stageOpen).toBe(isDesktop);
-    expect(host.open).toBe(open || opens);
-    expect(logged().at(-1)).toBe('Блок показан на сцене');
-  });
+  ])(
+    'showing a new draft on the stage (desktop %s, stage open %s) adds, selects and seeks; opens the window: %s',
+    async (isDesktop, open, opens) => {
+      const { builder, program: store, host, bridge, logged } = await builderOn([pause('a')], { isDesktop });
+      host.open = open;
+      useStageLinkStore().stageOpen = open;
+      builder.chooseNewBlockType('pause');
+      bridge.sent.length = 0;
+      await builder.showDraftOnStage();
+      expect(builder.builderSelectedIndex).toBe(1);
+      expect(store.currentIndex).toBe(1);
+      expect(bridge.sent.map((message) => message.command)).toEqual([
+        'tarvelo:showLoaded',
+        'tarvelo:seek',
+        'tarvelo:stepChanged',
+      ]);
+      expect(useStageLinkStore().stageOpen).toBe(isDesktop);
+      expect(host.open).toBe(open || opens);
+      expect(logged().at(-1)).toBe('Блок показан на сцене');
+    },
+  );
 
   test('a stage window that fails to open does not stop the block', async () => {
     const { builder, program: store, host } = await builderOn([pause('a')], { isDesktop: true });
@@ -257,7 +285,7 @@ describe('writing the draft', () => {
   });
 });
 
-describe('a game block\'s version', () => {
+describe("a game block's version", () => {
   test('is dropped when another game is chosen for the block, kept when the block is only selected', async () => {
     const quiz: Block = { type: 'game', id: 'g1', title: 'Квиз', gameId: 'com.example.quiz', packageVersion: '2.1.0' };
     const other: Block = { type: 'game', id: 'g2', title: 'Другая', gameId: 'org.other', packageVersion: '1.0.0' };
@@ -288,7 +316,8 @@ describe('the visualizer draft', () => {
     builder.shuffleVisualizerDraft();
     const draft = builder.selectedBlockDraft as Record<string, unknown>;
     expect(draft).toMatchObject({ title: 'Свет', type: 'visualizer', randomize: false });
-    for (const key of ['sensitivity', 'smoothing', 'glow']) expect(Number((draft[key] as number).toFixed(2))).toBe(draft[key]);
+    for (const key of ['sensitivity', 'smoothing', 'glow'])
+      expect(Number((draft[key] as number).toFixed(2))).toBe(draft[key]);
     expect(typeof draft.background).toBe('string');
   });
 });
@@ -311,7 +340,7 @@ describe('the tips banner', () => {
 });
 
 describe('the game editor button', () => {
-  test('follows the draft\'s game and drops a late answer for another', async () => {
+  test("follows the draft's game and drops a late answer for another", async () => {
     manifests.set('g.edit', { id: 'g.edit', editor: { entry: 'editor/index.html', title: 'Вопросы' } });
     const { builder } = await builderOn();
     builder.chooseNewBlockType('game');
@@ -328,7 +357,13 @@ describe('the game editor button', () => {
 });
 
 describe("the game editor's answer for a draft", () => {
-  const game = (id: string): Block => ({ type: 'game', id, title: 'Квиз', gameId: 'app.tarvelo.team-quiz', config: { rounds: 1 } });
+  const game = (id: string): Block => ({
+    type: 'game',
+    id,
+    title: 'Квиз',
+    gameId: 'app.tarvelo.team-quiz',
+    config: { rounds: 1 },
+  });
 
   test('reaches the draft it was opened for and no other', async () => {
     const { builder } = await builderOn([game('g1'), game('g2')]);

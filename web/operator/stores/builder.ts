@@ -60,9 +60,13 @@ export const useBuilderStore = defineStore('builder', () => {
 
   const sources = () => ({ media: program.mediaItems, games: program.installedGames });
 
-  const builderTip = computed(() => (selectedBlockDraft.value ? paletteEntry(selectedBlockDraft.value.type)?.tip ?? '' : ''));
+  const builderTip = computed(() =>
+    selectedBlockDraft.value ? (paletteEntry(selectedBlockDraft.value.type)?.tip ?? '') : '',
+  );
   const savedText = computed(() => blockText(program.show?.blocks, builderSelectedIndex.value));
-  const builderDirty = computed(() => isDraftDirty(selectedBlockDraft.value, builderSelectedIndex.value, savedText.value));
+  const builderDirty = computed(() =>
+    isDraftDirty(selectedBlockDraft.value, builderSelectedIndex.value, savedText.value),
+  );
   const visualizerPresetHint = computed(() => presetHint(selectedBlockDraft.value));
   const visualizerDraftColors = computed(() => draftColors(selectedBlockDraft.value));
   const draftTitle = computed({
@@ -73,7 +77,9 @@ export const useBuilderStore = defineStore('builder', () => {
   });
 
   // The editor button follows the draft's game; an answer for a game no longer chosen is dropped.
-  const draftGameId = computed(() => (selectedBlockDraft.value?.type === 'game' ? selectedBlockDraft.value.gameId : ''));
+  const draftGameId = computed(() =>
+    selectedBlockDraft.value?.type === 'game' ? selectedBlockDraft.value.gameId : '',
+  );
   watch(
     draftGameId,
     (gameId) => {
@@ -141,7 +147,9 @@ export const useBuilderStore = defineStore('builder', () => {
   async function selectBuilderBlockSafe(index: number): Promise<void> {
     if (index === builderSelectedIndex.value && selectedBlockDraft.value) return;
     if (builderDirty.value) {
-      const yes = await askConfirm('Несохранённые изменения будут потеряны. Перейти к другому блоку?', { okLabel: 'Перейти' });
+      const yes = await askConfirm('Несохранённые изменения будут потеряны. Перейти к другому блоку?', {
+        okLabel: 'Перейти',
+      });
       if (!yes) return;
     }
     selectBuilderBlock(index);
@@ -254,7 +262,8 @@ export const useBuilderStore = defineStore('builder', () => {
   }
 
   async function moveStep(from: number, to: number): Promise<void> {
-    if (await program.moveStep(from, to)) builderSelectedIndex.value = indexAfterMove(builderSelectedIndex.value, from, to);
+    if (await program.moveStep(from, to))
+      builderSelectedIndex.value = indexAfterMove(builderSelectedIndex.value, from, to);
   }
 
   async function removeStep(index: number): Promise<void> {

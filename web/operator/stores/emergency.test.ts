@@ -45,9 +45,17 @@ describe('showing the splash', () => {
     c.bridge.sent.length = 0;
     await c.emergency.toggleEmergency();
     expect(c.bridge.sent).toEqual([
-      { command: 'emergencySplash', payload: { mediaId: '', kind: '', loop: true, title: 'Техническая пауза', subtitle: 'Скоро продолжим' } },
+      {
+        command: 'emergencySplash',
+        payload: { mediaId: '', kind: '', loop: true, title: 'Техническая пауза', subtitle: 'Скоро продолжим' },
+      },
     ]);
-    expect([c.emergency.emergencyActive, c.program.overlay, c.program.currentIndex, c.program.phase]).toEqual([true, 'emergency', 1, 'active']);
+    expect([c.emergency.emergencyActive, c.program.overlay, c.program.currentIndex, c.program.phase]).toEqual([
+      true,
+      'emergency',
+      1,
+      'active',
+    ]);
     c.emergency.emergencyCfg.title = 'Правка в диалоге';
     c.program.sendSync();
     expect(c.bridge.sent.at(-1)).toMatchObject({
@@ -65,7 +73,13 @@ describe('showing the splash', () => {
 describe('the way back from the splash', () => {
   test.each([
     ['no program', null, -1, 'Во избежание чёрного экрана сначала добавьте блок в программу', []],
-    ['an empty program', { ...program3, blocks: [] }, -1, 'Во избежание чёрного экрана сначала добавьте блок в программу', []],
+    [
+      'an empty program',
+      { ...program3, blocks: [] },
+      -1,
+      'Во избежание чёрного экрана сначала добавьте блок в программу',
+      [],
+    ],
     [
       'no active block',
       program3,
@@ -122,7 +136,13 @@ describe('the settings dialog', () => {
     c.emergency.emergencySettingsOpen = true;
     Object.assign(c.emergency.emergencyCfg, { kind: '', mediaId: 'vid-intro', title: '  Минуту  ', subtitle: ' ' });
     await c.emergency.saveEmergencyCfg();
-    expect(JSON.parse(c.storage.items.get(EMERGENCY_KEY)!)).toEqual({ mediaId: '', kind: '', loop: true, title: 'Минуту', subtitle: '' });
+    expect(JSON.parse(c.storage.items.get(EMERGENCY_KEY)!)).toEqual({
+      mediaId: '',
+      kind: '',
+      loop: true,
+      title: 'Минуту',
+      subtitle: '',
+    });
     expect(c.emergency.emergencySettingsOpen).toBe(false);
     expect(c.commands()).toEqual([]);
     expect(c.logged()).toEqual(['Настройки аварийной заставки сохранены (текст)']);
@@ -130,7 +150,9 @@ describe('the settings dialog', () => {
     c.bridge.sent.length = 0;
     Object.assign(c.emergency.emergencyCfg, { kind: 'video', mediaId: 'vid-intro' });
     await c.emergency.saveEmergencyCfg();
-    expect(c.bridge.sent).toEqual([{ command: 'emergencySplash', payload: expect.objectContaining({ kind: 'video', mediaId: 'vid-intro' }) }]);
+    expect(c.bridge.sent).toEqual([
+      { command: 'emergencySplash', payload: expect.objectContaining({ kind: 'video', mediaId: 'vid-intro' }) },
+    ]);
     expect(c.logged().at(-1)).toBe('Настройки аварийной заставки сохранены (video)');
   });
 
@@ -148,7 +170,10 @@ describe('the settings dialog', () => {
   test('a splash background known to the media list has a preview address; one it does not know has none', async () => {
     const c = await consoleWith();
     Object.assign(c.emergency.emergencyCfg, { kind: 'video', mediaId: 'vid-intro' });
-    expect([c.emergency.emergencyPreviewVideo, c.emergency.emergencyPreviewImage]).toEqual(['/media/vid-intro.mp4', '']);
+    expect([c.emergency.emergencyPreviewVideo, c.emergency.emergencyPreviewImage]).toEqual([
+      '/media/vid-intro.mp4',
+      '',
+    ]);
     c.emergency.emergencyCfg.mediaId = 'not-listed';
     expect(c.emergency.emergencyPreviewVideo).toBe('');
   });

@@ -2,7 +2,12 @@ import { defineStore } from 'pinia';
 import { computed, reactive, ref, watch } from 'vue';
 import type { EmergencySplashConfig } from '../../core/bridge/payloads';
 import { defaultEmergencySplash } from '../../stage/emergency-config';
-import { readEmergencySettings, splashPayload, tidySettings, writeEmergencySettings } from '../emergency/emergency-settings';
+import {
+  readEmergencySettings,
+  splashPayload,
+  tidySettings,
+  writeEmergencySettings,
+} from '../emergency/emergency-settings';
 import { useEnvStore } from './env';
 import { useLogStore } from './log';
 import { useMediaToastStore } from './media-toast';
@@ -28,7 +33,9 @@ export const useEmergencyStore = defineStore('emergency', () => {
     return program.currentIndex >= 0 && program.currentIndex < count;
   });
 
-  const mediaPath = computed(() => (emergencyCfg.kind !== '' && emergencyCfg.mediaId ? media.mediaPathById[emergencyCfg.mediaId] : undefined));
+  const mediaPath = computed(() =>
+    emergencyCfg.kind !== '' && emergencyCfg.mediaId ? media.mediaPathById[emergencyCfg.mediaId] : undefined,
+  );
   const previewOf = (kind: EmergencySplashConfig['kind']) =>
     computed(() => (emergencyCfg.kind === kind && mediaPath.value ? media.mediaUrl(mediaPath.value) : ''));
   const emergencyPreviewImage = previewOf('image');

@@ -6,7 +6,12 @@ import { useGameEditorStore } from './game-editor';
 import { useLogStore } from './log';
 import { useProgramStore } from './program';
 
-const quiz = (id: string, gameId = 'app.tarvelo.team-quiz'): GameBlock => ({ type: 'game', id, title: `Квиз ${id}`, gameId });
+const quiz = (id: string, gameId = 'app.tarvelo.team-quiz'): GameBlock => ({
+  type: 'game',
+  id,
+  title: `Квиз ${id}`,
+  gameId,
+});
 const pause = { type: 'pause', id: 'p', label: 'Пауза' } as const;
 
 async function setUp(blocks: Show['blocks'], current: number) {

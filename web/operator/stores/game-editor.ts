@@ -88,5 +88,16 @@ export const useGameEditorStore = defineStore('game-editor', () => {
     }
   }
 
-  return { editorOpen, editorBlock, editorMode, gameId, gameTitle, config, openDraftGameEditor, openLiveGameEditor, closeEditor, saveGameConfig };
+  return {
+    editorOpen,
+    editorBlock,
+    editorMode,
+    gameId,
+    gameTitle,
+    config,
+    openDraftGameEditor,
+    openLiveGameEditor,
+    closeEditor,
+    saveGameConfig,
+  };
 });

@@ -16,8 +16,18 @@ describe('choosing the chat panel', () => {
   test.each([
     ['in local mode opens the chats', null, false, false],
     ['without a token shows the login prompt', client(async () => null), true, false],
-    ['when the token cannot be read shows the login prompt', client(async () => Promise.reject(new Error('locked'))), true, false],
-    ['with a token held opens the chats and marks the account', client(async (origin) => (origin === 'https://svc.example' ? 't' : null)), false, true],
+    [
+      'when the token cannot be read shows the login prompt',
+      client(async () => Promise.reject(new Error('locked'))),
+      true,
+      false,
+    ],
+    [
+      'with a token held opens the chats and marks the account',
+      client(async (origin) => (origin === 'https://svc.example' ? 't' : null)),
+      false,
+      true,
+    ],
   ])('%s', async (_name, serviceClient, prompt, authed) => {
     fakeConsole({ serviceClient });
     const layout = useLayoutStore();

@@ -45,5 +45,17 @@ export const useLayoutStore = defineStore('layout', () => {
     activePanel.value = panel;
   }
 
-  return { activePanel, showMainTab, gamesTab, settingsOpen, userMenuOpen, gameControlOpen, gameControlPos, updateDialogShown, isAuthed, chatLoginPrompt, selectPanel };
+  return {
+    activePanel,
+    showMainTab,
+    gamesTab,
+    settingsOpen,
+    userMenuOpen,
+    gameControlOpen,
+    gameControlPos,
+    updateDialogShown,
+    isAuthed,
+    chatLoginPrompt,
+    selectPanel,
+  };
 });

@@ -73,7 +73,11 @@ describe('opening the placement', () => {
 
 describe('placing', () => {
   test.each([
-    [picture, { type: 'splash', title: 'Фото зала', imageId: 'media-1', color: '#111827' }, 'В программу добавлен блок «Фото зала»'],
+    [
+      picture,
+      { type: 'splash', title: 'Фото зала', imageId: 'media-1', color: '#111827' },
+      'В программу добавлен блок «Фото зала»',
+    ],
     [clip, { type: 'video', title: 'Ролик', mediaId: 'media-3', loop: true }, 'В программу добавлен блок «Ролик»'],
     [song, { type: 'music', title: 'Песня', mediaId: 'media-2', loop: true }, 'В программу добавлен блок «Песня»'],
   ])('%j as a new block', async (item, block, message) => {
@@ -134,13 +138,19 @@ describe('placing', () => {
     media.openUseMedia(picture);
     await media.applyUseMedia();
     expect(logged().at(-1)).toBe('Не удалось добавить файл в программу: диск полон');
-    expect([toast.text, media.useMediaItem, media.useMediaBusy]).toEqual(['Не удалось добавить файл в программу', picture, false]);
+    expect([toast.text, media.useMediaItem, media.useMediaBusy]).toEqual([
+      'Не удалось добавить файл в программу',
+      picture,
+      false,
+    ]);
   });
 
   test('closing while the change is written is ignored', async () => {
     const { media, env } = await placing();
     let release: (() => void) | undefined;
-    vi.spyOn(env.repos.shows, 'saveShow').mockImplementationOnce(() => new Promise<void>((resolve) => (release = resolve)));
+    vi.spyOn(env.repos.shows, 'saveShow').mockImplementationOnce(
+      () => new Promise<void>((resolve) => (release = resolve)),
+    );
     media.openUseMedia(picture);
     const writing = media.applyUseMedia();
     expect(media.useMediaBusy).toBe(true);

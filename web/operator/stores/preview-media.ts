@@ -8,7 +8,11 @@ import { useEnvStore } from './env';
 import { useProgramStore } from './program';
 
 /** The block the preview shows: the previewed one when it is in the program, else the current one. */
-export function previewBlockOf(blocks: readonly Block[] | undefined, previewIndex: number, current: Block | null): Block | null {
+export function previewBlockOf(
+  blocks: readonly Block[] | undefined,
+  previewIndex: number,
+  current: Block | null,
+): Block | null {
   if (!blocks) return null;
   if (Number.isInteger(previewIndex) && previewIndex >= 0 && previewIndex < blocks.length) return blocks[previewIndex]!;
   return current;
@@ -31,7 +35,8 @@ export const usePreviewMediaStore = defineStore('preview-media', () => {
 
   const mediaPathById = computed(() => {
     const paths: Record<string, string> = {};
-    for (const item of program.mediaItems) if (typeof item.path === 'string' && item.path !== '') paths[item.id] = item.path;
+    for (const item of program.mediaItems)
+      if (typeof item.path === 'string' && item.path !== '') paths[item.id] = item.path;
     return paths;
   });
 
@@ -53,7 +58,9 @@ export const usePreviewMediaStore = defineStore('preview-media', () => {
     addresses.setShown(owner, pathsOf(ids));
   }
 
-  const previewStepData = computed(() => previewBlockOf(program.show?.blocks, program.previewIndex, program.currentStep));
+  const previewStepData = computed(() =>
+    previewBlockOf(program.show?.blocks, program.previewIndex, program.currentStep),
+  );
 
   watch(
     () => JSON.stringify(previewStepData.value ? pathsOf(mediaIdsOf(previewStepData.value)) : []),

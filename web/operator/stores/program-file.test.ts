@@ -46,7 +46,9 @@ describe('saving to a file', () => {
   test('offers the program as indented JSON under its file name and logs the count', async () => {
     const { file, downloads, logged } = await files();
     file.saveProgram();
-    expect(downloads).toEqual([{ text: JSON.stringify(stored, null, 2), name: 'старая.json', type: 'application/json' }]);
+    expect(downloads).toEqual([
+      { text: JSON.stringify(stored, null, 2), name: 'старая.json', type: 'application/json' },
+    ]);
     expect(logged().at(-1)).toBe('Программа сохранена (2 блока)');
   });
 
@@ -83,7 +85,7 @@ describe('opening a file', () => {
     expect(logged().at(-1)).toBe('Ошибка: input для загрузки не найден');
   });
 
-  test('a valid file replaces the program everywhere, resets the step and the builder\'s selection', async () => {
+  test("a valid file replaces the program everywhere, resets the step and the builder's selection", async () => {
     const { file, program, env, storage, bridge, logged } = await files();
     await program.dispatchCommand('start');
     const builder = useBuilderStore();
@@ -95,11 +97,21 @@ describe('opening a file', () => {
     await file.onProgramFileChange(event);
     expect(input.value).toBe('');
     expect(program.show).toMatchObject({ id: 'show-new', blocks: [{ id: 'blk-1', label: 'x' }] });
-    expect([program.programTitle, program.currentIndex, program.previewIndex, program.phase]).toEqual(['Новая', -1, -1, 'idle']);
+    expect([program.programTitle, program.currentIndex, program.previewIndex, program.phase]).toEqual([
+      'Новая',
+      -1,
+      -1,
+      'idle',
+    ]);
     expect([builder.builderSelectedIndex, builder.selectedBlockDraft]).toEqual([-1, null]);
     expect((await env.repos.shows.getShow('show-new'))?.blocks).toHaveLength(1);
     expect(JSON.parse(storage.items.get(PROGRAM_KEY)!).id).toBe('show-new');
-    expect(bridge.sent).toEqual([expect.objectContaining({ command: 'tarvelo:showLoaded', payload: expect.objectContaining({ showId: 'show-new', index: 0, phase: 'active' }) })]);
+    expect(bridge.sent).toEqual([
+      expect.objectContaining({
+        command: 'tarvelo:showLoaded',
+        payload: expect.objectContaining({ showId: 'show-new', index: 0, phase: 'active' }),
+      }),
+    ]);
     expect(logged().at(-1)).toBe('Программа загружена: «Новая» (1 блок)');
   });
 
@@ -113,10 +125,30 @@ describe('opening a file', () => {
 
   test.each([
     ['not JSON', '{"blocks": [', 'Не удалось прочитать файл: ', 'Ошибка файла: '],
-    ['too large', '{}', 'Не удалось прочитать файл: файл больше 8 МБ — это не программа', 'Ошибка файла: файл больше 8 МБ — это не программа'],
-    ['without blocks', '{"title":"x"}', 'Неверный формат файла программы', 'Ошибка загрузки: Неверный формат файла программы'],
-    ['with a typeless block', '{"blocks":[{"id":"a"}]}', 'Неверный формат файла программы', 'Ошибка загрузки: Неверный формат файла программы'],
-    ['with a block that is text', '{"blocks":["pause"]}', 'Неверный формат файла программы', 'Ошибка загрузки: Неверный формат файла программы'],
+    [
+      'too large',
+      '{}',
+      'Не удалось прочитать файл: файл больше 8 МБ — это не программа',
+      'Ошибка файла: файл больше 8 МБ — это не программа',
+    ],
+    [
+      'without blocks',
+      '{"title":"x"}',
+      'Неверный формат файла программы',
+      'Ошибка загрузки: Неверный формат файла программы',
+    ],
+    [
+      'with a typeless block',
+      '{"blocks":[{"id":"a"}]}',
+      'Неверный формат файла программы',
+      'Ошибка загрузки: Неверный формат файла программы',
+    ],
+    [
+      'with a block that is text',
+      '{"blocks":["pause"]}',
+      'Неверный формат файла программы',
+      'Ошибка загрузки: Неверный формат файла программы',
+    ],
   ])('a file %s is refused and the program stays', async (kind, text, error, line) => {
     const { file, program, storage, bridge, logged } = await files();
     await file.onProgramFileChange(chosen(text, kind === 'too large' ? 9 * 1024 * 1024 : text.length).event);
@@ -135,14 +167,18 @@ describe('opening a file', () => {
     };
     await file.applyLoadedProgram({ title: 'А', blocks: [] });
     await file.applyLoadedProgram({ title: 'Б', blocks: [] });
-    expect(logged().filter((line) => line === 'Программа не сохранена в памяти страницы: QuotaExceededError')).toHaveLength(1);
+    expect(
+      logged().filter((line) => line === 'Программа не сохранена в памяти страницы: QuotaExceededError'),
+    ).toHaveLength(1);
     storage.setItem = setItem;
     await file.applyLoadedProgram({ title: 'В', blocks: [] });
     storage.setItem = () => {
       throw new Error('QuotaExceededError');
     };
     await file.applyLoadedProgram({ title: 'Г', blocks: [] });
-    expect(logged().filter((line) => line === 'Программа не сохранена в памяти страницы: QuotaExceededError')).toHaveLength(2);
+    expect(
+      logged().filter((line) => line === 'Программа не сохранена в памяти страницы: QuotaExceededError'),
+    ).toHaveLength(2);
   });
 
   test('an empty file input change does nothing', async () => {
@@ -201,7 +237,10 @@ describe('changes at the same moment', () => {
     const builder = useBuilderStore();
     builder.selectBuilderBlock(0);
     builder.draftTitle = 'Правка';
-    await Promise.all([builder.applyBuilderChanges(), file.applyLoadedProgram({ id: 'show-f', title: 'Файл', blocks: [] })]);
+    await Promise.all([
+      builder.applyBuilderChanges(),
+      file.applyLoadedProgram({ id: 'show-f', title: 'Файл', blocks: [] }),
+    ]);
     expect(program.show).toMatchObject({ id: 'show-f', blocks: [] });
   });
 });

@@ -11,7 +11,8 @@ const splash = (id: string) => ({ type: 'splash' as const, id, title: `Заст�
 const fiveBlocks: Show = { id: 'show-5', title: 'Пять', version: 1, blocks: ['a', 'b', 'c', 'd', 'e'].map(splash) };
 
 function consoleWith(stored?: unknown, options: Parameters<typeof fakeConsole>[0] = {}) {
-  const storage: Record<string, string> = stored === undefined ? {} : { [PROGRAM_KEY]: typeof stored === 'string' ? stored : JSON.stringify(stored) };
+  const storage: Record<string, string> =
+    stored === undefined ? {} : { [PROGRAM_KEY]: typeof stored === 'string' ? stored : JSON.stringify(stored) };
   const fake = fakeConsole({ ...options, storage });
   return { ...fake, program: useProgramStore(), logged: () => useLogStore().lines.map((line) => line.body) };
 }
@@ -61,7 +62,14 @@ describe('the refresh', () => {
   });
 
   test('a stored program comes back without its demo-game blocks, and is not written to the repository', async () => {
-    const stored = { ...fiveBlocks, blocks: [splash('a'), { type: 'game', id: 'g', title: 'Демо', gameId: DEMO_GAME_ID }, { type: 'pause', label: 'Без id' }] };
+    const stored = {
+      ...fiveBlocks,
+      blocks: [
+        splash('a'),
+        { type: 'game', id: 'g', title: 'Демо', gameId: DEMO_GAME_ID },
+        { type: 'pause', label: 'Без id' },
+      ],
+    };
     const { program, logged, env } = consoleWith(stored);
     await program.refreshOperatorData();
     expect(program.show?.blocks).toEqual([splash('a'), { type: 'pause', label: 'Без id' }]);
@@ -71,7 +79,11 @@ describe('the refresh', () => {
 
   test.each([
     ['not JSON', '{"blocks": [', /^Сохранённая программа не читается и отброшена: .+/],
-    ['no blocks array', { title: 'x', blocks: 'none' }, 'Сохранённая программа не читается и отброшена: в записи нет списка блоков'],
+    [
+      'no blocks array',
+      { title: 'x', blocks: 'none' },
+      'Сохранённая программа не читается и отброшена: в записи нет списка блоков',
+    ],
     ['an array', [1, 2], 'Сохранённая программа не читается и отброшена: в записи нет списка блоков'],
     [
       'longer than page storage holds',
@@ -90,7 +102,11 @@ describe('the refresh', () => {
     try {
       const { program, logged } = consoleWith({ blocks: [null, splash('a'), { type: 7 }, 'text', splash('b')] });
       await program.refreshOperatorData();
-      expect(program.show).toMatchObject({ id: 'show-1765000000000', title: 'Моя программа', blocks: [splash('a'), splash('b')] });
+      expect(program.show).toMatchObject({
+        id: 'show-1765000000000',
+        title: 'Моя программа',
+        blocks: [splash('a'), splash('b')],
+      });
       expect(logged()).toEqual([
         'Программа: блок 1 повреждён и пропущен',
         'Программа: блок 3 повреждён и пропущен',
@@ -209,7 +225,12 @@ describe('commands', () => {
   });
 
   test('a "start" whose check fails reaches nobody and shows the errors', async () => {
-    const broken: Show = { id: 'b', title: 'Битая', version: 1, blocks: [{ type: 'video', id: 'v', title: 'Клип', mediaId: 'nope' }] };
+    const broken: Show = {
+      id: 'b',
+      title: 'Битая',
+      version: 1,
+      blocks: [{ type: 'video', id: 'v', title: 'Клип', mediaId: 'nope' }],
+    };
     const { program, bridge, logged } = await started(broken);
     await program.dispatchCommand('start');
     expect(bridge.sent).toEqual([]);
@@ -252,7 +273,10 @@ describe('the visualizer feed', () => {
   test('sends exactly while the program holds a visualizer block', async () => {
     const sending: boolean[] = [];
     const withVisualizer = { ...fiveBlocks, blocks: [splash('a'), { type: 'visualizer', id: 'v', title: 'Огни' }] };
-    const fake = fakeConsole({ storage: { [PROGRAM_KEY]: JSON.stringify(withVisualizer) }, steps: { setVisualizerSending: (on) => sending.push(on) } });
+    const fake = fakeConsole({
+      storage: { [PROGRAM_KEY]: JSON.stringify(withVisualizer) },
+      steps: { setVisualizerSending: (on) => sending.push(on) },
+    });
     const program = useProgramStore();
     await program.refreshOperatorData();
     await nextTick();
@@ -275,7 +299,13 @@ describe('list changes', () => {
     expect(program.show).not.toBe(before);
     expect(before!.blocks.map((b) => b.id)).toEqual(['a', 'b', 'c', 'd', 'e']);
     expect(program.show!.blocks.map((b) => b.id)).toEqual(['a', 'c', 'd', 'b', 'e']);
-    expect(JSON.parse(storage.items.get(PROGRAM_KEY)!).blocks.map((b: { id: string }) => b.id)).toEqual(['a', 'c', 'd', 'b', 'e']);
+    expect(JSON.parse(storage.items.get(PROGRAM_KEY)!).blocks.map((b: { id: string }) => b.id)).toEqual([
+      'a',
+      'c',
+      'd',
+      'b',
+      'e',
+    ]);
     expect(bridge.sent.at(-1)).toMatchObject({ command: 'tarvelo:showLoaded', payload: { index: 3 } });
   });
 
@@ -283,7 +313,11 @@ describe('list changes', () => {
     const { program, logged } = await started();
     await program.goToStep(3);
     const declined = program.removeStep(1);
-    expect(openQuestion()).toMatchObject({ message: 'Удалить блок «Заставка b» из программы?', okLabel: 'Удалить', danger: true });
+    expect(openQuestion()).toMatchObject({
+      message: 'Удалить блок «Заставка b» из программы?',
+      okLabel: 'Удалить',
+      danger: true,
+    });
     openQuestion()!.answer(false);
     await declined;
     expect(program.show!.blocks).toHaveLength(5);

@@ -4,7 +4,13 @@ import { computed, onScopeDispose, ref, shallowRef, watch } from 'vue';
 import type { PayloadArgs, ToStage } from '../../core/bridge/messages';
 import type { Show } from '../../core/show/model';
 import { ShowRuntime } from '../../core/show/runtime';
-import type { PreflightResult, RuntimeCommand, RuntimeEvent, ShowOverlay, ShowPhase } from '../../core/show/runtime-types';
+import type {
+  PreflightResult,
+  RuntimeCommand,
+  RuntimeEvent,
+  ShowOverlay,
+  ShowPhase,
+} from '../../core/show/runtime-types';
 import { blockTypeLabel } from '../panels/show/block-type-label';
 import { stopAllPreviews } from '../panels/show/preview-stoppers';
 import { useEnvStore } from './env';
@@ -72,13 +78,20 @@ export const useProgramStore = defineStore('program', () => {
   }
   onScopeDispose(runtime.on(onRuntimeEvent));
 
-  watch(show, (program) => useConsoleStepsStore().steps.setVisualizerSending(!!program?.blocks.some((block) => block.type === 'visualizer')), {
-    immediate: true,
-  });
+  watch(
+    show,
+    (program) =>
+      useConsoleStepsStore().steps.setVisualizerSending(!!program?.blocks.some((block) => block.type === 'visualizer')),
+    {
+      immediate: true,
+    },
+  );
 
   const blockAt = (index: number) => show.value?.blocks[index];
-  const currentStep = computed(() => (currentIndex.value >= 0 ? blockAt(currentIndex.value) ?? null : null));
-  const currentStepLabel = computed(() => (currentStep.value ? ShowRuntime.blockLabel(currentStep.value) ?? '—' : '—'));
+  const currentStep = computed(() => (currentIndex.value >= 0 ? (blockAt(currentIndex.value) ?? null) : null));
+  const currentStepLabel = computed(() =>
+    currentStep.value ? (ShowRuntime.blockLabel(currentStep.value) ?? '—') : '—',
+  );
   const currentStepTypeLabel = computed(() => (currentStep.value ? blockTypeLabel(currentStep.value.type) : ''));
   const phaseLabel = computed(() => phaseLabelOf(phase.value));
   const showRunning = computed(() => phase.value === 'active' || phase.value === 'loading');
@@ -248,7 +261,10 @@ export const useProgramStore = defineStore('program', () => {
     if (cover !== 'none') log(`Консоль: на сцене ${COVER_NAMES[cover]} — кнопки консоли показывают это`);
   }
 
-  async function dispatchCommand<K extends RuntimeCommand>(command: K, ...payload: PayloadArgs<ToStage[K]>): Promise<void> {
+  async function dispatchCommand<K extends RuntimeCommand>(
+    command: K,
+    ...payload: PayloadArgs<ToStage[K]>
+  ): Promise<void> {
     lastError.value = '';
     const before = runtime.getCurrentIndex();
     try {

@@ -10,7 +10,10 @@ afterEach(() => {
 describe('the render mode', () => {
   test('is read from storage, and a choice is stored, sent at once and logged, even when repeated', () => {
     const stored = new Map([['tarvelo.renderProfile', 'quality']]);
-    vi.stubGlobal('localStorage', { getItem: (k: string) => stored.get(k) ?? null, setItem: (k: string, v: string) => stored.set(k, v) });
+    vi.stubGlobal('localStorage', {
+      getItem: (k: string) => stored.get(k) ?? null,
+      setItem: (k: string, v: string) => stored.set(k, v),
+    });
     vi.stubGlobal('navigator', { hardwareConcurrency: 8, deviceMemory: 8 });
     const { bridge } = fakeConsole();
     const settings = useSettingsStore();

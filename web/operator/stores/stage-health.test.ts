@@ -7,7 +7,11 @@ import { useSettingsStore } from './settings';
 import { useStageHealthStore } from './stage-health';
 import { useStageLinkStore } from './stage-link';
 
-const beat = (fps: number) => ({ phase: 'active', index: 0, render: { fps, width: 1280, height: 720, profileKind: 'balanced', ageMs: 1 } });
+const beat = (fps: number) => ({
+  phase: 'active',
+  index: 0,
+  render: { fps, width: 1280, height: 720, profileKind: 'balanced', ageMs: 1 },
+});
 
 /** A console whose stage was fine for 6 s and then drew three slow frames in a row. */
 function slowStage() {
@@ -43,7 +47,9 @@ describe('the stage health in the console', () => {
     await steps.offerEconomyMode();
     expect(offerSlot.pending.value).toBeNull();
     expect(useSettingsStore().renderMode).not.toBe('eco');
-    expect(useLogStore().lines.map((line) => line.body)).toContain('Оставлен текущий режим отрисовки — сменить можно в Настройки → Сцена');
+    expect(useLogStore().lines.map((line) => line.body)).toContain(
+      'Оставлен текущий режим отрисовки — сменить можно в Настройки → Сцена',
+    );
   });
 
   test('accepting switches the stage to eco and clears the slow mark', async () => {
@@ -61,7 +67,12 @@ describe('the stage health in the console', () => {
 describe('the diagnostics in the desktop program', () => {
   test('name the graphics and the memory the host reads, and sample its web processes', async () => {
     const fake = fakeConsole({ isDesktop: true, steps: stageFeatureSteps() });
-    fake.host.machine = { gpu_renderer: 'llvmpipe (LLVM 15.0.6, 256 bits)', gpu_vendor: 'Mesa', memory_mb: 3900, web_memory_mb: 250 };
+    fake.host.machine = {
+      gpu_renderer: 'llvmpipe (LLVM 15.0.6, 256 bits)',
+      gpu_vendor: 'Mesa',
+      memory_mb: 3900,
+      web_memory_mb: 250,
+    };
     await fake.steps.startStageHealth();
     await vi.advanceTimersByTimeAsync(0);
     const report = fake.steps.logDiagnostics();
@@ -96,7 +107,8 @@ describe('the slow-frame-rate rule', () => {
     link.listenStageBridge();
     bridge.deliver('tarvelo:stageHeartbeat', beat(60));
     vi.advanceTimersByTime(after);
-    for (const fps of fpsList) bridge.deliver('tarvelo:stageHeartbeat', fps === null ? { phase: 'active', index: 0 } : beat(fps));
+    for (const fps of fpsList)
+      bridge.deliver('tarvelo:stageHeartbeat', fps === null ? { phase: 'active', index: 0 } : beat(fps));
     expect(link.stageSlow).toBe(slow);
   });
 });

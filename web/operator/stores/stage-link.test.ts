@@ -31,8 +31,18 @@ afterEach(() => {
 describe('the stage status', () => {
   test.each([
     ['desktop, window closed', { isDesktop: true, open: false, beats: 0, silent: false }, 'off', 'Сцена закрыта'],
-    ['web page, no beat yet', { isDesktop: false, open: false, beats: 0, silent: false }, 'warn', 'Сцена подключается…'],
-    ['desktop, open, no beat yet', { isDesktop: true, open: true, beats: 0, silent: false }, 'warn', 'Сцена подключается…'],
+    [
+      'web page, no beat yet',
+      { isDesktop: false, open: false, beats: 0, silent: false },
+      'warn',
+      'Сцена подключается…',
+    ],
+    [
+      'desktop, open, no beat yet',
+      { isDesktop: true, open: true, beats: 0, silent: false },
+      'warn',
+      'Сцена подключается…',
+    ],
     ['beating', { isDesktop: true, open: true, beats: 1, silent: false }, 'on', 'Сцена на связи'],
     ['silent after beats', { isDesktop: false, open: false, beats: 1, silent: true }, 'warn', 'Сцена не отвечает'],
   ])('%s', async (_name, setup, tone, label) => {
@@ -144,11 +154,14 @@ describe('heartbeats', () => {
     expect(link.stageSlow).toBe(false);
   });
 
-  test.each([{ fps: 'fast' }, { fps: 0 }, { fps: -3 }, { fps: Number.NaN }, 'junk', null])('a render of %j counts as no figures', (render) => {
-    const { link, bridge } = linked();
-    bridge.deliver('tarvelo:stageHeartbeat', { render });
-    expect([link.stageOnline, link.stageRenderStats]).toEqual([true, null]);
-  });
+  test.each([{ fps: 'fast' }, { fps: 0 }, { fps: -3 }, { fps: Number.NaN }, 'junk', null])(
+    'a render of %j counts as no figures',
+    (render) => {
+      const { link, bridge } = linked();
+      bridge.deliver('tarvelo:stageHeartbeat', { render });
+      expect([link.stageOnline, link.stageRenderStats]).toEqual([true, null]);
+    },
+  );
 });
 
 describe('what the stage sends', () => {
@@ -156,12 +169,17 @@ describe('what the stage sends', () => {
     const { bridge, program } = linked();
     bridge.deliver('tarvelo:syncRequest');
     expect(bridge.sent).toEqual([
-      { command: 'tarvelo:showLoaded', payload: { showId: null, title: null, show: null, index: -1, phase: 'idle', mediaPaths: {} } },
+      {
+        command: 'tarvelo:showLoaded',
+        payload: { showId: null, title: null, show: null, index: -1, phase: 'idle', mediaPaths: {} },
+      },
     ]);
     await program.refreshOperatorData();
     bridge.sent.length = 0;
     bridge.deliver('tarvelo:syncRequest');
-    expect(bridge.sent).toMatchObject([{ command: 'tarvelo:showLoaded', payload: { showId: 'show-demo', overlay: 'none' } }]);
+    expect(bridge.sent).toMatchObject([
+      { command: 'tarvelo:showLoaded', payload: { showId: 'show-demo', overlay: 'none' } },
+    ]);
   });
 
   test.each([
@@ -222,7 +240,12 @@ describe('the stage window', () => {
     bridge.deliver('tarvelo:stageHeartbeat', beat());
     expect(bridge.sent).toEqual([]);
     host.closeStage();
-    expect([link.stageOpen, link.stageOnline, link.lastHeartbeatAt, link.stageStatus.label]).toEqual([false, false, 0, 'Сцена закрыта']);
+    expect([link.stageOpen, link.stageOnline, link.lastHeartbeatAt, link.stageStatus.label]).toEqual([
+      false,
+      false,
+      0,
+      'Сцена закрыта',
+    ]);
     expect(logged()).toEqual(['Сцена открыта', 'Сцена: связь установлена', 'Сцена закрыта (вручную)']);
   });
 
@@ -236,7 +259,10 @@ describe('the stage window', () => {
     host.closeStage();
     expect(browserStage.browserOnStage).toBe(false);
     expect(applyMixerSettings).toHaveBeenCalledTimes(2);
-    expect(logged().slice(before)).toEqual(['Сцена закрыта (вручную)', 'Браузер: вывод на сцену отключён (сцена закрыта)']);
+    expect(logged().slice(before)).toEqual([
+      'Сцена закрыта (вручную)',
+      'Браузер: вывод на сцену отключён (сцена закрыта)',
+    ]);
   });
 
   test('in a plain browser the stage button only names the stage page', async () => {
@@ -309,7 +335,11 @@ describe('a hung stage', () => {
 
   test('inside the host the silence offers a reload; taking it loads the page again', async () => {
     const { link, host, logged } = await silenced({ isDesktop: true });
-    expect(openQuestion()).toMatchObject({ message: STAGE_RELOAD_OFFER, okLabel: 'Перезагрузить сцену', cancelLabel: 'Подождать' });
+    expect(openQuestion()).toMatchObject({
+      message: STAGE_RELOAD_OFFER,
+      okLabel: 'Перезагрузить сцену',
+      cancelLabel: 'Подождать',
+    });
     openQuestion()!.answer(true);
     await vi.waitFor(() => expect(host.reloads).toBe(1));
     expect(link.stageStatus.label).toBe('Сцена подключается…');
@@ -362,7 +392,9 @@ describe('a console loaded again after its own crash', () => {
     await program.refreshOperatorData();
     expect(program.overlay).toBe('none');
     bridge.deliver('tarvelo:stageHeartbeat', { ...beat(), index: 2, overlay: 'black' });
-    await vi.waitFor(() => expect({ overlay: program.overlay, index: program.currentIndex }).toEqual({ overlay: 'black', index: 2 }));
+    await vi.waitFor(() =>
+      expect({ overlay: program.overlay, index: program.currentIndex }).toEqual({ overlay: 'black', index: 2 }),
+    );
   });
 
   test.each([
@@ -376,8 +408,11 @@ describe('a console loaded again after its own crash', () => {
     const syncs = bridge.sent.length;
     bridge.deliver('tarvelo:stageHeartbeat', { ...beat(), index, overlay });
     bridge.deliver('tarvelo:stageHeartbeat', { ...beat(), index: 0, overlay: 'none' });
-    await vi.waitFor(() => expect({ overlay: program.overlay, phase: program.phase, index: program.currentIndex }).toEqual(expected));
+    await vi.waitFor(() =>
+      expect({ overlay: program.overlay, phase: program.phase, index: program.currentIndex }).toEqual(expected),
+    );
     expect(bridge.sent.slice(syncs)).toEqual([]);
-    if (expected.overlay === 'black') expect(logged()).toContain('Консоль: на сцене чёрный экран — кнопки консоли показывают это');
+    if (expected.overlay === 'black')
+      expect(logged()).toContain('Консоль: на сцене чёрный экран — кнопки консоли показывают это');
   });
 });

@@ -81,7 +81,10 @@ export const useStageLinkStore = defineStore('stage-link', () => {
         ? 'закройте лишние окна/вкладки — нагрузка на видеокарту'
         : 'включите «Экономный» в Настройки → Сцена';
     log(`Сцена: низкий FPS (${render.stats.fps}) — ${advice}`);
-    if (settings.renderMode !== 'eco') void useConsoleStepsStore().steps.offerEconomyMode().catch(() => {});
+    if (settings.renderMode !== 'eco')
+      void useConsoleStepsStore()
+        .steps.offerEconomyMode()
+        .catch(() => {});
   }
 
   function withdrawReloadOffer(): void {
@@ -136,12 +139,14 @@ export const useStageLinkStore = defineStore('stage-link', () => {
     if (!env.isDesktop || reloadOffer) return;
     const offer = new AbortController();
     reloadOffer = offer;
-    void askConfirm(STAGE_RELOAD_OFFER, { okLabel: 'Перезагрузить сцену', cancelLabel: 'Подождать', withdraw: offer.signal }).then(
-      (yes) => {
-        if (reloadOffer === offer) reloadOffer = null;
-        if (yes) void reloadStage();
-      },
-    );
+    void askConfirm(STAGE_RELOAD_OFFER, {
+      okLabel: 'Перезагрузить сцену',
+      cancelLabel: 'Подождать',
+      withdraw: offer.signal,
+    }).then((yes) => {
+      if (reloadOffer === offer) reloadOffer = null;
+      if (yes) void reloadStage();
+    });
   }
 
   async function reloadStage(): Promise<void> {

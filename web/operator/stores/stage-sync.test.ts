@@ -219,13 +219,20 @@ describe('each operator action: its messages, and what the stage does on them', 
     expect([stage.real.getOverlay(), stage.real.getCurrentIndex()]).toEqual(['black', 2]);
 
     await act(() => program.resumeAfterBlack());
-    expect((await act(() => useStageLinkStore().reconnectStage())).acts).toEqual([['loadShowData'], ['seekTo', 2], ['seekTo', 2]]);
+    expect((await act(() => useStageLinkStore().reconnectStage())).acts).toEqual([
+      ['loadShowData'],
+      ['seekTo', 2],
+      ['seekTo', 2],
+    ]);
     expect([stage.real.getOverlay(), stage.real.getPhase()]).toEqual(['none', 'active']);
   });
 
   test('a step after a stop lights the block the sync brought again', async () => {
     const { stage } = await linked();
-    const sync = { command: 'tarvelo:showLoaded', payload: { showId: 'show-5', title: 'Пять', show: fiveBlocks, index: 1, phase: 'active', mediaPaths: {} } };
+    const sync = {
+      command: 'tarvelo:showLoaded',
+      payload: { showId: 'show-5', title: 'Пять', show: fiveBlocks, index: 1, phase: 'active', mediaPaths: {} },
+    };
     stage.acts.length = 0;
     await stage.hear([sync]);
     await stage.hear([{ command: 'stop' }]);

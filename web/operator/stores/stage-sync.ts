@@ -1,7 +1,11 @@
 import type { OperatorBridge } from '../../core/bridge/stage-bridge';
 import { StageCommand } from '../../core/bridge/commands';
 import type { PayloadArgs, ToStage } from '../../core/bridge/messages';
-import { buildShowLoadedPayload as buildPayload, emptyShowLoadedPayload, type ShowSyncSource } from '../../core/bridge/show-sync';
+import {
+  buildShowLoadedPayload as buildPayload,
+  emptyShowLoadedPayload,
+  type ShowSyncSource,
+} from '../../core/bridge/show-sync';
 import type { ShowLoadedPayload } from '../../core/bridge/payloads';
 import type { Show } from '../../core/show/model';
 import type { RuntimeCommand, ShowPhase } from '../../core/show/runtime-types';
@@ -48,7 +52,11 @@ export function createStageSync({ bridge, runtime, program, settings }: StageSyn
    * A runtime command that ran here goes on to the stage; a step command is followed by the step
    * when it moved, or always after a start or repeat.
    */
-  function sendRanCommand<K extends RuntimeCommand>(indexBefore: number, command: K, ...payload: PayloadArgs<ToStage[K]>): void {
+  function sendRanCommand<K extends RuntimeCommand>(
+    indexBefore: number,
+    command: K,
+    ...payload: PayloadArgs<ToStage[K]>
+  ): void {
     bridge.sendCommand(command, ...payload);
     if (!isStepCommand(command)) return;
     if (runtime.getCurrentIndex() !== indexBefore || command === 'start' || command === 'repeat') sendStepChanged();

@@ -10,12 +10,23 @@ import { useStoreAccountStore } from './store-account';
 
 const ORIGIN = new URL(FAKE_SERVICE_BASE).origin;
 const user = { name: 'Анна', email: 'anna@example.org' };
-const quiz = { id: 'app.tarvelo.team-quiz', name: 'Квиз', slug: 'quiz', price: { free: true }, version: { version: '1.0.0' } };
+const quiz = {
+  id: 'app.tarvelo.team-quiz',
+  name: 'Квиз',
+  slug: 'quiz',
+  price: { free: true },
+  version: { version: '1.0.0' },
+};
 
 function setUp(replies: Parameters<typeof fakeService>[0] = {}, options: FakeConsoleOptions = {}) {
   const service = fakeService({ 'GET /catalog': { status: 200, body: { data: [quiz] } }, ...replies });
   const toasts: string[] = [];
-  const fake = fakeConsole({ serverApi: service.api, isDesktop: true, steps: { showMediaToast: (text) => void toasts.push(text) }, ...options });
+  const fake = fakeConsole({
+    serverApi: service.api,
+    isDesktop: true,
+    steps: { showMediaToast: (text) => void toasts.push(text) },
+    ...options,
+  });
   const store = useStoreAccountStore();
   const logged = () => useLogStore().text;
   return { ...fake, service, store, toasts, logged };
@@ -38,12 +49,24 @@ describe('local mode', () => {
 
 describe('login, registration and logout', () => {
   test('a login takes the user, keeps the e-mail, clears the password and loads the catalog', async () => {
-    const { store, service, logged } = setUp({ 'POST /auth/login': { status: 200, body: { data: { token: 't', user } } }, 'GET /me': { status: 200, body: { data: user } } });
+    const { store, service, logged } = setUp({
+      'POST /auth/login': { status: 200, body: { data: { token: 't', user } } },
+      'GET /me': { status: 200, body: { data: user } },
+    });
     useLayoutStore().chatLoginPrompt = true;
     store.toggleUserMenu();
     Object.assign(store, { authEmail: 'anna@example.org', authPassword: 'secret' });
     await store.doAuthSubmit();
-    expect(store).toMatchObject({ isAuthed: true, userName: 'Анна', userEmail: 'anna@example.org', authEmail: 'anna@example.org', authPassword: '', userMenuOpen: false, chatAuthRequired: false, busy: false });
+    expect(store).toMatchObject({
+      isAuthed: true,
+      userName: 'Анна',
+      userEmail: 'anna@example.org',
+      authEmail: 'anna@example.org',
+      authPassword: '',
+      userMenuOpen: false,
+      chatAuthRequired: false,
+      busy: false,
+    });
     expect(store.catalogGames.map((game) => game.id)).toEqual([quiz.id]);
     expect(service.routes()).toEqual(['POST /auth/login', 'GET /me', 'GET /catalog']);
     expect(logged()).toContain('Магазин: Вход выполнен: Анна');
@@ -57,12 +80,23 @@ describe('login, registration and logout', () => {
     store.toggleUserMenu();
     Object.assign(store, { authMode: mode, regName: 'Анна', authEmail: 'anna@example.org', authPassword: 'secret' });
     await store.doAuthSubmit();
-    expect(store).toMatchObject({ authError: (body as { message: string }).message, userMenuOpen: true, regName: 'Анна', authEmail: 'anna@example.org', authPassword: 'secret', isAuthed: false, busy: false });
+    expect(store).toMatchObject({
+      authError: (body as { message: string }).message,
+      userMenuOpen: true,
+      regName: 'Анна',
+      authEmail: 'anna@example.org',
+      authPassword: 'secret',
+      isAuthed: false,
+      busy: false,
+    });
     expect(await service.tokens.getToken(ORIGIN)).toBeNull();
   });
 
   test('a second submit while the first is under way registers once', async () => {
-    const { store, service } = setUp({ 'POST /auth/register': { status: 200, body: { data: { token: 't', user } } }, 'GET /me': { status: 200, body: { data: user } } });
+    const { store, service } = setUp({
+      'POST /auth/register': { status: 200, body: { data: { token: 't', user } } },
+      'GET /me': { status: 200, body: { data: user } },
+    });
     store.authMode = 'register';
     const release = service.hold();
     const first = store.doAuthSubmit();
@@ -109,18 +143,34 @@ describe('installFromStore', () => {
     setup.store.isAuthed = true;
     return setup;
   }
-  const report = (received: number, total: number | null, phase = 'download', gameId = quiz.id) => ({ gameId, phase, received, total });
+  const report = (received: number, total: number | null, phase = 'download', gameId = quiz.id) => ({
+    gameId,
+    phase,
+    received,
+    total,
+  });
 
   test('the host downloads with the token of the service, the bar follows its reports, then it refreshes and says so', async () => {
     const { store, host, toasts, logged } = await signedIn({ 'GET /me': { status: 200, body: { data: user } } });
-    host.storeReports = [report(0, 400), report(100, 400), report(100, 400, 'download', 'other.game'), report(400, 400), report(400, 400, 'install')];
+    host.storeReports = [
+      report(0, 400),
+      report(100, 400),
+      report(100, 400, 'download', 'other.game'),
+      report(400, 400),
+      report(400, 400, 'install'),
+    ];
     const refresh = vi.spyOn(useProgramStore(), 'refreshOperatorData');
     const seen: string[] = [];
     const stop = store.$subscribe(() => seen.push(`${store.installPhase}:${store.installProgress}`), { flush: 'sync' });
     await store.installFromStore(quiz.id);
     stop();
     expect(host.installed).toEqual([{ gameId: quiz.id, apiBase: FAKE_SERVICE_BASE, token: 't' }]);
-    expect([...new Set(seen)].filter((step) => !step.startsWith(':'))).toEqual(['download:0', 'download:25', 'download:100', 'install:100']);
+    expect([...new Set(seen)].filter((step) => !step.startsWith(':'))).toEqual([
+      'download:0',
+      'download:25',
+      'download:100',
+      'install:100',
+    ]);
     expect(refresh).toHaveBeenCalledOnce();
     expect(store).toMatchObject({ installPhase: '', installingGameId: null });
     expect(toasts).toEqual(['Игра установлена: app.tarvelo.team-quiz']);

@@ -1,7 +1,13 @@
 import { defineStore, storeToRefs } from 'pinia';
 import { computed, ref } from 'vue';
 import { filterCatalog, storeCategories, storePrice, storeRating, type CatalogGame } from '../online/catalog';
-import { installLabelOf, nextInstallProgress, readStoreProgress, STORE_PROGRESS_EVENT, type InstallPhase } from '../online/install-progress';
+import {
+  installLabelOf,
+  nextInstallProgress,
+  readStoreProgress,
+  STORE_PROGRESS_EVENT,
+  type InstallPhase,
+} from '../online/install-progress';
 import { siteBaseOf } from '../online/service-address';
 import { useEnvStore } from './env';
 import { useLayoutStore } from './layout';
@@ -42,9 +48,13 @@ export const useStoreAccountStore = defineStore('store-account', () => {
   const busy = ref(false);
 
   const categories = computed(() => storeCategories(catalogGames.value));
-  const filteredCatalogGames = computed(() => filterCatalog(catalogGames.value, storeSearch.value, storeCategory.value));
+  const filteredCatalogGames = computed(() =>
+    filterCatalog(catalogGames.value, storeSearch.value, storeCategory.value),
+  );
   const catalogGame = (id: string) => catalogGames.value.find((game) => game.id === id) ?? null;
-  const selectedStoreGame = computed(() => (selectedStoreGameId.value === null ? null : catalogGame(selectedStoreGameId.value)));
+  const selectedStoreGame = computed(() =>
+    selectedStoreGameId.value === null ? null : catalogGame(selectedStoreGameId.value),
+  );
   const installLabel = computed(() => installLabelOf(installPhase.value, installProgress.value));
   const siteBaseUrl = computed(() => siteBaseOf(env.onlineServiceBase));
 

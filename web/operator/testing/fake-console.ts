@@ -254,5 +254,14 @@ export function fakeConsole(options: FakeConsoleOptions = {}): FakeConsole {
   // The player bar sits in every frame: its audio, frames and keys stay in fakes too.
   useMusicEnvStore().set(fakeMusicEnv().env);
   useMusicEnvStore().linkConsole(musicConsoleLink());
-  return { pinia, env, bridge, host, storage, steps, confirm, commands: () => bridge.sent.map((message) => message.command) };
+  return {
+    pinia,
+    env,
+    bridge,
+    host,
+    storage,
+    steps,
+    confirm,
+    commands: () => bridge.sent.map((message) => message.command),
+  };
 }

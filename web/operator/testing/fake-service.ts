@@ -13,19 +13,28 @@ export function fakeService(initial: Record<string, Reply> = {}) {
   const replies: Record<string, Reply> = { ...initial };
   const calls: { route: string; body: unknown; authorization: string | null }[] = [];
   const values = new Map<string, string>();
-  const storage = { getItem: (k: string) => values.get(k) ?? null, setItem: (k: string, v: string) => void values.set(k, v), removeItem: (k: string) => void values.delete(k) };
+  const storage = {
+    getItem: (k: string) => values.get(k) ?? null,
+    setItem: (k: string, v: string) => void values.set(k, v),
+    removeItem: (k: string) => void values.delete(k),
+  };
   const tokens = createPageTokenStore(storage);
   let gate: Promise<void> | null = null;
 
   const fetchImpl = async (url: string, init: RequestInit = {}) => {
     const route = `${init.method ?? 'GET'} ${url.slice(FAKE_SERVICE_BASE.length)}`;
     const headers = (init.headers ?? {}) as Record<string, string>;
-    calls.push({ route, body: init.body ? JSON.parse(String(init.body)) : undefined, authorization: headers.Authorization ?? null });
+    calls.push({
+      route,
+      body: init.body ? JSON.parse(String(init.body)) : undefined,
+      authorization: headers.Authorization ?? null,
+    });
     if (gate) await gate;
     const reply = replies[route] ?? { status: 404, body: { message: 'Не найдено' } };
     if (reply === 'down') throw new TypeError('Failed to fetch');
     if (reply.bytes) {
-      const length: Record<string, string> = reply.length === false ? {} : { 'Content-Length': String(reply.bytes.byteLength) };
+      const length: Record<string, string> =
+        reply.length === false ? {} : { 'Content-Length': String(reply.bytes.byteLength) };
       return new Response(reply.bytes as BodyInit, { status: reply.status, headers: length });
     }
     return new Response(reply.body === undefined ? null : JSON.stringify(reply.body), { status: reply.status });

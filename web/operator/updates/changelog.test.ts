@@ -1,7 +1,14 @@
 import { describe, expect, test, vi } from 'vitest';
 import { memoryStorage } from '../testing/fake-console';
 import { changelogSite } from './changelog-site';
-import { CHANGELOG_LIMIT_BYTES, changelogReleases, fetchChangelog, mergeReleases, notesOfBody, type ChangelogRelease } from './changelog';
+import {
+  CHANGELOG_LIMIT_BYTES,
+  changelogReleases,
+  fetchChangelog,
+  mergeReleases,
+  notesOfBody,
+  type ChangelogRelease,
+} from './changelog';
 
 const log: ChangelogRelease[] = [
   { version: '1.0.1', notes: ['первая'] },
@@ -24,7 +31,9 @@ describe('merging the changelog with the offer', () => {
     ['v1.0.2', log],
     ['1.0.2', log.map((release) => ({ ...release, version: `v${release.version}` }))],
   ])('the offer %s known to the changelog keeps the changelog notes, whatever the prefix', (version, changelog) => {
-    expect(mergeReleases({ version, currentVersion: '1.0.1', body: '- своя' }, changelog)).toEqual([{ version: changelog[2]!.version, notes: ['вторая'] }]);
+    expect(mergeReleases({ version, currentVersion: '1.0.1', body: '- своя' }, changelog)).toEqual([
+      { version: changelog[2]!.version, notes: ['вторая'] },
+    ]);
   });
 
   test.each<[string, string[]]>([
@@ -38,7 +47,9 @@ describe('merging the changelog with the offer', () => {
   });
 
   test('a body without notes gives the one general note', () => {
-    expect(mergeReleases({ version: '2.0.0', currentVersion: '1.0.0', body: '\n-  \n•' }, [])).toEqual([{ version: '2.0.0', notes: ['Улучшения и исправления.'] }]);
+    expect(mergeReleases({ version: '2.0.0', currentVersion: '1.0.0', body: '\n-  \n•' }, [])).toEqual([
+      { version: '2.0.0', notes: ['Улучшения и исправления.'] },
+    ]);
   });
 });
 
@@ -56,14 +67,19 @@ describe('reading the changelog', () => {
   test('asks the site for JSON without a token', async () => {
     const fetchImpl = vi.fn(async () => new Response(JSON.stringify({ releases: log })));
     await expect(fetchChangelog('http://127.0.0.1:9', fetchImpl)).resolves.toEqual(log);
-    expect(fetchImpl).toHaveBeenCalledWith('http://127.0.0.1:9/api/v1/app/changelog', { headers: { Accept: 'application/json' }, signal: expect.any(AbortSignal) });
+    expect(fetchImpl).toHaveBeenCalledWith('http://127.0.0.1:9/api/v1/app/changelog', {
+      headers: { Accept: 'application/json' },
+      signal: expect.any(AbortSignal),
+    });
   });
 
   test('a site that does not answer in time is given up, so the check goes on', async () => {
     vi.useFakeTimers();
     try {
       const hanging = (_: unknown, init?: RequestInit) =>
-        new Promise<Response>((_, reject) => init!.signal!.addEventListener('abort', () => reject(init!.signal!.reason)));
+        new Promise<Response>((_, reject) =>
+          init!.signal!.addEventListener('abort', () => reject(init!.signal!.reason)),
+        );
       const read = fetchChangelog('https://site', hanging as typeof fetch);
       const outcome = expect(read).rejects.toThrow('История версий не ответила вовремя');
       let settled = false;
@@ -79,8 +95,16 @@ describe('reading the changelog', () => {
 
   test.each<[string, () => Response, string]>([
     ['a failed reply', () => new Response('{}', { status: 503 }), 'История версий недоступна (503)'],
-    ['a reply past the limit', () => new Response('x'.repeat(CHANGELOG_LIMIT_BYTES + 1)), 'История версий слишком большая'],
-    ['a reply that says it is too long', () => new Response('{}', { headers: { 'Content-Length': String(CHANGELOG_LIMIT_BYTES + 1) } }), 'История версий слишком большая'],
+    [
+      'a reply past the limit',
+      () => new Response('x'.repeat(CHANGELOG_LIMIT_BYTES + 1)),
+      'История версий слишком большая',
+    ],
+    [
+      'a reply that says it is too long',
+      () => new Response('{}', { headers: { 'Content-Length': String(CHANGELOG_LIMIT_BYTES + 1) } }),
+      'История версий слишком большая',
+    ],
     ['a reply that is no JSON', () => new Response('<html>'), 'JSON'],
   ])('%s fails', async (_, reply, message) => {
     await expect(fetchChangelog('https://site', async () => reply())).rejects.toThrow(message);

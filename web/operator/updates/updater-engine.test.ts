@@ -4,18 +4,30 @@ import type { ChangelogRelease } from './changelog';
 import { createUpdater, initialUpdaterState, installErrorText, type UpdaterDeps } from './updater-engine';
 
 const FIRST_CHECK = 4000;
-const offer = (version: string, body = '- заметка'): UpdateOffer => ({ version, currentVersion: '0.8.6', body, date: '' });
+const offer = (version: string, body = '- заметка'): UpdateOffer => ({
+  version,
+  currentVersion: '0.8.6',
+  body,
+  date: '',
+});
 
 interface Harness {
   updater: ReturnType<typeof createUpdater>;
   state: ReturnType<typeof initialUpdaterState>;
-  api: { check: ReturnType<typeof vi.fn>; downloadAndInstall: ReturnType<typeof vi.fn>; release: ReturnType<typeof vi.fn>; restart: ReturnType<typeof vi.fn> };
+  api: {
+    check: ReturnType<typeof vi.fn>;
+    downloadAndInstall: ReturnType<typeof vi.fn>;
+    release: ReturnType<typeof vi.fn>;
+    restart: ReturnType<typeof vi.fn>;
+  };
   lines: string[];
   attention(): void;
   watchers: number;
 }
 
-function harness(options: Partial<UpdaterDeps> & { offers?: (UpdateOffer | null)[]; releases?: ChangelogRelease[] } = {}): Harness {
+function harness(
+  options: Partial<UpdaterDeps> & { offers?: (UpdateOffer | null)[]; releases?: ChangelogRelease[] } = {},
+): Harness {
   const { offers: offered = [], releases = [], ...deps } = options;
   const offers = [...offered];
   const state = initialUpdaterState();
@@ -331,7 +343,11 @@ describe('installing', () => {
       throw new Error('Подпись обновления не совпадает с файлом');
     });
     await h.updater.installUpdate();
-    expect(h.state).toMatchObject({ phase: 'error', error: 'Подпись обновления не совпадает с файлом', available: { version: '0.8.7' } });
+    expect(h.state).toMatchObject({
+      phase: 'error',
+      error: 'Подпись обновления не совпадает с файлом',
+      available: { version: '0.8.7' },
+    });
     expect(h.lines.at(-1)).toBe('Ошибка обновления: Подпись обновления не совпадает с файлом');
     expect(h.api.restart).not.toHaveBeenCalled();
     await h.updater.installUpdate();
@@ -373,7 +389,8 @@ describe('installing', () => {
 });
 
 describe('the hint for a program that may not replace itself', () => {
-  const hint = '. Похоже, программа запущена не из папки «Программы» — переместите Tarvelo туда и повторите обновление.';
+  const hint =
+    '. Похоже, программа запущена не из папки «Программы» — переместите Tarvelo туда и повторите обновление.';
   test.each([
     'Read-only file system',
     'target is READONLY',

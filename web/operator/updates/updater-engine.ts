@@ -19,7 +19,18 @@ export interface UpdaterState {
 }
 
 export function initialUpdaterState(): UpdaterState {
-  return { available: null, checking: false, modalOpen: false, phase: 'idle', percent: 0, downloaded: 0, total: 0, error: '', notice: '', lastChecked: 0 };
+  return {
+    available: null,
+    checking: false,
+    modalOpen: false,
+    phase: 'idle',
+    percent: 0,
+    downloaded: 0,
+    total: 0,
+    error: '',
+    notice: '',
+    lastChecked: 0,
+  };
 }
 
 export const FIRST_CHECK_MS = 4000;
@@ -29,7 +40,8 @@ export const DEBOUNCE_MS = 60000;
 export const NOTICE_MS = 6000;
 
 const PERMISSION_WORDS = ['read-only', 'readonly', 'not permitted', 'permission denied', 'operation not permitted'];
-const PERMISSION_HINT = '. Похоже, программа запущена не из папки «Программы» — переместите Tarvelo туда и повторите обновление.';
+const PERMISSION_HINT =
+  '. Похоже, программа запущена не из папки «Программы» — переместите Tarvelo туда и повторите обновление.';
 
 /** An installation error as the operator reads it: a refusal to write gets the hint where to move the program. */
 export function installErrorText(message: string): string {
@@ -67,7 +79,12 @@ export function createUpdater(deps: UpdaterDeps) {
 
   async function offerInfo(offer: UpdateOffer): Promise<UpdateInfo> {
     const changelog = await deps.changelog().catch(() => []);
-    return { version: offer.version, currentVersion: offer.currentVersion, notes: offer.body, releases: mergeReleases(offer, changelog) };
+    return {
+      version: offer.version,
+      currentVersion: offer.currentVersion,
+      notes: offer.body,
+      releases: mergeReleases(offer, changelog),
+    };
   }
 
   async function found(offer: UpdateOffer, manual: boolean): Promise<void> {

@@ -35,7 +35,7 @@ describe('GameHost', () => {
     expect(frame.attributes('src')).toMatch(/\/g\.one\/screen\/index\.html$/);
   });
 
-  it("inside the host, frames the game on the address the host names, and no frame when it names none", async () => {
+  it('inside the host, frames the game on the address the host names, and no frame when it names none', async () => {
     let answer: (base: string) => void = () => {};
     const invoke = vi.fn((command: string, args?: Record<string, unknown>) =>
       args?.gameId === 'g.one' ? new Promise<string>((resolve) => (answer = resolve)) : Promise.reject(command),
@@ -51,7 +51,11 @@ describe('GameHost', () => {
     expect(host.get('iframe.game-frame').attributes('src')).toBe('http://127.0.0.1:4301/s/t/g.one/screen/index.html');
 
     const unknown = mount(GameHost, {
-      props: { block: { gameId: 'g.gone' }, runtime: { onStepReady: vi.fn(), onStepError: vi.fn(), publish: vi.fn() }, loadTag: 2 },
+      props: {
+        block: { gameId: 'g.gone' },
+        runtime: { onStepReady: vi.fn(), onStepError: vi.fn(), publish: vi.fn() },
+        loadTag: 2,
+      },
     });
     await flushPromises();
     expect(unknown.find('iframe').exists()).toBe(false);
@@ -67,7 +71,10 @@ describe('GameHost', () => {
       const posted = vi.spyOn(frame.contentWindow!, 'postMessage');
       frame.dispatchEvent(new Event('load'));
       vi.advanceTimersByTime(1000);
-      expect(posted).toHaveBeenCalledWith(expect.objectContaining({ type: 'init', payload: expect.objectContaining({ volume: 0.4 }) }), '*');
+      expect(posted).toHaveBeenCalledWith(
+        expect.objectContaining({ type: 'init', payload: expect.objectContaining({ volume: 0.4 }) }),
+        '*',
+      );
     } finally {
       vi.useRealTimers();
     }

@@ -82,7 +82,7 @@ describe('game host', () => {
     expect(runtime.onStepReady).toHaveBeenCalledWith(7);
   });
 
-  it('routes errors, finishes and state changes, marking the events as the game\'s own', () => {
+  it("routes errors, finishes and state changes, marking the events as the game's own", () => {
     const { frame, messages, runtime } = setup();
     messages.dispatch(frame.contentWindow, { type: 'error', payload: { code: 'boom', message: 'Сбой', fatal: true } });
     messages.dispatch(frame.contentWindow, { type: 'stateChanged', payload: { state: 'black_screen' } });

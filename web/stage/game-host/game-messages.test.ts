@@ -3,7 +3,11 @@ import { createGameMessenger, readGameReport } from './game-messages';
 
 describe('operator commands to a game', () => {
   it.each([
-    ['addScore', { team: 'A', points: 5 }, { type: 'command', payload: { name: 'addScore', args: { team: 'A', points: 5 } } }],
+    [
+      'addScore',
+      { team: 'A', points: 5 },
+      { type: 'command', payload: { name: 'addScore', args: { team: 'A', points: 5 } } },
+    ],
     ['addScore', undefined, { type: 'command', payload: { name: 'addScore', args: {} } }],
     ['pause', undefined, { type: 'pause', payload: {} }],
     ['start', { round: 2 }, { type: 'start', payload: { round: 2 } }],
@@ -55,10 +59,22 @@ describe('reports from a game', () => {
       { type: 'error', code: 'net', message: 'x', canSkip: true },
     ],
     [{ type: 'error' }, { type: 'error', code: undefined, message: undefined, canSkip: true }],
-    [{ type: 'error', payload: { fatal: 'yes' } }, { type: 'error', code: undefined, message: undefined, canSkip: true }],
-    [{ type: 'finished', payload: { winner: 'A' } }, { type: 'finished', payload: { winner: 'A' } }],
-    [{ type: 'stateChanged', payload: { state: 'round2' } }, { type: 'stateChanged', state: 'round2' }],
-    [{ type: 'ack', requestId: 'r3', payload: { ok: true } }, { type: 'ack', requestId: 'r3', ok: true }],
+    [
+      { type: 'error', payload: { fatal: 'yes' } },
+      { type: 'error', code: undefined, message: undefined, canSkip: true },
+    ],
+    [
+      { type: 'finished', payload: { winner: 'A' } },
+      { type: 'finished', payload: { winner: 'A' } },
+    ],
+    [
+      { type: 'stateChanged', payload: { state: 'round2' } },
+      { type: 'stateChanged', state: 'round2' },
+    ],
+    [
+      { type: 'ack', requestId: 'r3', payload: { ok: true } },
+      { type: 'ack', requestId: 'r3', ok: true },
+    ],
   ])('%j', (data, expected) => {
     expect(readGameReport(data)).toEqual(expected);
   });

@@ -40,7 +40,10 @@ export const person = (id: number, extra: Partial<ChatParticipant> = {}): ChatPa
 });
 
 /** The service as the panel sees it: chats with their messages and participants, each call recorded. */
-export function fakeService(chats: ChatSession[] = [], data: Record<number, { messages?: ChatMessage[]; participants?: ChatParticipant[] }> = {}) {
+export function fakeService(
+  chats: ChatSession[] = [],
+  data: Record<number, { messages?: ChatMessage[]; participants?: ChatParticipant[] }> = {},
+) {
   // Copies: the service changes its records, and a fixture shared by tests must not change with them.
   const state = { chats: structuredClone(chats), data: structuredClone(data) };
   const reply = <T>(value: T) => Promise.resolve({ data: value });
@@ -136,7 +139,13 @@ export function fakePanelDeps(options: FakePanelOptions = {}) {
     api: service.api,
     token: async () => (options.token === undefined ? TOKEN : options.token),
     createRealtime: realtime.create,
-    realtimeConfig: () => ({ host: 'push.test', port: 6001, scheme: 'http', key: 'k', authEndpoint: `${BASE}/broadcasting/auth` }),
+    realtimeConfig: () => ({
+      host: 'push.test',
+      port: 6001,
+      scheme: 'http',
+      key: 'k',
+      authEndpoint: `${BASE}/broadcasting/auth`,
+    }),
     askConfirm,
     copyText: vi.fn(async (text: string) => void copied.push(text)),
     storage: { getItem: (key) => stored.get(key) ?? null, setItem: (key, value) => void stored.set(key, value) },

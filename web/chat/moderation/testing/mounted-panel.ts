@@ -45,7 +45,10 @@ export async function mountedPanel(options: FakePanelOptions = {}) {
 export const TWO_CHATS: FakePanelOptions = {
   chats: [session(1), session(2)],
   data: {
-    1: { messages: [message(11), message(13, 'approved'), message(12, 'rejected')], participants: [person(1), person(2, { bannedAt: '2026-06-20T18:00:00Z', bannedReason: 'x' })] },
+    1: {
+      messages: [message(11), message(13, 'approved'), message(12, 'rejected')],
+      participants: [person(1), person(2, { bannedAt: '2026-06-20T18:00:00Z', bannedReason: 'x' })],
+    },
     2: { messages: [message(21)] },
   },
 };

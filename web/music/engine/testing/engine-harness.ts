@@ -63,7 +63,10 @@ export function makeEngine(options: HarnessOptions = {}) {
 }
 
 /** An engine playing entry `index` of `count` tracks, each `seconds` long. */
-export async function playingEngine(count: number, options: HarnessOptions & { index?: number; seconds?: number } = {}) {
+export async function playingEngine(
+  count: number,
+  options: HarnessOptions & { index?: number; seconds?: number } = {},
+) {
   const { index = 0, seconds = 100, ...rest } = options;
   const harness = makeEngine(rest);
   harness.engine.setQueue(tracks(count));

@@ -27,8 +27,10 @@ export class FakeAudio implements DeckElement {
     const pausesBefore = this.pauses;
     const loadsBefore = this.loads;
     return result.then(() => {
-      if (this.pauses !== pausesBefore) throw new DOMException('The play() request was interrupted by a call to pause().', 'AbortError');
-      if (this.loads !== loadsBefore) throw new DOMException('The play() request was interrupted by a new load request.', 'AbortError');
+      if (this.pauses !== pausesBefore)
+        throw new DOMException('The play() request was interrupted by a call to pause().', 'AbortError');
+      if (this.loads !== loadsBefore)
+        throw new DOMException('The play() request was interrupted by a new load request.', 'AbortError');
       this.paused = false;
       this.ended = false;
       this.emit('play');

@@ -5,7 +5,8 @@ export class MemoryStorage implements KeyValueStorage {
   readonly items = new Map<string, string>();
   full = false;
   constructor(initial: Record<string, unknown> = {}) {
-    for (const [key, value] of Object.entries(initial)) this.items.set(key, typeof value === 'string' ? value : JSON.stringify(value));
+    for (const [key, value] of Object.entries(initial))
+      this.items.set(key, typeof value === 'string' ? value : JSON.stringify(value));
   }
   getItem(key: string): string | null {
     return this.items.get(key) ?? null;

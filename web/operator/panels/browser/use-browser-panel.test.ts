@@ -9,8 +9,15 @@ import { loadFailureOf, titleBarOffset, useBrowserPanel, type BrowserPanelOption
 
 function fakeClient() {
   const calls: unknown[][] = [];
-  const state = { url: 'https://a.example/' as string | null, probe: { rx: 0, ry: 0, y: 0, debug: '', playing: false }, openFails: null as string | null };
-  const record = (name: string) => async (...args: unknown[]) => void calls.push([name, ...args]);
+  const state = {
+    url: 'https://a.example/' as string | null,
+    probe: { rx: 0, ry: 0, y: 0, debug: '', playing: false },
+    openFails: null as string | null,
+  };
+  const record =
+    (name: string) =>
+    async (...args: unknown[]) =>
+      void calls.push([name, ...args]);
   return {
     calls,
     state,
@@ -54,7 +61,8 @@ function setUp(overrides: Partial<BrowserPanelOptions> & { stored?: string | nul
   const console = fakeConsole({ isDesktop: true });
   const browserStage = useBrowserStageStore();
   const frame = document.createElement('div');
-  frame.getBoundingClientRect = () => (overrides.measurable === false ? new DOMRect(0, 0, 1, 300) : new DOMRect(72.4, 100, 800, 500));
+  frame.getBoundingClientRect = () =>
+    overrides.measurable === false ? new DOMRect(0, 0, 1, 300) : new DOMRect(72.4, 100, 800, 500);
   const logs: string[] = [];
   const output: boolean[] = [];
   const obscured = ref(false);
@@ -92,11 +100,23 @@ function setUp(overrides: Partial<BrowserPanelOptions> & { stored?: string | nul
   });
   const wrapper = mount(
     defineComponent({
-      setup: () => () => h(Panel, { stageOutput: browserStage.browserOnStage, 'onUpdate:stageOutput': browserStage.setBrowserOnStage }),
+      setup: () => () =>
+        h(Panel, { stageOutput: browserStage.browserOnStage, 'onUpdate:stageOutput': browserStage.setBrowserOnStage }),
     }),
     { global: { plugins: [console.pinia] } },
   );
-  return { ...fake, wrapper, panel: () => panel, logs, output, obscured, browserStage, stageOpen, openStageWindow, events };
+  return {
+    ...fake,
+    wrapper,
+    panel: () => panel,
+    logs,
+    output,
+    obscured,
+    browserStage,
+    stageOpen,
+    openStageWindow,
+    events,
+  };
 }
 
 beforeEach(() => vi.useFakeTimers());
@@ -106,7 +126,11 @@ describe('the browser panel', () => {
   test.each<[string, string | null, unknown[][]]>([
     ['nothing stored', null, []],
     ['an address of another scheme stored', 'ftp://files.example', []],
-    ['a web address stored', 'https://a.example/', [['open', 'operator', 'https://a.example/', { x: 72.4, y: 100, width: 800, height: 500 }]]],
+    [
+      'a web address stored',
+      'https://a.example/',
+      [['open', 'operator', 'https://a.example/', { x: 72.4, y: 100, width: 800, height: 500 }]],
+    ],
   ])('with %s it opens the view only on a web address', async (_name, stored, opened) => {
     const { named, logs, panel } = setUp({ stored });
     await flushPromises();
@@ -124,7 +148,9 @@ describe('the browser panel', () => {
     expect(calls).toEqual([]);
     panel().address.value = 'b.example';
     await panel().navigate();
-    expect(named('open')).toEqual([['open', 'operator', 'https://b.example', { x: 72.4, y: 100, width: 800, height: 500 }]]);
+    expect(named('open')).toEqual([
+      ['open', 'operator', 'https://b.example', { x: 72.4, y: 100, width: 800, height: 500 }],
+    ]);
     expect(panel().operatorViewOpened.value).toBe(true);
     await vi.advanceTimersByTimeAsync(1000);
     expect(panel().address.value).toBe('https://a.example/');
@@ -163,7 +189,10 @@ describe('the browser panel', () => {
     ended('operator', true, 'страница аварийно завершилась — загружаем её снова');
     ended('stage', false, 'перезагрузка остановлена');
     expect(panel().browserError.value).toBe('');
-    expect(logs.slice(-2)).toEqual(['Браузер: страница аварийно завершилась — загружаем её снова', 'Браузер на сцене: перезагрузка остановлена']);
+    expect(logs.slice(-2)).toEqual([
+      'Браузер: страница аварийно завершилась — загружаем её снова',
+      'Браузер на сцене: перезагрузка остановлена',
+    ]);
     ended('operator', false, 'перезагрузка остановлена. Нажмите «Обновить»');
     expect(panel().browserError.value).toBe('перезагрузка остановлена. Нажмите «Обновить»');
     expect(logs.at(-1)).toBe('Браузер: перезагрузка остановлена. Нажмите «Обновить»');
@@ -209,7 +238,12 @@ describe('the browser panel', () => {
     state.url = 'https://b.example/page';
     await vi.advanceTimersByTimeAsync(1000);
     expect(panel().address.value).toBe('https://b.example/page');
-    expect(named('open').at(-1)).toEqual(['open', 'stage', 'https://b.example/page', { x: 0, y: 0, width: 1, height: 1 }]);
+    expect(named('open').at(-1)).toEqual([
+      'open',
+      'stage',
+      'https://b.example/page',
+      { x: 0, y: 0, width: 1, height: 1 },
+    ]);
     await vi.advanceTimersByTimeAsync(1000);
     expect(named('open').filter((call) => call[1] === 'stage')).toHaveLength(1);
   });
@@ -258,7 +292,11 @@ describe('the browser panel', () => {
     await panel().setOnStage(true);
     expect(openStageWindow).toHaveBeenCalledOnce();
     expect([stageOpen.value, output]).toEqual([true, [true]]);
-    expect(logs).toEqual(['Браузер готов', 'Сцена открыта для показа браузера', 'Браузер выведен на сцену (поверх программы)']);
+    expect(logs).toEqual([
+      'Браузер готов',
+      'Сцена открыта для показа браузера',
+      'Браузер выведен на сцену (поверх программы)',
+    ]);
     await panel().setOnStage(false);
     expect(named('close')).toEqual([['close', 'stage']]);
     expect(output).toEqual([true, false]);
@@ -302,8 +340,14 @@ describe('the browser panel', () => {
 });
 
 test.each<[unknown, ReturnType<typeof loadFailureOf>]>([
-  [{ parent: 'operator', message: 'Сайт не отвечает' }, { parent: 'operator', message: 'Сайт не отвечает' }],
-  [{ parent: 'operator', message: 'x'.repeat(5000) }, { parent: 'operator', message: 'x'.repeat(500) }],
+  [
+    { parent: 'operator', message: 'Сайт не отвечает' },
+    { parent: 'operator', message: 'Сайт не отвечает' },
+  ],
+  [
+    { parent: 'operator', message: 'x'.repeat(5000) },
+    { parent: 'operator', message: 'x'.repeat(500) },
+  ],
   [{ parent: 'operator', message: '  ' }, null],
   [{ parent: 7, message: 'x' }, null],
   ['operator', null],

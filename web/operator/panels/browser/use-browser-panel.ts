@@ -45,7 +45,11 @@ export function loadFailureOf(payload: unknown): { parent: string; message: stri
 const messageOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
 
 /** On a Mac the host's window title bar lies inside the content's coordinates; elsewhere it does not. */
-export function titleBarOffset(isDesktop: boolean, userAgent: string, view: { outerHeight: number; devicePixelRatio: number; innerHeight: number }): number {
+export function titleBarOffset(
+  isDesktop: boolean,
+  userAgent: string,
+  view: { outerHeight: number; devicePixelRatio: number; innerHeight: number },
+): number {
   if (!isDesktop || !/mac/i.test(userAgent)) return 0;
   const offset = Math.round(view.outerHeight / (view.devicePixelRatio || 1) - view.innerHeight);
   return Number.isFinite(offset) ? Math.max(0, offset) : 0;
@@ -91,7 +95,6 @@ export function useBrowserPanel(options: BrowserPanelOptions) {
     const offset = titleBarOffset(options.isDesktop, options.userAgent ?? navigator.userAgent, window);
     return { x: box.left, y: box.top + offset, width: box.width, height: box.height };
   }
-
 
   async function openOnStage(url: string): Promise<void> {
     if (!options.stageOutput.value) return;
@@ -268,14 +271,15 @@ export function useBrowserPanel(options: BrowserPanelOptions) {
     else options.log(`Браузер: ${failure.message}`);
   }
 
-  const stopHostReports = options.isDesktop && options.hostEvents
-    ? [
-        options.hostEvents.listen(LOAD_FAILED_EVENT, ({ payload }) => hostReport(payload, true)),
-        options.hostEvents.listen(PROCESS_ENDED_EVENT, ({ payload }) =>
-          hostReport(payload, (payload as { reloading?: unknown }).reloading === false),
-        ),
-      ]
-    : [];
+  const stopHostReports =
+    options.isDesktop && options.hostEvents
+      ? [
+          options.hostEvents.listen(LOAD_FAILED_EVENT, ({ payload }) => hostReport(payload, true)),
+          options.hostEvents.listen(PROCESS_ENDED_EVENT, ({ payload }) =>
+            hostReport(payload, (payload as { reloading?: unknown }).reloading === false),
+          ),
+        ]
+      : [];
 
   onMounted(() => void mount());
   onBeforeUnmount(() => {

@@ -39,9 +39,9 @@ function builder(props: Record<string, unknown> = {}) {
 
 const rows = (wrapper: ReturnType<typeof builder>) => wrapper.findAll('[data-testid="builder-row"]');
 
-describe('the builder\'s block list', () => {
+describe("the builder's block list", () => {
   test('a second line names the type where the label differs and marks what loops as the stage plays it', () => {
-    expect(rows(builder()).map((row) => row.find('small').exists() ? row.find('small').text() : '')).toEqual([
+    expect(rows(builder()).map((row) => (row.find('small').exists() ? row.find('small').text() : ''))).toEqual([
       'Музыка · по кругу',
       '',
       'Аудио+Видео · по кругу',
@@ -51,14 +51,19 @@ describe('the builder\'s block list', () => {
 
   test('the first row cannot move up, the last cannot move down; a single block cannot be removed', () => {
     const wrapper = builder();
-    const disabled = (row: number, title: string) => rows(wrapper)[row]!.get(`[title="${title}"]`).attributes('disabled') !== undefined;
-    expect([disabled(0, 'Переместить выше'), disabled(0, 'Переместить ниже'), disabled(3, 'Переместить ниже'), disabled(3, 'Удалить блок')]).toEqual([
-      true,
-      false,
-      true,
-      false,
-    ]);
-    expect(rows(builder({ blocks: [blocks[3]] }))[0]!.get('[title="Удалить блок"]').attributes('disabled')).toBeDefined();
+    const disabled = (row: number, title: string) =>
+      rows(wrapper)[row]!.get(`[title="${title}"]`).attributes('disabled') !== undefined;
+    expect([
+      disabled(0, 'Переместить выше'),
+      disabled(0, 'Переместить ниже'),
+      disabled(3, 'Переместить ниже'),
+      disabled(3, 'Удалить блок'),
+    ]).toEqual([true, false, true, false]);
+    expect(
+      rows(builder({ blocks: [blocks[3]] }))[0]!
+        .get('[title="Удалить блок"]')
+        .attributes('disabled'),
+    ).toBeDefined();
   });
 
   test('the row tools emit their moves without selecting the row', async () => {
@@ -79,7 +84,7 @@ describe('the builder\'s block list', () => {
   });
 });
 
-describe('the builder\'s header, tips and check result', () => {
+describe("the builder's header, tips and check result", () => {
   test.each([
     [{ ok: true, warnings: ['w1'], errors: [] }, 'Всё готово к показу', ['⚠ w1']],
     [{ ok: false, warnings: ['w1'], errors: ['e1', 'e2'] }, 'Нужно поправить', ['⚠ w1', '✖ e1', '✖ e2']],
@@ -115,7 +120,7 @@ describe('the builder\'s header, tips and check result', () => {
   });
 });
 
-describe('the builder\'s settings and preview', () => {
+describe("the builder's settings and preview", () => {
   test.each([
     [-1, false, 'Добавить в программу', '✓ Все изменения сохранены'],
     [0, true, 'Сохранить блок', '● Есть несохранённые изменения'],
@@ -129,7 +134,10 @@ describe('the builder\'s settings and preview', () => {
     [blocks[0], ['Фоновая музыка', 'Музыка · на экране чёрный фон']],
     [{ type: 'music', id: 'x', title: 't', mediaId: 'gone' }, ['gone']],
     [{ type: 'game', id: 'g', title: 't', gameId: '' }, ['Игра не выбрана', 'Игра · зрители подключаются по коду']],
-    [{ type: 'chat', id: 'c', title: 't', chatSessionId: 0, publicCode: '' }, ['Чат зрителей', 'Сессия #— · нужен интернет']],
+    [
+      { type: 'chat', id: 'c', title: 't', chatSessionId: 0, publicCode: '' },
+      ['Чат зрителей', 'Сессия #— · нужен интернет'],
+    ],
     [{ type: 'chat', id: 'c', title: 't', chatSessionId: 12, publicCode: '' }, ['Сессия #12 · нужен интернет']],
     [{ type: 'pause', id: 'p', label: '' }, ['Пауза', 'Экран сцены остаётся спокойным']],
     [{ type: 'video', id: 'v', title: 't', mediaId: '' }, ['Выберите видео в настройках справа', 'Файл не выбран']],
@@ -142,7 +150,10 @@ describe('the builder\'s settings and preview', () => {
   });
 
   test.each<[Block, string]>([
-    [{ type: 'splash', id: 's', title: 'Открытие', color: '#000' }, 'Это заголовок заставки: зрители увидят его на сцене крупно по центру.'],
+    [
+      { type: 'splash', id: 's', title: 'Открытие', color: '#000' },
+      'Это заголовок заставки: зрители увидят его на сцене крупно по центру.',
+    ],
     [blocks[1], 'Видно только вам в программе. На сцене название не показывается.'],
     [blocks[3], 'Видно только вам в программе. На сцене название не показывается.'],
   ])('the help under the title of %j reads %j', (draft, help) => {

@@ -41,7 +41,10 @@ describe('changing the draft type', () => {
     const setValue = field === 'chatSessionId' ? '42' : set;
     expect(changeDraftType(draft({}), type, sources)).toHaveProperty(field, absent);
     expect(changeDraftType(draft({ [field]: null }), type, sources)).toHaveProperty(field, nulled);
-    expect(changeDraftType(draft({ [field]: field === 'loop' ? false : '' }), type, sources)).toHaveProperty(field, empty);
+    expect(changeDraftType(draft({ [field]: field === 'loop' ? false : '' }), type, sources)).toHaveProperty(
+      field,
+      empty,
+    );
     expect(changeDraftType(draft({ [field]: setValue }), type, sources)).toHaveProperty(field, set);
   });
 
@@ -55,19 +58,39 @@ describe('changing the draft type', () => {
   });
 
   test('a titled splash turned pause is labelled "Пауза"; a labelled pause turned splash keeps it as title', () => {
-    expect(changeDraftType(draft({ title: 'Открытие' }), 'pause', sources)).toEqual({ type: 'pause', id: 'blk-7', label: 'Пауза' });
+    expect(changeDraftType(draft({ title: 'Открытие' }), 'pause', sources)).toEqual({
+      type: 'pause',
+      id: 'blk-7',
+      label: 'Пауза',
+    });
     const pause = { type: 'pause', id: 'p', label: 'Перерыв' } as Block;
-    expect(changeDraftType(pause, 'splash', sources)).toEqual({ type: 'splash', id: 'p', title: 'Перерыв', color: '#1e3a8a' });
+    expect(changeDraftType(pause, 'splash', sources)).toEqual({
+      type: 'splash',
+      id: 'p',
+      title: 'Перерыв',
+      color: '#1e3a8a',
+    });
   });
 
   test('fields the new type does not list are dropped, a game keeps no version', () => {
-    const game = { type: 'game', id: 'g', title: 'Квиз', gameId: 'q', packageVersion: '1.0.0', config: { a: 1 } } as Block;
+    const game = {
+      type: 'game',
+      id: 'g',
+      title: 'Квиз',
+      gameId: 'q',
+      packageVersion: '1.0.0',
+      config: { a: 1 },
+    } as Block;
     expect(changeDraftType(game, 'game', sources)).toEqual({ type: 'game', id: 'g', title: 'Квиз', gameId: 'q' });
     expect(changeDraftType(draft({ imageId: 'img', title: 'Т' }), 'video', sources)).not.toHaveProperty('imageId');
   });
 
   test('a visualizer keeps colours and background it has, and randomizes only when exactly true', () => {
-    const block = changeDraftType(draft({ colors: ['#1', '#2', '#3'], background: '#000', randomize: 'yes' }), 'visualizer', sources);
+    const block = changeDraftType(
+      draft({ colors: ['#1', '#2', '#3'], background: '#000', randomize: 'yes' }),
+      'visualizer',
+      sources,
+    );
     expect(block).toMatchObject({ colors: ['#1', '#2', '#3'], background: '#000', randomize: false });
     expect(changeDraftType(draft({}), 'visualizer', sources)).not.toHaveProperty('colors');
     expect(changeDraftType(draft({ randomize: true }), 'visualizer', sources)).toHaveProperty('randomize', true);
@@ -105,8 +128,10 @@ describe('visualizer colours and hint', () => {
     expect(visualizerDraftColors({ id: 'v', ...block } as Block)).toEqual(colors);
   });
 
-  test('the hint is the preset\'s, bars when unset, empty for other drafts', () => {
-    expect(visualizerPresetHint({ type: 'visualizer', id: 'v', title: '', preset: 'orb' })).toBe('Пульсирующий светящийся шар');
+  test("the hint is the preset's, bars when unset, empty for other drafts", () => {
+    expect(visualizerPresetHint({ type: 'visualizer', id: 'v', title: '', preset: 'orb' })).toBe(
+      'Пульсирующий светящийся шар',
+    );
     expect(visualizerPresetHint({ type: 'visualizer', id: 'v', title: '' })).toBe('Классические столбики спектра');
     expect(visualizerPresetHint({ type: 'pause', id: 'p', label: '' })).toBe('');
   });

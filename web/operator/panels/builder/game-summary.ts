@@ -1,7 +1,9 @@
 import { countText, NOUNS } from '../../../core/plural';
 
 function record(value: unknown): Record<string, unknown> | null {
-  return typeof value === 'object' && value !== null && !Array.isArray(value) ? (value as Record<string, unknown>) : null;
+  return typeof value === 'object' && value !== null && !Array.isArray(value)
+    ? (value as Record<string, unknown>)
+    : null;
 }
 
 /** One line on what a game block's stored settings hold, beside the editor button. */

@@ -42,12 +42,17 @@ describe('a program read from a file', () => {
   });
 
   test('a file of demo game blocks only loads with no blocks', () => {
-    expect(programFromFile({ id: 's', title: 't', blocks: [{ type: 'game', gameId: DEMO_GAME_ID }] }, now).blocks).toEqual([]);
+    expect(
+      programFromFile({ id: 's', title: 't', blocks: [{ type: 'game', gameId: DEMO_GAME_ID }] }, now).blocks,
+    ).toEqual([]);
   });
 
-  test('a missing title and id become the new program\'s title and a fresh id', () => {
+  test("a missing title and id become the new program's title and a fresh id", () => {
     expect(programFromFile({ blocks: [] }, now)).toMatchObject({ id: 'show-1700000000000', title: 'Моя программа' });
-    expect(programFromFile({ id: 5, title: 7, blocks: [] }, now)).toMatchObject({ id: 'show-1700000000000', title: 'Моя программа' });
+    expect(programFromFile({ id: 5, title: 7, blocks: [] }, now)).toMatchObject({
+      id: 'show-1700000000000',
+      title: 'Моя программа',
+    });
   });
 
   test.each([
@@ -63,7 +68,7 @@ describe('a program read from a file', () => {
     expect(() => programFromFile(value, now)).toThrow(BAD_PROGRAM_FILE);
   });
 
-  test('the blocks are copies: the file\'s value is not changed', () => {
+  test("the blocks are copies: the file's value is not changed", () => {
     const file = { blocks: [{ type: 'pause', label: 'a' }] };
     programFromFile(file, now);
     expect(file.blocks[0]).not.toHaveProperty('id');

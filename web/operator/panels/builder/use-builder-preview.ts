@@ -49,7 +49,10 @@ export function useBuilderPreview(props: BuilderPreviewProps) {
       case 'av':
         return `${titleOf(draft.audioId)} · видеофон`;
       case 'game':
-        return props.availableGames.find((game) => game.gameId === draft.gameId)?.title ?? (draft.gameId || 'Игра не выбрана');
+        return (
+          props.availableGames.find((game) => game.gameId === draft.gameId)?.title ??
+          (draft.gameId || 'Игра не выбрана')
+        );
       case 'chat':
         return `Сессия #${draft.chatSessionId || '—'} · нужен интернет`;
       case 'pause':

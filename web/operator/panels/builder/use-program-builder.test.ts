@@ -19,7 +19,7 @@ afterEach(() => {
   openQuestion()?.answer(false);
 });
 
-describe('the builder\'s events', () => {
+describe("the builder's events", () => {
   test('a save that fails on "Готово" is told in the status bar and log, and the builder stays open', async () => {
     const { builder, program, on, env, logged } = await wired();
     builder.selectBuilderBlock(0);

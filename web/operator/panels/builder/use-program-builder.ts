@@ -66,7 +66,8 @@ export function useProgramBuilder() {
     showOnStage: guarded(builder.showDraftOnStage),
     dismissTips: builder.dismissBuilderTips,
     shuffle: builder.shuffleVisualizerDraft,
-    setColor: (index: number, event: Event) => builder.setVisualizerColor(index, (event.target as HTMLInputElement).value),
+    setColor: (index: number, event: Event) =>
+      builder.setVisualizerColor(index, (event.target as HTMLInputElement).value),
     renameProgram: guarded(file.renameProgram),
     saveProgram: file.saveProgram,
     loadProgram: file.loadProgram,

@@ -23,13 +23,21 @@ export function useOpenChatOnStage() {
   async function placeBlock({ chatSessionId, publicCode }: OpenOnStage): Promise<number> {
     const index = indexOf(chatSessionId);
     if (index < 0) {
-      const block: ChatBlock = { type: 'chat', id: `blk-${env.now()}`, title: `Чат #${chatSessionId}`, chatSessionId, publicCode };
+      const block: ChatBlock = {
+        type: 'chat',
+        id: `blk-${env.now()}`,
+        title: `Чат #${chatSessionId}`,
+        chatSessionId,
+        publicCode,
+      };
       await program.changeProgram((copy) => void copy.blocks.push(block));
       log('Блок «Чат» добавлен в программу');
       return indexOf(chatSessionId);
     }
     if ((program.show!.blocks[index] as ChatBlock).publicCode !== publicCode) {
-      await program.changeProgram((copy) => void (copy.blocks[index] = { ...(copy.blocks[index] as ChatBlock), publicCode }));
+      await program.changeProgram(
+        (copy) => void (copy.blocks[index] = { ...(copy.blocks[index] as ChatBlock), publicCode }),
+      );
     }
     return index;
   }

@@ -9,7 +9,12 @@ export function useChatPlace() {
   const env = useEnvStore().get();
   provide(
     CHAT_PANEL_DEPS_KEY,
-    pageChatDeps({ baseUrl: env.onlineServiceBase, serviceClient: env.serviceClient, askConfirm: injectAskConfirm(), storage: env.storage }),
+    pageChatDeps({
+      baseUrl: env.onlineServiceBase,
+      serviceClient: env.serviceClient,
+      askConfirm: injectAskConfirm(),
+      storage: env.storage,
+    }),
   );
   const open = useOpenChatOnStage();
   return { openChatOnStage: (event: Parameters<typeof open>[0]) => void open(event) };

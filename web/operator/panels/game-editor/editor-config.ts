@@ -5,7 +5,8 @@ export type EditorConfig = Record<string, unknown>;
 
 /** Why a configuration from "editorSave" is refused, or null when it is taken. */
 export function refuseEditorConfig(config: unknown): string | null {
-  if (typeof config !== 'object' || config === null || Array.isArray(config)) return 'Редактор вернул настройку неверного формата.';
+  if (typeof config !== 'object' || config === null || Array.isArray(config))
+    return 'Редактор вернул настройку неверного формата.';
   let text: string | undefined;
   try {
     text = JSON.stringify(config);

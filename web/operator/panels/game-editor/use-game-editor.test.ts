@@ -29,7 +29,8 @@ function setUp(manifest: unknown = MANIFEST, answer = true, fileUrl = onTestServ
       fileUrl: async (gameId, path) => fileUrl(gameId, path),
     }),
   )!;
-  const send = (data: unknown, source: unknown = editorWindow) => window.dispatchEvent(new MessageEvent('message', { data, source: source as Window }));
+  const send = (data: unknown, source: unknown = editorWindow) =>
+    window.dispatchEvent(new MessageEvent('message', { data, source: source as Window }));
   const inits = () => editorWindow.postMessage.mock.calls.filter(([message]) => message.type === 'editorInit');
   return { editor, open, saved, closed, askConfirm, send, inits, otherWindow, scope };
 }
@@ -51,7 +52,10 @@ describe('the editor handshake', () => {
     send({ type: 'editorReady' });
     send({ type: 'editorReady' });
     expect(inits()).toHaveLength(2);
-    expect(inits()[0]).toEqual([{ type: 'editorInit', payload: { gameId: 'quiz', config: { title: 'Старое' }, locale: 'ru' } }, '*']);
+    expect(inits()[0]).toEqual([
+      { type: 'editorInit', payload: { gameId: 'quiz', config: { title: 'Старое' }, locale: 'ru' } },
+      '*',
+    ]);
   });
 
   test('a silent editor gets one init 1.5 s after its frame loaded', async () => {
@@ -120,7 +124,11 @@ describe('saving and closing', () => {
   });
 
   test.each<[string, unknown, string]>([
-    ['a manifest without an editor', { id: 'quiz' }, 'В этой версии игры нет редактора. Обновите игру в разделе «Игры».'],
+    [
+      'a manifest without an editor',
+      { id: 'quiz' },
+      'В этой версии игры нет редактора. Обновите игру в разделе «Игры».',
+    ],
     ['no manifest', null, 'Не удалось прочитать настройки игры. Проверьте, что игра установлена.'],
   ])('%s is an error state', async (_, manifest, text) => {
     const { editor } = await opened(setUp(manifest));

@@ -43,7 +43,13 @@ export function useGameEditor(options: GameEditorOptions) {
   function postInit(): void {
     const target = options.frame.value?.contentWindow;
     if (!target) return;
-    target.postMessage({ type: 'editorInit', payload: { gameId: options.gameId.value, config: options.config.value ?? {}, locale: 'ru' } }, '*');
+    target.postMessage(
+      {
+        type: 'editorInit',
+        payload: { gameId: options.gameId.value, config: options.config.value ?? {}, locale: 'ru' },
+      },
+      '*',
+    );
     initSent.value = true;
   }
 
@@ -56,7 +62,10 @@ export function useGameEditor(options: GameEditorOptions) {
   );
 
   function onSave(payload: unknown): void {
-    const fields = (typeof payload === 'object' && payload !== null ? payload : {}) as { config?: unknown; summary?: unknown };
+    const fields = (typeof payload === 'object' && payload !== null ? payload : {}) as {
+      config?: unknown;
+      summary?: unknown;
+    };
     const refused = refuseEditorConfig(fields.config);
     if (refused) {
       refusal.value = refused;

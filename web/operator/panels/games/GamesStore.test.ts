@@ -60,36 +60,63 @@ describe('the games panel', () => {
   test('no installed games offer the way to the store', async () => {
     const wrapper = store({ tab: 'mine' });
     expect(wrapper.text()).toContain('Игр пока нет');
-    await wrapper.findAll('button').find((b) => b.text() === 'Перейти в магазин')!.trigger('click');
+    await wrapper
+      .findAll('button')
+      .find((b) => b.text() === 'Перейти в магазин')!
+      .trigger('click');
     expect(wrapper.emitted('update:tab')).toEqual([['store']]);
   });
 
   test('a game without a package cannot be installed and says the package is being prepared', () => {
     const wrapper = store({ selectedStoreGame: { ...quiz, version: null } });
     expect(wrapper.text()).toContain('Бесплатно · пакет готовится');
-    expect(wrapper.findAll('button').find((b) => b.text() === 'Установить')!.attributes('disabled')).toBeDefined();
+    expect(
+      wrapper
+        .findAll('button')
+        .find((b) => b.text() === 'Установить')!
+        .attributes('disabled'),
+    ).toBeDefined();
   });
 
   test('the detail links the site with the slug encoded, in a new context without opener, and its gallery', () => {
     const wrapper = store({ selectedStoreGame: quiz });
     const site = wrapper.findAll('a').find((a) => a.text() === 'На сайте')!;
-    expect(site.attributes()).toMatchObject({ href: 'https://service.tarvelo.example/games/team%20quiz', target: '_blank', rel: 'noopener noreferrer' });
+    expect(site.attributes()).toMatchObject({
+      href: 'https://service.tarvelo.example/games/team%20quiz',
+      target: '_blank',
+      rel: 'noopener noreferrer',
+    });
     const shot = wrapper.get('a[title="Скриншот 1"] img');
     expect(shot.attributes()).toMatchObject({ alt: 'Командный квиз — скриншот 1', loading: 'lazy' });
   });
 
   test('while this game installs, the detail shows its progress and the label', () => {
-    const wrapper = store({ selectedStoreGame: quiz, installingGameId: quiz.id, installProgress: 42, installLabel: 'Скачивание 42%' });
+    const wrapper = store({
+      selectedStoreGame: quiz,
+      installingGameId: quiz.id,
+      installProgress: 42,
+      installLabel: 'Скачивание 42%',
+    });
     expect(wrapper.get('[data-testid="install-label"]').text()).toBe('Скачивание 42%');
     expect(wrapper.get('.detail__actions .bar > div').attributes('style')).toContain('width: 42%');
   });
 
   test('a download that can still be stopped offers "Отменить", and an installation does not', async () => {
-    const downloading = store({ selectedStoreGame: quiz, installingGameId: quiz.id, installLabel: 'Скачивание 42%', installCancellable: true });
+    const downloading = store({
+      selectedStoreGame: quiz,
+      installingGameId: quiz.id,
+      installLabel: 'Скачивание 42%',
+      installCancellable: true,
+    });
     await downloading.get('.detail__actions button').trigger('click');
     expect(downloading.get('.detail__actions button').text()).toBe('Отменить');
     expect(downloading.emitted('cancel-install')).toHaveLength(1);
-    const installing = store({ selectedStoreGame: quiz, installingGameId: quiz.id, installLabel: 'Установка…', installCancellable: false });
+    const installing = store({
+      selectedStoreGame: quiz,
+      installingGameId: quiz.id,
+      installLabel: 'Установка…',
+      installCancellable: false,
+    });
     expect(installing.find('.detail__actions button').exists()).toBe(false);
   });
 });

@@ -55,13 +55,29 @@ describe('useGames', () => {
   test('a card takes what the catalog knows when the host names nothing', async () => {
     const { program, games } = setUp();
     const store = useStoreAccountStore();
-    store.catalogGames = [{ id: QUIZ, name: 'Командный квиз', slug: 'quiz', category: { slug: 'q', name: 'Викторины' }, price: { free: true, amount: 0, currency: '' }, version: null }];
+    store.catalogGames = [
+      {
+        id: QUIZ,
+        name: 'Командный квиз',
+        slug: 'quiz',
+        category: { slug: 'q', name: 'Викторины' },
+        price: { free: true, amount: 0, currency: '' },
+        version: null,
+      },
+    ];
     program.installedGames = [
       { gameId: QUIZ, title: '', packageVersion: '1.0.0' },
       { gameId: 'other', title: '', packageVersion: '2.0.0' },
     ];
     expect(games.myGames.value).toEqual([
-      { gameId: QUIZ, title: 'Командный квиз', packageVersion: '1.0.0', coverUrl: '', category: 'Викторины', slug: 'quiz' },
+      {
+        gameId: QUIZ,
+        title: 'Командный квиз',
+        packageVersion: '1.0.0',
+        coverUrl: '',
+        category: 'Викторины',
+        slug: 'quiz',
+      },
       { gameId: 'other', title: 'other', packageVersion: '2.0.0', coverUrl: '', category: 'Игра', slug: '' },
     ]);
   });
@@ -69,10 +85,28 @@ describe('useGames', () => {
 
 describe('installFromFile', () => {
   test.each<[string, FakeConsoleOptions, unknown, string, string]>([
-    ['outside the desktop host', { isDesktop: false }, null, 'Установка .tvpk доступна только в desktop-приложении', 'Установка .tvpk доступна только в desktop-приложении'],
+    [
+      'outside the desktop host',
+      { isDesktop: false },
+      null,
+      'Установка .tvpk доступна только в desktop-приложении',
+      'Установка .tvpk доступна только в desktop-приложении',
+    ],
     ['a cancelled dialog', { isDesktop: true }, null, '', 'Установка отменена'],
-    ['a refused package', { isDesktop: true }, 'Подпись пакета не совпадает', 'Подпись пакета не совпадает', 'Ошибка установки: Подпись пакета не совпадает'],
-    ['an installed package', { isDesktop: true }, { game_id: QUIZ, package_version: '1.2.0', package_path: '/p' }, '', `Установлена игра: ${QUIZ} v1.2.0`],
+    [
+      'a refused package',
+      { isDesktop: true },
+      'Подпись пакета не совпадает',
+      'Подпись пакета не совпадает',
+      'Ошибка установки: Подпись пакета не совпадает',
+    ],
+    [
+      'an installed package',
+      { isDesktop: true },
+      { game_id: QUIZ, package_version: '1.2.0', package_path: '/p' },
+      '',
+      `Установлена игра: ${QUIZ} v1.2.0`,
+    ],
   ])('%s', async (_, options, picked, lastError, line) => {
     const { host, program, toasts, log } = setUp(options);
     host.picked = picked as never;

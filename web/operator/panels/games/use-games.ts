@@ -45,7 +45,13 @@ export function useGames() {
 
   async function openNewProgram(): Promise<void> {
     const now = env.now();
-    const fresh: Show = { id: `show-${now}`, title: NEW_PROGRAM_TITLE, version: 1, defaults: { transitionDurationMs: 500 }, blocks: [] };
+    const fresh: Show = {
+      id: `show-${now}`,
+      title: NEW_PROGRAM_TITLE,
+      version: 1,
+      defaults: { transitionDurationMs: 500 },
+      blocks: [],
+    };
     program.show = fresh;
     program.programTitle = fresh.title;
     env.runtime.loadShowData(fresh);

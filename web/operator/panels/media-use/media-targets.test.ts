@@ -14,15 +14,36 @@ const program = [
 
 describe('where a medium can go', () => {
   test.each([
-    ['image', [[0, 'imageId'], [6, 'imageId']]],
-    ['video', [[1, 'mediaId'], [2, 'videoId']]],
-    ['audio', [[2, 'audioId'], [3, 'mediaId']]],
+    [
+      'image',
+      [
+        [0, 'imageId'],
+        [6, 'imageId'],
+      ],
+    ],
+    [
+      'video',
+      [
+        [1, 'mediaId'],
+        [2, 'videoId'],
+      ],
+    ],
+    [
+      'audio',
+      [
+        [2, 'audioId'],
+        [3, 'mediaId'],
+      ],
+    ],
   ] as const)('%s', (kind, expected) => {
     expect(mediaTargets(program, kind).map(({ index, field }) => [index, field])).toEqual(expected);
   });
 
   test('a block whose type names a property of every object is no target', () => {
-    const odd = [{ type: 'constructor', id: 'c' }, { type: '__proto__', id: 'p' }] as unknown as Block[];
+    const odd = [
+      { type: 'constructor', id: 'c' },
+      { type: '__proto__', id: 'p' },
+    ] as unknown as Block[];
     expect(mediaTargets(odd, 'image')).toEqual([]);
   });
 

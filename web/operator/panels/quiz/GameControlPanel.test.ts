@@ -9,7 +9,15 @@ import { sendGameCommand, useEditorButton } from './use-game-control';
 
 function panel(props: Partial<{ stepIsGame: boolean; hasControls: boolean; gameId: string }> = {}) {
   return mount(GameControlPanel, {
-    props: { open: true, pos: { x: 160, y: 90 }, stepIsGame: true, title: 'Квиз', gameId: '', hasControls: true, ...props },
+    props: {
+      open: true,
+      pos: { x: 160, y: 90 },
+      stepIsGame: true,
+      title: 'Квиз',
+      gameId: '',
+      hasControls: true,
+      ...props,
+    },
   });
 }
 
@@ -34,11 +42,16 @@ describe('the quiz buttons', () => {
     const { bridge } = fakeConsole();
     const wrapper = panel();
     const scope = row ? wrapper.findAll('.game-control__row').find((r) => r.text().startsWith(row))! : wrapper;
-    await scope.findAll('button').find((button) => button.text() === label)!.trigger('click');
+    await scope
+      .findAll('button')
+      .find((button) => button.text() === label)!
+      .trigger('click');
     const [emitted] = wrapper.emitted('command')!;
     expect(emitted).toEqual(payload === undefined ? [name] : [name, payload]);
     sendGameCommand(...(emitted as [string, unknown?]));
-    expect(bridge.sent).toEqual([payload === undefined ? { command: `game:${name}` } : { command: `game:${name}`, payload }]);
+    expect(bridge.sent).toEqual([
+      payload === undefined ? { command: `game:${name}` } : { command: `game:${name}`, payload },
+    ]);
   });
 
   test('sending logs the command name', () => {
@@ -51,7 +64,11 @@ describe('the quiz buttons', () => {
 describe('what the panel shows', () => {
   test.each<[string, { stepIsGame: boolean; hasControls: boolean }, string]>([
     ['another game', { stepIsGame: true, hasControls: false }, 'У этой игры нет операторского управления.'],
-    ['no game block', { stepIsGame: false, hasControls: false }, 'Управление игрой доступно, когда в показе активен игровой блок.'],
+    [
+      'no game block',
+      { stepIsGame: false, hasControls: false },
+      'Управление игрой доступно, когда в показе активен игровой блок.',
+    ],
   ])('%s has no buttons and says so', (_, props, text) => {
     fakeConsole();
     const wrapper = panel(props);

@@ -29,7 +29,10 @@ export function useCurrentGame() {
  * Whether the game's editor button shows: hidden at every change of game, shown once the
  * manifest names a valid editor and the game is still the same.
  */
-export function useEditorButton(gameId: Ref<string>, fetchManifest: (gameId: string) => Promise<unknown> = pageManifest) {
+export function useEditorButton(
+  gameId: Ref<string>,
+  fetchManifest: (gameId: string) => Promise<unknown> = pageManifest,
+) {
   const hasEditor = ref(false);
   watch(
     gameId,

@@ -20,7 +20,8 @@ function popup() {
     attachTo: document.body,
   });
   const find = (id: string) => document.querySelector<HTMLElement>(`[data-testid="${id}"]`);
-  const choices = () => [...document.querySelectorAll('[data-testid="splash-media"] option')].map((option) => option.textContent);
+  const choices = () =>
+    [...document.querySelectorAll('[data-testid="splash-media"] option')].map((option) => option.textContent);
   return { open, cfg, wrapper, find, choices };
 }
 

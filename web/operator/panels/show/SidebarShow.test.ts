@@ -50,7 +50,9 @@ afterEach(() => {
 describe('the show sidebar', () => {
   test('marks exactly the blocks the stage repeats', async () => {
     const { wrapper } = await sidebar();
-    const marked = wrapper.findAll('.sidebar-show__block').map((row) => row.find('[title="Автоповтор включён"]').exists());
+    const marked = wrapper
+      .findAll('.sidebar-show__block')
+      .map((row) => row.find('[title="Автоповтор включён"]').exists());
     expect(marked).toEqual([true, false, false, true]);
   });
 
@@ -75,17 +77,23 @@ describe('the show sidebar', () => {
     expect(sound.classes().includes('muted')).toBe(shown !== 'on');
   });
 
-  test('the sound button toggles the program channel\'s own mute and nothing else', async () => {
+  test("the sound button toggles the program channel's own mute and nothing else", async () => {
     const { button, mixer } = await sidebar();
     mixer.toggleMasterMute();
     mixer.toggleChannelSolo('browser');
-    const before = JSON.stringify({ master: mixer.mixMaster, music: mixer.mixChannels.music, browser: mixer.mixChannels.browser });
+    const before = JSON.stringify({
+      master: mixer.mixMaster,
+      music: mixer.mixChannels.music,
+      browser: mixer.mixChannels.browser,
+    });
     await button('toggle-sound').trigger('click');
     expect(mixer.mixChannels.program.muted).toBe(true);
     expect(button('toggle-sound').attributes('title')).toBe(SOUND_TITLES.muted);
     await button('toggle-sound').trigger('click');
     expect(mixer.mixChannels.program).toEqual({ volume: 1, muted: false, solo: false });
-    expect(JSON.stringify({ master: mixer.mixMaster, music: mixer.mixChannels.music, browser: mixer.mixChannels.browser })).toBe(before);
+    expect(
+      JSON.stringify({ master: mixer.mixMaster, music: mixer.mixChannels.music, browser: mixer.mixChannels.browser }),
+    ).toBe(before);
     // Once the master is back, the program sounds again.
     mixer.toggleMasterMute();
     mixer.toggleChannelSolo('browser');

@@ -41,7 +41,9 @@ afterEach(() => {
 describe('the stage preview', () => {
   test('with nothing chosen asks for a block', async () => {
     const { wrapper } = await preview();
-    expect(wrapper.get('[data-testid="preview-idle"]').text()).toBe('Сцена не запущенаВыберите блок в программе или нажмите «Запуск».');
+    expect(wrapper.get('[data-testid="preview-idle"]').text()).toBe(
+      'Сцена не запущенаВыберите блок в программе или нажмите «Запуск».',
+    );
   });
 
   test.each([
@@ -114,7 +116,14 @@ describe('the stage preview', () => {
       return element;
     }) as typeof document.createElement);
     vi.spyOn(HTMLCanvasElement.prototype, 'getContext').mockImplementation(
-      () => new Proxy({}, { get: (_, name: string) => (name.startsWith('create') ? () => ({ addColorStop() {} }) : () => undefined), set: () => true }) as never,
+      () =>
+        new Proxy(
+          {},
+          {
+            get: (_, name: string) => (name.startsWith('create') ? () => ({ addColorStop() {} }) : () => undefined),
+            set: () => true,
+          },
+        ) as never,
     );
     vi.spyOn(HTMLElement.prototype, 'clientWidth', 'get').mockReturnValue(640);
     vi.spyOn(HTMLElement.prototype, 'clientHeight', 'get').mockReturnValue(360);
@@ -152,7 +161,9 @@ describe('the stage preview', () => {
     expect(layer).toContain('Техническая пауза');
     expect(wrapper.find('[data-testid="preview-emergency"] hr').exists()).toBe(false);
     expect(layer).toContain(musicLine);
-    expect(wrapper.get('[data-testid="preview-no-block"]').text()).toBe('Активного блока нет. Выберите блок в программе — иначе экран останется закрытым.');
+    expect(wrapper.get('[data-testid="preview-no-block"]').text()).toBe(
+      'Активного блока нет. Выберите блок в программе — иначе экран останется закрытым.',
+    );
     expect(text()).not.toContain('Сцена погашена');
   });
 

@@ -1,7 +1,9 @@
 import { describe, expect, test, vi } from 'vitest';
 import { createPreviewAddresses } from './preview-addresses';
 
-function addresses(options: { desktopHost?: boolean; stored?: Record<string, string>; local?: Record<string, string> } = {}) {
+function addresses(
+  options: { desktopHost?: boolean; stored?: Record<string, string>; local?: Record<string, string> } = {},
+) {
   const pins: string[] = [];
   const released: string[] = [];
   let serial = 0;
@@ -29,11 +31,29 @@ describe('the preview address of a path', () => {
   test.each([
     ['a stored item, web page', 'media://clip', false, 'media://clip', 'blob:preview/clip/1'],
     ['a stored item the store does not hold', 'media://gone', false, 'media://gone', 'media://gone'],
-    ['an absolute path, web page', '/data/media/a.mp4', false, '/data/media/a.mp4', 'http://127.0.0.1:4000/s/data/media/a.mp4'],
-    ['an absolute path, desktop', '/data/media/a.mp4', true, '/data/media/a.mp4', 'http://127.0.0.1:4000/s/data/media/a.mp4'],
+    [
+      'an absolute path, web page',
+      '/data/media/a.mp4',
+      false,
+      '/data/media/a.mp4',
+      'http://127.0.0.1:4000/s/data/media/a.mp4',
+    ],
+    [
+      'an absolute path, desktop',
+      '/data/media/a.mp4',
+      true,
+      '/data/media/a.mp4',
+      'http://127.0.0.1:4000/s/data/media/a.mp4',
+    ],
     ['a demo file, web page', 'vid-intro.mp4', false, '/media/vid-intro.mp4', '/media/vid-intro.mp4'],
     ['a demo file, desktop', 'vid-intro.mp4', true, 'vid-intro.mp4', 'http://127.0.0.1:4000/builtin/vid-intro.mp4'],
-    ['a loopback address is already one', 'http://127.0.0.1:4000/s/x.mp4', true, 'http://127.0.0.1:4000/s/x.mp4', 'http://127.0.0.1:4000/s/x.mp4'],
+    [
+      'a loopback address is already one',
+      'http://127.0.0.1:4000/s/x.mp4',
+      true,
+      'http://127.0.0.1:4000/s/x.mp4',
+      'http://127.0.0.1:4000/s/x.mp4',
+    ],
     ['a path the host cannot resolve', '/elsewhere/b.mp4', true, '/elsewhere/b.mp4', '/elsewhere/b.mp4'],
   ])('%s', async (_name, path, desktopHost, first, settled) => {
     const { engine } = addresses({

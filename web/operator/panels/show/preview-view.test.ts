@@ -31,12 +31,30 @@ describe('what the preview draws', () => {
   });
 
   test.each([
-    [{ type: 'music', mediaId: 'm' }, { audio: true, video: false }],
-    [{ type: 'music', mediaId: 'm', loop: false }, { audio: false, video: false }],
-    [{ type: 'video', mediaId: 'v' }, { audio: false, video: false }],
-    [{ type: 'video', mediaId: 'v', loop: true }, { audio: false, video: true }],
-    [{ type: 'av', audioId: 'a', videoId: 'v' }, { audio: true, video: false }],
-    [{ type: 'av', audioId: 'a', videoId: 'v', loop: true }, { audio: true, video: true }],
+    [
+      { type: 'music', mediaId: 'm' },
+      { audio: true, video: false },
+    ],
+    [
+      { type: 'music', mediaId: 'm', loop: false },
+      { audio: false, video: false },
+    ],
+    [
+      { type: 'video', mediaId: 'v' },
+      { audio: false, video: false },
+    ],
+    [
+      { type: 'video', mediaId: 'v', loop: true },
+      { audio: false, video: true },
+    ],
+    [
+      { type: 'av', audioId: 'a', videoId: 'v' },
+      { audio: true, video: false },
+    ],
+    [
+      { type: 'av', audioId: 'a', videoId: 'v', loop: true },
+      { audio: true, video: true },
+    ],
   ])('%j loops %j', (step, loops) => {
     expect(previewLoopsOf(step as Block)).toEqual(loops);
   });

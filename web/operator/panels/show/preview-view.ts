@@ -5,7 +5,10 @@ import { layerMediaOf } from '../../../stage/block-media';
 export type PreviewCover = 'emergency' | 'black' | null;
 
 /** The layers over the previewed block: the stage's error, and above it the emergency or black screen. */
-export function previewLayersOf(state: { phase: ShowPhase; overlay: ShowOverlay }): { fallback: boolean; cover: PreviewCover } {
+export function previewLayersOf(state: { phase: ShowPhase; overlay: ShowOverlay }): {
+  fallback: boolean;
+  cover: PreviewCover;
+} {
   const cover = state.overlay === 'emergency' ? 'emergency' : state.overlay === 'black' ? 'black' : null;
   return { fallback: state.phase === 'fallback', cover };
 }
@@ -20,7 +23,12 @@ export function stepViewOf(step: Block | null): StepView {
 }
 
 /** The corner tag of a block previewed beside the one on the stage; empty while the preview shows the current block. */
-export function previewTagOf(state: { previewIndex: number; currentIndex: number; hasStep: boolean; muted: boolean }): string {
+export function previewTagOf(state: {
+  previewIndex: number;
+  currentIndex: number;
+  hasStep: boolean;
+  muted: boolean;
+}): string {
   if (!state.hasStep || state.previewIndex < 0 || state.previewIndex === state.currentIndex) return '';
   return state.muted ? 'Предпросмотр · звук выключен' : 'Предпросмотр · звук включён';
 }

@@ -8,8 +8,16 @@ const splash = (extra: object) => ({ type: 'splash', id: 's', title: 'Приве
 
 describe('the splash background', () => {
   test.each([
-    ['a known picture', splash({ imageId: 'img1' }), 'linear-gradient(rgba(0, 0, 0, 0.45), rgba(0, 0, 0, 0.45)), url("blob:media://img1") center / cover no-repeat'],
-    ['a file name with quotes stays one address', splash({ imageId: 'odd' }), 'linear-gradient(rgba(0, 0, 0, 0.45), rgba(0, 0, 0, 0.45)), url("blob:/p/a \\"b\\".png") center / cover no-repeat'],
+    [
+      'a known picture',
+      splash({ imageId: 'img1' }),
+      'linear-gradient(rgba(0, 0, 0, 0.45), rgba(0, 0, 0, 0.45)), url("blob:media://img1") center / cover no-repeat',
+    ],
+    [
+      'a file name with quotes stays one address',
+      splash({ imageId: 'odd' }),
+      'linear-gradient(rgba(0, 0, 0, 0.45), rgba(0, 0, 0, 0.45)), url("blob:/p/a \\"b\\".png") center / cover no-repeat',
+    ],
     ['a picture missing from the media list', splash({ imageId: 'gone' }), '#ff0000'],
     ['no picture', splash({}), '#ff0000'],
     ['no colour either', splash({ color: '' }), '#1e3a8a'],

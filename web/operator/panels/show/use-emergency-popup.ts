@@ -9,7 +9,10 @@ export const SPLASH_KINDS: readonly { value: EmergencySplashConfig['kind']; labe
 ];
 
 /** The settings dialog's choices: the library's pictures or videos for the chosen background. */
-export function useEmergencyPopup(options: { cfg: () => EmergencySplashConfig; mediaItems: () => readonly MediaEntry[] }) {
+export function useEmergencyPopup(options: {
+  cfg: () => EmergencySplashConfig;
+  mediaItems: () => readonly MediaEntry[];
+}) {
   const choices = computed(() => {
     const kind = options.cfg().kind;
     return kind === '' ? [] : options.mediaItems().filter((item) => item.kind === kind);

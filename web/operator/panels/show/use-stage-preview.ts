@@ -30,7 +30,9 @@ export function useStagePreview() {
   const layout = useLayoutStore();
   const logStore = useLogStore();
 
-  const players = (['video', 'audio', 'avAudio', 'avVideo'] as const).map((name) => useTemplateRef<HTMLMediaElement>(name));
+  const players = (['video', 'audio', 'avAudio', 'avVideo'] as const).map((name) =>
+    useTemplateRef<HTMLMediaElement>(name),
+  );
   const stopPlayers = () => players.forEach((player) => rewind(player.value));
 
   const step = computed(() => media.previewStepData);
@@ -39,12 +41,20 @@ export function useStagePreview() {
   const muted = computed(() => media.previewMuted);
   const notCurrent = computed(() => program.previewIndex >= 0 && program.previewIndex !== program.currentIndex);
   const tag = computed(() =>
-    previewTagOf({ previewIndex: program.previewIndex, currentIndex: program.currentIndex, hasStep: !!step.value, muted: muted.value }),
+    previewTagOf({
+      previewIndex: program.previewIndex,
+      currentIndex: program.currentIndex,
+      hasStep: !!step.value,
+      muted: muted.value,
+    }),
   );
   const loops = computed(() => previewLoopsOf(step.value));
-  const label = computed(() => (step.value ? ShowRuntime.blockLabel(step.value) ?? '' : ''));
-  const splashStyle = computed(() => (step.value ? splashBackgroundStyle(step.value, media.mediaPathById, media.mediaUrl) : {}));
-  const field = <K extends string>(key: K) => computed(() => (step.value as (Block & Partial<Record<K, unknown>>) | null)?.[key]);
+  const label = computed(() => (step.value ? (ShowRuntime.blockLabel(step.value) ?? '') : ''));
+  const splashStyle = computed(() =>
+    step.value ? splashBackgroundStyle(step.value, media.mediaPathById, media.mediaUrl) : {},
+  );
+  const field = <K extends string>(key: K) =>
+    computed(() => (step.value as (Block & Partial<Record<K, unknown>>) | null)?.[key]);
   const emergencyTitle = computed(() => emergency.emergencyCfg.title.trim());
   const emergencySubtitle = computed(() => emergency.emergencyCfg.subtitle.trim());
 

@@ -9,7 +9,10 @@ import { fakeConsole } from '../../testing/fake-console';
 
 // The changelog is not reachable here; the offer keeps its own notes.
 beforeEach(() => {
-  vi.stubGlobal('fetch', vi.fn(async () => new Response('{}', { status: 404 })));
+  vi.stubGlobal(
+    'fetch',
+    vi.fn(async () => new Response('{}', { status: 404 })),
+  );
 });
 
 afterEach(() => {
@@ -69,7 +72,9 @@ test('a manual check offers the update; the dialog opens from the status bar and
   await flushPromises();
   expect(updater.downloadAndInstall).toHaveBeenCalledWith('0.8.7', expect.any(Function));
   expect(updater.restart).toHaveBeenCalledOnce();
-  expect(document.querySelector('[data-testid="update-dialog"]')!.textContent).toContain('Готово — программа перезапускается с новой версией…');
+  expect(document.querySelector('[data-testid="update-dialog"]')!.textContent).toContain(
+    'Готово — программа перезапускается с новой версией…',
+  );
   wrapper.unmount();
 });
 

@@ -32,7 +32,8 @@ export function updateDialogView(state: UpdaterState) {
     progressText: `${Math.floor(state.percent)}%${sizes}`,
     barWidth: `${Math.max(2, Math.min(100, state.percent))}%`,
     ready,
-    errorText: state.phase === 'error' && state.error !== '' ? `Не удалось обновить: ${state.error}. Попробуйте ещё раз.` : '',
+    errorText:
+      state.phase === 'error' && state.error !== '' ? `Не удалось обновить: ${state.error}. Попробуйте ещё раз.` : '',
     checkLabel: state.checking ? 'Проверяем…' : 'Проверить снова',
     checkDisabled: busy || ready,
     closeLabel: state.phase === 'downloading' ? 'Свернуть' : 'Позже',

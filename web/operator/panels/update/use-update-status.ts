@@ -4,7 +4,13 @@ import type { UpdaterState } from '../../updates/updater-engine';
 export function updateStatusView(state: UpdaterState) {
   const version = state.available?.version;
   if (version !== undefined) {
-    return { offer: true, label: `Новая версия ${version}`, title: `Доступна версия ${version} — открыть окно обновления`, disabled: false, on: state.modalOpen };
+    return {
+      offer: true,
+      label: `Новая версия ${version}`,
+      title: `Доступна версия ${version} — открыть окно обновления`,
+      disabled: false,
+      on: state.modalOpen,
+    };
   }
   return {
     offer: false,
