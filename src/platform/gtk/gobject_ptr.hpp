@@ -17,6 +17,15 @@ struct GObjectUnref {
 template <typename T>
 using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
 
+struct GVariantUnref {
+    void operator()(GVariant* variant) const {
+        if (variant) g_variant_unref(variant);
+    }
+};
+
+// Owns one reference to a GVariant, never a floating one.
+using GVariantPtr = std::unique_ptr<GVariant, GVariantUnref>;
+
 // Takes a new reference (for objects the caller does not own yet).
 template <typename T>
 GObjectPtr<T> retain(T* object) {

@@ -14,6 +14,7 @@
 #include "platform/gtk/js_strings.hpp"
 #include "platform/gtk/navigation_guard.hpp"
 #include "platform/gtk/new_window_policy.hpp"
+#include "platform/gtk/page_event_arguments.hpp"
 #include "platform/gtk/render_path.hpp"
 #include "platform/gtk/secret_store.hpp"
 #include "platform/gtk/webkit_quirks.hpp"
@@ -429,17 +430,14 @@ void GtkDesktop::on_page_ended(AppWindow& window, PageEnd end) {
 }
 
 void GtkDesktop::emit(std::string_view event, std::string_view payload_json) {
+    // WebKit has read the arguments by the time each call returns; one copy serves every page.
+    const GVariantPtr args = page_event_arguments(event, payload_json);
     for (auto& [label, window] : windows_) {
         // A page whose process has ended would only be woken by the call.
         if (window->page_gone) continue;
-        GVariantBuilder args;
-        g_variant_builder_init(&args, G_VARIANT_TYPE("a{sv}"));
-        g_variant_builder_add(&args, "{sv}", "event", g_variant_new_take_string(g_strndup(event.data(), event.size())));
-        g_variant_builder_add(&args, "{sv}", "payload",
-                              g_variant_new_take_string(g_strndup(payload_json.data(), payload_json.size())));
         webkit_web_view_call_async_javascript_function(
-            window->view, "if (window.__tarveloDeliver) window.__tarveloDeliver(event, payload);", -1,
-            g_variant_builder_end(&args), nullptr, nullptr, nullptr, nullptr, nullptr);
+            window->view, "if (window.__tarveloDeliver) window.__tarveloDeliver(event, payload);", -1, args.get(),
+            nullptr, nullptr, nullptr, nullptr, nullptr);
     }
 }
 
