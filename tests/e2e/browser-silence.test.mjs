@@ -55,9 +55,14 @@ function serve() {
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
+// The pointer rests on the stage's bare top edge between tests: left over the console, it would raise
+// a tooltip window of the console's own in the middle of a later test's look at the window list.
+const restPointer = () => execFileSync('xdotool', ['mousemove', '1', '1']);
+
 before(async () => {
   site = await serve();
   host = await Host.start();
+  restPointer();
   await host.invoke('open_stage_window');
   await waitFor(async () => (await host.handles()).length === 2, { what: 'the stage window' });
 });
@@ -94,6 +99,7 @@ for (const parent of ['operator', 'stage']) {
     const origin = `http://127.0.0.1:${site.address().port}`;
     const rect = { x: 0, y: 40, width: 800, height: 600 };
     const answers = async () => (await host.invoke('browser_probe', { parent })).value;
+    restPointer();
     await host.invoke('browser_open', { parent, url: `${origin}/quiet`, ...rect });
     await waitFor(async () => (await host.invoke('browser_url', { parent })).value === `${origin}/quiet` && answers(), {
       what: `the ${parent} panel showing a quiet page`,

@@ -59,7 +59,8 @@ describe('the chat panel in the desktop host', () => {
         }
         return false;
       },
-      { what: `the notice ${notice}` },
+      // Building the PDF embeds its fonts in the page: on two busy cores that alone can pass a minute.
+      { what: `the notice ${notice}`, timeout: 180000 },
     );
     await waitFor(() => !findSaveDialog(), { what: 'the dialog to close' });
   }
