@@ -42,8 +42,24 @@ describe('the chat panel in the desktop host', () => {
   const consoleReady = () =>
     waitFor(() => host.execute("return !!document.querySelector('[data-ready=\"true\"]')").catch(() => false), { what: 'the console' });
 
+  // A notice shows for a few seconds, less than one look can take on a busy machine: the page keeps
+  // every notice it showed, and the test reads that record.
+  const recordNotices = () =>
+    host.execute(`if (!window.__noticesSeen) {
+      window.__noticesSeen = [];
+      const note = () => {
+        const text = document.querySelector('[data-testid="chat-notice"]')?.textContent;
+        if (text) window.__noticesSeen.push(text);
+      };
+      new MutationObserver(note).observe(document.body, { subtree: true, childList: true, characterData: true });
+      note();
+    }`);
+  const noticeSeen = (notice) =>
+    host.execute(`return (window.__noticesSeen ?? []).some((text) => text.includes(${JSON.stringify(notice)}))`);
+
   /** One export through the save dialog, confirmed with Enter; gives the saved file's path. */
   async function exportThroughDialog(label, notice) {
+    await recordNotices();
     await press('[data-export] button', label);
     confirmSaveDialog(await waitFor(findSaveDialog, { what: 'the save dialog' }));
     // On a loaded machine the key can reach the dialog before it takes keys: a dialog still open
@@ -51,7 +67,7 @@ describe('the chat panel in the desktop host', () => {
     let confirmed = Date.now();
     await waitFor(
       async () => {
-        if ((await textOf('[data-testid="chat-notice"]'))?.includes(notice)) return true;
+        if (await noticeSeen(notice)) return true;
         const still = findSaveDialog();
         if (still && Date.now() - confirmed > 3000) {
           confirmSaveDialog(still);
@@ -120,8 +136,9 @@ describe('the chat panel in the desktop host', () => {
     await host.settle();
     windowScreenshot(findWindows('Tarvelo — Оператор')[0], join(ARTIFACTS, 'chat-panel-host-operator.png'));
     // The page's clipboard takes text only from a click the user made: the driver's own click is one.
+    await recordNotices();
     await userClick('.live__toolbar button[title="Скопировать ссылку для гостей"]');
-    await shows('[data-testid="chat-notice"]', 'Ссылка скопирована');
+    await waitFor(() => noticeSeen('Ссылка скопирована'), { what: 'the notice Ссылка скопирована' });
     await press('.live__toolbar button', 'На экран');
     const stage = await waitFor(() => host.findStage(), { what: 'the stage window' });
     await host.switchTo(stage);
