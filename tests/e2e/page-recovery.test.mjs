@@ -46,14 +46,20 @@ function clickConsole({ x, y }) {
   execFileSync('xdotool', ['windowraise', findWindows(STAGE)[0]]);
 }
 
-/** A fingerprint of what the console shows inside a rectangle of its window. */
+/** The pointer over a place of the console, without a click. */
+function pointConsoleAt({ x, y }) {
+  execFileSync('xdotool', ['mousemove', '--window', findWindows(CONSOLE)[0], String(x), String(y)]);
+}
+
+/** Fingerprints of the whole console window and of a rectangle in it, from one picture. */
 function consoleLooks({ x, y, width, height }) {
   const file = `${ARTIFACTS}/console-part.png`;
   const [window] = findWindows(CONSOLE);
   execFileSync('xdotool', ['windowraise', window]);
   windowScreenshot(window, file);
   execFileSync('xdotool', ['windowraise', findWindows(STAGE)[0]]);
-  return execFileSync('convert', [file, '-crop', `${width}x${height}+${x}+${y}`, '-format', '%#', 'info:'], { encoding: 'utf8' }).trim();
+  const fingerprint = (...crop) => execFileSync('convert', [file, ...crop, '-format', '%#', 'info:'], { encoding: 'utf8' }).trim();
+  return { whole: fingerprint(), part: fingerprint('-crop', `${width}x${height}+${x}+${y}`) };
 }
 
 describe('after a kill -9 of a web process the show goes on by itself', () => {
@@ -149,15 +155,29 @@ describe('after a kill -9 of a web process the show goes on by itself', () => {
 
   test('a console killed while the stage is black comes back showing it so, and its way back lights the block', async () => {
     const [x, y, width, height] = at.badge.box;
-    const badge = () => consoleLooks({ x, y, width, height });
+    const rect = { x, y, width, height };
+    const badge = () => consoleLooks(rect).part;
     clickConsole(at.black);
     // The console covers its own runtime before it tells the stage: its badge is dark by now.
     await waitFor(() => stageShows(BLACK), { what: 'the black screen on the stage' });
     // A live badge pulses; the dark one stands still.
     const dark = await waitFor(() => [badge()].find((look) => look === badge()), { what: 'the console\'s badge for the black screen' });
+    // The window may show the killed page's last picture again while the new page starts, dark badge
+    // and all: the pointer resting on the way-back button marks that picture, as the new page draws
+    // the button without it.
+    const calm = consoleLooks(rect).whole;
+    pointConsoleAt(at.primary);
+    const killed = await waitFor(
+      () => [consoleLooks(rect).whole].find((look) => look !== calm && look === consoleLooks(rect).whole),
+      { what: 'the way-back button under the pointer' },
+    );
     await killConsole();
+    pointConsoleAt(at.badge);
     // The new console starts with a badge of its own and takes the black screen from the stage's beat.
-    await waitFor(() => badge() === dark, { what: 'the console showing the black screen', timeout: RECOVERY_BUDGET });
+    await waitFor(
+      () => [consoleLooks(rect)].find((look) => look.whole !== killed && look.part === dark),
+      { what: 'the console showing the black screen', timeout: RECOVERY_BUDGET },
+    );
     assert.ok(stageShows(BLACK));
     clickConsole(at.primary);
     await waitFor(() => stageShows(FINAL_SPLASH), { what: 'the block after the black screen', timeout: RECOVERY_BUDGET });

@@ -33,6 +33,14 @@ export interface StageMessageDeps {
   applyRenderProfile: (mode: RenderProfileMode) => void;
 }
 
+/** Messages the stage itself sends, and frames: none of them is an operator action. */
+const NOT_ACTIONS: readonly string[] = [
+  StageCommand.syncRequest,
+  StageCommand.stageHeartbeat,
+  StageCommand.mediaError,
+  StageCommand.visualizerFrame,
+];
+
 function record(value: unknown): Record<string, unknown> | null {
   return typeof value === 'object' && value !== null && !Array.isArray(value)
     ? (value as Record<string, unknown>)
@@ -63,6 +71,13 @@ export function createStageMessageHandler(deps: StageMessageDeps) {
     return runtime.emergencySplash({ ...settings });
   }
 
+  /**
+   * The step an action already took the stage to. The operator follows a jump, a repeat and a
+   * reconnect's sync with "tarvelo:stepChanged" of the same step; acting on it again would load the
+   * block a second time, or light a stopped stage twice.
+   */
+  let stepTaken: number | null = null;
+
   function toStep(index: number): void {
     if (!state.showLoaded) state.pendingIndex = index;
     // After a stop the stage is dark although its index stands: the operator's next step (a new
@@ -76,8 +91,10 @@ export function createStageMessageHandler(deps: StageMessageDeps) {
     const shown = runtime.getCurrentBlock();
     const show = record(payload.show);
     const target = validIndex(payload.index) ?? state.pendingIndex;
-    if (show && Array.isArray(show.blocks)) runtime.loadShowData(show as unknown as Show);
-    else if (typeof payload.showId === 'string') await runtime.loadShow(payload.showId);
+    if (show && Array.isArray(show.blocks)) {
+      runtime.loadShowData(show as unknown as Show);
+      stepTaken = target;
+    } else if (typeof payload.showId === 'string') await runtime.loadShow(payload.showId);
     else return;
     const covered = overlay === 'emergency' || overlay === 'black';
     if (target !== null) {
@@ -105,10 +122,6 @@ export function createStageMessageHandler(deps: StageMessageDeps) {
     return loadProgram(payload).catch(() => {});
   }
 
-  const step = (raw: unknown) => {
-    const index = validIndex(raw);
-    if (index !== null) toStep(index);
-  };
   const dispatch = (command: RuntimeCommand) => (_payload: unknown, raw: unknown) =>
     swallow(runtime.dispatch(command, raw));
 
@@ -121,10 +134,21 @@ export function createStageMessageHandler(deps: StageMessageDeps) {
         if (mode) deps.applyRenderProfile(mode);
       },
       [StageCommand.visualizerFrame]: (_payload, raw) => deps.applyVisualizerFrame(raw),
-      [StageCommand.seek]: (payload) => step(payload?.index),
-      [StageCommand.stepChanged]: (payload) => step(payload?.index),
+      [StageCommand.seek]: (payload) => {
+        const index = validIndex(payload?.index);
+        if (index === null) return;
+        toStep(index);
+        if (state.showLoaded) stepTaken = index;
+      },
+      [StageCommand.stepChanged]: (payload) => {
+        const index = validIndex(payload?.index);
+        if (index !== null && index !== stepTaken) toStep(index);
+        stepTaken = null;
+      },
       repeat: () => {
-        if (state.showLoaded) swallow(runtime.repeat());
+        if (!state.showLoaded) return;
+        swallow(runtime.repeat());
+        stepTaken = runtime.getCurrentIndex();
       },
       // The operator's stop promises a dark stage, so the stage's own runtime stops too.
       stop: () => swallow(runtime.stop()),
@@ -136,7 +160,13 @@ export function createStageMessageHandler(deps: StageMessageDeps) {
       toggleStageMute: dispatch('toggleStageMute'),
       setStageVolume: dispatch('setStageVolume'),
     },
-    { game: (name, payload) => runtime.sendGameCommand(name, payload) },
+    {
+      game: (name, payload) => runtime.sendGameCommand(name, payload),
+      // A step taken is only the one the very next step message repeats.
+      before: (command) => {
+        if (command !== StageCommand.stepChanged && !NOT_ACTIONS.includes(command)) stepTaken = null;
+      },
+    },
   );
 
   return { handle, sync };

@@ -4,14 +4,15 @@ import { receiverOf, type MessageSender, type ToOperator, type ToStage } from '.
 
 function heardBy() {
   const heard: unknown[][] = [];
+  const before: string[] = [];
   const listener = receiverOf<ToStage>(
     {
       'tarvelo:seek': (payload, raw) => heard.push(['seek', payload?.index, raw]),
       stop: (payload, raw) => heard.push(['stop', payload, raw]),
     },
-    { game: (name, payload) => heard.push(['game', name, payload]) },
+    { game: (name, payload) => heard.push(['game', name, payload]), before: (command) => before.push(command) },
   );
-  return { heard, listener };
+  return { heard, before, listener };
 }
 
 describe('a receiver table', () => {
@@ -39,9 +40,10 @@ describe('a receiver table', () => {
     ['another', { command: '__proto__', payload: { index: 1 } }, []],
     ['a message of the other direction', { command: 'tarvelo:stageHeartbeat', payload: {} }, []],
   ])('%s', (_, message, expected) => {
-    const { heard, listener } = heardBy();
+    const { heard, before, listener } = heardBy();
     listener(message);
     expect(heard).toEqual(expected);
+    expect(before).toEqual([message.command]);
   });
 
   it('a game command is dropped where the page takes none', () => {

@@ -69,6 +69,8 @@ export type Receivers<Map> = {
 export interface ReceiverOptions {
   /** A game command, with the name after "game:". */
   game?: (name: string, payload: unknown) => void;
+  /** Every message before its receiver runs, also those the page does not act on. */
+  before?: (command: string) => void;
 }
 
 function recordOrUndefined(value: unknown): Record<string, unknown> | undefined {
@@ -81,6 +83,7 @@ function recordOrUndefined(value: unknown): Record<string, unknown> | undefined 
 export function receiverOf<Map>(receivers: Receivers<Map>, options: ReceiverOptions = {}) {
   const table = receivers as Record<string, ((payload: unknown, raw: unknown) => void) | undefined>;
   return ({ command, payload }: BridgeMessage): void => {
+    options.before?.(command);
     if (command.startsWith(GAME_COMMAND_PREFIX)) {
       options.game?.(command.slice(GAME_COMMAND_PREFIX.length), payload);
       return;

@@ -96,8 +96,8 @@ afterEach(() => {
   disposePlayer = null;
 });
 
-describe('each operator action: its messages, and what the stage does on them', () => {
-  test('start, next, previous and repeat: the stage follows the step', async () => {
+describe('each operator action: its messages, and the stage acting once', () => {
+  test('start, next, previous and repeat: the stage follows the step, once', async () => {
     const { program, act, stage } = await linked();
     expect(await act(() => program.dispatchCommand('start'))).toEqual({
       sent: [{ command: 'start' }, { command: 'tarvelo:stepChanged', payload: { index: 0, phase: 'active' } }],
@@ -113,13 +113,12 @@ describe('each operator action: its messages, and what the stage does on them', 
     });
     expect(await act(() => program.dispatchCommand('repeat'))).toEqual({
       sent: [{ command: 'repeat' }, { command: 'tarvelo:stepChanged', payload: { index: 0, phase: 'active' } }],
-      // The step after a repeat is the block already on: its seek changes nothing.
-      acts: [['repeat'], ['seekTo', 0]],
+      acts: [['repeat']],
     });
     expect(stage.real.getCurrentIndex()).toBe(0);
   });
 
-  test('a jump sends the seek and the step; the second seek finds the block on', async () => {
+  test('a jump seeks once, although it sends the seek and the step', async () => {
     const { program, act, stage } = await linked();
     await act(() => program.dispatchCommand('start'));
     expect(await act(() => program.goToStep(3))).toEqual({
@@ -127,23 +126,20 @@ describe('each operator action: its messages, and what the stage does on them', 
         { command: 'tarvelo:seek', payload: { index: 3 } },
         { command: 'tarvelo:stepChanged', payload: { index: 3, phase: 'active' } },
       ],
-      acts: [
-        ['seekTo', 3],
-        ['seekTo', 3],
-      ],
+      acts: [['seekTo', 3]],
     });
     expect([stage.real.getCurrentIndex(), stage.real.getPhase()]).toEqual([3, 'active']);
   });
 
-  test('after a stop, a jump to the block the stage stood on lights it again', async () => {
+  test('after a stop, a jump to the block the stage stood on lights it once', async () => {
     const { program, act, stage } = await linked();
     await act(() => program.goToStep(2));
     expect(await act(() => program.dispatchCommand('stop'))).toEqual({ sent: [{ command: 'stop' }], acts: [['stop']] });
-    expect((await act(() => program.goToStep(2))).acts).toEqual([['repeat'], ['seekTo', 2]]);
+    expect((await act(() => program.goToStep(2))).acts).toEqual([['repeat']]);
     expect(stage.real.getPhase()).toBe('active');
   });
 
-  test('the black screen, and lighting the stage again', async () => {
+  test('the black screen, and lighting the stage again, each once', async () => {
     const { program, act, stage } = await linked();
     await act(() => program.goToStep(1));
     expect(await act(() => program.dispatchCommand('blackScreen'))).toEqual({
@@ -156,15 +152,12 @@ describe('each operator action: its messages, and what the stage does on them', 
         { command: 'tarvelo:seek', payload: { index: 1 } },
         { command: 'tarvelo:stepChanged', payload: { index: 1, phase: 'active' } },
       ],
-      acts: [
-        ['seekTo', 1],
-        ['seekTo', 1],
-      ],
+      acts: [['seekTo', 1]],
     });
     expect(stage.real.getOverlay()).toBe('none');
   });
 
-  test('the emergency splash goes up once with its settings, and comes down', async () => {
+  test('the emergency splash goes up once with its settings, and comes down once', async () => {
     const { program, act, stage } = await linked();
     await act(() => program.goToStep(4));
     const emergency = useEmergencyStore();
@@ -177,10 +170,7 @@ describe('each operator action: its messages, and what the stage does on them', 
         { command: 'tarvelo:seek', payload: { index: 4 } },
         { command: 'tarvelo:stepChanged', payload: { index: 4, phase: 'active' } },
       ],
-      acts: [
-        ['seekTo', 4],
-        ['seekTo', 4],
-      ],
+      acts: [['seekTo', 4]],
     });
     expect([stage.real.getOverlay(), stage.real.getCurrentIndex()]).toEqual(['none', 4]);
   });
@@ -208,26 +198,22 @@ describe('each operator action: its messages, and what the stage does on them', 
     expect(stage.profiles).toEqual(['eco']);
   });
 
-  test('a reconnect brings the program and the step, and keeps a black screen black', async () => {
+  test('a reconnect brings the program and the step once, and keeps a black screen black', async () => {
     const { program, act, stage, host } = await linked({ isDesktop: true });
     host.open = true;
     await act(() => program.goToStep(2));
     await act(() => program.dispatchCommand('blackScreen'));
     const { sent, acts } = await act(() => useStageLinkStore().reconnectStage());
     expect(sent.map((m) => m.command)).toEqual(['tarvelo:showLoaded', 'tarvelo:stepChanged']);
-    expect(acts).toEqual([['loadShowData'], ['blackScreen'], ['seekTo', 2]]);
+    expect(acts).toEqual([['loadShowData'], ['blackScreen']]);
     expect([stage.real.getOverlay(), stage.real.getCurrentIndex()]).toEqual(['black', 2]);
 
     await act(() => program.resumeAfterBlack());
-    expect((await act(() => useStageLinkStore().reconnectStage())).acts).toEqual([
-      ['loadShowData'],
-      ['seekTo', 2],
-      ['seekTo', 2],
-    ]);
+    expect((await act(() => useStageLinkStore().reconnectStage())).acts).toEqual([['loadShowData'], ['seekTo', 2]]);
     expect([stage.real.getOverlay(), stage.real.getPhase()]).toEqual(['none', 'active']);
   });
 
-  test('a step after a stop lights the block the sync brought again', async () => {
+  test('a step that follows something else is acted on, even to the step a sync brought', async () => {
     const { stage } = await linked();
     const sync = {
       command: 'tarvelo:showLoaded',
