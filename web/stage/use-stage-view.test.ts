@@ -7,6 +7,7 @@ import type { Block, Show } from '../core/show/model';
 import { ShowRuntime } from '../core/show/runtime';
 import StageView from './StageView.vue';
 import { defaultEmergencySplash } from './emergency-config';
+import { recordMadeElements } from '../core/testing/made-elements';
 
 const pause = (id: string): Block => ({ type: 'pause', id, label: `Пауза ${id}` });
 const showOf = (blocks: Block[], transitionDurationMs?: number): Show => ({
@@ -207,25 +208,7 @@ describe('the stage view as the runtime drives it', () => {
   });
 
   it('a long run through every kind of picture holds no more than one round did', async () => {
-    const made: Record<string, HTMLElement[]> = { canvas: [], video: [] };
-    const create = document.createElement.bind(document);
-    vi.spyOn(document, 'createElement').mockImplementation(((name: string, options?: ElementCreationOptions) => {
-      const element = create(name, options);
-      made[name]?.push(element);
-      return element;
-    }) as typeof document.createElement);
-    vi.spyOn(HTMLCanvasElement.prototype, 'getContext').mockImplementation(
-      () =>
-        new Proxy(
-          {},
-          {
-            get: (_, name: string) => (name.startsWith('create') ? () => ({ addColorStop() {} }) : () => undefined),
-            set: () => true,
-          },
-        ) as never,
-    );
-    vi.spyOn(HTMLElement.prototype, 'clientWidth', 'get').mockReturnValue(1920);
-    vi.spyOn(HTMLElement.prototype, 'clientHeight', 'get').mockReturnValue(1080);
+    const made = recordMadeElements(['canvas', 'video'], { width: 1920, height: 1080 });
     const blocks: Block[] = [
       pause('a'),
       { type: 'visualizer', id: 'v', title: 'Танцпол', preset: 'bars' } as Block,

@@ -9,6 +9,7 @@ import { PROGRAM_KEY } from '../../stores/program-storage';
 import { fakeConsole } from '../../testing/fake-console';
 import StagePreview from './StagePreview.vue';
 import { stopAllPreviews } from './preview-stoppers';
+import { recordMadeElements } from '../../../core/testing/made-elements';
 
 const blocks: Block[] = [
   { type: 'splash', id: 's', title: 'Привет', color: '#123456', imageId: 'not-in-list' },
@@ -108,25 +109,7 @@ describe('the stage preview', () => {
   });
 
   test('previewing every kind of block again and again keeps the pixels and files of none it left', async () => {
-    const made: Record<string, HTMLElement[]> = { canvas: [], video: [], audio: [] };
-    const create = document.createElement.bind(document);
-    vi.spyOn(document, 'createElement').mockImplementation(((name: string, options?: ElementCreationOptions) => {
-      const element = create(name, options);
-      made[name]?.push(element);
-      return element;
-    }) as typeof document.createElement);
-    vi.spyOn(HTMLCanvasElement.prototype, 'getContext').mockImplementation(
-      () =>
-        new Proxy(
-          {},
-          {
-            get: (_, name: string) => (name.startsWith('create') ? () => ({ addColorStop() {} }) : () => undefined),
-            set: () => true,
-          },
-        ) as never,
-    );
-    vi.spyOn(HTMLElement.prototype, 'clientWidth', 'get').mockReturnValue(640);
-    vi.spyOn(HTMLElement.prototype, 'clientHeight', 'get').mockReturnValue(360);
+    const made = recordMadeElements(['canvas', 'video', 'audio'], { width: 640, height: 360 });
     vi.spyOn(document, 'hasFocus').mockReturnValue(true);
     const visualizer = { type: 'visualizer', id: 'z', title: 'Танцпол', preset: 'bars' } as Block;
     const av = { type: 'av', id: 'a', title: 'Песня', audioId: 'aud-bg', videoId: 'vid-intro' } as Block;
