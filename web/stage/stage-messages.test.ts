@@ -48,6 +48,7 @@ function setup() {
     state,
     applyVisualizerFrame: (p) => frames.push(p),
     applyRenderProfile: (m) => modes.push(m),
+    beat: () => void calls.push(['beat']),
   });
   return { handler, state, calls, frames, modes };
 }
@@ -66,7 +67,7 @@ describe('bridge messages on the stage', () => {
     ['next', undefined, []],
     ['previous', undefined, []],
     ['repeat', undefined, []],
-    ['tarvelo:syncRequest', undefined, []],
+    ['tarvelo:syncRequest', undefined, [['beat']]],
     ['tarvelo:stageHeartbeat', { phase: 'idle' }, []],
     ['tarvelo:mediaError', { code: 4 }, []],
     ['tarvelo:stepChanged', { index: -1 }, []],
@@ -254,6 +255,7 @@ describe('show sync over the real runtime', () => {
       state,
       applyVisualizerFrame: () => {},
       applyRenderProfile: () => {},
+      beat: () => {},
     });
     const settle = () => new Promise((r) => setTimeout(r, 0));
     return { runtime, handler, loads, disposals, events, settle, state };

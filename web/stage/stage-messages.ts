@@ -31,6 +31,8 @@ export interface StageMessageDeps {
   applyVisualizerFrame: (payload: unknown) => void;
   /** Stores and resolves a render-profile mode. */
   applyRenderProfile: (mode: RenderProfileMode) => void;
+  /** Sends a heartbeat now. */
+  beat: () => void;
 }
 
 /** Messages the stage itself sends, and frames: none of them is an operator action. */
@@ -134,6 +136,9 @@ export function createStageMessageHandler(deps: StageMessageDeps) {
         if (mode) deps.applyRenderProfile(mode);
       },
       [StageCommand.visualizerFrame]: (_payload, raw) => deps.applyVisualizerFrame(raw),
+      // A console that comes back to a running stage asks what it shows before it moves the show:
+      // the beat says it at once, where the next one may be seconds away.
+      [StageCommand.syncRequest]: () => deps.beat(),
       [StageCommand.seek]: (payload) => {
         const index = validIndex(payload?.index);
         if (index === null) return;

@@ -28,7 +28,8 @@ function mountPage() {
   });
   const wrapper = mount(Page);
   const beats = () => sent.filter((m) => m.command === 'tarvelo:stageHeartbeat');
-  return { wrapper, sent, beats, runtime, listening: () => listener !== null };
+  const hear = (command: string) => listener?.({ command });
+  return { wrapper, sent, beats, runtime, hear, listening: () => listener !== null };
 }
 
 beforeEach(() => {
@@ -53,6 +54,16 @@ describe('the stage page towards the operator', () => {
     expect(listening()).toBe(false);
     await vi.advanceTimersByTimeAsync(9000);
     expect(beats()).toHaveLength(4);
+  });
+
+  it('answers a sync request with a beat at once, so a console back from its crash learns the step', async () => {
+    const { beats, runtime, hear, wrapper } = mountPage();
+    runtime.loadShowData({ id: 's', title: 'S', version: 1, blocks: [{ type: 'pause', id: 'p', label: 'П' }] });
+    await runtime.seekTo(0);
+    hear('tarvelo:syncRequest');
+    expect(beats()).toHaveLength(2);
+    expect(beats()[1]!.payload).toMatchObject({ phase: 'active', index: 0, overlay: 'none' });
+    wrapper.unmount();
   });
 
   it('each beat tells the phase and index as they are when it is sent', async () => {

@@ -31,11 +31,11 @@ export function useStagePage({ runtime, bridge, apiBase }: StagePageOptions) {
     saveRenderProfileMode(mode);
     state.renderProfile = resolveRenderProfile(mode);
   };
-  const handler = createStageMessageHandler({ runtime, state, applyVisualizerFrame, applyRenderProfile });
+  const beat = () => bridge.sendCommand(StageCommand.stageHeartbeat, buildHeartbeat(runtime, pageRenderStats.stats));
+  const handler = createStageMessageHandler({ runtime, state, applyVisualizerFrame, applyRenderProfile, beat });
 
   let unsubscribe: (() => void) | undefined;
   let heartbeat: ReturnType<typeof setInterval> | undefined;
-  const beat = () => bridge.sendCommand(StageCommand.stageHeartbeat, buildHeartbeat(runtime, pageRenderStats.stats));
 
   // Mounted after the stage view, which has registered its render handle by then.
   onMounted(() => {

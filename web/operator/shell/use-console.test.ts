@@ -7,6 +7,7 @@ import type { ConsoleSteps } from '../console-steps';
 import { idleSteps } from '../console-steps';
 import { useLogStore } from '../stores/log';
 import { useStageLinkStore } from '../stores/stage-link';
+import { useStagePositionStore } from '../stores/stage-position';
 import { fakeConsole, type FakeConsoleOptions } from '../testing/fake-console';
 import { createHotKeys } from './hot-keys';
 import { useConsole } from './use-console';
@@ -118,6 +119,24 @@ describe('start-up', () => {
     await vi.runOnlyPendingTimersAsync();
     expect(logged()[0]).toBe(line ?? 'Загружено шоу: Демонстрационное шоу');
   });
+
+  test.each([
+    ['back from its crash, with the stage window open', true, 'crashed', true, true],
+    ['started with the stage window already open', true, '', true, true],
+    ['back from its crash, with no stage window', true, 'crashed', false, false],
+    ['started afresh, with no stage window', true, '', false, false],
+    ['in a plain browser', false, '', false, false],
+  ])(
+    '%s: asks the stage what it shows and holds the show meanwhile: %s',
+    async (_name, isDesktop, recoveredFrom, open, held) => {
+      const fake = mountConsole([], { isDesktop, recoveredFrom });
+      fake.host.open = open;
+      await vi.advanceTimersByTimeAsync(10);
+      expect(fake.ready()).toBe(true);
+      expect(useStagePositionStore().held).toBe(held);
+      expect(fake.bridge.sent.some((m) => m.command === 'tarvelo:syncRequest')).toBe(held);
+    },
+  );
 
   test('applies the mixer settings 500 ms after start-up', async () => {
     const calls: string[] = [];

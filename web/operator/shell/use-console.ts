@@ -5,6 +5,7 @@ import { useLogStore } from '../stores/log';
 import { consoleRecoveryLine } from '../stores/page-ends';
 import { useProgramStore } from '../stores/program';
 import { useStageLinkStore } from '../stores/stage-link';
+import { useStagePositionStore } from '../stores/stage-position';
 import { storageRepairLines } from '../stores/storage-repairs';
 import { hotKeys as pageHotKeys } from './hot-keys';
 import { useConsoleStepsStore } from '../console-steps';
@@ -24,6 +25,7 @@ export function useConsole(options: { hotKeys?: typeof pageHotKeys } = {}) {
   const { log } = useLogStore();
   const program = useProgramStore();
   const link = useStageLinkStore();
+  const position = useStagePositionStore();
   const ready = ref(false);
   let unmounted = false;
 
@@ -52,6 +54,9 @@ export function useConsole(options: { hotKeys?: typeof pageHotKeys } = {}) {
     void steps.refreshStore().catch(() => {});
     await link.askStageOpen();
     if (unmounted) return;
+    // A stage already open shows something the console must take before it moves the show.
+    if (link.stageOpen && program.show) position.ask();
+    else position.forgo();
     link.listenStageClosed();
     link.startWatchdog();
     steps.startStageHealth();
@@ -78,6 +83,7 @@ export function useConsole(options: { hotKeys?: typeof pageHotKeys } = {}) {
     steps.stopVisualizerFeed();
     steps.disposeMusicEngine();
     link.stopListeningClosed();
+    position.forgo();
     mixerApply.stop();
   }
 

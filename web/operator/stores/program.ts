@@ -18,6 +18,7 @@ import { useLogStore } from './log';
 import { phaseLabelOf } from './phase-label';
 import { parseStoredProgram, readStoredProgram, readStoredText, writeStoredProgram } from './program-storage';
 import { useSettingsStore } from './settings';
+import { useStagePositionStore } from './stage-position';
 import { createStageSync, isStepCommand } from './stage-sync';
 import { countText, NOUNS } from '../../core/plural';
 import { useConsoleStepsStore } from '../console-steps';
@@ -58,6 +59,7 @@ export const useProgramStore = defineStore('program', () => {
   const { runtime, bridge, repos } = env;
   const { log } = useLogStore();
   const settings = useSettingsStore();
+  const position = useStagePositionStore();
 
   const show = shallowRef<Show | null>(null);
   const programTitle = ref('');
@@ -246,25 +248,34 @@ export const useProgramStore = defineStore('program', () => {
 
   /**
    * Takes the step and the cover the stage shows, without telling the stage; only while the console
-   * has neither. The cover is put on the console's own runtime only, so its buttons offer the way
-   * back from what the audience sees.
+   * has no step of its own. The cover is put on the console's own runtime only, so its buttons offer
+   * the way back from what the audience sees; a cover the operator put up meanwhile stays. A stage
+   * stopped on a step is dark: the console takes the step stopped, not live.
    */
-  async function followStage(index: number, cover: ShowOverlay = 'none'): Promise<void> {
-    if (runtime.getCurrentIndex() >= 0 || overlay.value !== 'none') return;
+  async function followStage(index: number, cover: ShowOverlay = 'none', stagePhase?: ShowPhase): Promise<void> {
+    if (runtime.getCurrentIndex() >= 0) return;
+    const shownCover = overlay.value !== 'none' ? overlay.value : cover;
     if (show.value && index >= 0 && index < show.value.blocks.length) {
       await runtime.seekTo(index);
       log(`Консоль: текущий блок взят со сцены — ${index + 1}`);
     }
-    if (cover === 'black') await runtime.blackScreen();
-    else if (cover === 'emergency') await runtime.emergencySplash();
+    if (shownCover === 'black') await runtime.blackScreen();
+    else if (shownCover === 'emergency') await runtime.emergencySplash();
+    else if (stagePhase === 'stopped' && runtime.getCurrentIndex() >= 0) await runtime.stop();
     copyFromRuntime();
-    if (cover !== 'none') log(`Консоль: на сцене ${COVER_NAMES[cover]} — кнопки консоли показывают это`);
+    if (shownCover !== 'none' && shownCover === cover)
+      log(`Консоль: на сцене ${COVER_NAMES[shownCover]} — кнопки консоли показывают это`);
+    else if (stagePhase === 'stopped') log('Консоль: показ на сцене остановлен — кнопки консоли показывают это');
   }
+
+  // Until the console knows what the stage shows, the commands that move the stage wait.
+  const MOVES_STAGE: readonly RuntimeCommand[] = ['start', 'next', 'previous', 'repeat', 'stop'];
 
   async function dispatchCommand<K extends RuntimeCommand>(
     command: K,
     ...payload: PayloadArgs<ToStage[K]>
   ): Promise<void> {
+    if (MOVES_STAGE.includes(command) && position.refuses()) return;
     lastError.value = '';
     const before = runtime.getCurrentIndex();
     try {
@@ -291,7 +302,7 @@ export const useProgramStore = defineStore('program', () => {
   }
 
   async function goToStep(index: number): Promise<void> {
-    if (!show.value || !inRange(index)) return;
+    if (!show.value || !inRange(index) || position.refuses()) return;
     lastError.value = '';
     stopAllPreviews();
     previewIndex.value = index;
@@ -315,16 +326,18 @@ export const useProgramStore = defineStore('program', () => {
   }
 
   function back(): Promise<void> | void {
+    if (position.refuses()) return;
     return showRunning.value ? dispatchCommand('previous') : stepPreview(-1);
   }
 
   function next(): Promise<void> | void {
+    if (position.refuses()) return;
     return showRunning.value ? dispatchCommand('next') : stepPreview(1);
   }
 
   /** Lights the stage again after the black screen: the block that was on, else the first. */
   async function resumeAfterBlack(): Promise<void> {
-    if (!show.value?.blocks.length) return;
+    if (!show.value?.blocks.length || position.refuses()) return;
     if (currentIndex.value >= 0) await goToStep(currentIndex.value);
     else await dispatchCommand('start');
   }

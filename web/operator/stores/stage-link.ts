@@ -20,6 +20,7 @@ import { useLogStore } from './log';
 import { PAGE_ENDED_EVENT, readPageEnd, stagePageEndLine } from './page-ends';
 import { useProgramStore } from './program';
 import { useSettingsStore } from './settings';
+import { useStagePositionStore } from './stage-position';
 import { stageStatusOf } from './stage-status';
 import { useConsoleStepsStore } from '../console-steps';
 
@@ -36,6 +37,7 @@ export const useStageLinkStore = defineStore('stage-link', () => {
   const { log } = useLogStore();
   const program = useProgramStore();
   const settings = useSettingsStore();
+  const position = useStagePositionStore();
 
   const stageOpen = ref(false);
   const stageOnline = ref(false);
@@ -48,8 +50,6 @@ export const useStageLinkStore = defineStore('stage-link', () => {
   // The stage page is being loaded again: its sync request tells that it is back.
   let stageReloading = false;
   let reloadOffer: AbortController | null = null;
-  // Only the first beat a console recovered from its own crash hears can tell where the show is.
-  let positionTaken = env.recoveredFrom === '';
 
   const stageStatus = computed(() =>
     stageStatusOf({
@@ -93,17 +93,18 @@ export const useStageLinkStore = defineStore('stage-link', () => {
   }
 
   /**
-   * A console loaded again after its crash knows the program but neither the step the stage shows
-   * nor whether the black screen or the emergency splash covers it.
+   * A console loaded again after its crash knows the program but neither the step the stage shows,
+   * nor whether the black screen or the emergency splash covers it, nor whether the show was stopped.
    */
   function takeStagePosition(payload: unknown): void {
     // The program comes back from storage a moment after the page starts: a beat before it could
     // place no step, so the first beat that finds the program tells.
-    if (positionTaken || !program.show) return;
-    positionTaken = true;
-    const { index, overlay } = (payload ?? {}) as { index?: unknown; overlay?: unknown };
+    if (!program.show || !position.claim()) return;
+    const { index, overlay, phase } = (payload ?? {}) as { index?: unknown; overlay?: unknown; phase?: unknown };
     const cover = overlay === 'black' || overlay === 'emergency' ? overlay : 'none';
-    void program.followStage(typeof index === 'number' ? index : -1, cover);
+    void program
+      .followStage(typeof index === 'number' ? index : -1, cover, phase === 'stopped' ? 'stopped' : undefined)
+      .finally(position.settle);
   }
 
   /** One heartbeat; the first after a silence is judged with the previous connection's counters. */

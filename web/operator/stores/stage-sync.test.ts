@@ -58,6 +58,7 @@ function recordedStage() {
     state,
     applyVisualizerFrame: () => {},
     applyRenderProfile: (mode) => profiles.push(mode),
+    beat: () => {},
   });
   async function hear(messages: BridgeMessage[]): Promise<void> {
     for (const message of messages) handler.handle(message);

@@ -7,6 +7,7 @@ import { useBuilderStore } from '../../stores/builder';
 import { useEmergencyStore } from '../../stores/emergency';
 import { useProgramStore } from '../../stores/program';
 import { PROGRAM_KEY } from '../../stores/program-storage';
+import { POSITION_HELD_TITLE, useStagePositionStore } from '../../stores/stage-position';
 import { fakeConsole } from '../../testing/fake-console';
 import { musicSteps } from '../../music-link';
 import { usePlayerStore } from '../../../music/store/player';
@@ -27,8 +28,12 @@ const blocks: Block[] = [
 ];
 const show: Show = { id: 'show-s', title: 'Вечер', version: 1, blocks };
 
-async function sidebar() {
-  const fake = fakeConsole({ storage: { [PROGRAM_KEY]: JSON.stringify(show) }, steps: stageFeatureSteps() });
+async function sidebar(options: { recoveredFrom?: string } = {}) {
+  const fake = fakeConsole({
+    ...options,
+    storage: { [PROGRAM_KEY]: JSON.stringify(show) },
+    steps: stageFeatureSteps(),
+  });
   // The console's own mixer behind the sound button, as the page wires it.
   const player = usePlayerStore();
   Object.assign(fake.steps, musicSteps(player));
@@ -120,5 +125,25 @@ describe('the show sidebar', () => {
     expect(emergency.emergencySettingsOpen).toBe(false);
     await button('open-builder').trigger('click');
     expect(builder.builderOpen).toBe(true);
+  });
+
+  test('while the console learns what the stage shows, the controls that move the show wait and say why', async () => {
+    const { button, wrapper } = await sidebar({ recoveredFrom: 'crashed' });
+    const moving = ['primary-action', 'step-back', 'step-next', 'step-repeat'];
+    const looks = () =>
+      moving.map((id) => [id, button(id).attributes('disabled') !== undefined, button(id).attributes('title')]);
+    expect(looks()).toEqual(moving.map((id) => [id, true, POSITION_HELD_TITLE]));
+    expect(button('primary-hint').text()).toBe(POSITION_HELD_TITLE);
+    // Putting the stage out of sight never waits.
+    expect(button('toggle-emergency').attributes('disabled')).toBeUndefined();
+    useStagePositionStore().forgo();
+    await wrapper.vm.$nextTick();
+    expect(looks()).toEqual([
+      ['primary-action', false, 'Начать показ с первого блока программы.'],
+      ['step-back', false, 'Предыдущий блок'],
+      ['step-next', false, 'Следующий блок'],
+      ['step-repeat', false, 'Повтор блока'],
+    ]);
+    expect(button('primary-hint').text()).toBe('Начать показ с первого блока программы.');
   });
 });

@@ -3,6 +3,7 @@ import { useEmergencyStore } from '../../stores/emergency';
 import { useBuilderStore } from '../../stores/builder';
 import { useProgramStore } from '../../stores/program';
 import { useStageLinkStore } from '../../stores/stage-link';
+import { POSITION_HELD_TITLE, useStagePositionStore } from '../../stores/stage-position';
 import { primaryActionOf } from './primary-action';
 import { useConsoleStepsStore } from '../../console-steps';
 
@@ -19,8 +20,17 @@ export function useShowPanel() {
   const program = useProgramStore();
   const link = useStageLinkStore();
   const emergency = useEmergencyStore();
+  const position = useStagePositionStore();
 
   const primary = computed(() => primaryActionOf({ overlay: program.overlay, showRunning: program.showRunning }));
+  // While the console learns what the stage shows, the controls that move the show say so.
+  const held = computed(() => position.held);
+  const primaryHint = computed(() => (held.value ? POSITION_HELD_TITLE : primary.value.hint));
+  const stepButtons = [
+    { id: 'step-back', label: 'Предыдущий блок', icon: 'prev', run: () => program.back() },
+    { id: 'step-next', label: 'Следующий блок', icon: 'next', run: () => program.next() },
+    { id: 'step-repeat', label: 'Повтор блока', icon: 'repeat', run: () => program.dispatchCommand('repeat') },
+  ] as const;
   const overlayActive = computed(() => program.overlay !== 'none');
   const blackScreenOn = computed(() => program.overlay === 'black');
   const sound = computed(() => steps.programSound());
@@ -45,6 +55,10 @@ export function useShowPanel() {
     link,
     emergency,
     primary,
+    held,
+    primaryHint,
+    heldTitle: POSITION_HELD_TITLE,
+    stepButtons,
     overlayActive,
     blackScreenOn,
     soundMuted,

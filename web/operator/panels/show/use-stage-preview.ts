@@ -6,6 +6,7 @@ import { useLayoutStore } from '../../stores/layout';
 import { useLogStore } from '../../stores/log';
 import { usePreviewMediaStore } from '../../stores/preview-media';
 import { useProgramStore } from '../../stores/program';
+import { useStagePositionStore } from '../../stores/stage-position';
 import { registerPreviewStopper } from './preview-stoppers';
 import { previewLayersOf, previewLoopsOf, previewTagOf, stepViewOf } from './preview-view';
 import { splashBackgroundStyle } from './splash-background';
@@ -29,6 +30,7 @@ export function useStagePreview() {
   const emergency = useEmergencyStore();
   const layout = useLayoutStore();
   const logStore = useLogStore();
+  const position = useStagePositionStore();
 
   const players = (['video', 'audio', 'avAudio', 'avVideo'] as const).map((name) =>
     useTemplateRef<HTMLMediaElement>(name),
@@ -80,6 +82,8 @@ export function useStagePreview() {
     emergencyTitle,
     emergencySubtitle,
     currentStepIsGame: computed(() => program.currentStep?.type === 'game'),
+    /** The ways back wait while the console learns what the stage shows. */
+    positionHeld: computed(() => position.held),
     musicPlaying: computed(() => steps.musicPlaying()),
     address: (id: unknown) => media.addressOfId(typeof id === 'string' ? id : ''),
     openGame: () => (layout.gameControlOpen = true),
