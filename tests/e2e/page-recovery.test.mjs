@@ -108,7 +108,10 @@ describe('after a kill -9 of a web process the show goes on by itself', () => {
         const r = document.querySelector('[data-testid="' + id + '"]').getBoundingClientRect();
         return { x: Math.round(r.x + r.width / 2), y: Math.round(r.y + r.height / 2), box: [r.x, r.y, r.width, r.height].map(Math.round) };
       };
-      return { black: box('black-screen'), emergency: box('toggle-emergency'), primary: box('primary-action'), badge: box('phase-badge') };`);
+      return {
+        black: box('black-screen'), emergency: box('toggle-emergency'), primary: box('primary-action'), badge: box('phase-badge'),
+        back: box('step-back'), next: box('step-next'), sidebar: box('sidebar-show'),
+      };`);
   });
   after(async () => {
     // With its session gone the driver no longer ends the program it started.
@@ -146,11 +149,30 @@ describe('after a kill -9 of a web process the show goes on by itself', () => {
     await waitFor(() => stageShows(FINAL_SPLASH), { what: 'the block after the black screen', timeout: RECOVERY_BUDGET });
   });
 
-  test('the console runs again in a new process and the stage keeps its block', async () => {
+  test('the console runs again in a new process, the stage keeps its block, and the console goes on from it', async () => {
+    const [x, y, width, height] = at.sidebar.box;
+    const rect = { x, y, width, height };
+    const controls = () => consoleLooks(rect).part;
+    // The show's controls as the console shows them live on the third block, the pointer elsewhere.
+    pointConsoleAt(at.badge);
+    const live = await waitFor(() => [controls()].find((look) => look === controls()), { what: 'the console at rest' });
+    // The window may show the killed page's last picture while the new page starts: the pointer
+    // resting on a button marks that picture, as the new page draws the button without it.
+    pointConsoleAt(at.primary);
+    await waitFor(() => [controls()].find((look) => look !== live && look === controls()), { what: 'the button under the pointer' });
     await killConsole();
+    pointConsoleAt(at.badge);
+    // Until the stage has said what it shows, the new console holds its controls, which look
+    // otherwise; then they are those of the show live on the third block.
+    await waitFor(() => controls() === live, { what: 'the new console live on the third block', timeout: RECOVERY_BUDGET });
     windowScreenshot(findWindows(CONSOLE)[0], `${ARTIFACTS}/console-after-crash.png`);
-    await waitFor(() => stageShows(FINAL_SPLASH), { what: 'the block on the stage', timeout: RECOVERY_BUDGET });
+    assert.ok(stageShows(FINAL_SPLASH));
     assert.equal(await host.exitStatus({ timeout: 1 }).catch(() => 'running'), 'running');
+    // A console that did not know the show runs would only preview: the stage would keep its block.
+    clickConsole(at.back);
+    await waitFor(() => !stageShows(FINAL_SPLASH), { what: 'the second block on the stage', timeout: RECOVERY_BUDGET });
+    clickConsole(at.next);
+    await waitFor(() => stageShows(FINAL_SPLASH), { what: 'the third block again', timeout: RECOVERY_BUDGET });
   });
 
   test('a console killed while the stage is black comes back showing it so, and its way back lights the block', async () => {
