@@ -6,6 +6,7 @@ import { stageFeatureSteps } from '../../features';
 import { useEmergencyStore } from '../../stores/emergency';
 import { useProgramStore } from '../../stores/program';
 import { PROGRAM_KEY } from '../../stores/program-storage';
+import { POSITION_HELD_TITLE, useStagePositionStore } from '../../stores/stage-position';
 import { fakeConsole } from '../../testing/fake-console';
 import StagePreview from './StagePreview.vue';
 import { stopAllPreviews } from './preview-stoppers';
@@ -21,8 +22,9 @@ const blocks: Block[] = [
 ];
 const show: Show = { id: 'show-p', title: 'Превью', version: 1, blocks };
 
-async function preview(options: { musicPlaying?: boolean; program?: Show } = {}) {
+async function preview(options: { musicPlaying?: boolean; program?: Show; recoveredFrom?: string } = {}) {
   const fake = fakeConsole({
+    recoveredFrom: options.recoveredFrom,
     storage: { [PROGRAM_KEY]: JSON.stringify(options.program ?? show) },
     steps: { ...stageFeatureSteps(), musicPlaying: () => options.musicPlaying ?? false },
   });
@@ -159,5 +161,20 @@ describe('the stage preview', () => {
     expect(wrapper.get('[data-testid="preview-black"]').text()).toContain('Сцена погашена');
     expect(wrapper.get('[data-testid="preview-fallback"]').text()).toContain('Ошибка сцены —');
     expect(wrapper.get('[data-testid="preview-area"]').classes()).toContain('fallback');
+  });
+
+  test.each([
+    ['black screen', 'preview-resume-black'],
+    ['emergency splash', 'preview-resume'],
+  ] as const)('under the %s put up before the stage said what it shows, the way back waits', async (cover, id) => {
+    const { program, emergency, wrapper } = await preview({ recoveredFrom: 'crashed' });
+    await (cover === 'black screen' ? program.dispatchCommand('blackScreen') : emergency.applyEmergencySplash());
+    await flushPromises();
+    const way = () => wrapper.get(`[data-testid="${id}"]`);
+    expect([way().attributes('disabled'), way().attributes('title')]).toEqual(['', POSITION_HELD_TITLE]);
+    useStagePositionStore().forgo();
+    await flushPromises();
+    expect(way().attributes('disabled')).toBeUndefined();
+    expect(way().attributes('title')).not.toBe(POSITION_HELD_TITLE);
   });
 });
