@@ -127,7 +127,7 @@ describe('start-up', () => {
     ['started afresh, with no stage window', true, '', false, false],
     ['in a plain browser', false, '', false, false],
   ])(
-    '%s: asks the stage what it shows and holds the show meanwhile: %s',
+    '%s: the show is held and the stage asked what it shows only where a stage is open',
     async (_name, isDesktop, recoveredFrom, open, held) => {
       const fake = mountConsole([], { isDesktop, recoveredFrom });
       fake.host.open = open;
