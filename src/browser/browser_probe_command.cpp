@@ -71,8 +71,8 @@ void browser_probe_cmd(platform::BrowserViews& views, std::string_view parent, P
     if (!views.exists(*label)) return answer(std::optional<std::string>());
     auto wait = std::make_shared<ProbeWait>(std::move(answer));
     auto slot = std::make_shared<ProbeSlot>(wait);
-    auto handed =
-        views.evaluate_with_result(*label, browser_probe_script(), [slot](std::string text) { slot->send(text); });
+    auto handed = views.evaluate_with_result(*label, browser_probe_script(),
+                                             [slot](const std::string& text) { slot->send(text); });
     if (!handed) {
         // `slot` still holds the callback's side here, so the refusal, not null, is the answer.
         wait->give(command_error(handed.error()));

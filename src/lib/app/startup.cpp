@@ -79,10 +79,9 @@ int run() {
                                                    {std::string(config::kAppPageOrigin)}));
             });
         });
-    builder.set_command_handler([](platform::Desktop& desktop, platform::Caller caller, std::string name,
-                                   std::string args, platform::ReplyPtr reply) {
-        dispatch(desktop, std::move(caller), name, std::move(args), std::move(reply));
-    });
+    builder.set_command_handler(
+        [](platform::Desktop& desktop, platform::Caller caller, const std::string& name, std::string args,
+           const platform::ReplyPtr& reply) { dispatch(desktop, std::move(caller), name, std::move(args), reply); });
     // The loopback servers start first: the pages' policy and bridge name their origins.
     const LoopbackServices loopback = start_loopback_services(embedded_app_assets());
     return builder.run(build_context_on_own_thread(loopback));

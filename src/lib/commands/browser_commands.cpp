@@ -23,7 +23,7 @@ const Command kBrowserCommands[] = {
          const double y = call.args().number("y");
          const double width = call.args().number("width");
          const double height = call.args().number("height");
-         return [parent = std::move(parent), url = std::move(url), x, y, width, height](CallPtr later) {
+         return [parent = std::move(parent), url = std::move(url), x, y, width, height](const CallPtr& later) {
              later->finish(browser_open_cmd(later->desktop(), parent, url, x, y, width, height));
          };
      }},
@@ -32,7 +32,7 @@ const Command kBrowserCommands[] = {
      Guard::browser_operator,
      {},
      [](CommandCall& call) -> LaterBody {
-         return [parent = call.args().string("parent")](CallPtr later) {
+         return [parent = call.args().string("parent")](const CallPtr& later) {
              browser_probe_cmd(later->desktop().browser_views(), parent,
                                answering(later, [later](ProbeOutcome outcome) {
                                    if (!outcome) return later->finish(unexpected(outcome.error()));

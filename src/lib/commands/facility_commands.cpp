@@ -34,7 +34,7 @@ Json dialog_paths(const std::vector<std::filesystem::path>& paths) {
 }
 
 // Answers an array of the chosen paths, or null when the operator cancels.
-void open_dialog(const CallPtr& call, platform::OpenDialogOptions options) {
+void open_dialog(const CallPtr& call, const platform::OpenDialogOptions& options) {
     call->desktop().show_open_dialog(options, answering(call, [call](platform::OpenDialogAnswer answer) {
                                          if (!answer) return call->finish(command_error(answer.error()));
                                          call->finish(answer->has_value() ? dialog_paths(**answer) : Json(nullptr));
@@ -61,7 +61,7 @@ void update_check(const CallPtr& call) {
 // `version` names the offer the operator agreed to; a manifest that offers another by now fails.
 void update_download_and_install(const CallPtr& call, std::string version) {
     download_and_install_update(call->desktop(), app_updater_settings(), std::move(version),
-                                answering(call, [call](Expected<void, std::string> done) {
+                                answering(call, [call](const Expected<void, std::string>& done) {
                                     call->finish(done ? CommandOutcome(Json(nullptr)) : command_error(done.error()));
                                 }));
 }
@@ -75,7 +75,7 @@ const Command kFacilityCommands[] = {
          platform::OpenDialogOptions options;
          options.multiple = call.args().boolean("multiple");
          options.filters = read_filters(call.args());
-         return [options = std::move(options)](CallPtr later) { open_dialog(later, options); };
+         return [options = std::move(options)](const CallPtr& later) { open_dialog(later, options); };
      }},
     // Reading a file of up to its limit and encoding it takes long enough to hold the windows.
     {"fs_read_file", Runs::worker, Guard::facility_grant,
@@ -93,14 +93,15 @@ const Command kFacilityCommands[] = {
      Runs::later,
      Guard::facility_grant,
      {},
-     [](CommandCall&) -> LaterBody { return [](CallPtr later) { update_check(later); }; }},
+     [](CommandCall&) -> LaterBody { return [](const CallPtr& later) { update_check(later); }; }},
     {"updater_download_and_install",
      Runs::later,
      Guard::facility_grant,
      {},
      [](CommandCall& call) -> LaterBody {
-         return
-             [version = call.args().string("version")](CallPtr later) { update_download_and_install(later, version); };
+         return [version = call.args().string("version")](const CallPtr& later) {
+             update_download_and_install(later, version);
+         };
      }},
     // Nothing is held between a check and an installation, so there is nothing to let go.
     {"updater_release", Runs::event_loop, Guard::facility_grant,

@@ -56,7 +56,7 @@ const Command kGameCommands[] = {
      [](CommandCall& call) -> LaterBody {
          StoreInstallRequest request{call.args().string("gameId"), call.args().string("apiBase"),
                                      call.args().string("token")};
-         return [request = std::move(request)](CallPtr later) { store_install(later, request); };
+         return [request = std::move(request)](const CallPtr& later) { store_install(later, request); };
      }},
     {"cancel_store_install", Runs::event_loop, Guard::operator_window,
      [](CommandCall&) -> Body { return [] { return CommandOutcome(Json(cancel_store_install())); }; }},

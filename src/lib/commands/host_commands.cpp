@@ -56,8 +56,8 @@ const Command kHostCommands[] = {
      Guard::operator_window,
      {},
      [](CommandCall& call) -> LaterBody {
-         return [request = read_export_request(call.args())](CallPtr later) mutable {
-             save_export_file(std::move(later), std::move(request));
+         return [request = read_export_request(call.args())](const CallPtr& later) mutable {
+             save_export_file(later, std::move(request));
          };
      }},
 };

@@ -98,7 +98,7 @@ void run(const Command& command, const CallPtr& call) {
 // there too: a package sent as base64 is hundreds of megabytes of JSON, too much to read on the
 // event loop while the stage draws.
 void start(const Command& command, platform::Desktop& desktop, platform::Caller caller, std::string_view name,
-           std::string args_json, platform::ReplyPtr reply) {
+           std::string args_json, const platform::ReplyPtr& reply) {
     auto begin = [command, &desktop, caller = std::move(caller), name = std::string(name),
                   args_json = std::move(args_json), reply]() mutable {
         CallPtr call;
@@ -125,7 +125,7 @@ void start(const Command& command, platform::Desktop& desktop, platform::Caller 
 }  // namespace
 
 void dispatch(std::span<const Command> table, platform::Desktop& desktop, platform::Caller caller,
-              std::string_view name, std::string args_json, platform::ReplyPtr reply) {
+              std::string_view name, std::string args_json, const platform::ReplyPtr& reply) {
     const Command* command = nullptr;
     for (const Command& candidate : table) {
         if (candidate.name == name) {
@@ -145,8 +145,8 @@ void dispatch(std::span<const Command> table, platform::Desktop& desktop, platfo
 }
 
 void dispatch(platform::Desktop& desktop, platform::Caller caller, std::string_view name, std::string args_json,
-              platform::ReplyPtr reply) {
-    dispatch(command_table(), desktop, std::move(caller), name, std::move(args_json), std::move(reply));
+              const platform::ReplyPtr& reply) {
+    dispatch(command_table(), desktop, std::move(caller), name, std::move(args_json), reply);
 }
 
 }  // namespace tarvelo

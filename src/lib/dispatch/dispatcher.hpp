@@ -98,8 +98,8 @@ std::span<const Command> command_table();
 // name, malformed arguments, a refused caller, a failed or throwing body all reject the page's
 // promise with a text.
 void dispatch(platform::Desktop& desktop, platform::Caller caller, std::string_view name, std::string args_json,
-              platform::ReplyPtr reply);
+              const platform::ReplyPtr& reply);
 void dispatch(std::span<const Command> table, platform::Desktop& desktop, platform::Caller caller,
-              std::string_view name, std::string args_json, platform::ReplyPtr reply);
+              std::string_view name, std::string args_json, const platform::ReplyPtr& reply);
 
 }  // namespace tarvelo

@@ -117,7 +117,7 @@ void install_from_store(platform::Desktop& desktop, StoreInstallRequest request,
     const std::uint64_t serial = ++last_serial;
     running = Running{serial, {}};
     auto finished = [&desktop, serial, package, report, game_id, games = *games, key = std::string(public_key_pem),
-                     done = std::move(done)](Expected<void, platform::DownloadError> downloaded) mutable {
+                     done = std::move(done)](const Expected<void, platform::DownloadError>& downloaded) mutable {
         if (running && running->serial == serial) running.reset();
         if (!downloaded) {
             package.reset();

@@ -9,7 +9,8 @@ namespace tarvelo {
 
 namespace {
 
-void write_chosen(CallPtr call, std::shared_ptr<const std::string> bytes, platform::SaveDialogAnswer answer) {
+void write_chosen(const CallPtr& call, const std::shared_ptr<const std::string>& bytes,
+                  platform::SaveDialogAnswer answer) {
     if (!answer) return call->finish(command_error(answer.error()));
     if (!answer->has_value()) return call->finish(Json(nullptr));
     call->desktop().run_on_worker(answering(call, [call, bytes, path = **answer] {
@@ -20,7 +21,7 @@ void write_chosen(CallPtr call, std::shared_ptr<const std::string> bytes, platfo
     }));
 }
 
-void ask_where(CallPtr call, const ExportRequest& request, std::shared_ptr<const std::string> bytes) {
+void ask_where(const CallPtr& call, const ExportRequest& request, const std::shared_ptr<const std::string>& bytes) {
     platform::Desktop& desktop = call->desktop();
     platform::SaveDialogOptions options;
     options.file_name = offered_file_name(request.filename);
@@ -48,7 +49,7 @@ ExportRequest read_export_request(const CommandArgs& args) {
             args.optional_string("filterExt")};
 }
 
-void save_export_file(CallPtr call, ExportRequest request) {
+void save_export_file(const CallPtr& call, ExportRequest request) {
     auto held = std::make_shared<ExportRequest>(std::move(request));
     call->desktop().run_on_worker(answering(call, [call, held] {
         auto bytes = base64_decode(held->data_b64);

@@ -22,6 +22,6 @@ struct ExportRequest {
     std::optional<std::string> filter_ext;
 };
 ExportRequest read_export_request(const CommandArgs& args);
-void save_export_file(CallPtr call, ExportRequest request);
+void save_export_file(const CallPtr& call, ExportRequest request);
 
 }  // namespace tarvelo

@@ -106,7 +106,7 @@ void install_offer(platform::Desktop& desktop, const UpdaterSettings& settings, 
     desktop.http_client()->download(
         request, file->get(), std::move(progress),
         [&desktop, settings, offer, work, archive, file, claim,
-         done = std::move(done)](Expected<void, platform::DownloadError> downloaded) mutable {
+         done = std::move(done)](const Expected<void, platform::DownloadError>& downloaded) mutable {
             file->reset();
             if (!downloaded) {
                 std::error_code ignored;

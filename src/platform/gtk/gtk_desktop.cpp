@@ -241,7 +241,7 @@ void GtkDesktop::register_schemes() {
         webkit_security_manager_register_uri_scheme_as_secure(security, scheme);
         webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme);
     };
-    add(kAppScheme, new SchemeHandler([this](const HttpRequest& request, SchemeResponder answer) {
+    add(kAppScheme, new SchemeHandler([this](const HttpRequest& request, const SchemeResponder& answer) {
             answer(context_.serve_page(request.path));
         }));
     for (const auto& registration : schemes_) add(registration.scheme.c_str(), new SchemeHandler(registration.handler));

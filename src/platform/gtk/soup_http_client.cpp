@@ -185,7 +185,7 @@ void SoupHttpClient::fetch_text(const std::string& url, std::uint64_t limit,
         text->append(data, size);
         return std::string();
     };
-    transfer->finish = [text, done = std::move(done)](Expected<void, DownloadError> outcome) {
+    transfer->finish = [text, done = std::move(done)](const Expected<void, DownloadError>& outcome) {
         if (!outcome) return done(unexpected(outcome.error().text));
         done(std::move(*text));
     };

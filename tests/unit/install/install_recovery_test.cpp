@@ -22,7 +22,7 @@ struct Killed {};
 // with one file removed, a rename or flush not done.
 FolderOps killed_at(int kill_at, std::shared_ptr<int> counter) {
     const FolderOps& real = real_folder_ops();
-    auto due = [=] { return (*counter)++ == kill_at; };
+    auto due = [kill_at, counter = std::move(counter)] { return (*counter)++ == kill_at; };
     FolderOps ops;
     ops.remove_all = [=](const std::filesystem::path& path) {
         if (!due()) return real.remove_all(path);

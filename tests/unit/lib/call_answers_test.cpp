@@ -18,7 +18,7 @@ using testing::RecordingReply;
 using Raise = std::function<void()>;
 
 Body returning(Raise raise) {
-    return [raise] {
+    return [raise = std::move(raise)] {
         raise();
         return CommandOutcome(Json("ok"));
     };
@@ -26,7 +26,7 @@ Body returning(Raise raise) {
 
 // One command of each kind whose body throws what it is given; "later" throws in a continuation
 // that runs after the body itself has returned, as a dialog's or a page's answer does.
-std::vector<Command> throwing_table(Raise raise) {
+std::vector<Command> throwing_table(const Raise& raise) {
     return {
         {"on_loop", Runs::event_loop, Guard::none, [raise](CommandCall&) { return returning(raise); }},
         {"on_worker", Runs::worker, Guard::none, [raise](CommandCall&) { return returning(raise); }},
@@ -35,7 +35,8 @@ std::vector<Command> throwing_table(Raise raise) {
          Guard::none,
          {},
          [raise](CommandCall&) -> LaterBody {
-             return [raise](CallPtr call) { call->desktop().run_on_worker(answering(call, [raise] { raise(); })); };
+             return
+                 [raise](const CallPtr& call) { call->desktop().run_on_worker(answering(call, [raise] { raise(); })); };
          }},
         {"reading", Runs::worker, Guard::operator_window,
          [raise](CommandCall&) -> Body {
@@ -79,13 +80,13 @@ TEST(CallAnswers, AThrowingBodyOfEveryKindIsAnsweredWithATextAndTheWorkerGoesOn)
 
 TEST(CallAnswers, ACallDroppedWithoutAnAnswerIsRejectedOnceItsLastHolderLetsGo) {
     const std::vector<Command> table = {
-        {"forgetful", Runs::later, Guard::none, {}, [](CommandCall&) -> LaterBody { return [](CallPtr) {}; }},
+        {"forgetful", Runs::later, Guard::none, {}, [](CommandCall&) -> LaterBody { return [](const CallPtr&) {}; }},
         {"twice",
          Runs::later,
          Guard::none,
          {},
          [](CommandCall&) -> LaterBody {
-             return [](CallPtr call) {
+             return [](const CallPtr& call) {
                  call->reject("первый");
                  call->finish(Json(2));
              };

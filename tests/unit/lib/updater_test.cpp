@@ -38,7 +38,7 @@ protected:
     // Publishes `version` with an archive signed by `signer`; `tamper` changes it after signing.
     // The signature names `signed_as` (the version itself unless given) as releases must.
     void offer(const std::string& version, const std::string& signer, bool tamper = false,
-               std::optional<std::string> signed_as = std::nullopt) {
+               const std::optional<std::string>& signed_as = std::nullopt) {
         const auto archive = temp / "published.tar.gz";
         write_update_archive(archive, {{"tarvelo", "program " + version}});
         Json signature = keys->sign(archive, signer, false, signed_as.value_or("tarvelo-version:" + version));

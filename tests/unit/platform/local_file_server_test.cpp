@@ -28,7 +28,7 @@ protected:
         file_ = folder_.write("data/media/clip одна.mp4", kContent);
     }
 
-    RawResponse get(std::string_view target, std::string extra_headers = "", std::string method = "GET") {
+    RawResponse get(std::string_view target, const std::string& extra_headers = "", const std::string& method = "GET") {
         std::string raw = exchange(server_.port(), method + " " + std::string(target) + " HTTP/1.1\r\nHost: " + host() +
                                                        "\r\n" + extra_headers + "Connection: close\r\n\r\n");
         return parse_response(raw);

@@ -37,7 +37,7 @@ struct Received {
     std::vector<std::string> invoked;
     std::vector<std::string> emitted;
     ChannelTargets targets() {
-        return {[this](std::string name, std::string args, ReplyPtr reply) {
+        return {[this](const std::string& name, const std::string& args, const ReplyPtr& reply) {
                     invoked.push_back(name + " " + args);
                     reply->resolve("true");
                 },

@@ -173,9 +173,11 @@ std::string unused_bits_set(std::string line) {
 
 TEST_F(Minisign, AcceptsExactlyWhatTheToolAcceptsRowByRow) {
     using Change = std::function<std::string(const std::string&)>;
-    const auto append = [](std::string tail) { return [tail](std::string line) { return line + tail; }; };
+    const auto append = [](std::string tail) {
+        return [tail = std::move(tail)](const std::string& line) { return line + tail; };
+    };
     const auto on_line = [](int index, Change change) {
-        return [index, change](std::string text) { return with_line(text, index, change); };
+        return [index, change = std::move(change)](const std::string& text) { return with_line(text, index, change); };
     };
     struct Row {
         std::string name;
@@ -197,23 +199,26 @@ TEST_F(Minisign, AcceptsExactlyWhatTheToolAcceptsRowByRow) {
          false},
         {"a tab appended to the trusted-comment line", "tarvelo-version:0.9.0", false, on_line(2, append("\t")), false},
         {"a space taken from the signed comment", "tarvelo-version:0.9.0 ", false,
-         on_line(2, [](std::string line) { return line.substr(0, line.size() - 1); }), false},
+         on_line(2, [](const std::string& line) { return line.substr(0, line.size() - 1); }), false},
         {"an edited comment", "tarvelo-version:0.8.5", false,
          on_line(2, [](std::string line) { return line.replace(line.size() - 1, 1, "9"); }), false},
         {"CRLF line ends", "abc", false,
-         [](std::string text) {
+         [](const std::string& text) {
              std::string crlf;
              for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
              return crlf;
          },
          true},
-        {"no final line break", "abc", false, [](std::string text) { return text.substr(0, text.size() - 1); }, true},
+        {"no final line break", "abc", false, [](const std::string& text) { return text.substr(0, text.size() - 1); },
+         true},
         {"text after the fourth line", "abc", false, append("more\nlines\n"), true},
         {"a carriage return ends the comment", "abc", false, on_line(2, append("\rxyz")), true},
         {"a carriage return ends it within the tool's line", "abc", false,
-         on_line(2, [](std::string line) { return line + "\r" + std::string(8190 - 1 - line.size(), 'x'); }), true},
+         on_line(2, [](const std::string& line) { return line + "\r" + std::string(8190 - 1 - line.size(), 'x'); }),
+         true},
         {"the trusted-comment line longer than the tool reads", "abc", false,
-         on_line(2, [](std::string line) { return line + "\r" + std::string(8191 - 1 - line.size(), 'x'); }), false},
+         on_line(2, [](const std::string& line) { return line + "\r" + std::string(8191 - 1 - line.size(), 'x'); }),
+         false},
         {"a NUL in the comment", "abc", false, on_line(2, append(std::string("\0x", 2))), false},
         {"a NUL after the global signature", "abc", false, on_line(3, append(std::string("\0x", 2))), true},
         {"a space after the signature record", "abc", false, on_line(1, append(" ")), false},
@@ -223,19 +228,19 @@ TEST_F(Minisign, AcceptsExactlyWhatTheToolAcceptsRowByRow) {
         {"unused bits set in the global signature", "abc", false, on_line(3, unused_bits_set), true},
         {"unused bits set in the record", "abc", false, on_line(1, unused_bits_set), true},
         {"the global signature without padding", "abc", false,
-         on_line(3, [](std::string line) { return line.substr(0, line.find('=')); }), false},
+         on_line(3, [](const std::string& line) { return line.substr(0, line.find('=')); }), false},
         {"no global signature", "abc", false,
-         [](std::string text) { return text.substr(0, text.rfind('\n', text.size() - 2) + 1); }, false},
+         [](const std::string& text) { return text.substr(0, text.rfind('\n', text.size() - 2) + 1); }, false},
         {"untrusted comment without its space", "abc", false,
-         on_line(0, [](std::string) { return "untrusted comment:x"; }), false},
+         on_line(0, [](const std::string&) { return "untrusted comment:x"; }), false},
         {"untrusted comment of the prefix alone", "abc", false,
-         on_line(0, [](std::string) { return "untrusted comment: "; }), true},
+         on_line(0, [](const std::string&) { return "untrusted comment: "; }), true},
         {"untrusted comment of 1022 characters", "abc", false,
-         on_line(0, [](std::string) { return "untrusted comment: " + std::string(1022 - 19, 'u'); }), true},
+         on_line(0, [](const std::string&) { return "untrusted comment: " + std::string(1022 - 19, 'u'); }), true},
         {"untrusted comment of 1023 characters", "abc", false,
-         on_line(0, [](std::string) { return "untrusted comment: " + std::string(1023 - 19, 'u'); }), false},
+         on_line(0, [](const std::string&) { return "untrusted comment: " + std::string(1023 - 19, 'u'); }), false},
         {"trusted comment without its space", "abc", false,
-         on_line(2, [](std::string line) { return "trusted comment:" + line.substr(17); }), false},
+         on_line(2, [](const std::string& line) { return "trusted comment:" + line.substr(17); }), false},
     };
     const auto public_key = keys->pub("ours");
     const auto signature_file = temp / "row.minisig";
