@@ -5,23 +5,41 @@ import pluginVue from 'eslint-plugin-vue';
 import globals from 'globals';
 import tseslint from 'typescript-eslint';
 
+/** Folders of web/ and the web's own entry, as a relative import names them once it has climbed to web/. */
+const PAGES = ['operator', 'stage', 'main'];
+
+/** The deepest a source sits below its layer's folder (two today); the patterns reach this far. */
+const MAX_DEPTH = 6;
+
 /**
- * The shared core imports nothing outside itself (`core/layering.test.ts` checks the same, also for
- * imports made on demand). A relative import leaves `core/` when it climbs one level more than the
- * file sits deep, so each depth gets its own pattern.
+ * What each layer may not import, as `core/layering.test.ts` checks it (that test also sees imports
+ * made on demand and import circles). A relative import reaches web/ when it climbs one level more
+ * than its file sits deep, so each depth gets its own pattern; `climbsOut` refuses anything past the
+ * layer's folder.
  */
-function coreStaysInside(maxDepth) {
-  return Array.from({ length: maxDepth + 1 }, (_, depth) => {
-    const climbsOut = `^(\\.\\./){${depth + 1}}`;
-    const message = 'The shared core imports nothing outside web/core: no page, no feature, not the composition root.';
+const LAYERS = [
+  {
+    folder: 'core',
+    climbsOut: true,
+    message: 'The shared core imports nothing outside web/core: no page, no feature, not the composition root.',
+  },
+  { folder: 'music', forbidden: [...PAGES, 'chat'], message: 'Music imports no page and not the chat.' },
+  { folder: 'chat', forbidden: [...PAGES, 'music'], message: 'The chat imports no page and not the music.' },
+  { folder: 'stage', forbidden: ['operator'], message: 'The stage imports nothing of the operator console.' },
+];
+
+function layerRules({ folder, forbidden = [], climbsOut = false, message }) {
+  return Array.from({ length: MAX_DEPTH + 1 }, (_, depth) => {
+    const toWeb = `^(\\.\\./){${depth + 1}}`;
+    const regex = climbsOut ? toWeb : `${toWeb}(${forbidden.join('|')})(\\.ts)?(/|$)`;
     return {
-      files: [`core/${'*/'.repeat(depth)}*.{ts,vue}`],
-      ignores: ['**/*.test.ts'],
+      files: [`${folder}/${'*/'.repeat(depth)}*.{ts,vue}`],
+      ignores: ['**/*.test.ts', '**/testing/**'],
       rules: {
-        'no-restricted-imports': ['error', { patterns: [{ regex: climbsOut, message }] }],
+        'no-restricted-imports': ['error', { patterns: [{ regex, message }] }],
         'no-restricted-syntax': [
           'error',
-          { selector: `ImportExpression > Literal[value=/${climbsOut.replaceAll('/', '\\/')}/]`, message },
+          { selector: `ImportExpression > Literal[value=/${regex.replaceAll('/', '\\/')}/]`, message },
         ],
       },
     };
@@ -82,6 +100,6 @@ export default tseslint.config(
       '@typescript-eslint/no-misused-promises': 'error',
     },
   },
-  ...coreStaysInside(6),
+  ...LAYERS.flatMap(layerRules),
   prettier,
 );
