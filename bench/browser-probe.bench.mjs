@@ -46,7 +46,9 @@ try {
   const stage = (await host.invoke('open_stage_window')).error ? 'operator' : 'stage';
   await host.invoke('browser_open', { parent: 'operator', url, x: 0, y: 40, width: 800, height: 600 });
   if (stage === 'stage') await host.invoke('browser_open', { parent: 'stage', url, x: 0, y: 0, width: 1, height: 1 });
-  while (!(await host.invoke('browser_probe', { parent: 'operator' })).value?.debug.includes('my=')) {}
+  while (!(await host.invoke('browser_probe', { parent: 'operator' })).value?.debug.includes('my=')) {
+    // Each probe is a round trip to the page: ask again until the page has loaded and reports itself.
+  }
 
   const { probe, empty } = await timedPair(
     () => host.invoke('browser_probe', { parent: 'operator' }),

@@ -4,6 +4,7 @@ import prettier from 'eslint-config-prettier';
 import pluginVue from 'eslint-plugin-vue';
 import globals from 'globals';
 import tseslint from 'typescript-eslint';
+import { unusedVarsOptions } from './eslint.scripts.config.js';
 
 /** Folders of web/ and the web's own entry, as a relative import names them once it has climbed to web/. */
 const PAGES = ['operator', 'stage', 'main'];
@@ -60,18 +61,7 @@ export default tseslint.config(
   },
   {
     rules: {
-      // A leading underscore marks a parameter or binding left unused on purpose, as tsc reads it;
-      // a rest sibling is how a field is dropped from a copy.
-      '@typescript-eslint/no-unused-vars': [
-        'error',
-        {
-          argsIgnorePattern: '^_',
-          varsIgnorePattern: '^_',
-          caughtErrorsIgnorePattern: '^_',
-          destructuredArrayIgnorePattern: '^_',
-          ignoreRestSiblings: true,
-        },
-      ],
+      '@typescript-eslint/no-unused-vars': ['error', unusedVarsOptions],
       // Panels receive a composable's state object and set its refs; replacing the prop itself stays refused.
       'vue/no-mutating-props': ['error', { shallowOnly: true }],
       // One-word names (Spectrum, Waveform) clash with no HTML element in Vue 3's compiled templates.
