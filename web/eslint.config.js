@@ -1,6 +1,7 @@
 // Lint rules for the pages: bugs first (TypeScript, Vue templates, promises), layout left to Prettier.
 import js from '@eslint/js';
 import prettier from 'eslint-config-prettier';
+import { createNodeResolver, importX } from 'eslint-plugin-import-x';
 import pluginVue from 'eslint-plugin-vue';
 import globals from 'globals';
 import tseslint from 'typescript-eslint';
@@ -13,10 +14,9 @@ const PAGES = ['operator', 'stage', 'main'];
 const MAX_DEPTH = 6;
 
 /**
- * What each layer may not import, as `core/layering.test.ts` checks it (that test also sees imports
- * made on demand and import circles). A relative import reaches web/ when it climbs one level more
- * than its file sits deep, so each depth gets its own pattern; `climbsOut` refuses anything past the
- * layer's folder.
+ * What each layer may not import, as `core/layering.test.ts` checks it, imports made on demand
+ * included. A relative import reaches web/ when it climbs one level more than its file sits deep, so
+ * each depth gets its own pattern; `climbsOut` refuses anything past the layer's folder.
  */
 const LAYERS = [
   {
@@ -91,5 +91,21 @@ export default tseslint.config(
     },
   },
   ...LAYERS.flatMap(layerRules),
+  {
+    // The console, its features and the core import one another without a circle, on demand included;
+    // an import of types alone is left out here (it is gone once built), `core/layering.test.ts` counts it too.
+    files: ['{operator,music,chat,core}/**/*.{ts,vue}'],
+    ignores: ['**/*.test.ts', '**/testing/**'],
+    // The cycle check reads each imported file with the importing file's parser options: a page read
+    // from a script needs the TypeScript parser for its `<script lang="ts">` too.
+    languageOptions: { parserOptions: { parser: tseslint.parser } },
+    plugins: { 'import-x': importX },
+    settings: {
+      'import-x/extensions': ['.ts', '.vue', '.js'],
+      'import-x/parsers': { '@typescript-eslint/parser': ['.ts'], 'vue-eslint-parser': ['.vue'] },
+      'import-x/resolver-next': [createNodeResolver({ extensions: ['.ts', '.vue', '.js'] })],
+    },
+    rules: { 'import-x/no-cycle': 'error' },
+  },
   prettier,
 );
