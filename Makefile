@@ -11,6 +11,9 @@ WERROR ?= ON
 # Our C++: every source and header under these folders.
 CXX_DIRS := src config tests bench
 CXX_SOURCES = $(shell git ls-files -- $(foreach d,$(CXX_DIRS),'$(d)/*.cpp' '$(d)/*.hpp'))
+# Our Node programs outside web/, checked from the root with the pages' tools (which expand the globs).
+NODE_SCRIPTS := prettier.config.mjs 'tests/**/*.mjs' 'bench/**/*.mjs' 'tools/**/*.mjs'
+WEB_BIN := web/node_modules/.bin
 
 .PHONY: deps build run test lint format test-host test-web test-web-e2e test-e2e fuzz bench soak
 
@@ -34,12 +37,16 @@ lint: build
 	@clang-format --dry-run --Werror $(CXX_SOURCES)
 	tools/clang-tidy-all.sh $(BUILD) $(JOBS)
 	cd web && npx eslint --max-warnings=0 . && npx prettier --check --log-level=warn .
+	$(WEB_BIN)/eslint --max-warnings=0 -c web/eslint.scripts.config.js $(NODE_SCRIPTS)
+	$(WEB_BIN)/prettier --check --log-level=warn $(NODE_SCRIPTS)
 
 format: deps
 	@echo "clang-format -i <our C++ sources>"
 	@clang-format -i $(CXX_SOURCES)
 	cd web && npx eslint --fix . ; npx prettier --write --log-level=warn . && \
 	  npx prettier --write --log-level=warn .  # a member chain Prettier breaks settles only on its second pass
+	$(WEB_BIN)/eslint --fix -c web/eslint.scripts.config.js $(NODE_SCRIPTS) ; \
+	  $(WEB_BIN)/prettier --write --log-level=warn $(NODE_SCRIPTS)
 
 test-host:
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)

@@ -46,7 +46,9 @@ try {
   const stage = (await host.invoke('open_stage_window')).error ? 'operator' : 'stage';
   await host.invoke('browser_open', { parent: 'operator', url, x: 0, y: 40, width: 800, height: 600 });
   if (stage === 'stage') await host.invoke('browser_open', { parent: 'stage', url, x: 0, y: 0, width: 1, height: 1 });
-  while (!(await host.invoke('browser_probe', { parent: 'operator' })).value?.debug.includes('my=')) {}
+  while (!(await host.invoke('browser_probe', { parent: 'operator' })).value?.debug.includes('my=')) {
+    // Each probe is a round trip to the page: ask again until the page has loaded and reports itself.
+  }
 
   const { probe, empty } = await timedPair(
     () => host.invoke('browser_probe', { parent: 'operator' }),
@@ -86,10 +88,16 @@ try {
   const ms = (value) => `${value.toFixed(2)} ms`;
   console.log(`empty script round trip (reference): median ${ms(empty.median)}, p99 ${ms(empty.p99)}`);
   console.log(`probe round trip: median ${ms(probe.median)}, p99 ${ms(probe.p99)}`);
-  console.log(`probe / reference: median ${(probe.median / empty.median).toFixed(2)}x, p99 ${(probe.p99 / empty.p99).toFixed(2)}x`);
-  console.log(`program CPU per second (host and web processes), 180 ms mirror onto ${stage}: median ${(mirror * 1000).toFixed(1)} ms/s`);
+  console.log(
+    `probe / reference: median ${(probe.median / empty.median).toFixed(2)}x, p99 ${(probe.p99 / empty.p99).toFixed(2)}x`,
+  );
+  console.log(
+    `program CPU per second (host and web processes), 180 ms mirror onto ${stage}: median ${(mirror * 1000).toFixed(1)} ms/s`,
+  );
   console.log(`program CPU per second, 180 ms empty command (reference): median ${(reference * 1000).toFixed(1)} ms/s`);
-  console.log(`mirror / reference: ${(mirror / reference).toFixed(2)}x over ${spans} interleaved spans of ${spanSeconds} s; ${machineLoad()}`);
+  console.log(
+    `mirror / reference: ${(mirror / reference).toFixed(2)}x over ${spans} interleaved spans of ${spanSeconds} s; ${machineLoad()}`,
+  );
 } finally {
   await host.stop();
   server.close();

@@ -27,7 +27,8 @@ const MiB = 1024 * 1024;
 const COMPARED_RANGE_BYTES = 16 * MiB;
 const RANGE_ROUNDS = 7;
 
-const percentile = (values, p) => [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.floor((values.length * p) / 100))];
+const percentile = (values, p) =>
+  [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.floor((values.length * p) / 100))];
 const rss = (pid) => Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'))[1]) * 1024;
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -66,18 +67,22 @@ const roundTrips = `
 // Starts `count` requests for `range` of `url` and leaves each unread after its first bytes.
 function hangingRanges(url, range, count) {
   const requests = [];
-  const started = Array.from({ length: count }, () => new Promise((resolve, reject) => {
-    const req = request(url, { headers: { Range: range } }, (response) => {
-      response.once('data', () => {
-        response.pause();
-        resolve(response.statusCode);
-      });
-      response.on('end', () => resolve(response.statusCode));
-    });
-    req.on('error', reject);
-    req.end();
-    requests.push(req);
-  }));
+  const started = Array.from(
+    { length: count },
+    () =>
+      new Promise((resolve, reject) => {
+        const req = request(url, { headers: { Range: range } }, (response) => {
+          response.once('data', () => {
+            response.pause();
+            resolve(response.statusCode);
+          });
+          response.on('end', () => resolve(response.statusCode));
+        });
+        req.on('error', reject);
+        req.end();
+        requests.push(req);
+      }),
+  );
   return { started: Promise.all(started), stop: () => requests.forEach((req) => req.destroy()) };
 }
 
@@ -113,7 +118,10 @@ try {
   const idle = { median: [], p99: [], calls: 0 };
   const busy = { median: [], p99: [], calls: 0, reads: 0 };
   for (let span = 0; span < SPANS; span += 1) {
-    for (const [into, url] of [[idle, null], [busy, `tvpk://localhost/${gameId}/large.bin`]]) {
+    for (const [into, url] of [
+      [idle, null],
+      [busy, `tvpk://localhost/${gameId}/large.bin`],
+    ]) {
       const run = await host.executeAsync(roundTrips, SPAN_MS, PACE_MS, url);
       if (run.error) throw new Error(run.error);
       into.median.push(percentile(run.times, 50));
@@ -123,7 +131,10 @@ try {
     }
   }
 
-  const fileUrl = await host.execute('return window.__TARVELO_HOST__.fileUrl(arguments[0])', join(version, 'large.bin'));
+  const fileUrl = await host.execute(
+    'return window.__TARVELO_HOST__.fileUrl(arguments[0])',
+    join(version, 'large.bin'),
+  );
   const range = `bytes=${FILE_BYTES / 2}-${FILE_BYTES / 2 + COMPARED_RANGE_BYTES - 1}`;
   const fromGame = [];
   const fromFiles = [];
@@ -146,14 +157,28 @@ try {
   tiny.stop();
 
   const fmt = (v) => v.toFixed(2);
-  console.log(`round trip idle:              median ${fmt(median(idle.median))} ms, p99 ${fmt(median(idle.p99))} ms (${idle.calls} calls)`);
-  console.log(`round trip during game fetch: median ${fmt(median(busy.median))} ms, p99 ${fmt(median(busy.p99))} ms (${busy.calls} calls, ${busy.reads} whole reads of ${FILE_BYTES / MiB} MiB)`);
-  console.log(`round trip ratio, during fetch / idle: median ${fmt(median(busy.median) / median(idle.median))}, p99 ${fmt(median(busy.p99) / median(idle.p99))} (${SPANS} spans each, taking turns)`);
-  console.log(`${COMPARED_RANGE_BYTES / MiB} MiB range, local-file server (reference): median ${fmt(median(fromFiles))} ms`);
-  console.log(`${COMPARED_RANGE_BYTES / MiB} MiB range, game origin: median ${fmt(median(fromGame))} ms; ratio ${fmt(median(fromGame) / median(fromFiles))}x (${RANGE_ROUNDS} rounds taking turns)`);
+  console.log(
+    `round trip idle:              median ${fmt(median(idle.median))} ms, p99 ${fmt(median(idle.p99))} ms (${idle.calls} calls)`,
+  );
+  console.log(
+    `round trip during game fetch: median ${fmt(median(busy.median))} ms, p99 ${fmt(median(busy.p99))} ms (${busy.calls} calls, ${busy.reads} whole reads of ${FILE_BYTES / MiB} MiB)`,
+  );
+  console.log(
+    `round trip ratio, during fetch / idle: median ${fmt(median(busy.median) / median(idle.median))}, p99 ${fmt(median(busy.p99) / median(idle.p99))} (${SPANS} spans each, taking turns)`,
+  );
+  console.log(
+    `${COMPARED_RANGE_BYTES / MiB} MiB range, local-file server (reference): median ${fmt(median(fromFiles))} ms`,
+  );
+  console.log(
+    `${COMPARED_RANGE_BYTES / MiB} MiB range, game origin: median ${fmt(median(fromGame))} ms; ratio ${fmt(median(fromGame) / median(fromFiles))}x (${RANGE_ROUNDS} rounds taking turns)`,
+  );
   console.log(`memory idle: ${fmt(idleRss / MiB)} MiB`);
-  console.log(`memory with ${REQUESTS} unread ${RANGE_BYTES / MiB} MiB ranges: ${fmt(hangingRss / MiB)} MiB, ${fmt((hangingRss - idleRss) / REQUESTS / MiB)} MiB per request, ratio to idle ${fmt(hangingRss / idleRss)}`);
-  console.log(`memory after ${REQUESTS} one-byte ranges: ${fmt(tinyRss / MiB)} MiB, ratio to idle ${fmt(tinyRss / idleRss)}`);
+  console.log(
+    `memory with ${REQUESTS} unread ${RANGE_BYTES / MiB} MiB ranges: ${fmt(hangingRss / MiB)} MiB, ${fmt((hangingRss - idleRss) / REQUESTS / MiB)} MiB per request, ratio to idle ${fmt(hangingRss / idleRss)}`,
+  );
+  console.log(
+    `memory after ${REQUESTS} one-byte ranges: ${fmt(tinyRss / MiB)} MiB, ratio to idle ${fmt(tinyRss / idleRss)}`,
+  );
   console.log(machineLoad());
 } finally {
   await host.stop();

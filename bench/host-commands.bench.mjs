@@ -123,9 +123,15 @@ try {
 
   const fmt = (v) => v.toFixed(2);
   const packageMiB = PACKAGE_FILES.reduce((a, b) => a + b, 0) / MiB;
-  console.log(`work: ${rounds} round(s) of a ${packageMiB} MiB package install and ${IMPORTS} imports of 200 MB in ${busyEnd - busyStart} ms`);
-  console.log(`round trip idle: median ${fmt(percentile(idle, 50))} ms, p99 ${fmt(percentile(idle, 99))} ms (${idle.length} calls)`);
-  console.log(`round trip busy: median ${fmt(percentile(busy, 50))} ms, p99 ${fmt(percentile(busy, 99))} ms (${busy.length} calls)`);
+  console.log(
+    `work: ${rounds} round(s) of a ${packageMiB} MiB package install and ${IMPORTS} imports of 200 MB in ${busyEnd - busyStart} ms`,
+  );
+  console.log(
+    `round trip idle: median ${fmt(percentile(idle, 50))} ms, p99 ${fmt(percentile(idle, 99))} ms (${idle.length} calls)`,
+  );
+  console.log(
+    `round trip busy: median ${fmt(percentile(busy, 50))} ms, p99 ${fmt(percentile(busy, 99))} ms (${busy.length} calls)`,
+  );
   console.log(`round trip ratio (median, busy / idle): ${fmt(percentile(busy, 50) / percentile(idle, 50))}`);
   console.log(`stage frame rate: idle ${fmt(idleFps)} fps, busy ${fmt(busyFps)} fps, ratio ${fmt(busyFps / idleFps)}`);
 } finally {

@@ -37,7 +37,8 @@ let bare = null;
 try {
   const app = programProcess(host.driver.pid, binary);
   const badge = () => host.execute('return document.querySelector(\'[data-testid="phase-badge"]\').textContent.trim()');
-  const primary = () => host.execute('document.querySelector(\'[data-testid="primary-action"]\').click(); return true;');
+  const primary = () =>
+    host.execute('document.querySelector(\'[data-testid="primary-action"]\').click(); return true;');
 
   // The console at rest beside a bare window showing its picture.
   const picture = await host.request('GET', host.s('/screenshot'));
@@ -97,7 +98,9 @@ try {
   // then counted as one tick, so the ratio stays a bound rather than a division by zero.
   const tick = 0.01 / SPAN_SECONDS;
   const floor = median(window) < tick ? ' (the bare window used less than one clock tick a span, counted as one)' : '';
-  console.log(`console at rest: ${(median(rest) / Math.max(median(window), tick)).toFixed(2)}x the bare window${floor} (aim: at most 3x); ${machineLoad()}`);
+  console.log(
+    `console at rest: ${(median(rest) / Math.max(median(window), tick)).toFixed(2)}x the bare window${floor} (aim: at most 3x); ${machineLoad()}`,
+  );
 } finally {
   await bare?.stop();
   await host.stop();

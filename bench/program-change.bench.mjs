@@ -15,10 +15,24 @@ function block(n) {
   const id = `blk-1700000000${String(n).padStart(3, '0')}-a1b2c3`;
   const title = `Блок номер ${n}`;
   switch (n % 4) {
-    case 0: return { type: 'splash', id, title, color: '#1e3a8a' };
-    case 1: return { type: 'pause', id, label: title };
-    case 2: return { type: 'chat', id, title, chatSessionId: n, publicCode: `C${n}` };
-    default: return { type: 'visualizer', id, title, preset: 'bars', palette: 'violet', sensitivity: 1, smoothing: 0.72, glow: 0.65, randomize: false };
+    case 0:
+      return { type: 'splash', id, title, color: '#1e3a8a' };
+    case 1:
+      return { type: 'pause', id, label: title };
+    case 2:
+      return { type: 'chat', id, title, chatSessionId: n, publicCode: `C${n}` };
+    default:
+      return {
+        type: 'visualizer',
+        id,
+        title,
+        preset: 'bars',
+        palette: 'violet',
+        sensitivity: 1,
+        smoothing: 0.72,
+        glow: 0.65,
+        randomize: false,
+      };
   }
 }
 const program = {
@@ -78,7 +92,9 @@ try {
   console.log(`${BLOCKS}-block program, builder open with ${result.rows} rows, stage open`);
   console.log(`structuredClone of the program (reference): median ${clone.toFixed(2)} ms`);
   console.log(`program change (rename: copy, store, save, re-render, send): median ${change.toFixed(2)} ms`);
-  console.log(`program change: ${(change / clone).toFixed(2)}x one structuredClone (aim: at most 3x); ${ROUNDS} rounds taking turns; ${machineLoad()}`);
+  console.log(
+    `program change: ${(change / clone).toFixed(2)}x one structuredClone (aim: at most 3x); ${ROUNDS} rounds taking turns; ${machineLoad()}`,
+  );
 } finally {
   await host.stop();
 }

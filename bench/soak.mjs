@@ -170,14 +170,15 @@ function sample() {
   }
 }
 
-const webProcesses = () => new Set(descendants(host.driver.pid).filter((pid) => commandName(pid)?.startsWith(WEB_PROCESS)));
+const webProcesses = () =>
+  new Set(descendants(host.driver.pid).filter((pid) => commandName(pid)?.startsWith(WEB_PROCESS)));
 async function newWebProcess(before) {
   return waitFor(
     () => {
       const fresh = [...webProcesses()].filter((pid) => !before.has(pid) && !stagePids.includes(pid));
       return fresh.length ? Math.max(...fresh) : null;
     },
-    { what: 'the stage page\'s web process', timeout: 60000 },
+    { what: "the stage page's web process", timeout: 60000 },
   );
 }
 
@@ -190,7 +191,8 @@ async function onStage(script, ...args) {
   await host.switchTo(stage);
   return host.execute(script, ...args).catch(() => null);
 }
-const statusOfStage = () => onOperator('return document.querySelector(\'[data-testid="status-stage"]\').textContent.trim()');
+const statusOfStage = () =>
+  onOperator('return document.querySelector(\'[data-testid="status-stage"]\').textContent.trim()');
 const consoleReady = () => host.execute('return !!document.querySelector(\'[data-ready="true"]\')').catch(() => false);
 
 async function prepareStage() {
@@ -250,7 +252,9 @@ async function reopenStage(kind) {
   stagePids.push(stagePid);
   const took = await stageBack(since, 'the reopened stage');
   report.recoveries.push({ kind, ms: took });
-  log(`${kind}: the stage showed block ${current + 1} after ${took === null ? 'no recovery' : `${Math.round(took)} ms`}`);
+  log(
+    `${kind}: the stage showed block ${current + 1} after ${took === null ? 'no recovery' : `${Math.round(took)} ms`}`,
+  );
 }
 
 /** The colour of one pixel of the stage window as the screen shows it. */
@@ -270,16 +274,28 @@ async function killStage() {
   ourEnds.add(stagePid);
   const since = wall();
   process.kill(stagePid, 'SIGKILL');
-  const fresh = await waitFor(() => [...webProcesses()].find((pid) => !before.has(pid)), { what: 'a new stage process', timeout: RECOVERY_LIMIT_MS }).catch(
-    () => null,
-  );
+  const fresh = await waitFor(() => [...webProcesses()].find((pid) => !before.has(pid)), {
+    what: 'a new stage process',
+    timeout: RECOVERY_LIMIT_MS,
+  }).catch(() => null);
   const channels = (text) => (text.match(/\d+/g) ?? []).map(Number);
   // A fade or a shadow may leave the sampled pixel a shade off the one taken before.
-  const same = (text) => channels(text).length === channels(picture).length && channels(text).every((c, i) => Math.abs(c - channels(picture)[i]) <= 6);
-  const back = fresh === null ? null : await waitFor(() => same(stagePixel()) && wall(), { what: 'the stage picture', timeout: RECOVERY_LIMIT_MS, interval: 50 }).catch(() => null);
+  const same = (text) =>
+    channels(text).length === channels(picture).length &&
+    channels(text).every((c, i) => Math.abs(c - channels(picture)[i]) <= 6);
+  const back =
+    fresh === null
+      ? null
+      : await waitFor(() => same(stagePixel()) && wall(), {
+          what: 'the stage picture',
+          timeout: RECOVERY_LIMIT_MS,
+          interval: 50,
+        }).catch(() => null);
   const took = back === null ? null : back - since;
   report.recoveries.push({ kind: 'kill', ms: took });
-  log(`kill: the stage showed its picture (${picture}) again after ${took === null ? 'no recovery' : `${Math.round(took)} ms`}`);
+  log(
+    `kill: the stage showed its picture (${picture}) again after ${took === null ? 'no recovery' : `${Math.round(took)} ms`}`,
+  );
   if (fresh === null) return false;
   stagePid = fresh;
   stagePids.push(stagePid);
@@ -288,9 +304,13 @@ async function killStage() {
 
 async function mirrorBrowser(on) {
   await onOperator('document.querySelector(\'button[aria-label="Браузер"]\').click(); return true;');
-  await waitFor(() => onOperator('return !!document.querySelector(\'[data-testid="browser-panel"] input[aria-label="Адрес сайта"]\')'), {
-    what: 'the browser panel',
-  });
+  await waitFor(
+    () =>
+      onOperator('return !!document.querySelector(\'[data-testid="browser-panel"] input[aria-label="Адрес сайта"]\')'),
+    {
+      what: 'the browser panel',
+    },
+  );
   if (on) {
     await onOperator(
       `const field = document.querySelector('input[aria-label="Адрес сайта"]');
@@ -311,12 +331,16 @@ async function mirrorBrowser(on) {
   // The mirror follows the operator's page for a while before the operator goes back to the show.
   await sleep(on ? 15000 : 2000);
   await onOperator('document.querySelector(\'button[aria-label="Шоу"]\').click(); return true;');
-  await waitFor(() => onOperator('return !!document.querySelector(\'[aria-label="Следующий блок"]\')'), { what: 'the show panel' });
+  await waitFor(() => onOperator('return !!document.querySelector(\'[aria-label="Следующий блок"]\')'), {
+    what: 'the show panel',
+  });
   log(`browser on the stage: ${on}`);
 }
 
 async function keepMusicPlaying() {
-  const playing = await onOperator('return document.querySelector(\'[data-testid="player-bar-play"]\')?.title === "Пауза"');
+  const playing = await onOperator(
+    'return document.querySelector(\'[data-testid="player-bar-play"]\')?.title === "Пауза"',
+  );
   if (!playing) await onOperator('document.querySelector(\'[data-testid="player-bar-play"]\')?.click(); return true;');
 }
 
@@ -339,7 +363,8 @@ async function takeCensus(step) {
 /** Makes both pages collect their garbage; their memory just before and after, and what they hold after. */
 async function collectGarbage() {
   const before = { operator: pssMib(operatorPid), stage: pssMib(stagePid) };
-  const collect = 'const done = arguments[0]; (window.__census ? window.__census.collect() : Promise.resolve(null)).then(done);';
+  const collect =
+    'const done = arguments[0]; (window.__census ? window.__census.collect() : Promise.resolve(null)).then(done);';
   const operatorCensus = await host.executeAsync(collect).catch(() => null);
   let stageCensus = null;
   if (stage) {
@@ -353,13 +378,18 @@ async function collectGarbage() {
   const after = { operator: pssMib(operatorPid), stage: pssMib(stagePid) };
   report.collection = { t: Date.now() - started, before, after, operator: operatorCensus, stage: stageCensus };
   const f = (v) => (v === null ? '—' : v.toFixed(0));
-  log(`forced collection: operator ${f(before.operator)} → ${f(after.operator)} MiB, stage ${f(before.stage)} → ${f(after.stage)} MiB`);
+  log(
+    `forced collection: operator ${f(before.operator)} → ${f(after.operator)} MiB, stage ${f(before.stage)} → ${f(after.stage)} MiB`,
+  );
 }
 
 try {
-  programPid = await waitFor(() => descendants(host.driver.pid).find((pid) => commandName(pid)?.startsWith('tarvelo')), {
-    what: 'the program',
-  });
+  programPid = await waitFor(
+    () => descendants(host.driver.pid).find((pid) => commandName(pid)?.startsWith('tarvelo')),
+    {
+      what: 'the program',
+    },
+  );
   operator = await host.currentHandle();
   await waitFor(consoleReady, { what: 'the console', timeout: 60000 });
   // A first start may still hold the render-path probe's page beside the console's: the console's is the big one.
@@ -387,10 +417,16 @@ try {
   await onOperator('document.querySelector(\'[data-testid="primary-action"]\').click(); return true;');
   current = 0;
   await onOperator('document.querySelector(\'button[aria-label="DJ"]\').click(); return true;');
-  await waitFor(() => onOperator('return document.querySelectorAll(\'[data-testid="dj-row"]\').length === 2'), { what: 'the DJ tracks' });
-  await onOperator("document.querySelector('[data-testid=\"dj-row\"]').dispatchEvent(new MouseEvent('dblclick', { bubbles: true })); return true;");
+  await waitFor(() => onOperator('return document.querySelectorAll(\'[data-testid="dj-row"]\').length === 2'), {
+    what: 'the DJ tracks',
+  });
+  await onOperator(
+    "document.querySelector('[data-testid=\"dj-row\"]').dispatchEvent(new MouseEvent('dblclick', { bubbles: true })); return true;",
+  );
   await onOperator('document.querySelector(\'button[aria-label="Шоу"]\').click(); return true;');
-  await waitFor(() => onOperator('return !!document.querySelector(\'[aria-label="Следующий блок"]\')'), { what: 'the show panel' });
+  await waitFor(() => onOperator('return !!document.querySelector(\'[aria-label="Следующий блок"]\')'), {
+    what: 'the show panel',
+  });
 
   sample();
   const sampler = setInterval(sample, SAMPLE_MS);
@@ -401,7 +437,7 @@ try {
   let pushDown = false;
   // Before the stage goes away (closed, or its changes no longer taken) the last step is waited for.
   const flush = async ({ all = false } = {}) => {
-    if (all && pending.length) await stageBack(wall(), 'the last step\'s block');
+    if (all && pending.length) await stageBack(wall(), "the last step's block");
     ({ pending, changes: carried } = matchLatencies(pending, [...carried, ...(await takeStageFigures())], { all }));
   };
   await takeCensus(0);
@@ -429,9 +465,12 @@ try {
     else if (step % 9 === 8 && current > 0) [kind, target] = ['previous', current - 1];
     const preview = (target + 2) % n;
     const begun = Date.now();
-    const t0 = await onOperator('return window.__soakOp.step(arguments[0], arguments[1], arguments[2]);', kind, target, preview).catch(
-      () => null,
-    );
+    const t0 = await onOperator(
+      'return window.__soakOp.step(arguments[0], arguments[1], arguments[2]);',
+      kind,
+      target,
+      preview,
+    ).catch(() => null);
     if (t0 === null) {
       // The console's page was loaded again: it lost the helper and its place in the show.
       report.crashes.operatorPage += 1;
@@ -453,7 +492,11 @@ try {
       if ((step + 1) % CENSUS_EVERY === 0) await takeCensus(step + 1);
       if (step % (BATCH * 5) === BATCH * 5 - 1) {
         await keepMusicPlaying();
-        log(`step ${step + 1}/${STEPS}, load ${loadavg().map((l) => l.toFixed(1)).join(' ')}`);
+        log(
+          `step ${step + 1}/${STEPS}, load ${loadavg()
+            .map((l) => l.toFixed(1))
+            .join(' ')}`,
+        );
       }
     }
     const rest = STEP_MS - (Date.now() - begun);
@@ -503,7 +546,11 @@ const latency = {
   max: percentile(report.stepLatencies, 100),
 };
 const bare = { count: report.bare.length, p50: percentile(report.bare, 50), p99: percentile(report.bare, 99) };
-const summary = { latency, bare, beyondBareP99: latency.p99 === null || bare.p99 === null ? null : latency.p99 - bare.p99 };
+const summary = {
+  latency,
+  bare,
+  beyondBareP99: latency.p99 === null || bare.p99 === null ? null : latency.p99 - bare.p99,
+};
 report.summary = summary;
 
 mkdirSync(RESULTS, { recursive: true });
@@ -512,7 +559,9 @@ writeFileSync(file, JSON.stringify(report, null, 1));
 
 const f = (value, digits = 0) => (value === null || value === undefined ? '—' : Number(value).toFixed(digits));
 console.log(`\n== soak "${LABEL}": ${STEPS} steps every ${STEP_MS} ms, ${f(minutes, 1)} min, ${report.cores} cores`);
-console.log(`load average at start ${report.loadAtStart.map((l) => l.toFixed(1)).join(' ')}, at end ${report.loadAtEnd.map((l) => l.toFixed(1)).join(' ')}`);
+console.log(
+  `load average at start ${report.loadAtStart.map((l) => l.toFixed(1)).join(' ')}, at end ${report.loadAtEnd.map((l) => l.toFixed(1)).join(' ')}`,
+);
 if (report.error) console.log(`stopped early: ${report.error.split('\n')[0]}`);
 console.log('memory (PSS, MiB): start → after warm-up → end, peak, growth after warm-up, slope after warm-up');
 for (const [role, m] of Object.entries(report.memory).sort()) {
@@ -522,18 +571,29 @@ for (const [role, m] of Object.entries(report.memory).sort()) {
       `${m.growthAfterWarm === null ? '—' : `${(m.growthAfterWarm * 100).toFixed(1)} %`}, ${f(m.slopeMibPerMin, 2)} MiB/min over ${f(m.minutes, 1)} min`,
   );
 }
-console.log(`stage frames: ${report.frames}, over 100 ms: ${report.longFrames}, longest ${f(report.longestFrameMs)} ms`);
-console.log(`crashes: stage page ${report.crashes.stagePage}, operator page ${report.crashes.operatorPage}, program ${report.crashes.program}`);
+console.log(
+  `stage frames: ${report.frames}, over 100 ms: ${report.longFrames}, longest ${f(report.longestFrameMs)} ms`,
+);
+console.log(
+  `crashes: stage page ${report.crashes.stagePage}, operator page ${report.crashes.operatorPage}, program ${report.crashes.program}`,
+);
 console.log(
   `step → stage shows the block: ${latency.count} steps, median ${f(latency.p50, 1)} ms, p99 ${f(latency.p99, 1)} ms, max ${f(latency.max, 1)} ms; ` +
     `shown after the next step was asked for ${report.stepLatencies.filter((ms) => ms > STEP_MS).length}, never shown (overtaken) ${report.missedSteps}`,
 );
-console.log(`bare round trip operator → stage → operator: median ${f(bare.p50, 1)} ms, p99 ${f(bare.p99, 1)} ms; step p99 beyond it ${f(summary.beyondBareP99, 1)} ms`);
+console.log(
+  `bare round trip operator → stage → operator: median ${f(bare.p50, 1)} ms, p99 ${f(bare.p99, 1)} ms; step p99 beyond it ${f(summary.beyondBareP99, 1)} ms`,
+);
 const censusLine = (c) => {
   if (!c) return '—';
-  const counts = (o) => Object.entries(o ?? {}).map(([k, v]) => `${k} ${v}`).join(', ');
-  return `nodes ${c.nodes}; in the document: ${counts(c.inDocument)}; made: ${counts(c.made)}; not yet collected: ${counts(c.live)}; ` +
-    `object URLs ${c.objectUrls}, intervals ${c.intervals}, timeouts ${c.timeouts}, animation frames ${c.animationFrames}, window/document listeners ${c.windowListeners}`;
+  const counts = (o) =>
+    Object.entries(o ?? {})
+      .map(([k, v]) => `${k} ${v}`)
+      .join(', ');
+  return (
+    `nodes ${c.nodes}; in the document: ${counts(c.inDocument)}; made: ${counts(c.made)}; not yet collected: ${counts(c.live)}; ` +
+    `object URLs ${c.objectUrls}, intervals ${c.intervals}, timeouts ${c.timeouts}, animation frames ${c.animationFrames}, window/document listeners ${c.windowListeners}`
+  );
 };
 for (const page of ['operator', 'stage']) {
   const taken = report.census.filter((c) => c[page]);
@@ -544,7 +604,11 @@ for (const page of ['operator', 'stage']) {
 }
 if (report.collection) {
   const { before, after } = report.collection;
-  console.log(`forced collection (PSS, MiB): operator ${f(before.operator)} → ${f(after.operator)}, stage ${f(before.stage)} → ${f(after.stage)}`);
+  console.log(
+    `forced collection (PSS, MiB): operator ${f(before.operator)} → ${f(after.operator)}, stage ${f(before.stage)} → ${f(after.stage)}`,
+  );
 }
-console.log(`recoveries (ms): ${report.recoveries.map((r) => `${r.kind} ${r.ms === null ? 'none' : Math.round(r.ms)}`).join(', ')}`);
+console.log(
+  `recoveries (ms): ${report.recoveries.map((r) => `${r.kind} ${r.ms === null ? 'none' : Math.round(r.ms)}`).join(', ')}`,
+);
 console.log(`figures: ${file}`);

@@ -92,21 +92,35 @@ try {
   await openStage(host);
   const stage = (await host.handles()).find((handle) => handle !== operator);
   await host.switchTo(stage);
-  await host.execute(stageEcho, program.blocks.map((block) => block.title));
+  await host.execute(
+    stageEcho,
+    program.blocks.map((block) => block.title),
+  );
   await host.switchTo(operator);
   await host.execute('document.querySelector(\'[data-testid="primary-action"]\').click(); return true;');
-  await waitFor(async () => (await host.execute('return document.querySelector(\'[data-testid="phase-badge"]\').textContent.trim()')) === 'LIVE', {
-    what: 'the show running',
-  });
+  await waitFor(
+    async () =>
+      (await host.execute('return document.querySelector(\'[data-testid="phase-badge"]\').textContent.trim()')) ===
+      'LIVE',
+    {
+      what: 'the show running',
+    },
+  );
   // The rounds take far longer than WebDriver's usual 30 s for a script on a loaded machine.
   await host.setTimeouts({ script: 3600000 });
   const result = await host.executeAsync(measure, ROUNDS, BLOCKS);
   if (result.error) throw new Error(result.error);
   const ms = (values, p) => percentile(values, p).toFixed(1);
-  console.log(`bare event round trip, operator → stage → operator: median ${ms(result.bare, 50)} ms, p99 ${ms(result.bare, 99)} ms`);
-  console.log(`operator step → stage painted the block → operator: median ${ms(result.step, 50)} ms, p99 ${ms(result.step, 99)} ms`);
+  console.log(
+    `bare event round trip, operator → stage → operator: median ${ms(result.bare, 50)} ms, p99 ${ms(result.bare, 99)} ms`,
+  );
+  console.log(
+    `operator step → stage painted the block → operator: median ${ms(result.step, 50)} ms, p99 ${ms(result.step, 99)} ms`,
+  );
   const beyond = (p) => percentile(result.step, p) - percentile(result.bare, p);
-  console.log(`step beyond the bare round trip: median ${beyond(50).toFixed(1)} ms, p99 ${beyond(99).toFixed(1)} ms (aim: p99 at most 16.7 ms)`);
+  console.log(
+    `step beyond the bare round trip: median ${beyond(50).toFixed(1)} ms, p99 ${beyond(99).toFixed(1)} ms (aim: p99 at most 16.7 ms)`,
+  );
   console.log(`${ROUNDS} rounds each, taking turns; ${machineLoad()}`);
 } finally {
   await host.stop();

@@ -15,7 +15,9 @@ import { renderPathMeasured } from './support/render-path.mjs';
 const SPAN_MS = Number(process.env.TARVELO_BENCH_SPAN_MS ?? 4000);
 const WARM_MS = 1000;
 // The presets in the builder's order.
-const ALL_PRESETS = 'bars mirror equalizer wave rings radial orb pulse tunnel spiral grid stars blob aurora dots'.split(' ');
+const ALL_PRESETS = 'bars mirror equalizer wave rings radial orb pulse tunnel spiral grid stars blob aurora dots'.split(
+  ' ',
+);
 const presets = process.env.TARVELO_BENCH_PRESETS?.split(',') ?? ALL_PRESETS;
 
 const sync = (blocks, index) => ({
@@ -35,7 +37,13 @@ const sync = (blocks, index) => ({
 });
 
 const splash = { type: 'splash', id: 'bench-splash', title: 'Добро пожаловать', color: '#1e3a8a' };
-const visualizer = (preset) => ({ type: 'visualizer', id: `bench-${preset}`, title: preset, preset, palette: 'violet' });
+const visualizer = (preset) => ({
+  type: 'visualizer',
+  id: `bench-${preset}`,
+  title: preset,
+  preset,
+  palette: 'violet',
+});
 
 // In the operator page: answers the stage's sync request with the program under measurement and
 // feeds it a moving spectrum every 50 ms, as the operator's visualizer feed does while music plays.
@@ -114,7 +122,8 @@ async function findStage(host, operator) {
   for (const handle of await host.handles()) {
     if (handle === operator) continue;
     await host.switchTo(handle);
-    if ((await host.execute('return window.__TARVELO__?.windowKind ?? null').catch(() => null)) === 'stage') return handle;
+    if ((await host.execute('return window.__TARVELO__?.windowKind ?? null').catch(() => null)) === 'stage')
+      return handle;
   }
   return null;
 }
@@ -122,7 +131,9 @@ async function findStage(host, operator) {
 // Each window is raised before it is measured: an X server without a window manager stacks the
 // last mapped window on top, and a covered window draws no frames.
 function raise(...search) {
-  for (const id of execFileSync('xdotool', ['search', ...search], { encoding: 'utf8' }).split('\n').filter(Boolean)) {
+  for (const id of execFileSync('xdotool', ['search', ...search], { encoding: 'utf8' })
+    .split('\n')
+    .filter(Boolean)) {
     execFileSync('xdotool', ['windowraise', id]);
   }
 }
@@ -173,7 +184,10 @@ try {
   const load = () => `load ${loadavg()[0].toFixed(1)} on ${cpus().length} processors`;
   console.log(`stage window 1920 × 1080 under Xvfb, ${SPAN_MS} ms per case, spectrum every 50 ms; ${load()}`);
   console.log(`splash block: ${reference.rate.toFixed(1)} frames/s, p95 frame interval ${reference.p95.toFixed(1)} ms`);
-  const record = readFileSync(join(host.root, 'cache', 'app.tarvelo.desktop.webview', 'render-path'), 'utf8').replace(/\n/g, ' ');
+  const record = readFileSync(join(host.root, 'cache', 'app.tarvelo.desktop.webview', 'render-path'), 'utf8').replace(
+    /\n/g,
+    ' ',
+  );
   console.log(`render path probe: ${record}`);
   console.log(
     `${'preset'.padEnd(11)}${'canvas'.padEnd(11)}${'frames/s'.padStart(9)}${'p95 ms'.padStart(8)}${'× splash'.padStart(10)}${'bare c/p'.padStart(13)}${'× limit'.padStart(9)}${'draws/s'.padStart(9)}${'draw p95'.padStart(10)}${'frames/draw p95'.padStart(17)}`,
@@ -188,7 +202,12 @@ try {
     const drawn = figures(run.draws, SPAN_MS);
     const limit = Math.max(...limits);
     console.log(
-      `${preset.padEnd(11)}${run.canvas.padEnd(11)}${page.rate.toFixed(1).padStart(9)}${page.p95.toFixed(1).padStart(8)}${(page.rate / reference.rate).toFixed(2).padStart(9)}x${limits.map((r) => r.toFixed(1)).join('/').padStart(13)}${(page.rate / limit).toFixed(2).padStart(8)}x${drawn.rate.toFixed(1).padStart(9)}${drawn.p95.toFixed(1).padStart(10)}${String(framesPerDraw(run.frames, run.draws)).padStart(17)}`,
+      `${preset.padEnd(11)}${run.canvas.padEnd(11)}${page.rate.toFixed(1).padStart(9)}${page.p95.toFixed(1).padStart(8)}${(page.rate / reference.rate).toFixed(2).padStart(9)}x${limits
+        .map((r) => r.toFixed(1))
+        .join('/')
+        .padStart(
+          13,
+        )}${(page.rate / limit).toFixed(2).padStart(8)}x${drawn.rate.toFixed(1).padStart(9)}${drawn.p95.toFixed(1).padStart(10)}${String(framesPerDraw(run.frames, run.draws)).padStart(17)}`,
     );
   }
   console.log(`aim: every preset at least 0.9x the bare canvas limit; ${load()}`);

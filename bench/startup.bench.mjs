@@ -38,8 +38,13 @@ async function launch(program, page) {
     const times = await host.executeAsync(pageTimes);
     // The console marks itself ready a little after its first paint.
     if (page && times.ready === null) {
-      const readyMark = "const e = performance.getEntriesByName('tarvelo:console-ready')[0]; return e ? performance.timeOrigin + e.startTime : null";
-      times.ready = await waitFor(() => host.execute(readyMark), { what: 'the console ready', timeout: 30000, interval: 20 });
+      const readyMark =
+        "const e = performance.getEntriesByName('tarvelo:console-ready')[0]; return e ? performance.timeOrigin + e.startTime : null";
+      times.ready = await waitFor(() => host.execute(readyMark), {
+        what: 'the console ready',
+        timeout: 30000,
+        interval: 20,
+      });
     }
     return { paint: times.paint - started, ready: times.ready === null ? null : times.ready - started };
   } finally {
@@ -58,8 +63,12 @@ for (let i = 0; i < runs; i++) {
   ours.ready.push(measured.ready);
 }
 const reference = median(bare.paint);
-console.log(`bare WebKitGTK window, one-line page: median ${reference.toFixed(0)} ms from process start to first paint`);
-console.log(`Tarvelo operator page: median ${median(ours.paint).toFixed(0)} ms to first paint, ${median(ours.ready).toFixed(0)} ms to a usable console`);
+console.log(
+  `bare WebKitGTK window, one-line page: median ${reference.toFixed(0)} ms from process start to first paint`,
+);
+console.log(
+  `Tarvelo operator page: median ${median(ours.paint).toFixed(0)} ms to first paint, ${median(ours.ready).toFixed(0)} ms to a usable console`,
+);
 console.log(`first paint: ${(median(ours.paint) / reference).toFixed(2)}x (aim: at most 1.05x)`);
 console.log(`usable console: ${(median(ours.ready) / reference).toFixed(2)}x (aim: at most 1.3x)`);
 console.log(`${runs} launches each, taking turns; ${machineLoad()}`);

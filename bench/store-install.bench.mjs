@@ -19,11 +19,15 @@ const ROUNDS = Math.max(5, Number(process.env.TARVELO_BENCH_ROUNDS ?? 5));
 const PAYLOAD_BYTES = Number(process.env.TARVELO_BENCH_PACKAGE_MIB ?? 256) * 1024 * 1024;
 const MiB = 1024 * 1024;
 const build = process.env.TARVELO_BUILD_DIR ?? 'build';
-const program = process.env.TARVELO_BINARY ?? (process.env.TARVELO_BUILD_DIR ? resolve(build, 'tarvelo_e2e') : e2eBinary);
+const program =
+  process.env.TARVELO_BINARY ?? (process.env.TARVELO_BUILD_DIR ? resolve(build, 'tarvelo_e2e') : e2eBinary);
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const fmt = (value) => value.toFixed(2);
-const load = () => loadavg().map((value) => value.toFixed(1)).join(' ');
+const load = () =>
+  loadavg()
+    .map((value) => value.toFixed(1))
+    .join(' ');
 
 // The quiz with noise (in files under the installer's per-file limit), so the package cannot
 // shrink by compression.
@@ -31,7 +35,8 @@ const folder = mkdtempSync(join(tmpdir(), 'tarvelo-store-bench-'));
 const game = join(folder, 'game');
 cpSync(fileURLToPath(new URL('../tests/fixtures/games/team-quiz', import.meta.url)), game, { recursive: true });
 const PARTS = 8;
-for (let part = 0; part < PARTS; part += 1) writeFileSync(join(game, 'screen', `media-${part}.bin`), randomBytes(PAYLOAD_BYTES / PARTS));
+for (let part = 0; part < PARTS; part += 1)
+  writeFileSync(join(game, 'screen', `media-${part}.bin`), randomBytes(PAYLOAD_BYTES / PARTS));
 const reference = gamePackage(game, '1.0.0');
 const fromStore = gamePackage(game, '1.0.1');
 
@@ -60,14 +65,28 @@ function samplePeak(root) {
 }
 
 const service = await startStoreDouble({ packages: { [TEAM_QUIZ_GAME_ID]: fromStore } });
-const host = await Host.start({ program, env: { TARVELO_SERVICE_ORIGIN: service.origin, TARVELO_TEST_LOOPBACK_ORIGINS: service.origin } });
+const host = await Host.start({
+  program,
+  env: { TARVELO_SERVICE_ORIGIN: service.origin, TARVELO_TEST_LOOPBACK_ORIGINS: service.origin },
+});
 const poll = { timeout: 600000, interval: 25 };
 try {
   const root = programProcess(host.driver.pid, program);
   const operator = await host.currentHandle();
-  await host.execute(`location.replace('tarvelo://localhost/index.html?server=' + encodeURIComponent(arguments[0])); return true;`, service.apiBase);
-  await waitFor(() => host.execute(`return !!document.querySelector('[data-ready="true"]') && location.search.includes('server=')`).catch(() => false), { what: 'the console' });
-  await host.execute(`window.__store = document.querySelector('#app').__vue_app__.config.globalProperties.$pinia._s; return true;`);
+  await host.execute(
+    `location.replace('tarvelo://localhost/index.html?server=' + encodeURIComponent(arguments[0])); return true;`,
+    service.apiBase,
+  );
+  await waitFor(
+    () =>
+      host
+        .execute(`return !!document.querySelector('[data-ready="true"]') && location.search.includes('server=')`)
+        .catch(() => false),
+    { what: 'the console' },
+  );
+  await host.execute(
+    `window.__store = document.querySelector('#app').__vue_app__.config.globalProperties.$pinia._s; return true;`,
+  );
   await host.executeAsync(
     `const [email, password, done] = arguments;
      const account = window.__store.get('store-account');
@@ -85,7 +104,9 @@ try {
 
   // The store install runs in the page; the bench polls for its end, so no driver call waits long.
   const installedLines = async () =>
-    (await host.execute(`return window.__store.get('log').text;`)).split('\n').filter((line) => /Игра установлена из магазина: .* v1\.0\.1/.test(line)).length;
+    (await host.execute(`return window.__store.get('log').text;`))
+      .split('\n')
+      .filter((line) => /Игра установлена из магазина: .* v1\.0\.1/.test(line)).length;
   const storeInstall = async () => {
     const before = await installedLines();
     await host.execute(
@@ -95,7 +116,10 @@ try {
        return true;`,
       TEAM_QUIZ_GAME_ID,
     );
-    const ms = await waitFor(() => host.execute('return window.__install.ms ?? null;'), { what: 'the store install', ...poll });
+    const ms = await waitFor(() => host.execute('return window.__install.ms ?? null;'), {
+      what: 'the store install',
+      ...poll,
+    });
     if ((await installedLines()) !== before + 1) {
       const log = await host.execute(`return window.__store.get('log').text;`);
       throw new Error(`store install failed: ${log.split('\n').slice(-3).join(' | ')}`);
@@ -131,7 +155,17 @@ try {
     // The same stretch again with nothing to do, for the stage's idle frame rate.
     await new Promise((done) => setTimeout(done, storeEnd - storeStart));
     const idleEnd = Date.now();
-    rounds.push({ transferMs, installMs, storeMs, peakBytes, idleBytes: idleMemory.at(-1), storeStart, storeEnd, idleStart: storeEnd, idleEnd });
+    rounds.push({
+      transferMs,
+      installMs,
+      storeMs,
+      peakBytes,
+      idleBytes: idleMemory.at(-1),
+      storeStart,
+      storeEnd,
+      idleStart: storeEnd,
+      idleEnd,
+    });
     console.log(
       `round ${round + 1}: store ${storeMs.toFixed(0)} ms, reference ${(transferMs + installMs).toFixed(0)} ms (transfer ${transferMs.toFixed(0)} + install ${installMs.toFixed(0)}), ` +
         `memory above idle ${((peakBytes - idleMemory.at(-1)) / MiB).toFixed(0)} MiB, load ${load()}`,
@@ -142,16 +176,21 @@ try {
   const framesBetween = 'const [a, b] = arguments; return window.__frames.filter((t) => t >= a && t <= b).length;';
   const fps = async (from, to) => (await host.execute(framesBetween, from, to)) / ((to - from) / 1000);
   const stageRatios = [];
-  for (const round of rounds) stageRatios.push((await fps(round.storeStart, round.storeEnd)) / (await fps(round.idleStart, round.idleEnd)));
+  for (const round of rounds)
+    stageRatios.push((await fps(round.storeStart, round.storeEnd)) / (await fps(round.idleStart, round.idleEnd)));
 
   const mib = (statSync(fromStore).size / MiB).toFixed(0);
   const ratio = median(rounds.map((round) => round.storeMs / (round.transferMs + round.installMs)));
   const above = median(rounds.map((round) => (round.peakBytes - round.idleBytes) / MiB));
   console.log(`package ${mib} MiB, ${ROUNDS} rounds, medians:`);
-  console.log(`  reference (loopback transfer + host installation from disk): ${median(rounds.map((r) => r.transferMs + r.installMs)).toFixed(0)} ms`);
+  console.log(
+    `  reference (loopback transfer + host installation from disk): ${median(rounds.map((r) => r.transferMs + r.installMs)).toFixed(0)} ms`,
+  );
   console.log(`  store install end to end: ${median(rounds.map((r) => r.storeMs)).toFixed(0)} ms`);
   console.log(`  store install / reference: ${fmt(ratio)}x (goal at most 1.3x)`);
-  console.log(`  whole program's peak memory above idle: ${above.toFixed(0)} MiB (goal at most 64 MiB; idle ${(median(idleMemory) / MiB).toFixed(0)} MiB)`);
+  console.log(
+    `  whole program's peak memory above idle: ${above.toFixed(0)} MiB (goal at most 64 MiB; idle ${(median(idleMemory) / MiB).toFixed(0)} MiB)`,
+  );
   console.log(`  stage frame rate during the store install / idle: ${fmt(median(stageRatios))}`);
   console.log(`  load average at the end: ${load()}`);
 } finally {

@@ -30,7 +30,7 @@ const sha256Source = (bytes) => `'sha256-${createHash('sha256').update(bytes).di
 function inlineScripts(html) {
   const found = [];
   const re = /<script(\s[^>]*)?>([\s\S]*?)<\/script>/gi;
-  for (let m; (m = re.exec(html)); ) {
+  for (let m; (m = re.exec(html));) {
     if (!/\ssrc\s*=/.test(m[1] ?? '')) found.push(m[2]);
   }
   return found;
@@ -108,7 +108,9 @@ const cpp = [
   ...slots.map((a) => (a ? `    {${cString(a.key)}sv, {${a.symbol}, ${a.packed.length}}},` : '    {},')),
   '};',
   `const std::string_view kScriptHashes[] = {${scriptHashes.map((h) => `${cString(h)}sv`).join(', ') || '{}'}};`,
-  ...pages.map((p, i) => `const std::string_view kPage${i}[] = {${p.hashes.map((h) => `${cString(h)}sv`).join(', ')}};`),
+  ...pages.map(
+    (p, i) => `const std::string_view kPage${i}[] = {${p.hashes.map((h) => `${cString(h)}sv`).join(', ')}};`,
+  ),
   `const PageHashes kPages[] = {${pages.map((p, i) => `{${cString(p.key)}sv, kPage${i}}`).join(', ') || '{}'}};`,
   `const AssetTable kTable{kSlots, ${scriptHashes.length ? 'kScriptHashes' : '{}'}, ${pages.length ? 'kPages' : '{}'}};`,
   '}  // namespace',
@@ -123,4 +125,6 @@ writeIfChanged(join(outDir, 'embedded_assets.S'), asm);
 writeIfChanged(join(outDir, 'embedded_assets.cpp'), cpp);
 const plainTotal = assets.reduce((n, a) => n + a.plain.length, 0);
 const packedTotal = assets.reduce((n, a) => n + a.packed.length, 0);
-console.log(`embedded ${assets.length} assets, ${packedTotal} of ${plainTotal} bytes, ${scriptHashes.length} script hashes`);
+console.log(
+  `embedded ${assets.length} assets, ${packedTotal} of ${plainTotal} bytes, ${scriptHashes.length} script hashes`,
+);

@@ -1,27 +1,46 @@
 // Lint rules for the pages: bugs first (TypeScript, Vue templates, promises), layout left to Prettier.
 import js from '@eslint/js';
 import prettier from 'eslint-config-prettier';
+import { createNodeResolver, importX } from 'eslint-plugin-import-x';
 import pluginVue from 'eslint-plugin-vue';
 import globals from 'globals';
 import tseslint from 'typescript-eslint';
+import { unusedVarsOptions } from './eslint.scripts.config.js';
+
+/** Folders of web/ and the web's own entry, as a relative import names them once it has climbed to web/. */
+const PAGES = ['operator', 'stage', 'main'];
+
+/** The deepest a source sits below its layer's folder (two today); the patterns reach this far. */
+const MAX_DEPTH = 6;
 
 /**
- * The shared core imports nothing outside itself (`core/layering.test.ts` checks the same, also for
- * imports made on demand). A relative import leaves `core/` when it climbs one level more than the
- * file sits deep, so each depth gets its own pattern.
+ * What each layer may not import, as `core/layering.test.ts` checks it, imports made on demand
+ * included. A relative import reaches web/ when it climbs one level more than its file sits deep, so
+ * each depth gets its own pattern; `climbsOut` refuses anything past the layer's folder.
  */
-function coreStaysInside(maxDepth) {
-  return Array.from({ length: maxDepth + 1 }, (_, depth) => {
-    const climbsOut = `^(\\.\\./){${depth + 1}}`;
-    const message = 'The shared core imports nothing outside web/core: no page, no feature, not the composition root.';
+const LAYERS = [
+  {
+    folder: 'core',
+    climbsOut: true,
+    message: 'The shared core imports nothing outside web/core: no page, no feature, not the composition root.',
+  },
+  { folder: 'music', forbidden: [...PAGES, 'chat'], message: 'Music imports no page and not the chat.' },
+  { folder: 'chat', forbidden: [...PAGES, 'music'], message: 'The chat imports no page and not the music.' },
+  { folder: 'stage', forbidden: ['operator'], message: 'The stage imports nothing of the operator console.' },
+];
+
+function layerRules({ folder, forbidden = [], climbsOut = false, message }) {
+  return Array.from({ length: MAX_DEPTH + 1 }, (_, depth) => {
+    const toWeb = `^(\\.\\./){${depth + 1}}`;
+    const regex = climbsOut ? toWeb : `${toWeb}(${forbidden.join('|')})(\\.ts)?(/|$)`;
     return {
-      files: [`core/${'*/'.repeat(depth)}*.{ts,vue}`],
-      ignores: ['**/*.test.ts'],
+      files: [`${folder}/${'*/'.repeat(depth)}*.{ts,vue}`],
+      ignores: ['**/*.test.ts', '**/testing/**'],
       rules: {
-        'no-restricted-imports': ['error', { patterns: [{ regex: climbsOut, message }] }],
+        'no-restricted-imports': ['error', { patterns: [{ regex, message }] }],
         'no-restricted-syntax': [
           'error',
-          { selector: `ImportExpression > Literal[value=/${climbsOut.replaceAll('/', '\\/')}/]`, message },
+          { selector: `ImportExpression > Literal[value=/${regex.replaceAll('/', '\\/')}/]`, message },
         ],
       },
     };
@@ -42,18 +61,7 @@ export default tseslint.config(
   },
   {
     rules: {
-      // A leading underscore marks a parameter or binding left unused on purpose, as tsc reads it;
-      // a rest sibling is how a field is dropped from a copy.
-      '@typescript-eslint/no-unused-vars': [
-        'error',
-        {
-          argsIgnorePattern: '^_',
-          varsIgnorePattern: '^_',
-          caughtErrorsIgnorePattern: '^_',
-          destructuredArrayIgnorePattern: '^_',
-          ignoreRestSiblings: true,
-        },
-      ],
+      '@typescript-eslint/no-unused-vars': ['error', unusedVarsOptions],
       // Panels receive a composable's state object and set its refs; replacing the prop itself stays refused.
       'vue/no-mutating-props': ['error', { shallowOnly: true }],
       // One-word names (Spectrum, Waveform) clash with no HTML element in Vue 3's compiled templates.
@@ -82,6 +90,22 @@ export default tseslint.config(
       '@typescript-eslint/no-misused-promises': 'error',
     },
   },
-  ...coreStaysInside(6),
+  ...LAYERS.flatMap(layerRules),
+  {
+    // The console, its features and the core import one another without a circle, on demand included;
+    // an import of types alone is left out here (it is gone once built), `core/layering.test.ts` counts it too.
+    files: ['{operator,music,chat,core}/**/*.{ts,vue}'],
+    ignores: ['**/*.test.ts', '**/testing/**'],
+    // The cycle check reads each imported file with the importing file's parser options: a page read
+    // from a script needs the TypeScript parser for its `<script lang="ts">` too.
+    languageOptions: { parserOptions: { parser: tseslint.parser } },
+    plugins: { 'import-x': importX },
+    settings: {
+      'import-x/extensions': ['.ts', '.vue', '.js'],
+      'import-x/parsers': { '@typescript-eslint/parser': ['.ts'], 'vue-eslint-parser': ['.vue'] },
+      'import-x/resolver-next': [createNodeResolver({ extensions: ['.ts', '.vue', '.js'] })],
+    },
+    rules: { 'import-x/no-cycle': 'error' },
+  },
   prettier,
 );

@@ -10,7 +10,10 @@ export async function startConsoleWith(binary, program) {
   try {
     await renderPathMeasured(host);
     await waitFor(() => ready(host), { what: 'the console' });
-    await host.execute('localStorage.setItem("tarvelo:program", arguments[0]); location.reload(); return true;', JSON.stringify(program));
+    await host.execute(
+      'localStorage.setItem("tarvelo:program", arguments[0]); location.reload(); return true;',
+      JSON.stringify(program),
+    );
     await waitFor(() => ready(host), { what: 'the console with the program', timeout: 30000 });
     return host;
   } catch (error) {
@@ -22,6 +25,7 @@ export async function startConsoleWith(binary, program) {
 /** Opens the stage from the title bar and waits until the console hears its heartbeat. */
 export async function openStage(host) {
   await host.execute('document.querySelector(\'[data-testid="stage-button"]\').click(); return true;');
-  const status = () => host.execute('return document.querySelector(\'[data-testid="status-stage"]\').textContent.trim()');
+  const status = () =>
+    host.execute('return document.querySelector(\'[data-testid="status-stage"]\').textContent.trim()');
   await waitFor(async () => (await status()) === 'Сцена на связи', { what: 'the stage', timeout: 30000 });
 }

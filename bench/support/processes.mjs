@@ -11,7 +11,9 @@ export function descendants(root) {
       const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
       if (!children.has(ppid)) children.set(ppid, []);
       children.get(ppid).push(Number(entry));
-    } catch {}
+    } catch {
+      // The process ended between listing /proc and reading its stat: it has no children to count.
+    }
   }
   const out = [];
   const walk = (pid) => (children.get(pid) ?? []).forEach((child) => (out.push(child), walk(child)));

@@ -7,5 +7,9 @@ import { waitFor } from '../../tests/e2e/support/host.mjs';
 export const renderPathRecord = (host) => join(host.root, 'cache', 'app.tarvelo.desktop.webview', 'render-path');
 
 export function renderPathMeasured(host) {
-  return waitFor(() => existsSync(renderPathRecord(host)), { what: 'the render path probe', timeout: 120000, interval: 200 });
+  return waitFor(() => existsSync(renderPathRecord(host)), {
+    what: 'the render path probe',
+    timeout: 120000,
+    interval: 200,
+  });
 }

@@ -13,7 +13,9 @@ export function matchSteps(pending, changes, { all = false } = {}) {
   const latencies = [];
   const missed = [];
   // When the stage first showed each step's block; a step it never showed ends no window.
-  const shownAt = pending.map((step) => changes.find((change) => change.t >= step.t0 && change.sig === step.sig)?.t ?? null);
+  const shownAt = pending.map(
+    (step) => changes.find((change) => change.t >= step.t0 && change.sig === step.sig)?.t ?? null,
+  );
   const ends = new Array(pending.length).fill(Infinity);
   for (let n = pending.length - 2; n >= 0; n -= 1) ends[n] = shownAt[n + 1] ?? ends[n + 1];
   let open = pending.length;

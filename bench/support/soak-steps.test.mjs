@@ -10,7 +10,11 @@ test('a batch taken before the stage showed its last step keeps that step for th
   assert.deepEqual(first.latencies, [280]);
   assert.deepEqual(first.missed, []);
   assert.deepEqual(first.pending, [step(700, 'b')]);
-  const second = matchSteps([...first.pending, step(1400, 'c')], [...first.changes, change(990, 'b'), change(1690, 'c')], { all: true });
+  const second = matchSteps(
+    [...first.pending, step(1400, 'c')],
+    [...first.changes, change(990, 'b'), change(1690, 'c')],
+    { all: true },
+  );
   assert.deepEqual(second.latencies, [290, 290]);
   assert.deepEqual(second.missed, []);
 });
@@ -43,7 +47,11 @@ test('a block the stage went past without showing is missed, with what it showed
 });
 
 test('a step that never shows does not end the window of the one before it', () => {
-  const { latencies, missed } = matchSteps([step(0, 'a'), step(700, 'b'), step(1400, 'c')], [change(1000, 'a'), change(1700, 'c')], { all: true });
+  const { latencies, missed } = matchSteps(
+    [step(0, 'a'), step(700, 'b'), step(1400, 'c')],
+    [change(1000, 'a'), change(1700, 'c')],
+    { all: true },
+  );
   assert.deepEqual(latencies, [1000, 300]);
   assert.deepEqual(missed, [{ sig: 'b', seen: ['a'] }]);
 });

@@ -71,7 +71,10 @@ describe('the app windows stay on the app pages', () => {
     writeFileSync(join(home, 'config', 'user-dirs.dirs'), `XDG_DOWNLOAD_DIR="${join(home, 'downloads')}"\n`);
     host = await Host.start({ program: e2eBinary, home });
     operator = await host.currentHandle();
-    assert.equal((await host.invoke('install_game', { pkgPath: gamePackage('hostile-game', '1.0.0') })).error, undefined);
+    assert.equal(
+      (await host.invoke('install_game', { pkgPath: gamePackage('hostile-game', '1.0.0') })).error,
+      undefined,
+    );
     // The test speaks for the operator: it answers the stage's sync request with the hostile game.
     await host.execute(
       `const [sync] = arguments;
@@ -93,13 +96,25 @@ describe('the app windows stay on the app pages', () => {
     site?.server.close();
   });
 
-  test("a game that turns on the stage after a click stays in its frame", async () => {
-    await waitFor(() => gameStatus().then((text) => text === 'Готово', () => false), { what: 'the game to be ready' });
+  test('a game that turns on the stage after a click stays in its frame', async () => {
+    await waitFor(
+      () =>
+        gameStatus().then(
+          (text) => text === 'Готово',
+          () => false,
+        ),
+      { what: 'the game to be ready' },
+    );
     await host.click(await host.element('.stage-layer.visible iframe.game-frame'));
     // Until the game has written what each attempt gave, or the stage has left its page.
     const outcome = await waitFor(
       async () =>
-        (await host.url()) !== STAGE_PAGE ? 'left' : gameStatus().then((text) => (text.includes('alert') ? text : null), () => null),
+        (await host.url()) !== STAGE_PAGE
+          ? 'left'
+          : gameStatus().then(
+              (text) => (text.includes('alert') ? text : null),
+              () => null,
+            ),
       { what: 'the game to make its attempts' },
     );
     assert.match(outcome, /^top: .*; open: .*; alert: /);

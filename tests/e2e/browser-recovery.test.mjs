@@ -47,7 +47,7 @@ describe('a browser view whose web process dies', () => {
   const said = (text) => host.output.join('').split(text).length - 1;
   const browserProcess = () =>
     waitFor(() => descendants(host.driver.pid, WEB_PROCESS).find((pid) => !appProcesses.includes(pid)), {
-      what: 'the browser view\'s web process',
+      what: "the browser view's web process",
       timeout: RECOVERY_BUDGET,
     });
   const currentUrl = async () => (await host.invoke('browser_url', { parent: 'operator' })).value;
@@ -75,9 +75,19 @@ describe('a browser view whose web process dies', () => {
 
   test('loads its page again and the operator hears of it', async () => {
     const ended = 'the page of browser view browser-operator ended (crashed); loading it again';
-    assert.deepEqual(await host.invoke('browser_open', { parent: 'operator', url: `${origin}/a`, x: 0, y: 40, width: 640, height: 400 }), {
-      value: null,
-    });
+    assert.deepEqual(
+      await host.invoke('browser_open', {
+        parent: 'operator',
+        url: `${origin}/a`,
+        x: 0,
+        y: 40,
+        width: 640,
+        height: 400,
+      }),
+      {
+        value: null,
+      },
+    );
     await killAfterLoad('/a', 1);
     await waitFor(() => said(ended) === 1, { what: 'the host reloading the view' });
     await waitFor(() => loads('/a') === 2, { what: 'the page loaded again', timeout: RECOVERY_BUDGET });
@@ -101,8 +111,13 @@ describe('a browser view whose web process dies', () => {
     // The panel's reload tries the page itself again, and a page that comes back gets a fresh series.
     await host.invoke('browser_action', { parent: 'operator', action: 'reload' });
     await killAfterLoad('/a', RELOADS_IN_A_ROW + 2);
-    await waitFor(() => loads('/a') === RELOADS_IN_A_ROW + 3, { what: 'the reloaded page loaded again', timeout: RECOVERY_BUDGET });
-    assert.deepEqual(await host.invoke('browser_navigate', { parent: 'operator', url: `${origin}/b` }), { value: null });
+    await waitFor(() => loads('/a') === RELOADS_IN_A_ROW + 3, {
+      what: 'the reloaded page loaded again',
+      timeout: RECOVERY_BUDGET,
+    });
+    assert.deepEqual(await host.invoke('browser_navigate', { parent: 'operator', url: `${origin}/b` }), {
+      value: null,
+    });
     await killAfterLoad('/b', 1);
     await waitFor(() => loads('/b') === 2, { what: 'a fresh series for the page asked for', timeout: RECOVERY_BUDGET });
   });
@@ -114,15 +129,18 @@ describe('a browser view whose web process dies', () => {
     await host.invoke('open_stage_window');
     appProcesses = await waitFor(
       () => [descendants(host.driver.pid, WEB_PROCESS)].find((pids) => pids.length > running.length),
-      { what: 'the stage page\'s process', timeout: RECOVERY_BUDGET },
+      { what: "the stage page's process", timeout: RECOVERY_BUDGET },
     );
-    assert.deepEqual(await host.invoke('browser_open', { parent: 'stage', url: `${origin}/s`, x: 0, y: 0, width: 1, height: 1 }), {
-      value: null,
-    });
+    assert.deepEqual(
+      await host.invoke('browser_open', { parent: 'stage', url: `${origin}/s`, x: 0, y: 0, width: 1, height: 1 }),
+      {
+        value: null,
+      },
+    );
     await killAfterLoad('/s', 1);
     await waitFor(() => said('the page of browser view browser-stage ended (crashed); loading it again') === 1, {
-      what: 'the host reloading the stage\'s view',
+      what: "the host reloading the stage's view",
     });
-    await waitFor(() => loads('/s') === 2, { what: 'the stage\'s page loaded again', timeout: RECOVERY_BUDGET });
+    await waitFor(() => loads('/s') === 2, { what: "the stage's page loaded again", timeout: RECOVERY_BUDGET });
   });
 });

@@ -45,10 +45,13 @@ const reports = [];
 
 function serve() {
   const server = createServer((request, response) => {
-    if (request.url.startsWith('/report')) reports.push(Object.fromEntries(new URL(request.url, 'http://x').searchParams));
-    const page = { '/speaks': speaking, '/clicked': clicked, '/quiet': '<!doctype html><title>quiet</title><p>quiet</p>' }[
-      request.url
-    ];
+    if (request.url.startsWith('/report'))
+      reports.push(Object.fromEntries(new URL(request.url, 'http://x').searchParams));
+    const page = {
+      '/speaks': speaking,
+      '/clicked': clicked,
+      '/quiet': '<!doctype html><title>quiet</title><p>quiet</p>',
+    }[request.url];
     response.writeHead(page ? 200 : 404, { 'content-type': 'text/html; charset=utf-8' });
     response.end(page ?? '');
   });
@@ -76,9 +79,12 @@ for (const parent of ['operator', 'stage']) {
     const origin = `http://127.0.0.1:${site.address().port}`;
     const answers = async () => (await host.invoke('browser_probe', { parent })).value;
     // The panel and its page process exist before the window list is taken.
-    assert.deepEqual(await host.invoke('browser_open', { parent, url: `${origin}/quiet`, x: 0, y: 40, width: 800, height: 600 }), {
-      value: null,
-    });
+    assert.deepEqual(
+      await host.invoke('browser_open', { parent, url: `${origin}/quiet`, x: 0, y: 40, width: 800, height: 600 }),
+      {
+        value: null,
+      },
+    );
     await waitFor(async () => (await host.invoke('browser_url', { parent })).value === `${origin}/quiet` && answers(), {
       what: `the ${parent} panel showing a quiet page`,
     });
@@ -105,16 +111,25 @@ for (const parent of ['operator', 'stage']) {
       what: `the ${parent} panel showing a quiet page`,
     });
     await host.invoke('browser_navigate', { parent, url: `${origin}/clicked` });
-    await waitFor(async () => (await host.invoke('browser_url', { parent })).value === `${origin}/clicked` && answers(), {
-      what: `the ${parent} panel showing the button`,
-    });
+    await waitFor(
+      async () => (await host.invoke('browser_url', { parent })).value === `${origin}/clicked` && answers(),
+      {
+        what: `the ${parent} panel showing the button`,
+      },
+    );
     const [window] = findWindows(parent === 'stage' ? 'Tarvelo — Сцена' : 'Tarvelo — Оператор');
     const place = windowGeometry(window);
     const before = windowTree();
     const seen = reports.length;
     // The button fills the panel; a click in its middle is a person's gesture.
     execFileSync('xdotool', ['windowraise', window]);
-    execFileSync('xdotool', ['mousemove', String(place.X + rect.x + 400), String(place.Y + rect.y + 300), 'click', '1']);
+    execFileSync('xdotool', [
+      'mousemove',
+      String(place.X + rect.x + 400),
+      String(place.Y + rect.y + 300),
+      'click',
+      '1',
+    ]);
     const report = await waitFor(() => reports[seen], { what: `the ${parent} page's full-screen answer` });
     assert.deepEqual(report, { fullscreen: 'refused', element: 'false' });
     await waitFor(answers, { what: `the ${parent} panel to answer` });

@@ -85,7 +85,9 @@ describe('browser panels', () => {
   test('browser_open shows the page in the operator window, and back, forward, reload and typed addresses work', async () => {
     assert.deepEqual(await open('operator', `${origin}/long`), { value: null });
     await shows('/long');
-    assert.deepEqual(await host.invoke('browser_navigate', { parent: 'operator', url: ` ${origin}/second ` }), { value: null });
+    assert.deepEqual(await host.invoke('browser_navigate', { parent: 'operator', url: ` ${origin}/second ` }), {
+      value: null,
+    });
     await shows('/second');
     await host.invoke('browser_action', { parent: 'operator', action: 'back' });
     await shows('/long');
@@ -106,7 +108,9 @@ describe('browser panels', () => {
       ['browser_open', '   ', 'Пустой адрес'],
     ];
     for (const [command, url, error] of cases) {
-      assert.deepEqual(await host.invoke(command, { parent: 'operator', url, x: 0, y: 0, width: 10, height: 10 }), { error });
+      assert.deepEqual(await host.invoke(command, { parent: 'operator', url, x: 0, y: 0, width: 10, height: 10 }), {
+        error,
+      });
     }
     assert.equal(await currentUrl(), `${origin}/second`);
   });
@@ -117,10 +121,13 @@ describe('browser panels', () => {
     // has its height, and a ratio of no height scrolls nowhere.
     await shows('/long');
     await host.invoke('browser_scroll_set', { parent: 'operator', rx: 0, ry: 0.5 });
-    const half = await waitFor(async () => {
-      const answer = await probe();
-      return Math.abs(answer.ry - 0.5) < 0.001 && answer;
-    }, { what: 'the page half way down' });
+    const half = await waitFor(
+      async () => {
+        const answer = await probe();
+        return Math.abs(answer.ry - 0.5) < 0.001 && answer;
+      },
+      { what: 'the page half way down' },
+    );
     assert.equal(half.rx, 0);
     assert.ok(half.y > 1000, `y ${half.y}`);
     await host.invoke('browser_scroll_set', { parent: 'operator', rx: 0, ry: 7 });
@@ -131,8 +138,12 @@ describe('browser panels', () => {
     await open('operator', `${origin}/media`);
     await urlBecomes(`${origin}/media`);
     await waitFor(async () => (await probe())?.playing === true, { what: 'the tone to play' });
-    assert.deepEqual(await host.invoke('browser_audio', { parent: 'operator', volume: 0.5, muted: true }), { value: null });
-    const report = await waitFor(() => site.requests.find((path) => path.startsWith('/report')), { what: 'the late tone' });
+    assert.deepEqual(await host.invoke('browser_audio', { parent: 'operator', volume: 0.5, muted: true }), {
+      value: null,
+    });
+    const report = await waitFor(() => site.requests.find((path) => path.startsWith('/report')), {
+      what: 'the late tone',
+    });
     assert.equal(report, '/report?muted=true&volume=0.5');
     assert.equal((await probe()).playing, false);
     await host.invoke('browser_audio', { parent: 'operator', volume: 1, muted: false });
@@ -161,30 +172,40 @@ describe('browser panels', () => {
     });
 
     test('browser_open covers the whole stage window and browser_bounds places it where asked', async () => {
-      assert.deepEqual(await open('stage', `${origin}/long`, { x: 100, y: 50, width: 10, height: 10 }), { value: null });
+      assert.deepEqual(await open('stage', `${origin}/long`, { x: 100, y: 50, width: 10, height: 10 }), {
+        value: null,
+      });
       await shows('/long', 'stage');
       await waitFor(async () => (await measuredHeight()) === 1080, { what: 'the stage view over the whole window' });
       await host.invoke('browser_bounds', { parent: 'stage', x: 100, y: 50, width: 640, height: 360 });
       await waitFor(async () => (await measuredHeight()) === 360, { what: 'the stage view at 640 x 360' });
       await open('stage', `${origin}/long`, { x: 0, y: 0, width: 1, height: 1 });
-      await waitFor(async () => (await measuredHeight()) === 1080, { what: 'the stage view over the whole window again' });
+      await waitFor(async () => (await measuredHeight()) === 1080, {
+        what: 'the stage view over the whole window again',
+      });
     });
 
     test('the operator scroll position mirrors onto the stage through the probe', async () => {
       await open('operator', `${origin}/long`);
       await shows('/long');
       await host.invoke('browser_scroll_set', { parent: 'operator', rx: 0, ry: 0.3 });
-      const operator = await waitFor(async () => {
-        const answer = await probe();
-        return Math.abs(answer.ry - 0.3) < 0.001 && answer;
-      }, { what: 'the operator page scrolled' });
+      const operator = await waitFor(
+        async () => {
+          const answer = await probe();
+          return Math.abs(answer.ry - 0.3) < 0.001 && answer;
+        },
+        { what: 'the operator page scrolled' },
+      );
       assert.deepEqual(await host.invoke('browser_scroll_set', { parent: 'stage', rx: operator.rx, ry: operator.ry }), {
         value: null,
       });
-      const stage = await waitFor(async () => {
-        const answer = await probe('stage');
-        return Math.abs(answer.ry - operator.ry) < 0.001 && answer;
-      }, { what: 'the stage page at the same ratio' });
+      const stage = await waitFor(
+        async () => {
+          const answer = await probe('stage');
+          return Math.abs(answer.ry - operator.ry) < 0.001 && answer;
+        },
+        { what: 'the stage page at the same ratio' },
+      );
       assert.notEqual(Math.round(stage.y), Math.round(operator.y));
     });
 
@@ -221,7 +242,8 @@ describe('the browser panel in the console', () => {
   const text = (css) => query(`return document.querySelector(${JSON.stringify(css)})?.textContent.trim() ?? null;`);
   const currentUrl = async (parent) => (await host.invoke('browser_url', { parent })).value;
   const journal = async () => {
-    if ((await text('[data-testid="log-text"]')) === null) await query(`document.querySelector('[data-testid="log-toggle"]').click(); return true;`);
+    if ((await text('[data-testid="log-text"]')) === null)
+      await query(`document.querySelector('[data-testid="log-toggle"]').click(); return true;`);
     return (await text('[data-testid="log-text"]')).split('\n').map((line) => line.replace(/^\[[^\]]*\] /, ''));
   };
   const type = (address) =>
@@ -264,13 +286,17 @@ describe('the browser panel in the console', () => {
 
     await type(`${origin}/second`);
     await waitFor(async () => (await currentUrl('operator')) === `${origin}/second`, { what: 'the served page' });
-    await waitFor(async () => (await text('[data-testid="browser-frame"]')) === '', { what: 'the panel without a message' });
+    await waitFor(async () => (await text('[data-testid="browser-frame"]')) === '', {
+      what: 'the panel without a message',
+    });
   });
 
   test('a failure on the stage is logged; closing the stage ends the mirror with the two log lines', async () => {
     await query(`document.querySelector('.browser__stage input').click(); return true;`);
     await waitFor(async () => (await currentUrl('stage')) === `${origin}/second`, { what: 'the page on the stage' });
-    await waitFor(async () => (await text('[data-testid="browser-status"]'))?.startsWith('Браузер на сцене'), { what: 'the switch on' });
+    await waitFor(async () => (await text('[data-testid="browser-status"]'))?.startsWith('Браузер на сцене'), {
+      what: 'the switch on',
+    });
     // A page that does not load on the stage leaves the audience a quiet page and the operator a line.
     await type(refusing);
     const stageLine = `Браузер на сцене: Сайт «${refusing}» не отвечает — проверьте адрес и подключение к интернету`;
@@ -282,7 +308,10 @@ describe('the browser panel in the console', () => {
     const lines = await journal();
     const closed = lines.indexOf('Сцена закрыта (вручную)');
     assert.ok(closed >= 0, lines.join('\n'));
-    assert.deepEqual(lines.slice(closed), ['Сцена закрыта (вручную)', 'Браузер: вывод на сцену отключён (сцена закрыта)']);
+    assert.deepEqual(lines.slice(closed), [
+      'Сцена закрыта (вручную)',
+      'Браузер: вывод на сцену отключён (сцена закрыта)',
+    ]);
     assert.ok(!lines.includes('Браузер убран со сцены · звук программы восстановлен'), lines.join('\n'));
   });
 });

@@ -30,9 +30,12 @@ describe('the chat panel in the desktop host', () => {
   let chat;
 
   const api = (...args) => doubles.ask(...args);
-  const press = (selector, text) => waitFor(() => host.execute(click(selector, text)), { what: `${selector} ${text ?? ''}` });
-  const textOf = (selector) => host.execute(`return document.querySelector(${JSON.stringify(selector)})?.textContent ?? null`);
-  const shows = (selector, text, timeout = 15000) => waitFor(async () => (await textOf(selector))?.includes(text), { what: `${selector} with ${text}`, timeout });
+  const press = (selector, text) =>
+    waitFor(() => host.execute(click(selector, text)), { what: `${selector} ${text ?? ''}` });
+  const textOf = (selector) =>
+    host.execute(`return document.querySelector(${JSON.stringify(selector)})?.textContent ?? null`);
+  const shows = (selector, text, timeout = 15000) =>
+    waitFor(async () => (await textOf(selector))?.includes(text), { what: `${selector} with ${text}`, timeout });
 
   async function userClick(selector) {
     const element = await host.request('POST', host.s('/element'), { using: 'css selector', value: selector });
@@ -40,7 +43,9 @@ describe('the chat panel in the desktop host', () => {
   }
 
   const consoleReady = () =>
-    waitFor(() => host.execute("return !!document.querySelector('[data-ready=\"true\"]')").catch(() => false), { what: 'the console' });
+    waitFor(() => host.execute('return !!document.querySelector(\'[data-ready="true"]\')').catch(() => false), {
+      what: 'the console',
+    });
 
   // A notice shows for a few seconds, less than one look can take on a busy machine: the page keeps
   // every notice it showed, and the test reads that record.
@@ -100,7 +105,10 @@ describe('the chat panel in the desktop host', () => {
     host = await Host.start({
       home: home.root,
       program: e2eBinary,
-      env: { TARVELO_SERVICE_ORIGIN: new URL(doubles.service.apiBase).origin, TARVELO_TEST_LOOPBACK_ORIGINS: `${push('localhost')} ${push('127.0.0.1')}` },
+      env: {
+        TARVELO_SERVICE_ORIGIN: new URL(doubles.service.apiBase).origin,
+        TARVELO_TEST_LOOPBACK_ORIGINS: `${push('localhost')} ${push('127.0.0.1')}`,
+      },
     });
     operator = await host.currentHandle();
     await consoleReady();
@@ -116,7 +124,9 @@ describe('the chat panel in the desktop host', () => {
       new URL(apiBase).origin,
       apiBase,
     );
-    await waitFor(async () => (await host.url().catch(() => '')).includes('server='), { what: 'the page with the service address' });
+    await waitFor(async () => (await host.url().catch(() => '')).includes('server='), {
+      what: 'the page with the service address',
+    });
     await host.waitForPage('operator');
     await consoleReady();
     // The panel reads the push settings when a chat is selected.
@@ -142,9 +152,13 @@ describe('the chat panel in the desktop host', () => {
     await press('.live__toolbar button', 'На экран');
     const stage = await waitFor(() => host.findStage(), { what: 'the stage window' });
     await host.switchTo(stage);
-    await waitFor(() => host.execute("return document.querySelector('.stage-layer.visible .chat-screen .title')?.textContent ?? null"), {
-      what: 'the chat on the stage',
-    });
+    await waitFor(
+      () =>
+        host.execute("return document.querySelector('.stage-layer.visible .chat-screen .title')?.textContent ?? null"),
+      {
+        what: 'the chat on the stage',
+      },
+    );
     assert.equal(await textOf('.chat-screen .title'), TITLE);
     await host.settle();
     windowScreenshot(findWindows('Tarvelo — Сцена')[0], join(ARTIFACTS, 'chat-panel-host-stage.png'));
@@ -157,7 +171,9 @@ describe('the chat panel in the desktop host', () => {
     await exportThroughDialog('Скачать CSV', 'Таблица CSV сохранена');
     await exportThroughDialog('Скачать фото (ZIP)', 'Архив с фотографиями сохранён (1)');
     const saved = (ending) => {
-      const names = readdirSync(downloads).filter((n) => n.startsWith(`chat-${chat.publicCode}-`) && n.endsWith(ending));
+      const names = readdirSync(downloads).filter(
+        (n) => n.startsWith(`chat-${chat.publicCode}-`) && n.endsWith(ending),
+      );
       assert.equal(names.length, 1, `one ${ending} in ${downloads}`);
       return readFileSync(join(downloads, names[0]));
     };

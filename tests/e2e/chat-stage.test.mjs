@@ -38,7 +38,6 @@ describe('the chat screen on the stage in the desktop host', () => {
 
   const api = (...args) => doubles.ask(...args);
 
-
   before(async () => {
     doubles = await startDoubles();
     chat = (await api('POST', '/chat', { title: 'Юбилей Анны и Ильи', moderation: 'manual' })).data;
@@ -52,7 +51,12 @@ describe('the chat screen on the stage in the desktop host', () => {
       env: { TARVELO_SERVICE_ORIGIN: serviceOrigin, TARVELO_TEST_LOOPBACK_ORIGINS: `ws://${push} http://${push}` },
     });
     operator = await host.currentHandle();
-    const pause = { id: 'show-wait', title: 'Ожидание', version: 1, blocks: [{ type: 'pause', id: 'p', label: 'Скоро начнём' }] };
+    const pause = {
+      id: 'show-wait',
+      title: 'Ожидание',
+      version: 1,
+      blocks: [{ type: 'pause', id: 'p', label: 'Скоро начнём' }],
+    };
     await host.execute(
       `const [first] = arguments;
        const bridge = window.__TARVELO_HOST__;
@@ -69,7 +73,10 @@ describe('the chat screen on the stage in the desktop host', () => {
     // A step to another index, so the stage moves off the pause it shows.
     const chatBlock = { type: 'chat', id: 'c', title: 'Чат', chatSessionId: chat.id, publicCode: chat.publicCode };
     const show = { id: 'show-chat', title: 'Чат', version: 1, blocks: [...pause.blocks, chatBlock] };
-    await host.execute("window.__TARVELO_HOST__.emit('tarvelo://stage-command', arguments[0]); return true;", sync(show, 1, doubles.service.apiBase));
+    await host.execute(
+      "window.__TARVELO_HOST__.emit('tarvelo://stage-command', arguments[0]); return true;",
+      sync(show, 1, doubles.service.apiBase),
+    );
     await host.switchTo(stage);
     mkdirSync(ARTIFACTS, { recursive: true });
   });
@@ -79,12 +86,23 @@ describe('the chat screen on the stage in the desktop host', () => {
   });
 
   test('an approved guest message reaches the stage over the push service', async () => {
-    await waitFor(() => host.execute("return !!document.querySelector('.stage-layer.visible .chat-screen .title')"), { what: 'the chat screen' });
-    await waitFor(() => doubles.push.subscribers(`public-chat.${chat.publicCode}`) === 1, { what: 'the stage on the public channel' });
-    const guest = await api('POST', `/chat/c/${chat.publicCode}/messages`, { name: 'Аня', body: 'Горько!' }, { token: null });
+    await waitFor(() => host.execute("return !!document.querySelector('.stage-layer.visible .chat-screen .title')"), {
+      what: 'the chat screen',
+    });
+    await waitFor(() => doubles.push.subscribers(`public-chat.${chat.publicCode}`) === 1, {
+      what: 'the stage on the public channel',
+    });
+    const guest = await api(
+      'POST',
+      `/chat/c/${chat.publicCode}/messages`,
+      { name: 'Аня', body: 'Горько!' },
+      { token: null },
+    );
     await api('POST', `/chat/${chat.id}/messages/${guest.data.id}/approve`);
     const row = `.chat-screen .row[data-message-id="${guest.data.id}"] .text`;
-    await waitFor(() => host.execute(`return document.querySelector('${row}')?.textContent ?? null`), { what: 'the message on the stage' });
+    await waitFor(() => host.execute(`return document.querySelector('${row}')?.textContent ?? null`), {
+      what: 'the message on the stage',
+    });
     await host.settle(800);
     windowScreenshot(findWindows(STAGE_TITLE)[0], join(ARTIFACTS, 'chat-stage-host.png'));
     assert.equal(await host.execute(`return document.querySelector('${row}').textContent`), 'Горько!');

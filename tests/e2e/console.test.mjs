@@ -17,7 +17,8 @@ describe('the operator console runs the stage window', () => {
   let operator;
 
   const click = (testId) => host.execute(`document.querySelector('[data-testid="${testId}"]').click(); return true;`);
-  const text = (testId) => host.execute(`return document.querySelector('[data-testid="${testId}"]')?.textContent.trim() ?? null;`);
+  const text = (testId) =>
+    host.execute(`return document.querySelector('[data-testid="${testId}"]')?.textContent.trim() ?? null;`);
   const stageStatusIs = (label, timeout = 20000) =>
     waitFor(async () => (await text('status-stage')) === label, { what: `the stage status "${label}"`, timeout });
 
@@ -49,7 +50,9 @@ describe('the operator console runs the stage window', () => {
     mkdirSync(ARTIFACTS, { recursive: true });
     host = await Host.start();
     operator = await host.currentHandle();
-    await waitFor(() => host.execute('return !!document.querySelector(\'[data-ready="true"]\')'), { what: 'the console' });
+    await waitFor(() => host.execute('return !!document.querySelector(\'[data-ready="true"]\')'), {
+      what: 'the console',
+    });
   });
   after(async () => {
     await host?.stop();
@@ -94,7 +97,10 @@ describe('the operator console runs the stage window', () => {
     for (const pid of fresh) {
       process.kill(pid, 'SIGSTOP');
       try {
-        silenced = await stageStatusIs('Сцена не отвечает', 20000).then(() => true, () => false);
+        silenced = await stageStatusIs('Сцена не отвечает', 20000).then(
+          () => true,
+          () => false,
+        );
       } finally {
         process.kill(pid, 'SIGCONT');
       }
@@ -106,18 +112,29 @@ describe('the operator console runs the stage window', () => {
     const lines = (await text('log-text')).split('\n').map((line) => line.replace(/^\[[^\]]*\] /, ''));
     const silent = lines.lastIndexOf('Сцена: нет ответа — проверьте окно на проекторе');
     assert.ok(silent > 0, 'the silence was logged');
-    assert.equal(lines.slice(silent + 1).filter((line) => line.startsWith('Сцена:')).at(0), 'Сцена: связь установлена');
+    assert.equal(
+      lines
+        .slice(silent + 1)
+        .filter((line) => line.startsWith('Сцена:'))
+        .at(0),
+      'Сцена: связь установлена',
+    );
   });
 
-  test('a panel off the first screen loads its code on demand under the pages\' policy', async () => {
+  test("a panel off the first screen loads its code on demand under the pages' policy", async () => {
     // The pages come over the app's own scheme, which resource timing does not record; the
     // bundle's loader adds a link for every chunk it fetches.
-    const loaded = () => host.execute(`return document.querySelectorAll('link[href^="/assets/GamesPanel-"][href$=".js"]').length;`);
+    const loaded = () =>
+      host.execute(`return document.querySelectorAll('link[href^="/assets/GamesPanel-"][href$=".js"]').length;`);
     assert.equal(await loaded(), 0, 'the panel was not loaded with the first screen');
     await host.execute(`document.querySelector('[aria-label="Игры"]').click(); return true;`);
-    await waitFor(() => host.execute('return !!document.querySelector(\'section[aria-label="Игры"]\')'), { what: 'the games panel' });
+    await waitFor(() => host.execute('return !!document.querySelector(\'section[aria-label="Игры"]\')'), {
+      what: 'the games panel',
+    });
     assert.ok((await loaded()) > 0, 'the panel code came when the panel was chosen');
     await host.execute(`document.querySelector('[aria-label="Шоу"]').click(); return true;`);
-    await waitFor(() => host.execute('return !!document.querySelector(\'[data-testid="sidebar-show"]\')'), { what: 'the show panel' });
+    await waitFor(() => host.execute('return !!document.querySelector(\'[data-testid="sidebar-show"]\')'), {
+      what: 'the show panel',
+    });
   });
 });

@@ -2,7 +2,19 @@
 // no running copy owns, no save lost without a word, no store that stays broken.
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
-import { constants, existsSync, mkdirSync, mkdtempSync, openSync, readdirSync, readFileSync, rmSync, writeFileSync, writeSync, closeSync } from 'node:fs';
+import {
+  constants,
+  existsSync,
+  mkdirSync,
+  mkdtempSync,
+  openSync,
+  readdirSync,
+  readFileSync,
+  rmSync,
+  writeFileSync,
+  writeSync,
+  closeSync,
+} from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, describe, test } from 'node:test';
@@ -34,7 +46,9 @@ function alive(pid) {
 
 /** Holds `path` (a file or a folder) the way a running copy of the program holds its work, until `release`. */
 async function holdAsAnotherCopy(path) {
-  const holder = spawn('flock', ['--exclusive', path, 'sh', '-c', 'echo held; exec cat'], { stdio: ['pipe', 'pipe', 'inherit'] });
+  const holder = spawn('flock', ['--exclusive', path, 'sh', '-c', 'echo held; exec cat'], {
+    stdio: ['pipe', 'pipe', 'inherit'],
+  });
   let said = '';
   holder.stdout.on('data', (chunk) => (said += chunk));
   await waitFor(() => said.includes('held'), { what: `a hold on ${path}` });
@@ -48,12 +62,16 @@ async function holdAsAnotherCopy(path) {
 }
 
 async function consoleReady(host) {
-  await waitFor(() => host.execute('return !!document.querySelector(\'[data-ready="true"]\')'), { what: 'the console', timeout: 60000 });
+  await waitFor(() => host.execute('return !!document.querySelector(\'[data-ready="true"]\')'), {
+    what: 'the console',
+    timeout: 60000,
+  });
 }
 
 async function logLines(host) {
-  const read = () => host.execute("return document.querySelector('[data-testid=\"log-text\"]')?.textContent ?? null;");
-  if ((await read()) === null) await host.execute("document.querySelector('[data-testid=\"log-toggle\"]').click(); return true;");
+  const read = () => host.execute('return document.querySelector(\'[data-testid="log-text"]\')?.textContent ?? null;');
+  if ((await read()) === null)
+    await host.execute('document.querySelector(\'[data-testid="log-toggle"]\').click(); return true;');
   return (await read()).split('\n').map((line) => line.replace(/^\[[^\]]*\] /, '').replace(/ ×\d+$/, ''));
 }
 
@@ -71,8 +89,10 @@ const enterText = (host, testId, text, keyEvent) =>
   );
 
 async function renameProgram(host, title) {
-  await host.execute("document.querySelector('[data-testid=\"open-builder\"]')?.click(); return true;");
-  await waitFor(() => host.execute("return !!document.querySelector('[data-testid=\"program-title\"]')"), { what: 'the builder' });
+  await host.execute('document.querySelector(\'[data-testid="open-builder"]\')?.click(); return true;');
+  await waitFor(() => host.execute('return !!document.querySelector(\'[data-testid="program-title"]\')'), {
+    what: 'the builder',
+  });
   await enterText(host, 'program-title', title, 'keyup');
 }
 
@@ -112,7 +132,10 @@ describe('what a kill, a full disk or damaged storage leaves', () => {
     mkdirSync(join(data, 'tmp'), { recursive: true });
     writeFileSync(join(data, 'tmp', 'left.tvpk'), 'half a download');
     writeFileSync(join(data, 'tmp', 'held.tvpk'), 'a download in progress');
-    const held = [await holdAsAnotherCopy(join(data, 'games', 'quiz', '.tmp-2')), await holdAsAnotherCopy(join(data, 'tmp', 'held.tvpk'))];
+    const held = [
+      await holdAsAnotherCopy(join(data, 'games', 'quiz', '.tmp-2')),
+      await holdAsAnotherCopy(join(data, 'tmp', 'held.tvpk')),
+    ];
     try {
       const host = await start(root);
       // An import that never ends: its source is a pipe the test keeps open.
@@ -123,9 +146,12 @@ describe('what a kill, a full disk or damaged storage leaves', () => {
       const writer = openSync(source, constants.O_RDWR);
       writeSync(writer, Buffer.alloc(65536, 1));
       const importing = host.invoke('import_media', { sourcePath: source });
-      const part = await waitFor(() => filesUnder(join(data, 'media')).find((name) => /^\.song\.mp3\.[0-9a-f]+\.part$/.test(name)), {
-        what: 'the import under way',
-      });
+      const part = await waitFor(
+        () => filesUnder(join(data, 'media')).find((name) => /^\.song\.mp3\.[0-9a-f]+\.part$/.test(name)),
+        {
+          what: 'the import under way',
+        },
+      );
       const program = descendants(host.driver.pid, 'tarvelo');
       assert.ok(program.length > 0, 'the program runs');
       for (const pid of program) process.kill(pid, 'SIGKILL');
@@ -185,7 +211,11 @@ describe('what a kill, a full disk or damaged storage leaves', () => {
     await host.stop();
     rmSync(join(home, 'filler.bin'));
     host = await start(root);
-    await logShows(host, (line) => /^Программа восстановлена: «Свадьба Ивановых» \(\d+ блок(а|ов)?\)$/.test(line), 'the last good copy restored');
+    await logShows(
+      host,
+      (line) => /^Программа восстановлена: «Свадьба Ивановых» \(\d+ блок(а|ов)?\)$/.test(line),
+      'the last good copy restored',
+    );
   });
 
   test('a garbled media database and page storage are reported, moved aside, and the console works again', async () => {
@@ -198,12 +228,21 @@ describe('what a kill, a full disk or damaged storage leaves', () => {
       );
     const makeFolder = async (name) => {
       await openLibrary();
-      await waitFor(() => host.execute("return !!document.querySelector('[data-testid=\"mlib-new-folder\"]')"), { what: 'the library', timeout: 40000 });
-      await host.execute("document.querySelector('[data-testid=\"mlib-new-folder\"]').click(); return true;");
-      await waitFor(() => host.execute("return !!document.querySelector('[data-testid=\"mlib-folder-name\"]')"), { what: 'the name field' });
+      await waitFor(() => host.execute('return !!document.querySelector(\'[data-testid="mlib-new-folder"]\')'), {
+        what: 'the library',
+        timeout: 40000,
+      });
+      await host.execute('document.querySelector(\'[data-testid="mlib-new-folder"]\').click(); return true;');
+      await waitFor(() => host.execute('return !!document.querySelector(\'[data-testid="mlib-folder-name"]\')'), {
+        what: 'the name field',
+      });
       await enterText(host, 'mlib-folder-name', name, 'keydown');
       await waitFor(
-        () => host.execute("return [...document.querySelectorAll('[data-testid=\"mlib-folder\"]')].some((f) => f.textContent.includes(arguments[0]))", name),
+        () =>
+          host.execute(
+            'return [...document.querySelectorAll(\'[data-testid="mlib-folder"]\')].some((f) => f.textContent.includes(arguments[0]))',
+            name,
+          ),
         { what: `the folder ${name}`, timeout: 40000 },
       );
     };
@@ -234,23 +273,34 @@ describe('what a kill, a full disk or damaged storage leaves', () => {
     }
 
     host = await start(root);
-    const said = await logShows(host, (line) => line.startsWith('База медиатеки была повреждена и начата заново'), 'the repair reported');
+    const said = await logShows(
+      host,
+      (line) => line.startsWith('База медиатеки была повреждена и начата заново'),
+      'the repair reported',
+    );
     const movedTo = said.match(/прежняя отложена в «(.+)»$/)[1];
     // Page storage, sound, stays as it was.
     assert.ok(movedTo.startsWith(join(webStorage, 'damaged-')), movedTo);
     // The damaged database is kept for recovery by hand.
     for (const [part, bytes] of garbled) {
-      if (part.startsWith(file)) assert.deepEqual(readFileSync(movedTo + part.slice(file.length)), bytes, 'with its journal');
+      if (part.startsWith(file))
+        assert.deepEqual(readFileSync(movedTo + part.slice(file.length)), bytes, 'with its journal');
     }
     // Page storage went too: the console says so, the program comes back from its copy on disk and
     // the theme is the first start's.
     const lines = await logLines(host);
-    assert.ok(lines.some((line) => line.startsWith('Память страницы была повреждена и начата заново')), lines.join('\n'));
-    assert.ok(lines.some((line) => /^Программа восстановлена: «Юбилей» \(\d+ блок(а|ов)?\)$/.test(line)), lines.join('\n'));
+    assert.ok(
+      lines.some((line) => line.startsWith('Память страницы была повреждена и начата заново')),
+      lines.join('\n'),
+    );
+    assert.ok(
+      lines.some((line) => /^Программа восстановлена: «Юбилей» \(\d+ блок(а|ов)?\)$/.test(line)),
+      lines.join('\n'),
+    );
     assert.equal(await host.execute('return document.documentElement.dataset.theme'), 'dark');
     await makeFolder('Второй танец');
     const folders = await host.execute(
-      "return [...document.querySelectorAll('[data-testid=\"mlib-folder\"]')].map((folder) => folder.dataset.name)",
+      'return [...document.querySelectorAll(\'[data-testid="mlib-folder"]\')].map((folder) => folder.dataset.name)',
     );
     // A fresh store, seeded as on a first start: the folder of before is gone.
     assert.ok(folders.includes('Второй танец') && !folders.includes('Первый танец'), folders.join(', '));

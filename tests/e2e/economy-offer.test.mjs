@@ -65,16 +65,22 @@ describe('the economy offer in the desktop program', () => {
     await page(
       `document.querySelectorAll('.sidebar-show__block')[1].dispatchEvent(new MouseEvent('dblclick', { bubbles: true })); return true;`,
     );
-    await waitFor(async () => /Блок 2/.test(await page('return document.querySelector(".sidebar-show__card").textContent')), {
-      what: 'the block to go to the stage under the notice',
-    });
+    await waitFor(
+      async () => /Блок 2/.test(await page('return document.querySelector(".sidebar-show__card").textContent')),
+      {
+        what: 'the block to go to the stage under the notice',
+      },
+    );
     assert.notEqual(await noticeText(), null);
 
     await page('document.querySelector(\'[data-testid="offer-cancel"]\').click(); return true;');
     await waitFor(async () => (await noticeText()) === null, { what: 'the notice to go' });
     await page('document.querySelector(\'[data-testid="log-toggle"]\').click(); return true;');
     await waitFor(
-      async () => (await page('return document.querySelector(\'[data-testid="log-text"]\')?.textContent ?? ""')).includes('Оставлен текущий режим отрисовки'),
+      async () =>
+        (await page('return document.querySelector(\'[data-testid="log-text"]\')?.textContent ?? ""')).includes(
+          'Оставлен текущий режим отрисовки',
+        ),
       { what: 'the refusal in the log' },
     );
   });

@@ -38,7 +38,12 @@ describe('saving an export file', () => {
   });
 
   test('the offered name, without separators, is saved into the Downloads folder', async () => {
-    await host.execute(startSave, { filename: '../chat-AB12.csv', dataB64: 'YWJj', filterName: 'CSV', filterExt: 'csv' });
+    await host.execute(startSave, {
+      filename: '../chat-AB12.csv',
+      dataB64: 'YWJj',
+      filterName: 'CSV',
+      filterExt: 'csv',
+    });
     confirmSaveDialog(await dialog());
     const target = join(downloads, '..chat-AB12.csv');
     assert.deepEqual(await saved(), { value: target });

@@ -18,9 +18,12 @@ describe('the program under Xvfb', () => {
   });
 
   test('opens one operator window with its title and size on the app page', async () => {
-    const windows = await waitFor(() => findWindows('Tarvelo — Оператор').length > 0 && findWindows('Tarvelo — Оператор'), {
-      what: 'the operator window',
-    });
+    const windows = await waitFor(
+      () => findWindows('Tarvelo — Оператор').length > 0 && findWindows('Tarvelo — Оператор'),
+      {
+        what: 'the operator window',
+      },
+    );
     assert.equal(windows.length, 1);
     const rect = await host.rect();
     assert.deepEqual([rect.width, rect.height], [1280, 800]);
@@ -97,7 +100,10 @@ describe('the program under Xvfb', () => {
     );
     execFileSync('xdotool', ['windowmap', '--sync', id]);
     await host.execute('clearInterval(window.__timer)');
-    const gaps = hidden.slice(1).map(([, at], i) => at - hidden[i][1]).sort((a, b) => a - b);
+    const gaps = hidden
+      .slice(1)
+      .map(([, at], i) => at - hidden[i][1])
+      .sort((a, b) => a - b);
     const median = gaps[Math.floor(gaps.length / 2)];
     t.diagnostic(`a 100 ms timer ticked every ${median.toFixed(0)} ms (median) while hidden`);
     assert.ok(median < 500, `a 100 ms timer ticked every ${median.toFixed(0)} ms while hidden`);

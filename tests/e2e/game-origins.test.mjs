@@ -87,10 +87,14 @@ describe('one origin per game', () => {
   test('each game lies on an origin of its own, the same for every window that asks', async () => {
     assert.notEqual(new URL(rootA).origin, new URL(rootB).origin);
     assert.equal((await host.invoke('game_origin', { gameId: gameA })).value, rootA);
-    assert.deepEqual(await host.invoke('game_origin', { gameId: 'test.not-installed' }), { error: 'Игра не установлена' });
+    assert.deepEqual(await host.invoke('game_origin', { gameId: 'test.not-installed' }), {
+      error: 'Игра не установлена',
+    });
     const operator = await host.currentHandle();
     assert.deepEqual(await host.invoke('open_stage_window'), { value: null });
-    const stage = await waitFor(async () => (await host.handles()).find((handle) => handle !== operator), { what: 'the stage' });
+    const stage = await waitFor(async () => (await host.handles()).find((handle) => handle !== operator), {
+      what: 'the stage',
+    });
     await host.switchTo(stage);
     await host.waitForPage('stage');
     assert.equal((await host.invoke('game_origin', { gameId: gameA })).value, rootA);
@@ -99,7 +103,7 @@ describe('one origin per game', () => {
   });
 
   // The operator's page was served before either game was installed: its frames load from spares it knew.
-  test("game B never sees what game A stored in localStorage or IndexedDB", async () => {
+  test('game B never sees what game A stored in localStorage or IndexedDB', async () => {
     assert.equal(await inGameFrame(rootA, storeMark), 'stored');
     // A reads its own marks back in a new frame: the storage works, and it is A's.
     assert.deepEqual(await inGameFrame(rootA, readMarks), { local: 'A', indexed: 'A' });

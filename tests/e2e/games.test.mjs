@@ -65,7 +65,10 @@ describe('game packages', () => {
     assert.deepEqual(await host.invoke('list_installed_games'), { value: [{ ...installed('1.9.0'), title }] });
     // The game's own origin, with the token of the game in its path.
     gameRoot = (await host.invoke('game_origin', { gameId })).value;
-    assert.match(gameRoot, new RegExp(`^http://127\\.0\\.0\\.1:\\d+/[0-9a-f]+/[0-9a-f]{32}/${gameId.replaceAll('.', '\\.')}$`));
+    assert.match(
+      gameRoot,
+      new RegExp(`^http://127\\.0\\.0\\.1:\\d+/[0-9a-f]+/[0-9a-f]{32}/${gameId.replaceAll('.', '\\.')}$`),
+    );
   });
 
   test('a downloaded package installs, and version 1.10.0 is used after 1.9.0', async () => {
@@ -86,7 +89,7 @@ describe('game packages', () => {
     });
   });
 
-  test('the stage shows an installed game in its frame, under the game\'s own address', async () => {
+  test("the stage shows an installed game in its frame, under the game's own address", async () => {
     const show = { id: 'show-game', title: 'Игра', version: 1, blocks: [{ type: 'game', id: 'g1', title, gameId }] };
     const sync = {
       command: 'tarvelo:showLoaded',
@@ -101,7 +104,9 @@ describe('game packages', () => {
       sync,
     );
     assert.deepEqual(await host.invoke('open_stage_window'), { value: null });
-    const stage = await waitFor(async () => (await host.handles()).find((handle) => handle !== operator), { what: 'the stage' });
+    const stage = await waitFor(async () => (await host.handles()).find((handle) => handle !== operator), {
+      what: 'the stage',
+    });
     await host.switchTo(stage);
     const src = await waitFor(
       () => host.execute("return document.querySelector('.stage-layer.visible iframe')?.src ?? null").catch(() => null),

@@ -15,11 +15,17 @@ function serveSite() {
   const seen = [];
   const server = createServer((request, response) => {
     const url = new URL(request.url, 'http://127.0.0.1');
-    seen.push({ path: url.pathname, cookie: request.headers.cookie ?? '', query: Object.fromEntries(url.searchParams) });
+    seen.push({
+      path: url.pathname,
+      cookie: request.headers.cookie ?? '',
+      query: Object.fromEntries(url.searchParams),
+    });
     const headers = { 'content-type': 'text/html; charset=utf-8' };
     if (url.pathname === '/login') headers['set-cookie'] = 'session=kept; Max-Age=3600; Path=/';
     response.writeHead(200, headers);
-    response.end(url.pathname === '/reach' ? reachPage : `<!doctype html><title>${url.pathname}</title><p>${url.pathname}</p>`);
+    response.end(
+      url.pathname === '/reach' ? reachPage : `<!doctype html><title>${url.pathname}</title><p>${url.pathname}</p>`,
+    );
   });
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve({ server, seen })));
 }
@@ -36,7 +42,10 @@ const reachPage = `<!doctype html><title>reach</title><script>
 
 function windowIds(...args) {
   try {
-    return execFileSync('xdotool', ['search', ...args], { encoding: 'utf8' }).trim().split('\n').filter(Boolean);
+    return execFileSync('xdotool', ['search', ...args], { encoding: 'utf8' })
+      .trim()
+      .split('\n')
+      .filter(Boolean);
   } catch {
     return [];
   }
@@ -53,7 +62,9 @@ describe('the host keeps things whole', () => {
   const visit = async (path) => {
     const before = site.seen.length;
     assert.deepEqual(await openBrowser(path), { value: null });
-    return waitFor(() => site.seen.slice(before).find((request) => request.path === path), { what: `the browser at ${path}` });
+    return waitFor(() => site.seen.slice(before).find((request) => request.path === path), {
+      what: `the browser at ${path}`,
+    });
   };
 
   before(async () => {
@@ -76,22 +87,28 @@ describe('the host keeps things whole', () => {
     });
   });
 
-  test('the windows bear the program\'s name and class', async () => {
-    const [operator] = await waitFor(() => {
-      const ids = windowIds('--onlyvisible', '--name', '^Tarvelo — Оператор$');
-      return ids.length ? ids : null;
-    }, { what: 'the operator window' });
+  test("the windows bear the program's name and class", async () => {
+    const [operator] = await waitFor(
+      () => {
+        const ids = windowIds('--onlyvisible', '--name', '^Tarvelo — Оператор$');
+        return ids.length ? ids : null;
+      },
+      { what: 'the operator window' },
+    );
     assert.match(execFileSync('xprop', ['-id', operator, 'WM_CLASS'], { encoding: 'utf8' }), /= "tarvelo", "Tarvelo"/);
   });
 
-  test('a site\'s cookie in a browser panel survives a restart, and the app\'s own storage stays out of its reach', async () => {
+  test("a site's cookie in a browser panel survives a restart, and the app's own storage stays out of its reach", async () => {
     await host.execute("localStorage.setItem('app-only', 'secret')");
     await visit('/login');
     // WebKit stores the cookie from its network process, some time after the page got it: the
     // program ends once the cookie is in the database (or its write-ahead log).
     const database = join(host.dataDir, 'browser', 'cookies.sqlite');
     await waitFor(
-      () => ['', '-wal'].some((suffix) => existsSync(database + suffix) && readFileSync(database + suffix).includes('kept')),
+      () =>
+        ['', '-wal'].some(
+          (suffix) => existsSync(database + suffix) && readFileSync(database + suffix).includes('kept'),
+        ),
       { what: 'the cookie on disk' },
     );
     await host.stop();
@@ -103,7 +120,9 @@ describe('the host keeps things whole', () => {
     assert.ok(existsSync(join(host.dataDir, 'browser', 'cookies.sqlite')));
 
     await visit('/reach');
-    const report = await waitFor(() => site.seen.find((request) => request.path === '/report'), { what: 'the page\'s report' });
+    const report = await waitFor(() => site.seen.find((request) => request.path === '/report'), {
+      what: "the page's report",
+    });
     assert.deepEqual(report.query, { pages: 'refused', bridge: 'absent', storage: 'null' });
   });
 });

@@ -39,7 +39,9 @@ function rawStatus(url, { path, host } = {}) {
     socket.on('data', (chunk) => (answer += chunk));
     socket.on('end', () => resolve(Number(answer.slice(9, 12))));
     socket.on('error', reject);
-    socket.write(`GET ${path ?? address.pathname} HTTP/1.1\r\nHost: ${host ?? address.host}\r\nConnection: close\r\n\r\n`);
+    socket.write(
+      `GET ${path ?? address.pathname} HTTP/1.1\r\nHost: ${host ?? address.host}\r\nConnection: close\r\n\r\n`,
+    );
   });
 }
 
@@ -63,12 +65,19 @@ describe('local files and built-in media', () => {
     assert.equal(imported, join(host.dataDir, 'media', 'клип 1.mp4'));
     const url = await fileUrl(imported);
     assert.deepEqual(await host.executeAsync(playAndSeek, url), { duration: 4, width: 1280, seeked: true });
-    assert.deepEqual(await host.executeAsync(fetchStatus, url, 'bytes=100-199'), { status: 206, range: 'bytes 100-199/100462' });
+    assert.deepEqual(await host.executeAsync(fetchStatus, url, 'bytes=100-199'), {
+      status: 206,
+      range: 'bytes 100-199/100462',
+    });
   });
 
   test('the demo video plays from its built-in address', async () => {
     const base = await host.execute('return window.__TARVELO_HOST__.builtinMediaBase');
-    assert.deepEqual(await host.executeAsync(playAndSeek, `${base}/vid-intro.mp4`), { duration: 4, width: 1280, seeked: true });
+    assert.deepEqual(await host.executeAsync(playAndSeek, `${base}/vid-intro.mp4`), {
+      duration: 4,
+      width: 1280,
+      seeked: true,
+    });
   });
 
   test('whatever lies outside the data folder is refused', async () => {
@@ -85,7 +94,10 @@ describe('local files and built-in media', () => {
     const { pathname } = new URL(url);
     const secret = pathname.split('/')[1];
     assert.equal(await rawStatus(url), 200);
-    assert.equal(await rawStatus(url, { path: `/${secret}/file${host.dataDir}/media/../../../../${outside}/private.txt` }), 403);
+    assert.equal(
+      await rawStatus(url, { path: `/${secret}/file${host.dataDir}/media/../../../../${outside}/private.txt` }),
+      403,
+    );
     assert.equal(await rawStatus(url, { path: pathname.replace(`/${secret}`, '') }), 404);
     assert.equal(await rawStatus(url, { host: 'tarvelo.example' }), 403);
   });

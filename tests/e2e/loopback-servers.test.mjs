@@ -120,7 +120,7 @@ describe('loopback servers and game files', () => {
   });
 
   // One fetch of such a file once froze both windows for 8.5 s.
-  test('the operator\'s commands keep being answered while a 200 MB game file is fetched', async (t) => {
+  test("the operator's commands keep being answered while a 200 MB game file is fetched", async (t) => {
     const result = await host.executeAsync(commandsDuringFetch, `tvpk://localhost/${gameId}/large.bin`);
     t.diagnostic(`${result.answered} commands answered, the longest wait ${Math.round(result.longest)} ms`);
     assert.equal(result.failed, null);
@@ -132,17 +132,20 @@ describe('loopback servers and game files', () => {
 
   test('sixteen one-byte ranges of a 200 MB game file are each answered with one byte', async () => {
     const answers = await host.executeAsync(oneByteRanges, `${gameRoot}/large.bin`, largeSize);
-    assert.deepEqual(answers, Array.from({ length: 16 }, () => ({ status: 206, length: 1 })));
+    assert.deepEqual(
+      answers,
+      Array.from({ length: 16 }, () => ({ status: 206, length: 1 })),
+    );
   });
 
-  test('a browser panel\'s site cannot read a game file, even with the game\'s address', async () => {
+  test("a browser panel's site cannot read a game file, even with the game's address", async () => {
     const site = await serveSite();
     try {
       const targets = [`${gameRoot}/manifest.json`, `tvpk://localhost/${gameId}/manifest.json`];
       const query = targets.map((target) => `u=${encodeURIComponent(target)}`).join('&');
       const address = `http://127.0.0.1:${site.server.address().port}/?${query}`;
       await host.invoke('browser_open', { parent: 'operator', url: address, x: 0, y: 40, width: 400, height: 300 });
-      await waitFor(() => site.reports.length === targets.length, { what: 'the site\'s reports' });
+      await waitFor(() => site.reports.length === targets.length, { what: "the site's reports" });
       assert.deepEqual(site.reports.sort(), targets.map((target) => `${target} blocked`).sort());
       // The app's own page still reads it.
       assert.equal(await host.executeAsync(fetchStatus, `${gameRoot}/manifest.json`), 200);
@@ -152,7 +155,7 @@ describe('loopback servers and game files', () => {
     }
   });
 
-  test('64 trickling connections to each server do not stop the pages\' media from loading', async () => {
+  test("64 trickling connections to each server do not stop the pages' media from loading", async () => {
     const { builtinMediaBase } = await host.execute('return window.__TARVELO_HOST__');
     const stops = [trickle(Number(new URL(builtinMediaBase).port), 64), trickle(Number(new URL(gameRoot).port), 64)];
     try {

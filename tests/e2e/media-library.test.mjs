@@ -17,7 +17,11 @@ const STAGE_TITLE = 'Tarvelo — Сцена';
 // windows count.
 function findDialog() {
   try {
-    return execFileSync('xdotool', ['search', '--onlyvisible', '--name', '^Tarvelo$'], { encoding: 'utf8' }).split('\n')[0] || null;
+    return (
+      execFileSync('xdotool', ['search', '--onlyvisible', '--name', '^Tarvelo$'], { encoding: 'utf8' }).split(
+        '\n',
+      )[0] || null
+    );
   } catch {
     return null;
   }
@@ -60,15 +64,27 @@ describe('the media library in the desktop host', () => {
   before(async () => {
     mkdirSync(ARTIFACTS, { recursive: true });
     scratch = mkdtempSync(join(tmpdir(), 'tarvelo-media-'));
-    execFileSync('ffmpeg', ['-loglevel', 'error', '-f', 'lavfi', '-i', 'testsrc=s=320x240', '-frames:v', '1', join(scratch, 'sunset.png')]);
+    execFileSync('ffmpeg', [
+      '-loglevel',
+      'error',
+      '-f',
+      'lavfi',
+      '-i',
+      'testsrc=s=320x240',
+      '-frames:v',
+      '1',
+      join(scratch, 'sunset.png'),
+    ]);
     copyFileSync(DEMO_VIDEO, join(scratch, 'clip.mp4'));
     host = await Host.start();
     operator = await host.currentHandle();
-    await waitFor(() => host.execute('return !!document.querySelector(\'[data-ready="true"]\')'), { what: 'the console' });
+    await waitFor(() => host.execute('return !!document.querySelector(\'[data-ready="true"]\')'), {
+      what: 'the console',
+    });
     await host.execute(
       "[...document.querySelectorAll('[role=\"tab\"]')].find((tab) => tab.textContent.includes('Медиатека')).click(); return true;",
     );
-    await onOperator("return !!document.querySelector('[data-testid=\"media-library\"]')", 'the library');
+    await onOperator('return !!document.querySelector(\'[data-testid="media-library"]\')', 'the library');
   });
   after(async () => {
     await host?.stop();
@@ -113,9 +129,9 @@ describe('the media library in the desktop host', () => {
   test('the video placed in the program plays on the stage from the data folder', async () => {
     await host.switchTo(operator);
     await click(`${row('clip')} [data-testid="mlib-use"]`);
-    await onOperator("return !!document.querySelector('[data-testid=\"use-apply\"]')", 'the placement dialog');
+    await onOperator('return !!document.querySelector(\'[data-testid="use-apply"]\')', 'the placement dialog');
     await click('[data-testid="use-apply"]');
-    await onOperator("return !document.querySelector('[data-testid=\"use-media-dialog\"]')", 'the dialog to close');
+    await onOperator('return !document.querySelector(\'[data-testid="use-media-dialog"]\')', 'the dialog to close');
     await click('[data-testid="stage-button"]');
     await onOperator(
       "return document.querySelector('[data-testid=\"stage-status\"]')?.textContent.includes('Сцена на связи')",
@@ -129,7 +145,8 @@ describe('the media library in the desktop host', () => {
         for (const handle of await host.handles()) {
           if (handle === operator) continue;
           await host.switchTo(handle);
-          if ((await host.execute('return window.__TARVELO__?.windowKind ?? null').catch(() => null)) === 'stage') return handle;
+          if ((await host.execute('return window.__TARVELO__?.windowKind ?? null').catch(() => null)) === 'stage')
+            return handle;
         }
         return null;
       },

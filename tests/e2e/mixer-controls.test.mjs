@@ -20,10 +20,15 @@ describe('the mixer and the equaliser under the pointer', () => {
   const page = (script, ...args) => host.execute(script, ...args);
   const click = (css) => page('document.querySelector(arguments[0]).click(); return true;', css);
   const box = (css) =>
-    page('const r = document.querySelector(arguments[0]).getBoundingClientRect(); return { x: r.left, y: r.top, w: r.width, h: r.height };', css);
-  const valueOf = (css) => page('return Number(document.querySelector(arguments[0]).getAttribute("aria-valuenow"));', css);
+    page(
+      'const r = document.querySelector(arguments[0]).getBoundingClientRect(); return { x: r.left, y: r.top, w: r.width, h: r.height };',
+      css,
+    );
+  const valueOf = (css) =>
+    page('return Number(document.querySelector(arguments[0]).getAttribute("aria-valuenow"));', css);
   const toScreen = ({ x, y }) => [Math.round(origin.x + x), Math.round(origin.y + y)];
-  const setTheme = (theme) => page('document.documentElement.setAttribute("data-theme", arguments[0]); return true;', theme);
+  const setTheme = (theme) =>
+    page('document.documentElement.setAttribute("data-theme", arguments[0]); return true;', theme);
 
   before(async () => {
     // Without xdotool there is no real pointer, and nothing here would be shown: fail, never skip.
@@ -63,7 +68,10 @@ describe('the mixer and the equaliser under the pointer', () => {
     const track = await box(fader);
     const knob = await box(`${fader} .vslider__knob`);
     // The knob stands where the value is: 80 % up the track.
-    assert.ok(Math.abs(track.y + track.h - (knob.y + knob.h / 2) - track.h * 0.8) <= 2, JSON.stringify({ track, knob }));
+    assert.ok(
+      Math.abs(track.y + track.h - (knob.y + knob.h / 2) - track.h * 0.8) <= 2,
+      JSON.stringify({ track, knob }),
+    );
 
     const [x, top] = toScreen({ x: track.x + track.w / 2, y: track.y });
     const at = (ratio) => Math.round(top + track.h * (1 - ratio));
@@ -71,10 +79,15 @@ describe('the mixer and the equaliser under the pointer', () => {
     xdotool('mousedown', 1);
     for (const ratio of [0.7, 0.55, 0.4, 0.25]) xdotool('mousemove', '--sync', x, at(ratio));
     xdotool('mouseup', 1);
-    await waitFor(async () => Math.abs((await valueOf(fader)) - 25) <= 2, { what: 'the fader to follow the drag down' });
+    await waitFor(async () => Math.abs((await valueOf(fader)) - 25) <= 2, {
+      what: 'the fader to follow the drag down',
+    });
     const stored = await page('return JSON.parse(localStorage.getItem("tarvelo:mixer")).channels.music.volume');
     assert.ok(Math.abs(stored - 0.25) <= 0.02, `stored ${stored}`);
-    assert.match(await page('return document.querySelector(\'[data-testid="strip-music"] .strip__value\').textContent'), /^2[3-7]%$/);
+    assert.match(
+      await page('return document.querySelector(\'[data-testid="strip-music"] .strip__value\').textContent'),
+      /^2[3-7]%$/,
+    );
 
     xdotool('mousemove', '--sync', x, at(0.9));
     xdotool('click', 1);
@@ -108,7 +121,10 @@ describe('the mixer and the equaliser under the pointer', () => {
     xdotool('mousemove', '--sync', x, Math.round(top + track.h * 0.25));
     xdotool('click', 1);
     await waitFor(async () => (await valueOf(band)) === 6, { what: 'the band to take the click' });
-    assert.equal(await page('return document.querySelectorAll(".eq__band")[3].firstElementChild.textContent.trim()'), '+6');
+    assert.equal(
+      await page('return document.querySelectorAll(".eq__band")[3].firstElementChild.textContent.trim()'),
+      '+6',
+    );
     const knob = await box(`${band} .vslider__knob`);
     assert.ok(Math.abs(knob.y + knob.h / 2 - (track.y + track.h * 0.25)) <= 2, JSON.stringify({ track, knob }));
 

@@ -17,7 +17,17 @@ const visualizerShow = {
   title: 'Танцпол',
   version: 1,
   blocks: [
-    { type: 'visualizer', id: 'viz-1', title: 'Анимация', preset: 'bars', palette: 'violet', sensitivity: 1, smoothing: 0.72, glow: 0.65, randomize: false },
+    {
+      type: 'visualizer',
+      id: 'viz-1',
+      title: 'Анимация',
+      preset: 'bars',
+      palette: 'violet',
+      sensitivity: 1,
+      smoothing: 0.72,
+      glow: 0.65,
+      randomize: false,
+    },
   ],
 };
 
@@ -39,7 +49,10 @@ describe('the music player in the desktop host', () => {
     const tracks = [];
     // The first track is short so the crossfade comes soon; the second outlasts every step that
     // follows, so it is still playing whenever the test reads the player, however slow the machine.
-    for (const [i, [frequency, seconds]] of [[440, 6], [1000, 120]].entries()) {
+    for (const [i, [frequency, seconds]] of [
+      [440, 6],
+      [1000, 120],
+    ].entries()) {
       const file = join(picked, `тон ${frequency}.wav`);
       writeFileSync(file, toneWav({ frequency, seconds }));
       const { value, error } = await host.invoke('import_media', { sourcePath: file });
@@ -48,9 +61,12 @@ describe('the music player in the desktop host', () => {
     }
     // The player's library and the program as the console stores them; the reload reads them back.
     await host.reloadWithStorage({ 'tarvelo:player-tracks': tracks, 'tarvelo:program': visualizerShow });
-    await waitFor(() => host.execute("return document.querySelector('[data-ready=\"true\"]') !== null").catch(() => false), {
-      what: 'the console to be ready again',
-    });
+    await waitFor(
+      () => host.execute('return document.querySelector(\'[data-ready="true"]\') !== null').catch(() => false),
+      {
+        what: 'the console to be ready again',
+      },
+    );
     assert.deepEqual(await host.invoke('open_stage_window'), { value: null });
     stage = await waitFor(() => host.findStage(), { what: 'the stage page' });
     // Every visualizer frame the stage receives, as the stage page's own bridge hears it.
@@ -76,7 +92,7 @@ describe('the music player in the desktop host', () => {
     });
 
     await onOperator(`document.querySelector('button[aria-label="DJ"]').click(); return true;`);
-    await waitFor(() => onOperator("return document.querySelectorAll('[data-testid=\"dj-row\"]').length === 2"), {
+    await waitFor(() => onOperator('return document.querySelectorAll(\'[data-testid="dj-row"]\').length === 2'), {
       what: 'the two tracks in the DJ panel',
     });
     await onOperator(
@@ -111,11 +127,20 @@ describe('the music player in the desktop host', () => {
     windowScreenshot(findWindows('Tarvelo — Сцена')[0], join(ARTIFACTS, 'music-stage-visualizer.png'));
     const frames = await host.execute('return window.__frames');
     const loud = frames.filter((f) => f.playing && f.loudest > 100);
-    assert.ok(loud.some((f) => f.trackId === 'pt-0'), `no loud frames of the first track: ${frames.length} frames`);
-    assert.ok(loud.some((f) => f.trackId === 'pt-1'), `no loud frames of the second track: ${frames.length} frames`);
+    assert.ok(
+      loud.some((f) => f.trackId === 'pt-0'),
+      `no loud frames of the first track: ${frames.length} frames`,
+    );
+    assert.ok(
+      loud.some((f) => f.trackId === 'pt-1'),
+      `no loud frames of the second track: ${frames.length} frames`,
+    );
     const playing = await onOperator('return document.querySelector(\'[data-testid="player-bar-play"]\').title');
     assert.equal(playing, 'Пауза');
     // The stage window covers the operator's on this one screen: the page draws its own picture.
-    writeFileSync(join(ARTIFACTS, 'music-console-host.png'), Buffer.from(await host.request('GET', host.s('/screenshot')), 'base64'));
+    writeFileSync(
+      join(ARTIFACTS, 'music-console-host.png'),
+      Buffer.from(await host.request('GET', host.s('/screenshot')), 'base64'),
+    );
   });
 });

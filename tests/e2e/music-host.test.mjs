@@ -19,7 +19,10 @@ describe('music engine in the desktop host', () => {
     await host.waitForPage();
     const picked = mkdtempSync(join(tmpdir(), 'tarvelo-tones-'));
     // The second tone outlasts the check that follows the crossfade, however slow the machine.
-    for (const [frequency, seconds] of [[440, 6], [1000, 120]]) {
+    for (const [frequency, seconds] of [
+      [440, 6],
+      [1000, 120],
+    ]) {
       const file = join(picked, `тон ${frequency}.wav`);
       writeFileSync(file, toneWav({ frequency, seconds }));
       const { value, error } = await host.invoke('import_media', { sourcePath: file });

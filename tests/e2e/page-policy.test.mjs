@@ -12,7 +12,10 @@ async function startDouble() {
   const requests = [];
   const server = createServer((request, response) => {
     requests.push(request.url);
-    response.writeHead(200, { 'content-type': 'application/json', 'access-control-allow-origin': 'tarvelo://localhost' });
+    response.writeHead(200, {
+      'content-type': 'application/json',
+      'access-control-allow-origin': 'tarvelo://localhost',
+    });
     response.end('{"ok":true}');
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
@@ -82,14 +85,19 @@ describe('the page policy', () => {
     test("the connections' loopback sources are the program's own servers, and the environment is ignored", async () => {
       const { policy } = await host.executeAsync(fetchHeaders, 'tarvelo://localhost/index.html');
       const files = await host.execute('return new URL(window.__TARVELO_HOST__.builtinMediaBase).origin');
-      const loopback = directive(policy, 'connect-src').filter((s) => /^(https?|wss?):\/\/(127\.0\.0\.1|localhost)[:/]|\*/.test(s));
+      const loopback = directive(policy, 'connect-src').filter((s) =>
+        /^(https?|wss?):\/\/(127\.0\.0\.1|localhost)[:/]|\*/.test(s),
+      );
       // The file server and the games' own origins, the spares that games yet to come take among them.
       const games = loopback.filter((source) => source !== files);
       assert.equal(games.length, loopback.length - 1, policy);
       assert.ok(games.length >= 8, policy);
       assert.equal(new Set(games).size, games.length, policy);
       for (const origin of games) assert.match(origin, /^http:\/\/127\.0\.0\.1:[1-9][0-9]*$/);
-      assert.deepEqual(directive(policy, 'frame-src').filter((s) => s.startsWith('http')), games);
+      assert.deepEqual(
+        directive(policy, 'frame-src').filter((s) => s.startsWith('http')),
+        games,
+      );
       assert.ok(!policy.includes(service.origin), policy);
       assert.deepEqual(await host.executeAsync(fetchHeaders, `${double.origin}/probe`), { failed: 'TypeError' });
       assert.deepEqual(double.requests, []);
@@ -114,7 +122,10 @@ describe('the page policy', () => {
         assert.equal((await host.executeAsync(fetchHeaders, `${origin}/probe`)).status, 200, origin);
       }
       // The service also hears the console's own update check, once its first few seconds have passed.
-      assert.deepEqual([double.requests, service.requests.filter((path) => path !== '/downloads/latest.json')], [['/probe'], ['/probe']]);
+      assert.deepEqual(
+        [double.requests, service.requests.filter((path) => path !== '/downloads/latest.json')],
+        [['/probe'], ['/probe']],
+      );
     });
   });
 });

@@ -27,7 +27,9 @@ const STAGE = 'Tarvelo — Сцена';
 function pixel(title, file, x = 40, y = 40) {
   windowScreenshot(findWindows(title)[0], file);
   const channel = (c) => `%[fx:int(255*p{${x},${y}}.${c}+0.5)]`;
-  const out = execFileSync('convert', [file, '-format', ['r', 'g', 'b'].map(channel).join(','), 'info:'], { encoding: 'utf8' });
+  const out = execFileSync('convert', [file, '-format', ['r', 'g', 'b'].map(channel).join(','), 'info:'], {
+    encoding: 'utf8',
+  });
   return out.trim().split(',').map(Number);
 }
 const stagePixel = (x, y) => pixel(STAGE, `${ARTIFACTS}/stage-after-crash.png`, x, y);
@@ -58,7 +60,8 @@ function consoleLooks({ x, y, width, height }) {
   execFileSync('xdotool', ['windowraise', window]);
   windowScreenshot(window, file);
   execFileSync('xdotool', ['windowraise', findWindows(STAGE)[0]]);
-  const fingerprint = (...crop) => execFileSync('convert', [file, ...crop, '-format', '%#', 'info:'], { encoding: 'utf8' }).trim();
+  const fingerprint = (...crop) =>
+    execFileSync('convert', [file, ...crop, '-format', '%#', 'info:'], { encoding: 'utf8' }).trim();
   return { whole: fingerprint(), part: fingerprint('-crop', `${width}x${height}+${x}+${y}`) };
 }
 
@@ -92,13 +95,20 @@ describe('after a kill -9 of a web process the show goes on by itself', () => {
   before(async () => {
     mkdirSync(ARTIFACTS, { recursive: true });
     host = await Host.start();
-    await waitFor(() => host.execute('return !!document.querySelector(\'[data-ready="true"]\')'), { what: 'the console' });
+    await waitFor(() => host.execute('return !!document.querySelector(\'[data-ready="true"]\')'), {
+      what: 'the console',
+    });
     [consoleProcess] = webProcesses();
     await host.execute('document.querySelector(\'[data-testid="stage-button"]\').click(); return true;');
-    await waitFor(async () => (await host.execute('return document.querySelector(\'[data-testid="status-stage"]\').textContent.trim()')) === 'Сцена на связи', {
-      what: 'the stage',
-      timeout: 30000,
-    });
+    await waitFor(
+      async () =>
+        (await host.execute('return document.querySelector(\'[data-testid="status-stage"]\').textContent.trim()')) ===
+        'Сцена на связи',
+      {
+        what: 'the stage',
+        timeout: 30000,
+      },
+    );
     [stageProcess] = webProcesses().filter((pid) => pid !== consoleProcess);
     await host.execute('document.querySelector(\'[data-testid="primary-action"]\').click(); return true;');
     await host.execute(`[...document.querySelectorAll('[data-testid="block-list"] button')][2]
@@ -120,33 +130,45 @@ describe('after a kill -9 of a web process the show goes on by itself', () => {
     for (const pid of program) process.kill(pid, 'SIGTERM');
   });
 
-  test('the stage page runs again in a new process and shows the operator\'s current block', async () => {
+  test("the stage page runs again in a new process and shows the operator's current block", async () => {
     await killStage();
     // The new page starts black and shows the block only once the console's sync named it.
-    await waitFor(() => stageShows(FINAL_SPLASH), { what: 'the block on the reloaded stage', timeout: RECOVERY_BUDGET });
+    await waitFor(() => stageShows(FINAL_SPLASH), {
+      what: 'the block on the reloaded stage',
+      timeout: RECOVERY_BUDGET,
+    });
   });
 
-  test('a stage killed under the emergency splash comes back under it, and the console\'s way back lights the block', async () => {
+  test("a stage killed under the emergency splash comes back under it, and the console's way back lights the block", async () => {
     clickConsole(at.emergency);
     // Read once it stands still, past any fade.
     const splash = await waitFor(
-      () => [stagePixel(...GLOW)].find((colour) => near(colour, stagePixel(...GLOW)) && !near(colour, FINAL_SPLASH) && !near(colour, BLACK)),
+      () =>
+        [stagePixel(...GLOW)].find(
+          (colour) => near(colour, stagePixel(...GLOW)) && !near(colour, FINAL_SPLASH) && !near(colour, BLACK),
+        ),
       { what: 'the emergency splash on the stage' },
     );
     await killStage();
     // A new page shows black until its sync arrives: the splash again can only come from the sync.
-    await waitFor(() => near(stagePixel(...GLOW), splash), { what: 'the splash on the reloaded stage', timeout: RECOVERY_BUDGET });
+    await waitFor(() => near(stagePixel(...GLOW), splash), {
+      what: 'the splash on the reloaded stage',
+      timeout: RECOVERY_BUDGET,
+    });
     clickConsole(at.primary);
     await waitFor(() => stageShows(FINAL_SPLASH), { what: 'the block after the splash' });
   });
 
-  test('a stage killed under the black screen comes back black, and the console\'s way back lights the block', async () => {
+  test("a stage killed under the black screen comes back black, and the console's way back lights the block", async () => {
     clickConsole(at.black);
     await waitFor(() => stageShows(BLACK), { what: 'the black screen on the stage' });
     await killStage();
     await waitFor(() => stageShows(BLACK), { what: 'the reloaded stage black', timeout: RECOVERY_BUDGET });
     clickConsole(at.primary);
-    await waitFor(() => stageShows(FINAL_SPLASH), { what: 'the block after the black screen', timeout: RECOVERY_BUDGET });
+    await waitFor(() => stageShows(FINAL_SPLASH), {
+      what: 'the block after the black screen',
+      timeout: RECOVERY_BUDGET,
+    });
   });
 
   test('the console runs again in a new process, the stage keeps its block, and the console goes on from it', async () => {
@@ -183,7 +205,9 @@ describe('after a kill -9 of a web process the show goes on by itself', () => {
     // The console covers its own runtime before it tells the stage: its badge is dark by now.
     await waitFor(() => stageShows(BLACK), { what: 'the black screen on the stage' });
     // A live badge pulses; the dark one stands still.
-    const dark = await waitFor(() => [badge()].find((look) => look === badge()), { what: 'the console\'s badge for the black screen' });
+    const dark = await waitFor(() => [badge()].find((look) => look === badge()), {
+      what: "the console's badge for the black screen",
+    });
     // The window may show the killed page's last picture again while the new page starts, dark badge
     // and all: the pointer resting on the way-back button marks that picture, as the new page draws
     // the button without it.
@@ -196,12 +220,15 @@ describe('after a kill -9 of a web process the show goes on by itself', () => {
     await killConsole();
     pointConsoleAt(at.badge);
     // The new console starts with a badge of its own and takes the black screen from the stage's beat.
-    await waitFor(
-      () => [consoleLooks(rect)].find((look) => look.whole !== killed && look.part === dark),
-      { what: 'the console showing the black screen', timeout: RECOVERY_BUDGET },
-    );
+    await waitFor(() => [consoleLooks(rect)].find((look) => look.whole !== killed && look.part === dark), {
+      what: 'the console showing the black screen',
+      timeout: RECOVERY_BUDGET,
+    });
     assert.ok(stageShows(BLACK));
     clickConsole(at.primary);
-    await waitFor(() => stageShows(FINAL_SPLASH), { what: 'the block after the black screen', timeout: RECOVERY_BUDGET });
+    await waitFor(() => stageShows(FINAL_SPLASH), {
+      what: 'the block after the black screen',
+      timeout: RECOVERY_BUDGET,
+    });
   });
 });

@@ -22,13 +22,19 @@ describe('saving the program to a file in the desktop host', () => {
 
   const files = () => readdirSync(downloads).sort();
   const complete = (count) =>
-    waitFor(() => files().length === count && files().every((name) => readFileSync(join(downloads, name), 'utf8').endsWith('}')), {
-      what: `${count} saved program files`,
-    });
+    waitFor(
+      () =>
+        files().length === count && files().every((name) => readFileSync(join(downloads, name), 'utf8').endsWith('}')),
+      {
+        what: `${count} saved program files`,
+      },
+    );
 
   test('saving the same program twice gives two files in the Downloads folder', async () => {
     await host.execute(click('open-builder'));
-    await waitFor(() => host.execute(`return !!document.querySelector('[data-testid="save-program"]')`), { what: 'the builder' });
+    await waitFor(() => host.execute(`return !!document.querySelector('[data-testid="save-program"]')`), {
+      what: 'the builder',
+    });
     await host.execute(click('save-program'));
     await complete(1);
     await host.execute(click('save-program'));
@@ -40,7 +46,7 @@ describe('saving the program to a file in the desktop host', () => {
     assert.equal(first, JSON.stringify(JSON.parse(first), null, 2));
   });
 
-  test('a download that is not the page\'s own data is not saved', async () => {
+  test("a download that is not the page's own data is not saved", async () => {
     await host.execute(`
       const link = document.createElement('a');
       link.href = 'data:text/plain,not-ours';
@@ -51,6 +57,10 @@ describe('saving the program to a file in the desktop host', () => {
     // A program saved after it lands; by then the foreign one has been decided too.
     await host.execute(click('save-program'));
     await complete(3);
-    assert.deepEqual(files(), ['демонстрационное-шоу (1).json', 'демонстрационное-шоу (2).json', 'демонстрационное-шоу.json']);
+    assert.deepEqual(files(), [
+      'демонстрационное-шоу (1).json',
+      'демонстрационное-шоу (2).json',
+      'демонстрационное-шоу.json',
+    ]);
   });
 });

@@ -24,7 +24,9 @@ describe('the stage diagnostics in the desktop program', () => {
     assert.ok(value.memory_mb > 0 && value.web_memory_mb > 0, JSON.stringify(value));
 
     await host.execute('document.querySelector(\'[data-testid="log-toggle"]\').click(); return true;');
-    await waitFor(() => host.execute('return !!document.querySelector(\'[data-testid="log-panel"]\')'), { what: 'the log' });
+    await waitFor(() => host.execute('return !!document.querySelector(\'[data-testid="log-panel"]\')'), {
+      what: 'the log',
+    });
     await host.execute(
       `[...document.querySelectorAll('[data-testid="log-panel"] button')].find((b) => b.textContent.trim() === 'Диагностика').click(); return true;`,
     );
@@ -46,7 +48,9 @@ describe('the stage diagnostics in the desktop program', () => {
     assert.deepEqual(await host.invoke('open_stage_window'), { value: null });
     const stage = await waitFor(() => host.findStage(), { what: 'the stage page' });
     await host.switchTo(stage);
-    assert.deepEqual(await host.invoke('machine_info'), { error: 'Доступ запрещён: операция доступна только окну оператора' });
+    assert.deepEqual(await host.invoke('machine_info'), {
+      error: 'Доступ запрещён: операция доступна только окну оператора',
+    });
     await host.switchTo(operator);
   });
 });

@@ -34,7 +34,6 @@ describe('media on the stage in the desktop host', () => {
   let operator;
   let stage;
 
-
   /**
    * Waits for the visible layer's element to play, and gives two readings of its time: the second
    * once the time has moved on, or the first again if it stood still for 20 s.
@@ -111,9 +110,14 @@ describe('media on the stage in the desktop host', () => {
 
   test('the playing video removed under the stage leaves it within one step; moved, it plays on', async (t) => {
     const sync = (show, index) =>
-      host.switchTo(operator).then(() =>
-        host.execute("window.__TARVELO_HOST__.emit('tarvelo://stage-command', arguments[0]); return true;", showLoaded(demoShow, index, show)),
-      );
+      host
+        .switchTo(operator)
+        .then(() =>
+          host.execute(
+            "window.__TARVELO_HOST__.emit('tarvelo://stage-command', arguments[0]); return true;",
+            showLoaded(demoShow, index, show),
+          ),
+        );
     await sync(demoWith(demoBlocks), 1);
     await playback('video');
     await host.execute("document.querySelector('.stage-layer.visible video').dataset.marker = 'same'; return true;");
@@ -133,13 +137,20 @@ describe('media on the stage in the desktop host', () => {
     await sync(demoWith([demoBlocks[0], demoBlocks[2]]), 0);
     await host.switchTo(stage);
     await waitFor(
-      () => host.execute("return document.querySelector('.stage-layer.visible h1')?.textContent === 'Открывающая заставка'"),
+      () =>
+        host.execute(
+          "return document.querySelector('.stage-layer.visible h1')?.textContent === 'Открывающая заставка'",
+        ),
       { what: 'the next block in place of the removed video', interval: 50 },
     );
     const took = Date.now() - removedAt;
     await host.settle();
     windowScreenshot(findWindows(STAGE_TITLE)[0], join(ARTIFACTS, 'stage-playback-removed.png'));
-    assert.equal(await host.execute("return document.querySelectorAll('.stage-layer video').length"), 0, 'the video left the stage');
+    assert.equal(
+      await host.execute("return document.querySelectorAll('.stage-layer video').length"),
+      0,
+      'the video left the stage',
+    );
     t.diagnostic(`the removed block was replaced after ${took} ms`);
   });
 
@@ -157,9 +168,16 @@ describe('media on the stage in the desktop host', () => {
         showLoaded(demoShow, index, demoWith(blocks)),
       );
       await host.switchTo(stage);
-      await waitFor(() => host.execute("return document.querySelector('.stage-layer.visible h1')?.textContent === arguments[0]", block.title), {
-        what: `the heading of ${block.id}`,
-      });
+      await waitFor(
+        () =>
+          host.execute(
+            "return document.querySelector('.stage-layer.visible h1')?.textContent === arguments[0]",
+            block.title,
+          ),
+        {
+          what: `the heading of ${block.id}`,
+        },
+      );
       await host.settle();
       const box = await host.execute(
         `const h = document.querySelector('.stage-layer.visible h1');

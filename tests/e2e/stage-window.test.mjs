@@ -53,7 +53,9 @@ describe('the stage window', () => {
 
   test('opens once at its size and a second open leaves its page as it is', async () => {
     assert.deepEqual(await host.invoke('open_stage_window'), { value: null });
-    const [id] = await waitFor(() => findWindows(STAGE_TITLE).length && findWindows(STAGE_TITLE), { what: 'the stage window' });
+    const [id] = await waitFor(() => findWindows(STAGE_TITLE).length && findWindows(STAGE_TITLE), {
+      what: 'the stage window',
+    });
     const geometry = windowGeometry(id);
     assert.deepEqual([geometry.WIDTH, geometry.HEIGHT], [1920, 1080]);
     await switchToStage();

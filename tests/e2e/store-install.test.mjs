@@ -43,7 +43,8 @@ describe('store installs through the host', () => {
   const packages = {};
   const tmpFiles = () => tmpFilesOf(host);
   const games = () => snapshot(join(host.dataDir, 'games'));
-  const install = (gameId = TEAM_QUIZ_GAME_ID) => host.invoke('install_from_store', { gameId, apiBase: service.apiBase, token });
+  const install = (gameId = TEAM_QUIZ_GAME_ID) =>
+    host.invoke('install_from_store', { gameId, apiBase: service.apiBase, token });
 
   before(async () => {
     service = await startStoreDouble({ packages });
@@ -89,9 +90,14 @@ describe('store installs through the host', () => {
 
     // Slow enough that the cancel comes while the body still arrives.
     service.setDownload({ dropAfterBytes: null, chunkBytes: 256, delayMs: 100 });
-    await host.execute(`window.__store = window.__TARVELO_HOST__.invoke('install_from_store', arguments[0])
-      .then((value) => ({ value }), (error) => ({ error })); return true;`, { gameId: TEAM_QUIZ_GAME_ID, apiBase: service.apiBase, token });
-    await waitFor(() => tmpFiles().length === 1 && statSync(join(host.dataDir, 'tmp', tmpFiles()[0])).size > 0, { what: 'the download under way' });
+    await host.execute(
+      `window.__store = window.__TARVELO_HOST__.invoke('install_from_store', arguments[0])
+      .then((value) => ({ value }), (error) => ({ error })); return true;`,
+      { gameId: TEAM_QUIZ_GAME_ID, apiBase: service.apiBase, token },
+    );
+    await waitFor(() => tmpFiles().length === 1 && statSync(join(host.dataDir, 'tmp', tmpFiles()[0])).size > 0, {
+      what: 'the download under way',
+    });
     assert.deepEqual(await host.invoke('cancel_store_install'), { value: true });
     assert.deepEqual(await host.executeAsync('window.__store.then(arguments[0]);'), { error: 'Установка отменена' });
     assert.deepEqual(tmpFiles(), []);
@@ -113,8 +119,14 @@ test('a trickling store download ends by the floor rate of the update downloads,
       program: e2eBinary,
       env: { TARVELO_SERVICE_ORIGIN: service.origin, TARVELO_TEST_DOWNLOAD_LIMITS: '600000 1000' },
     });
-    const answer = await host.invoke('install_from_store', { gameId: TEAM_QUIZ_GAME_ID, apiBase: service.apiBase, token: await logIn(service) });
-    assert.deepEqual(answer, { error: 'Не удалось скачать пакет: сервер передаёт данные слишком медленно (меньше 16384 байт за 1 с)' });
+    const answer = await host.invoke('install_from_store', {
+      gameId: TEAM_QUIZ_GAME_ID,
+      apiBase: service.apiBase,
+      token: await logIn(service),
+    });
+    assert.deepEqual(answer, {
+      error: 'Не удалось скачать пакет: сервер передаёт данные слишком медленно (меньше 16384 байт за 1 с)',
+    });
     assert.deepEqual(tmpFilesOf(host), []);
     assert.equal(existsSync(join(host.dataDir, 'games', TEAM_QUIZ_GAME_ID)), false);
   } finally {

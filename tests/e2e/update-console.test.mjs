@@ -8,14 +8,20 @@ import { dirname } from 'node:path';
 import { Host, waitFor } from './support/host.mjs';
 import { nextVersion, programPid, runningVersion, withProgram } from './support/update-program.mjs';
 
-const text = (host, testId) => host.execute(`return document.querySelector('[data-testid="${testId}"]')?.textContent.trim() ?? null;`, testId);
-const click = (host, testId) => host.execute(`document.querySelector('[data-testid="${testId}"]').click(); return true;`);
+const text = (host, testId) =>
+  host.execute(`return document.querySelector('[data-testid="${testId}"]')?.textContent.trim() ?? null;`, testId);
+const click = (host, testId) =>
+  host.execute(`document.querySelector('[data-testid="${testId}"]').click(); return true;`);
 
 /** Points the console's version history at the double and waits for the schedule's first offer. */
 async function offered(host, double, version) {
-  await host.execute(`localStorage.setItem('tarvelo.changelogSite', '${double.origin}'); location.reload(); return true;`);
+  await host.execute(
+    `localStorage.setItem('tarvelo.changelogSite', '${double.origin}'); location.reload(); return true;`,
+  );
   await host.waitForPage('operator');
-  await waitFor(async () => (await text(host, 'update-button')) === `Новая версия ${version}`, { what: 'the offer in the status bar' });
+  await waitFor(async () => (await text(host, 'update-button')) === `Новая версия ${version}`, {
+    what: 'the offer in the status bar',
+  });
 }
 
 async function journal(host) {
@@ -59,7 +65,10 @@ test('the status bar offers the next release; its dialog downloads it with progr
       );
       // The swap puts a new file in place, and the restart runs it in the same process.
       await waitFor(() => statSync(installed).ino !== oldFile, { timeout: 60000, what: 'the swap' });
-      await waitFor(() => statSync(`/proc/${pid}/exe`).ino === statSync(installed).ino, { timeout: 60000, what: 'the restart' });
+      await waitFor(() => statSync(`/proc/${pid}/exe`).ino === statSync(installed).ino, {
+        timeout: 60000,
+        what: 'the restart',
+      });
       process.kill(Number(pid), 'SIGTERM');
       await waitFor(() => !existsSync(`/proc/${pid}`), { what: 'the restarted program to end' });
       await host.stop();
@@ -92,7 +101,9 @@ test('a tampered release is reported in the dialog and the installed program sta
 test('asked by the operator, an offer of the running version says it is the newest', async () => {
   await withProgram('current', async ({ host }) => {
     // The schedule's first check goes by first, so the operator's is not skipped while it runs.
-    await waitFor(async () => /Проверка обновлений: установлена последняя версия/.test(await journal(host)), { what: 'the first check' });
+    await waitFor(async () => /Проверка обновлений: установлена последняя версия/.test(await journal(host)), {
+      what: 'the first check',
+    });
     assert.equal(await text(host, 'update-button'), 'Проверить обновление');
     await click(host, 'update-button');
     await waitFor(async () => (await text(host, 'update-notice')) === 'У вас последняя версия', { what: 'the notice' });

@@ -24,7 +24,9 @@ test('a signed update is offered, downloaded with progress, installed, and the p
     const kinds = progress.map(({ payload }) => payload);
     assert.deepEqual(kinds[0], { event: 'Started', data: { contentLength: release.bytes.length } });
     assert.deepEqual(kinds.at(-1), { event: 'Finished' });
-    const received = kinds.filter((event) => event.event === 'Progress').reduce((sum, e) => sum + e.data.chunkLength, 0);
+    const received = kinds
+      .filter((event) => event.event === 'Progress')
+      .reduce((sum, e) => sum + e.data.chunkLength, 0);
     assert.equal(received, release.bytes.length);
     assert.deepEqual(readFileSync(installed), readFileSync(join(buildDir, 'tarvelo_e2e_next')));
 
@@ -62,7 +64,10 @@ test('a trickling update download fails by its floor rate or its deadline, and l
   // The test build's limits are lowered so that each row waits for its own failure: the floor
   // (16 KiB in every window) with a deadline far off, then the deadline with the window far off.
   const rows = [
-    { limits: '600000 1000', error: 'Не удалось скачать обновление: сервер передаёт данные слишком медленно (меньше 16384 байт за 1 с)' },
+    {
+      limits: '600000 1000',
+      error: 'Не удалось скачать обновление: сервер передаёт данные слишком медленно (меньше 16384 байт за 1 с)',
+    },
     { limits: '1500 600000', error: 'Не удалось скачать обновление: скачивание не уложилось в 1500 мс' },
   ];
   for (const row of rows) {
@@ -89,7 +94,9 @@ test('an older release signed as such and offered under a newer number is refuse
       const before = readFileSync(installed);
       const refusal = `Подпись принадлежит версии ${older}, а предлагается версия ${release.version}: обновление не установлено`;
       assert.deepEqual(await host.invoke('updater_check'), { error: refusal });
-      assert.deepEqual(await host.invoke('updater_download_and_install', { version: release.version }), { error: refusal });
+      assert.deepEqual(await host.invoke('updater_download_and_install', { version: release.version }), {
+        error: refusal,
+      });
       assert.equal(double.archiveRequests(), 0);
       assert.deepEqual(readFileSync(installed), before);
       assert.deepEqual(readdirSync(dirname(installed)), ['tarvelo']);

@@ -17,11 +17,17 @@ export function accountModule({ users = [TEST_OPERATOR] } = {}) {
       const token = `tok-${randomBytes(12).toString('hex')}`;
       sessions.set(token, account.email);
       ctx.tokens.push(token);
-      devices.push({ email: account.email, device_uid: body.device_uid, platform: body.platform, host_version: body.host_version });
+      devices.push({
+        email: account.email,
+        device_uid: body.device_uid,
+        platform: body.platform,
+        host_version: body.host_version,
+      });
       return { data: { token, user: { name: account.name, email: account.email } } };
     };
     const bearer = (authorization) => (authorization ?? '').replace(/^Bearer /, '');
-    const missing = (send, field) => send(422, { message: `Поле ${field} обязательно.`, errors: { [field]: ['required'] } });
+    const missing = (send, field) =>
+      send(422, { message: `Поле ${field} обязательно.`, errors: { [field]: ['required'] } });
 
     return {
       controls: {
@@ -38,7 +44,8 @@ export function accountModule({ users = [TEST_OPERATOR] } = {}) {
             const field = required(body, ['email', 'password']);
             if (field) return missing(send, field);
             const account = accounts.get(body.email);
-            if (!account || account.password !== body.password) return send(401, { message: 'Неверный e-mail или пароль' });
+            if (!account || account.password !== body.password)
+              return send(401, { message: 'Неверный e-mail или пароль' });
             send(200, issue(account, body));
           },
         },

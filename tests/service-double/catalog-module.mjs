@@ -5,7 +5,10 @@ import { createReadStream, statSync } from 'node:fs';
 import { setTimeout as sleep } from 'node:timers/promises';
 
 /** A catalog record in the shape the console reads; covers point at the double itself. */
-export function catalogGame(origin, { id, name, slug = '', category, price = { free: true, amount: 0, currency: 'RUB' }, version = '1.0.0', ...rest }) {
+export function catalogGame(
+  origin,
+  { id, name, slug = '', category, price = { free: true, amount: 0, currency: 'RUB' }, version = '1.0.0', ...rest },
+) {
   return {
     id,
     name,
@@ -45,8 +48,15 @@ export function catalogModule({ games = [], packages = {} } = {}) {
       if (!source) return send(404, { message: 'Пакет не найден' });
       const size = typeof source === 'string' ? statSync(source).size : source.length;
       const length = download.announcedBytes ?? size;
-      res.writeHead(200, { ...headers, 'Content-Type': 'application/x-tvpk', ...(download.length ? { 'Content-Length': length } : {}) });
-      const chunks = typeof source === 'string' ? createReadStream(source, { highWaterMark: download.chunkBytes }) : bytesIn(source, download.chunkBytes);
+      res.writeHead(200, {
+        ...headers,
+        'Content-Type': 'application/x-tvpk',
+        ...(download.length ? { 'Content-Length': length } : {}),
+      });
+      const chunks =
+        typeof source === 'string'
+          ? createReadStream(source, { highWaterMark: download.chunkBytes })
+          : bytesIn(source, download.chunkBytes);
       let sent = 0;
       for await (const chunk of chunks) {
         if (download.dropAfterBytes !== null && sent + chunk.length > download.dropAfterBytes) {
@@ -73,7 +83,11 @@ export function catalogModule({ games = [], packages = {} } = {}) {
         catalog: listed,
       },
       routes: [
-        { method: 'GET', path: '/catalog', handle: guarded('GET', '/catalog', ({ send }) => send(200, { data: listed() })) },
+        {
+          method: 'GET',
+          path: '/catalog',
+          handle: guarded('GET', '/catalog', ({ send }) => send(200, { data: listed() })),
+        },
         {
           method: 'GET',
           path: '/catalog/:game',
@@ -86,7 +100,8 @@ export function catalogModule({ games = [], packages = {} } = {}) {
         {
           method: 'GET',
           path: '/covers/:file',
-          handle: ({ params, sendBytes }) => sendBytes(Buffer.from(COVER(params.file.replace(/\.svg$/, ''))), 'image/svg+xml'),
+          handle: ({ params, sendBytes }) =>
+            sendBytes(Buffer.from(COVER(params.file.replace(/\.svg$/, ''))), 'image/svg+xml'),
         },
       ],
     };

@@ -124,10 +124,22 @@ export function chatModule({ guestBase = 'https://chat.tarvelo.example' } = {}) 
         const s = [...sessions.values()].find((x) => x.publicCode === code);
         if (!s) throw new Error(`no chat ${code}`);
         let p = s.participants.find((x) => x.name === name);
-        if (!p) s.participants.push((p = { id: nextParticipantId++, name, bannedAt: null, bannedReason: null, messageCount: 0 }));
+        if (!p)
+          s.participants.push(
+            (p = { id: nextParticipantId++, name, bannedAt: null, bannedReason: null, messageCount: 0 }),
+          );
         if (p.bannedAt) return null;
         p.messageCount += 1;
-        const m = { id: nextMessageId++, status: 'pending', isPublic: false, type, body, attachments, participantId: p.id, createdAt: now() };
+        const m = {
+          id: nextMessageId++,
+          status: 'pending',
+          isPublic: false,
+          type,
+          body,
+          attachments,
+          participantId: p.id,
+          createdAt: now(),
+        };
         s.messages.push(m);
         push(moderationChannel(s), 'MessageCreated', { message: moderationView(s, m) });
         if (s.moderation === 'off') publish(s, m);
@@ -136,7 +148,12 @@ export function chatModule({ guestBase = 'https://chat.tarvelo.example' } = {}) 
     };
 
     const routes = [
-      { method: 'GET', path: '/chat', auth: true, handle: ({ send }) => send(200, { data: [...sessions.values()].map(view) }) },
+      {
+        method: 'GET',
+        path: '/chat',
+        auth: true,
+        handle: ({ send }) => send(200, { data: [...sessions.values()].map(view) }),
+      },
       {
         method: 'POST',
         path: '/chat',
@@ -147,9 +164,19 @@ export function chatModule({ guestBase = 'https://chat.tarvelo.example' } = {}) 
           const id = nextId++;
           const publicCode = `c${id}${Math.random().toString(36).slice(2, 6)}`;
           const s = {
-            id, title, publicCode, status: 'draft', screen: { mode: 'welcome_qr', revision: 0, payload: null },
-            guestUrl: `${guestBase}/c/${publicCode}/`, welcomeMessage: null, moderation: body.moderation === 'off' ? 'off' : 'manual',
-            allowQuestions: true, maxMessageLength: 500, theme: {}, messages: [], participants: [],
+            id,
+            title,
+            publicCode,
+            status: 'draft',
+            screen: { mode: 'welcome_qr', revision: 0, payload: null },
+            guestUrl: `${guestBase}/c/${publicCode}/`,
+            welcomeMessage: null,
+            moderation: body.moderation === 'off' ? 'off' : 'manual',
+            allowQuestions: true,
+            maxMessageLength: 500,
+            theme: {},
+            messages: [],
+            participants: [],
           };
           sessions.set(id, s);
           send(201, { data: view(s) });
@@ -176,7 +203,8 @@ export function chatModule({ guestBase = 'https://chat.tarvelo.example' } = {}) 
         path: '/chat/:id/status',
         auth: true,
         handle: chat((s, { body, send }) => {
-          if (!['live', 'paused', 'finished'].includes(body.status)) return send(422, { message: 'Неизвестный статус' });
+          if (!['live', 'paused', 'finished'].includes(body.status))
+            return send(422, { message: 'Неизвестный статус' });
           s.status = body.status;
           if (body.status === 'finished') setScreen(s, 'closed');
           const data = { status: s.status, screen: s.screen };
@@ -237,14 +265,33 @@ export function chatModule({ guestBase = 'https://chat.tarvelo.example' } = {}) 
           const m = message(s, params, send);
           if (!m) return;
           if (m.status !== 'approved') return send(422, { message: 'Сообщение ещё не опубликовано' });
-          setScreen(s, m.type === 'question' ? 'question' : 'highlighted_message', m.type === 'question' ? { questionId: m.id } : { messageId: m.id });
+          setScreen(
+            s,
+            m.type === 'question' ? 'question' : 'highlighted_message',
+            m.type === 'question' ? { questionId: m.id } : { messageId: m.id },
+          );
           screenChanged(s);
           ok(send);
         }),
       },
-      { method: 'POST', path: '/chat/:id/screen/wall', auth: true, handle: chat((s, { send }) => (setScreen(s, 'wall'), screenChanged(s), ok(send))) },
-      { method: 'POST', path: '/chat/:id/screen/clear', auth: true, handle: chat((s, { send }) => (setScreen(s, 'welcome_qr'), screenChanged(s), ok(send))) },
-      { method: 'GET', path: '/chat/:id/participants', auth: true, handle: chat((s, { send }) => send(200, { data: s.participants })) },
+      {
+        method: 'POST',
+        path: '/chat/:id/screen/wall',
+        auth: true,
+        handle: chat((s, { send }) => (setScreen(s, 'wall'), screenChanged(s), ok(send))),
+      },
+      {
+        method: 'POST',
+        path: '/chat/:id/screen/clear',
+        auth: true,
+        handle: chat((s, { send }) => (setScreen(s, 'welcome_qr'), screenChanged(s), ok(send))),
+      },
+      {
+        method: 'GET',
+        path: '/chat/:id/participants',
+        auth: true,
+        handle: chat((s, { send }) => send(200, { data: s.participants })),
+      },
       {
         method: 'POST',
         path: '/chat/:id/participants/:pid/block',
@@ -275,8 +322,14 @@ export function chatModule({ guestBase = 'https://chat.tarvelo.example' } = {}) 
         path: '/chat/:id/export',
         auth: true,
         handle: chat((s, { sendBytes }) => {
-          const rows = [['id', 'status', 'author', 'text', 'created_at'], ...s.messages.map((m) => [m.id, m.status, participantOf(s, m).name, m.body, m.createdAt])];
-          sendBytes(Buffer.from('\ufeff' + rows.map((r) => r.map(csvCell).join(';')).join('\r\n') + '\r\n', 'utf8'), 'text/csv; charset=utf-8');
+          const rows = [
+            ['id', 'status', 'author', 'text', 'created_at'],
+            ...s.messages.map((m) => [m.id, m.status, participantOf(s, m).name, m.body, m.createdAt]),
+          ];
+          sendBytes(
+            Buffer.from('\ufeff' + rows.map((r) => r.map(csvCell).join(';')).join('\r\n') + '\r\n', 'utf8'),
+            'text/csv; charset=utf-8',
+          );
         }),
       },
       {
@@ -284,11 +337,25 @@ export function chatModule({ guestBase = 'https://chat.tarvelo.example' } = {}) 
         path: '/chat/:id/export/photos',
         auth: true,
         handle: chat((s, { sendBytes }) => {
-          const photos = s.messages.flatMap((m) => (m.attachments ?? []).filter((a) => a.available !== false).map((a) => ({ name: `Фото/${m.id}-${a.id}.txt`, data: `photo ${a.url}` })));
-          sendBytes(zipOf([...photos, { name: 'Памятка.txt', data: `Фотографии чата «${s.title}»\n` }]), 'application/zip');
+          const photos = s.messages.flatMap((m) =>
+            (m.attachments ?? [])
+              .filter((a) => a.available !== false)
+              .map((a) => ({ name: `Фото/${m.id}-${a.id}.txt`, data: `photo ${a.url}` })),
+          );
+          sendBytes(
+            zipOf([...photos, { name: 'Памятка.txt', data: `Фотографии чата «${s.title}»\n` }]),
+            'application/zip',
+          );
         }),
       },
-      { method: 'GET', path: '/chat/c/:code', handle: ({ params, send }) => { const s = byCode(params, send); if (s) send(200, { data: view(s) }); } },
+      {
+        method: 'GET',
+        path: '/chat/c/:code',
+        handle: ({ params, send }) => {
+          const s = byCode(params, send);
+          if (s) send(200, { data: view(s) });
+        },
+      },
       {
         method: 'GET',
         path: '/chat/c/:code/messages',
@@ -296,7 +363,11 @@ export function chatModule({ guestBase = 'https://chat.tarvelo.example' } = {}) 
           const s = byCode(params, send);
           if (!s) return;
           const after = Number(query.get('after_id') ?? 0) || 0;
-          send(200, { data: s.messages.filter((m) => m.status === 'approved' && m.isPublic && m.id > after).map((m) => publicView(s, m)) });
+          send(200, {
+            data: s.messages
+              .filter((m) => m.status === 'approved' && m.isPublic && m.id > after)
+              .map((m) => publicView(s, m)),
+          });
         },
       },
       {
@@ -306,12 +377,23 @@ export function chatModule({ guestBase = 'https://chat.tarvelo.example' } = {}) 
           const s = byCode(params, send);
           if (!s) return;
           if (s.status !== 'live') return send(423, { message: 'Приём сообщений остановлен' });
-          const m = controls.guestMessage(s.publicCode, { name: String(body.name ?? 'Гость'), body: String(body.body ?? '').slice(0, s.maxMessageLength), type: body.type === 'question' ? 'question' : 'message' });
+          const m = controls.guestMessage(s.publicCode, {
+            name: String(body.name ?? 'Гость'),
+            body: String(body.body ?? '').slice(0, s.maxMessageLength),
+            type: body.type === 'question' ? 'question' : 'message',
+          });
           if (!m) return send(403, { message: 'Вы заблокированы' });
           send(201, { data: { id: m.id, status: m.status } });
         },
       },
-      { method: 'GET', path: '/chat/c/:code/state', handle: ({ params, send }) => { const s = byCode(params, send); if (s) send(200, { data: s.screen }); } },
+      {
+        method: 'GET',
+        path: '/chat/c/:code/state',
+        handle: ({ params, send }) => {
+          const s = byCode(params, send);
+          if (s) send(200, { data: s.screen });
+        },
+      },
       {
         method: 'GET',
         path: '/chat/c/:code/qr',
@@ -320,7 +402,11 @@ export function chatModule({ guestBase = 'https://chat.tarvelo.example' } = {}) 
           if (s) sendBytes(Buffer.from(QR_SVG(s.publicCode)), 'image/svg+xml');
         },
       },
-      { method: 'GET', path: '/chat/site-qr', handle: ({ sendBytes }) => sendBytes(Buffer.from(QR_SVG('site')), 'image/svg+xml') },
+      {
+        method: 'GET',
+        path: '/chat/site-qr',
+        handle: ({ sendBytes }) => sendBytes(Buffer.from(QR_SVG('site')), 'image/svg+xml'),
+      },
       {
         method: 'POST',
         path: '/broadcasting/auth',
@@ -329,7 +415,8 @@ export function chatModule({ guestBase = 'https://chat.tarvelo.example' } = {}) 
           const channel = String(body.channel_name ?? '');
           const socketId = String(body.socket_id ?? '');
           const match = /^private-chat\.moderation\.(\d+)$/.exec(channel);
-          if (!match || !sessions.has(Number(match[1])) || !/^\d+\.\d+$/.test(socketId)) return send(403, { message: 'Forbidden' });
+          if (!match || !sessions.has(Number(match[1])) || !/^\d+\.\d+$/.test(socketId))
+            return send(403, { message: 'Forbidden' });
           send(200, { auth: channelAuth(socketId, channel, ctx.push?.key, ctx.push?.secret) });
         },
       },

@@ -28,7 +28,11 @@ export async function startDoubles({ origins = [], guestBase } = {}) {
       if (token) headers.Authorization = `Bearer ${token}`;
       if (body !== undefined) headers['Content-Type'] = 'application/json';
       if (origin) headers.Origin = origin;
-      const answer = await fetch(service.apiBase + path, { method, headers, body: body === undefined ? undefined : JSON.stringify(body) });
+      const answer = await fetch(service.apiBase + path, {
+        method,
+        headers,
+        body: body === undefined ? undefined : JSON.stringify(body),
+      });
       const json = answer.headers.get('content-type')?.includes('json') ? await answer.json() : null;
       return { status: answer.status, headers: answer.headers, json };
     },

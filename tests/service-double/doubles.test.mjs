@@ -8,7 +8,6 @@ import { until } from '../../web/e2e/support/until.mjs';
 
 const Pusher = requireWeb('pusher-js');
 
-
 describe('service and push doubles', () => {
   let d;
   const api = (...args) => d.call(...args);
@@ -30,22 +29,41 @@ describe('service and push doubles', () => {
       enabledTransports: ['ws'],
       disableStats: true,
       cluster: 'double',
-      channelAuthorization: { endpoint: `${d.service.apiBase}/broadcasting/auth`, transport: 'ajax', headers: { Authorization: `Bearer ${TEST_TOKEN}` } },
+      channelAuthorization: {
+        endpoint: `${d.service.apiBase}/broadcasting/auth`,
+        transport: 'ajax',
+        headers: { Authorization: `Bearer ${TEST_TOKEN}` },
+      },
     });
     try {
       const events = [];
       const pub = pusher.subscribe(`public-chat.${chat.publicCode}`);
       const priv = pusher.subscribe(`private-chat.moderation.${chat.id}`);
-      for (const channel of [pub, priv]) channel.bind_global((event, data) => events.push([channel.name.split('.')[0], event, data]));
+      for (const channel of [pub, priv])
+        channel.bind_global((event, data) => events.push([channel.name.split('.')[0], event, data]));
       await until(() => pub.subscribed && priv.subscribed);
       await api('POST', `/chat/${chat.id}/status`, { status: 'live' });
-      const guest = await api('POST', `/chat/c/${chat.publicCode}/messages`, { name: 'Аня', body: 'Горько!' }, { token: null });
+      const guest = await api(
+        'POST',
+        `/chat/c/${chat.publicCode}/messages`,
+        { name: 'Аня', body: 'Горько!' },
+        { token: null },
+      );
       await api('POST', `/chat/${chat.id}/messages/${guest.json.data.id}/approve`);
       await until(() => events.some(([, e]) => e === 'MessageApprovedPublic'));
       const named = events.filter(([, e]) => !e.startsWith('pusher')).map(([c, e]) => `${c} ${e}`);
-      assert.deepEqual(named, ['public-chat ChatStatusChanged', 'private-chat ChatStatusChanged', 'private-chat MessageCreated', 'public-chat MessageApprovedPublic', 'private-chat MessageModerated']);
+      assert.deepEqual(named, [
+        'public-chat ChatStatusChanged',
+        'private-chat ChatStatusChanged',
+        'private-chat MessageCreated',
+        'public-chat MessageApprovedPublic',
+        'private-chat MessageModerated',
+      ]);
       const approved = events.find(([, e]) => e === 'MessageApprovedPublic')[2].message;
-      assert.deepEqual([approved.participantName, approved.body, approved.status, approved.isPublic], ['Аня', 'Горько!', 'approved', true]);
+      assert.deepEqual(
+        [approved.participantName, approved.body, approved.status, approved.isPublic],
+        ['Аня', 'Горько!', 'approved', true],
+      );
     } finally {
       pusher.disconnect();
     }
@@ -57,8 +75,16 @@ describe('service and push doubles', () => {
     const frames = [];
     ws.on('message', (raw) => frames.push(JSON.parse(String(raw))));
     await until(() => frames.length > 0);
-    const auth = await api('POST', '/broadcasting/auth', { channel_name: 'private-chat.moderation.1', socket_id: '1.1' });
-    ws.send(JSON.stringify({ event: 'pusher:subscribe', data: { channel: 'private-chat.moderation.1', auth: auth.json.auth } }));
+    const auth = await api('POST', '/broadcasting/auth', {
+      channel_name: 'private-chat.moderation.1',
+      socket_id: '1.1',
+    });
+    ws.send(
+      JSON.stringify({
+        event: 'pusher:subscribe',
+        data: { channel: 'private-chat.moderation.1', auth: auth.json.auth },
+      }),
+    );
     await until(() => frames.some((f) => f.event === 'pusher:subscription_error'));
     ws.close();
   });
@@ -66,8 +92,22 @@ describe('service and push doubles', () => {
   for (const [name, request, status] of [
     ['a moderation call without a token', () => api('GET', '/chat', undefined, { token: null }), 401],
     ['a moderation call with a wrong token', () => api('GET', '/chat', undefined, { token: 'nope' }), 401],
-    ['channel authorisation without a token', () => api('POST', '/broadcasting/auth', { channel_name: 'private-chat.moderation.1', socket_id: '1.1' }, { token: null }), 401],
-    ['channel authorisation for a chat that does not exist', () => api('POST', '/broadcasting/auth', { channel_name: 'private-chat.moderation.999', socket_id: '1.1' }), 403],
+    [
+      'channel authorisation without a token',
+      () =>
+        api(
+          'POST',
+          '/broadcasting/auth',
+          { channel_name: 'private-chat.moderation.1', socket_id: '1.1' },
+          { token: null },
+        ),
+      401,
+    ],
+    [
+      'channel authorisation for a chat that does not exist',
+      () => api('POST', '/broadcasting/auth', { channel_name: 'private-chat.moderation.999', socket_id: '1.1' }),
+      403,
+    ],
     ['an unknown chat', () => api('GET', '/chat/999'), 404],
     ['an unknown public code', () => api('GET', '/chat/c/nope', undefined, { token: null }), 404],
     ['the site QR, asked without a token', () => api('GET', '/chat/site-qr', undefined, { token: null }), 200],
@@ -80,11 +120,20 @@ describe('service and push doubles', () => {
   test('lists come oldest first, the feed after an id, and the request log records each call', async () => {
     const chat = (await api('POST', '/chat', { title: 'Квиз', moderation: 'off' })).json.data;
     await api('POST', `/chat/${chat.id}/status`, { status: 'live' });
-    for (const body of ['раз', 'два', 'три']) await api('POST', `/chat/c/${chat.publicCode}/messages`, { name: 'Гость', body }, { token: null });
+    for (const body of ['раз', 'два', 'три'])
+      await api('POST', `/chat/c/${chat.publicCode}/messages`, { name: 'Гость', body }, { token: null });
     const feed = (await api('GET', `/chat/c/${chat.publicCode}/messages`, undefined, { token: null })).json.data;
-    assert.deepEqual(feed.map((m) => m.body), ['раз', 'два', 'три']);
-    const after = (await api('GET', `/chat/c/${chat.publicCode}/messages?after_id=${feed[0].id}`, undefined, { token: null })).json.data;
-    assert.deepEqual(after.map((m) => m.body), ['два', 'три']);
+    assert.deepEqual(
+      feed.map((m) => m.body),
+      ['раз', 'два', 'три'],
+    );
+    const after = (
+      await api('GET', `/chat/c/${chat.publicCode}/messages?after_id=${feed[0].id}`, undefined, { token: null })
+    ).json.data;
+    assert.deepEqual(
+      after.map((m) => m.body),
+      ['два', 'три'],
+    );
     assert.equal(d.service.requests('GET', new RegExp(`/chat/c/${chat.publicCode}/messages$`)).length, 2);
   });
 
@@ -93,7 +142,10 @@ describe('service and push doubles', () => {
     assert.equal(allowed.headers.get('access-control-allow-origin'), 'http://127.0.0.1:4173');
     const stranger = await api('GET', '/chat', undefined, { origin: 'https://evil.example' });
     assert.equal(stranger.headers.get('access-control-allow-origin'), null);
-    const preflight = await fetch(`${d.service.apiBase}/chat`, { method: 'OPTIONS', headers: { Origin: 'tarvelo://localhost' } });
+    const preflight = await fetch(`${d.service.apiBase}/chat`, {
+      method: 'OPTIONS',
+      headers: { Origin: 'tarvelo://localhost' },
+    });
     assert.equal(preflight.headers.get('access-control-allow-headers'), 'Authorization, Content-Type');
   });
 
@@ -105,7 +157,10 @@ describe('service and push doubles', () => {
   });
 
   test('the push route delivers to subscribers only', async () => {
-    const answer = await fetch(`${d.push.origin}/__push/events`, { method: 'POST', body: JSON.stringify({ channel: 'public-chat.nobody', event: 'X', data: {} }) });
+    const answer = await fetch(`${d.push.origin}/__push/events`, {
+      method: 'POST',
+      body: JSON.stringify({ channel: 'public-chat.nobody', event: 'X', data: {} }),
+    });
     assert.deepEqual(await answer.json(), { delivered: 0 });
   });
 });
@@ -114,12 +169,21 @@ describe('the push double under a stock Pusher client', () => {
   let push;
   const clients = [];
   const connect = (options = {}) => {
-    const pusher = new Pusher(push.key, { wsHost: push.host, wsPort: push.port, forceTLS: false, enabledTransports: ['ws'], disableStats: true, cluster: 'double', ...options });
+    const pusher = new Pusher(push.key, {
+      wsHost: push.host,
+      wsPort: push.port,
+      forceTLS: false,
+      enabledTransports: ['ws'],
+      disableStats: true,
+      cluster: 'double',
+      ...options,
+    });
     clients.push(pusher);
     return pusher;
   };
   const connected = (pusher) => until(() => pusher.connection.state === 'connected' && pusher.connection.socket_id);
-  const pingsFrom = (socketId) => push.received.filter((f) => f.socketId === socketId && f.event === 'pusher:ping').length;
+  const pingsFrom = (socketId) =>
+    push.received.filter((f) => f.socketId === socketId && f.event === 'pusher:ping').length;
 
   before(async () => {
     push = await startPushDouble({ activityTimeout: 1 });
@@ -139,7 +203,10 @@ describe('the push double under a stock Pusher client', () => {
     const frames = [];
     ws.on('message', (raw) => frames.push(JSON.parse(String(raw))));
     assert.equal(await closed, 4007);
-    assert.deepEqual(frames.map((f) => [f.event, f.data.code]), [['pusher:error', 4007]]);
+    assert.deepEqual(
+      frames.map((f) => [f.event, f.data.code]),
+      [['pusher:error', 4007]],
+    );
   });
 
   test('the announced activity timeout makes the client ping, and each ping is answered', async () => {
@@ -175,7 +242,8 @@ describe('the push double under a stock Pusher client', () => {
       pusher.connection.bind('error', (error) => errors.push(error));
       push.sendError(code);
       if (expected === 'disconnected') await until(() => pusher.connection.state === 'disconnected');
-      if (expected === 'reconnected') await until(() => pusher.connection.state === 'connected' && pusher.connection.socket_id !== socketId);
+      if (expected === 'reconnected')
+        await until(() => pusher.connection.state === 'connected' && pusher.connection.socket_id !== socketId);
       if (expected === 'kept') {
         await until(() => errors.length > 0);
         assert.deepEqual([pusher.connection.state, pusher.connection.socket_id], ['connected', socketId]);

@@ -18,7 +18,10 @@ export function channelAuth(socketId, channel, key = PUSH_KEY, secret = PUSH_SEC
   return `${key}:${createHmac('sha256', secret).update(`${socketId}:${channel}`).digest('hex')}`;
 }
 
-const frame = (event, data, channel) => JSON.stringify(channel === undefined ? { event, data: JSON.stringify(data) } : { event, channel, data: JSON.stringify(data) });
+const frame = (event, data, channel) =>
+  JSON.stringify(
+    channel === undefined ? { event, data: JSON.stringify(data) } : { event, channel, data: JSON.stringify(data) },
+  );
 const MAX_FRAME = 64 * 1024;
 
 const PROTOCOL = '7';
@@ -38,7 +41,8 @@ export async function startPushDouble({ port = 0, key = PUSH_KEY, secret = PUSH_
     const path = new URL(req.url, 'http://x').pathname;
     if (req.method === 'POST' && path === '/__push/events') {
       const body = await readJsonBody(req).catch(() => null);
-      if (!body || typeof body.channel !== 'string' || typeof body.event !== 'string') return sendJson(res, 422, { message: 'channel and event required' });
+      if (!body || typeof body.channel !== 'string' || typeof body.event !== 'string')
+        return sendJson(res, 422, { message: 'channel and event required' });
       return sendJson(res, 200, { delivered: trigger(body.channel, body.event, body.data ?? {}) });
     }
     if (req.method === 'POST' && path === '/__push/drop') return sendJson(res, 200, { dropped: dropConnections() });
@@ -88,7 +92,9 @@ export async function startPushDouble({ port = 0, key = PUSH_KEY, secret = PUSH_
       case 'pusher:subscribe': {
         const channel = String(data.channel ?? '');
         if (channel.startsWith('private-') && data.auth !== channelAuth(conn.socketId, channel, key, secret)) {
-          conn.ws.send(frame('pusher:subscription_error', { type: 'AuthError', error: 'Invalid signature', status: 401 }, channel));
+          conn.ws.send(
+            frame('pusher:subscription_error', { type: 'AuthError', error: 'Invalid signature', status: 401 }, channel),
+          );
           return;
         }
         conn.channels.add(channel);

@@ -5,11 +5,19 @@ import { startServiceDouble } from './service-double.mjs';
 import { changelogModule } from './changelog-module.mjs';
 import { updatesModule } from './updates-module.mjs';
 
-const release = { version: '0.8.7', bytes: Buffer.from('archive bytes'), tampered: Buffer.from('archive bytez'), signature: 'sig' };
+const release = {
+  version: '0.8.7',
+  bytes: Buffer.from('archive bytes'),
+  tampered: Buffer.from('archive bytez'),
+  signature: 'sig',
+};
 
 async function withDouble(body) {
   const double = await startServiceDouble({
-    modules: [updatesModule({ release, runningVersion: '0.8.6' }), changelogModule({ releases: [{ version: '0.8.7', notes: ['Новое'] }] })],
+    modules: [
+      updatesModule({ release, runningVersion: '0.8.6' }),
+      changelogModule({ releases: [{ version: '0.8.7', notes: ['Новое'] }] }),
+    ],
   });
   try {
     await body(double);
@@ -38,7 +46,9 @@ test('the manifest names the offer and its archive on the double, which serves t
 
 test('the version history answers the app without a token, and a test may change or break it', async () => {
   await withDouble(async (double) => {
-    const answer = await fetch(`${double.apiBase}/app/changelog`, { headers: { Origin: 'tarvelo://localhost', Accept: 'application/json' } });
+    const answer = await fetch(`${double.apiBase}/app/changelog`, {
+      headers: { Origin: 'tarvelo://localhost', Accept: 'application/json' },
+    });
     assert.equal(answer.headers.get('access-control-allow-origin'), 'tarvelo://localhost');
     assert.deepEqual(await answer.json(), { releases: [{ version: '0.8.7', notes: ['Новое'] }] });
     double.setChangelog([]);

@@ -25,7 +25,13 @@ function compile(template) {
  * A `root` route's path is the whole path, for what the service serves outside "/api/v1"; `res`
  * and `headers` (the CORS headers) are for routes that stream their answer themselves.
  */
-export async function startServiceDouble({ modules = [], push = null, origins = [], tokens = [TEST_TOKEN], port = 0 } = {}) {
+export async function startServiceDouble({
+  modules = [],
+  push = null,
+  origins = [],
+  tokens = [TEST_TOKEN],
+  port = 0,
+} = {}) {
   const log = [];
   const failures = [];
   const allowed = new Set([...APP_ORIGINS, ...origins]);
@@ -42,7 +48,12 @@ export async function startServiceDouble({ modules = [], push = null, origins = 
     const url = new URL(req.url, 'http://double');
     const headers = cors(req);
     if (req.method === 'OPTIONS') {
-      res.writeHead(204, { ...headers, 'Access-Control-Allow-Methods': 'GET, POST', 'Access-Control-Allow-Headers': 'Authorization, Content-Type', 'Access-Control-Max-Age': '600' });
+      res.writeHead(204, {
+        ...headers,
+        'Access-Control-Allow-Methods': 'GET, POST',
+        'Access-Control-Allow-Headers': 'Authorization, Content-Type',
+        'Access-Control-Max-Age': '600',
+      });
       res.end();
       return;
     }
@@ -53,7 +64,14 @@ export async function startServiceDouble({ modules = [], push = null, origins = 
     } catch {
       return sendJson(res, 400, { message: 'Некорректный запрос' }, headers);
     }
-    const entry = { method: req.method, path: url.pathname, search: url.search, authorization: req.headers.authorization ?? null, contentType: req.headers['content-type'] ?? null, body };
+    const entry = {
+      method: req.method,
+      path: url.pathname,
+      search: url.search,
+      authorization: req.headers.authorization ?? null,
+      contentType: req.headers['content-type'] ?? null,
+      body,
+    };
     log.push(entry);
     const send = (status, value) => sendJson(res, status, value, headers);
     const failure = path !== null && failures.find((f) => f.method === req.method && f.pattern.test(path));
@@ -65,14 +83,27 @@ export async function startServiceDouble({ modules = [], push = null, origins = 
       const target = route.root ? url.pathname : path;
       const match = target !== null && route.method === req.method && route.compiled.regex.exec(target);
       if (!match) continue;
-      const params = Object.fromEntries(route.compiled.names.map((name, i) => [name, decodeURIComponent(match[i + 1])]));
-      if (route.auth && !tokens.includes((req.headers.authorization ?? '').replace(/^Bearer /, ''))) return send(401, { message: 'Unauthenticated.' });
+      const params = Object.fromEntries(
+        route.compiled.names.map((name, i) => [name, decodeURIComponent(match[i + 1])]),
+      );
+      if (route.auth && !tokens.includes((req.headers.authorization ?? '').replace(/^Bearer /, '')))
+        return send(401, { message: 'Unauthenticated.' });
       const sendBytes = (bytes, type) => {
         res.writeHead(200, { ...headers, 'Content-Type': type, 'Content-Length': bytes.length });
         res.end(bytes);
       };
       try {
-        return await route.handle({ params, query: url.searchParams, body, send, sendBytes, authorization: entry.authorization, req, res, headers });
+        return await route.handle({
+          params,
+          query: url.searchParams,
+          body,
+          send,
+          sendBytes,
+          authorization: entry.authorization,
+          req,
+          res,
+          headers,
+        });
       } catch (error) {
         return send(500, { message: String(error?.message ?? error) });
       }

@@ -32,7 +32,13 @@ export const STORE_GAMES = [
   { id: 'app.tarvelo.bingo', name: 'Бинго', category: { slug: 'quiz', name: 'Викторины и лото' }, version: '2.0.0' },
 ];
 
-export async function startStoreDouble({ origins = [], packages = {}, games = STORE_GAMES, releases = [], port = 0 } = {}) {
+export async function startStoreDouble({
+  origins = [],
+  packages = {},
+  games = STORE_GAMES,
+  releases = [],
+  port = 0,
+} = {}) {
   return startServiceDouble({
     origins,
     port,

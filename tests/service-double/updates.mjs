@@ -17,7 +17,9 @@ export function makeRelease({ program, version, secretKey, folder, signedVersion
   copyFileSync(program, join(stage, 'tarvelo'));
   const archive = join(folder, `tarvelo-${version}-linux-x86_64.tar.gz`);
   execFileSync('tar', ['-C', stage, '-czf', archive, 'tarvelo']);
-  execFileSync('minisign', ['-S', '-s', secretKey, '-m', archive, '-t', `tarvelo-version:${signedVersion}`], { stdio: 'ignore' });
+  execFileSync('minisign', ['-S', '-s', secretKey, '-m', archive, '-t', `tarvelo-version:${signedVersion}`], {
+    stdio: 'ignore',
+  });
   const bytes = readFileSync(archive);
   const tampered = Buffer.from(bytes);
   tampered[Math.floor(tampered.length / 2)] ^= 0xff;

@@ -11,8 +11,7 @@ import { until as waitFor } from '../../../web/e2e/support/until.mjs';
 
 const launcher = fileURLToPath(new URL('./launch.sh', import.meta.url));
 
-export const binary =
-  process.env.TARVELO_BINARY ?? fileURLToPath(new URL('../../../build/tarvelo', import.meta.url));
+export const binary = process.env.TARVELO_BINARY ?? fileURLToPath(new URL('../../../build/tarvelo', import.meta.url));
 
 async function freePort() {
   const server = createServer();
@@ -58,7 +57,14 @@ export class Host {
     driver.stdout.on('data', (chunk) => host.output.push(chunk.toString()));
     driver.stderr.on('data', (chunk) => host.output.push(chunk.toString()));
     try {
-      await waitFor(() => host.request('GET', '/status').then(() => true, () => false), { what: 'WebKitWebDriver' });
+      await waitFor(
+        () =>
+          host.request('GET', '/status').then(
+            () => true,
+            () => false,
+          ),
+        { what: 'WebKitWebDriver' },
+      );
       onLaunch();
       const session = await host.request('POST', '/session', {
         capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: launcher, args: [] } } },
@@ -68,7 +74,7 @@ export class Host {
         await host.waitForPage(page);
         // A first start measures both render paths in a window of its own over the screen; a test
         // begins once that is over, so the window never stands between it and the pointer or the keys.
-        await waitFor(() => host.renderPathKnown(), { what: 'the first start\'s render-path measurement' });
+        await waitFor(() => host.renderPathKnown(), { what: "the first start's render-path measurement" });
       }
       return host;
     } catch (error) {
@@ -152,7 +158,11 @@ export class Host {
 
   async waitForPage(kind = 'operator') {
     await waitFor(
-      () => this.execute('return window.__TARVELO__ ? window.__TARVELO__.windowKind : null').then((k) => k === kind, () => false),
+      () =>
+        this.execute('return window.__TARVELO__ ? window.__TARVELO__.windowKind : null').then(
+          (k) => k === kind,
+          () => false,
+        ),
       { what: `the ${kind} page` },
     );
   }
@@ -163,7 +173,8 @@ export class Host {
     for (const handle of await this.handles()) {
       if (handle === start) continue;
       await this.switchTo(handle);
-      if ((await this.execute('return window.__TARVELO__?.windowKind ?? null').catch(() => null)) === 'stage') return handle;
+      if ((await this.execute('return window.__TARVELO__?.windowKind ?? null').catch(() => null)) === 'stage')
+        return handle;
     }
     await this.switchTo(start);
     return null;
@@ -171,7 +182,9 @@ export class Host {
 
   /** Resolves once the page has drawn two more frames and the compositor had time to show them. */
   async settle(ms = 500) {
-    await this.executeAsync('const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done(true)));');
+    await this.executeAsync(
+      'const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done(true)));',
+    );
     await sleep(ms);
   }
 

@@ -6,7 +6,9 @@ import { execFileSync } from 'node:child_process';
 // bears that name too, so only shown windows count.
 export function findSaveDialog() {
   try {
-    return execFileSync('xdotool', ['search', '--onlyvisible', '--name', '^Tarvelo$'], { encoding: 'utf8' }).split('\n')[0];
+    return execFileSync('xdotool', ['search', '--onlyvisible', '--name', '^Tarvelo$'], { encoding: 'utf8' }).split(
+      '\n',
+    )[0];
   } catch {
     return null;
   }

@@ -36,7 +36,11 @@ export function programPid(path) {
  * release is signed as `signedVersion` (its own version unless given); `env` adds to the program's
  * environment.
  */
-export async function withProgram(offer, body, { changelog = [], pieceDelayMs = 0, trickle = false, signedVersion, env: more = {} } = {}) {
+export async function withProgram(
+  offer,
+  body,
+  { changelog = [], pieceDelayMs = 0, trickle = false, signedVersion, env: more = {} } = {},
+) {
   const folder = mkdtempSync(join(tmpdir(), 'tarvelo-update-'));
   const release = makeRelease({
     program: join(buildDir, 'tarvelo_e2e_next'),
@@ -49,7 +53,10 @@ export async function withProgram(offer, body, { changelog = [], pieceDelayMs = 
   mkdirSync(dirname(installed), { recursive: true });
   copyFileSync(join(buildDir, 'tarvelo_e2e'), installed);
   const double = await startServiceDouble({
-    modules: [updatesModule({ release, runningVersion, offer, pieceDelayMs, trickle }), changelogModule({ releases: changelog })],
+    modules: [
+      updatesModule({ release, runningVersion, offer, pieceDelayMs, trickle }),
+      changelogModule({ releases: changelog }),
+    ],
   });
   const env = { TARVELO_SERVICE_ORIGIN: double.origin, ...more };
   let host = null;

@@ -3,7 +3,9 @@ import { execFileSync } from 'node:child_process';
 
 export function findWindows(title) {
   try {
-    return execFileSync('xdotool', ['search', '--name', `^${title}$`], { encoding: 'utf8' }).split('\n').filter(Boolean);
+    return execFileSync('xdotool', ['search', '--name', `^${title}$`], { encoding: 'utf8' })
+      .split('\n')
+      .filter(Boolean);
   } catch {
     return [];
   }
@@ -11,7 +13,13 @@ export function findWindows(title) {
 
 export function windowGeometry(id) {
   const out = execFileSync('xdotool', ['getwindowgeometry', '--shell', id], { encoding: 'utf8' });
-  return Object.fromEntries(out.trim().split('\n').map((line) => line.split('=')).map(([k, v]) => [k, Number(v)]));
+  return Object.fromEntries(
+    out
+      .trim()
+      .split('\n')
+      .map((line) => line.split('='))
+      .map(([k, v]) => [k, Number(v)]),
+  );
 }
 
 // A picture of a window as the X server shows it (the WebDriver snapshot of a WebKitGTK view comes
