@@ -181,12 +181,17 @@ describe('after a kill -9 of a web process the show goes on by itself', () => {
     // The window may show the killed page's last picture while the new page starts: the pointer
     // resting on a button marks that picture, as the new page draws the button without it.
     pointConsoleAt(at.primary);
-    await waitFor(() => [controls()].find((look) => look !== live && look === controls()), { what: 'the button under the pointer' });
+    await waitFor(() => [controls()].find((look) => look !== live && look === controls()), {
+      what: 'the button under the pointer',
+    });
     await killConsole();
     pointConsoleAt(at.badge);
     // Until the stage has said what it shows, the new console holds its controls, which look
     // otherwise; then they are those of the show live on the third block.
-    await waitFor(() => controls() === live, { what: 'the new console live on the third block', timeout: RECOVERY_BUDGET });
+    await waitFor(() => controls() === live, {
+      what: 'the new console live on the third block',
+      timeout: RECOVERY_BUDGET,
+    });
     windowScreenshot(findWindows(CONSOLE)[0], `${ARTIFACTS}/console-after-crash.png`);
     assert.ok(stageShows(FINAL_SPLASH));
     assert.equal(await host.exitStatus({ timeout: 1 }).catch(() => 'running'), 'running');
