@@ -229,6 +229,24 @@ describe('browser panels', () => {
       assert.equal(await currentUrl('stage'), null);
       assert.equal(await currentUrl(), `${origin}/long`);
     });
+
+    test('a page asked for while the new stage window and its view are still starting is the one it shows', async () => {
+      // All three asks leave the page in one go: the second page reaches the view before its first load starts.
+      const answers = await host.executeAsync(
+        `const [first, second, done] = arguments;
+         const host = window.__TARVELO_HOST__;
+         const asks = [
+           host.invoke('open_stage_window', {}),
+           host.invoke('browser_open', { parent: 'stage', url: first, x: 0, y: 0, width: 10, height: 10 }),
+           host.invoke('browser_navigate', { parent: 'stage', url: second }),
+         ];
+         Promise.allSettled(asks).then((all) => done(all.map((one) => one.status)));`,
+        `${origin}/long`,
+        `${origin}/second`,
+      );
+      assert.deepEqual(answers, ['fulfilled', 'fulfilled', 'fulfilled']);
+      await shows('/second', 'stage');
+    });
   });
 });
 

@@ -120,6 +120,11 @@ struct GtkBrowserViews::View {
     int layer_width = 0, layer_height = 0;
     std::vector<gulong> view_handlers;
     gulong layer_handler = 0;
+    // WebKit quirk: a load asked of a new view before its first load has started (its web process is
+    // still starting, slow on a busy machine) is dropped with the first one, and the view is left
+    // blank with no address. Such a load waits here until the first one has started.
+    bool first_load_started = false;
+    std::string load_after_start;
 
     LogicalSize window_size() const {
         int w = 0, h = 0;
@@ -142,7 +147,24 @@ struct GtkBrowserViews::View {
     // A load asked for from outside: the page gets a fresh series of reloads.
     void load_asked(const std::string& address) {
         recovery.asked();
+        if (!first_load_started) {
+            load_after_start = address;
+            return;
+        }
         webkit_web_view_load_uri(widget, address.c_str());
+    }
+
+    void load_started() {
+        if (first_load_started) return;
+        first_load_started = true;
+        if (load_after_start.empty()) return;
+        // Not from inside the first load's own signal.
+        post_to_main([owner = owner, name = label] {
+            View* view = owner->find(name);
+            if (!view || view->load_after_start.empty()) return;
+            webkit_web_view_load_uri(view->widget, view->load_after_start.c_str());
+            view->load_after_start.clear();
+        });
     }
 
     void process_ended(PageEnd end) {
@@ -266,6 +288,8 @@ DesktopResult GtkBrowserViews::create(BrowserViewSpec spec) {
             }
             if (view->allow_navigation && !view->allow_navigation(address)) {
                 webkit_policy_decision_ignore(decision);
+                // A refused first load never starts: a load waiting for it goes now.
+                view->load_started();
                 return TRUE;
             }
             return FALSE;
@@ -296,8 +320,9 @@ DesktopResult GtkBrowserViews::create(BrowserViewSpec spec) {
                          &v));
     v.view_handlers.push_back(g_signal_connect(v.widget, "load-changed",
                                                G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-                                                   if (event == WEBKIT_LOAD_COMMITTED)
-                                                       static_cast<View*>(data)->recovery.committed();
+                                                   auto* view = static_cast<View*>(data);
+                                                   if (event == WEBKIT_LOAD_STARTED) view->load_started();
+                                                   if (event == WEBKIT_LOAD_COMMITTED) view->recovery.committed();
                                                }),
                                                &v));
     v.view_handlers.push_back(g_signal_connect(
@@ -345,6 +370,7 @@ DesktopResult GtkBrowserViews::create(BrowserViewSpec spec) {
 std::optional<std::string> GtkBrowserViews::address(std::string_view label) const {
     View* view = find(label);
     if (!view) return std::nullopt;
+    if (!view->load_after_start.empty()) return view->load_after_start;
     const char* uri = webkit_web_view_get_uri(view->widget);
     if (!uri) return std::nullopt;
     return std::string(uri);
