@@ -64,7 +64,8 @@ describe('the console online in the desktop host', () => {
         ),
       { what: `the button "${text}"` },
     );
-  const until = (script, what, timeout = 20000) => waitFor(() => run(script).catch(() => false), { what, timeout });
+  // Each wait has the shared budget sized for a busy two-core machine (the quiz frame loads a game).
+  const until = (script, what) => waitFor(() => run(script).catch(() => false), { what });
   const shoot = (title, name) => windowScreenshot(findWindows(title)[0], join(ARTIFACTS, name));
 
   /** Runs `script` inside the frame the operator page's `selector` names, then returns to the page. */
@@ -175,7 +176,7 @@ describe('the console online in the desktop host', () => {
     );
 
     await host.switchTo(stage);
-    await until(`return !!document.querySelector('.stage-layer.visible iframe')`, 'the quiz frame on the stage', 30000);
+    await until(`return !!document.querySelector('.stage-layer.visible iframe')`, 'the quiz frame on the stage');
     await host.switchTo(operator);
     await run(`const open = document.querySelector('[data-testid="open-game"]');
                if (open) open.click();
@@ -189,7 +190,7 @@ describe('the console online in the desktop host', () => {
     await run(`const row = [...document.querySelectorAll('.game-control__row')].find((r) => r.textContent.startsWith('Команда Б:'));
                [...row.querySelectorAll('button')].find((b) => b.textContent.trim() === '+5').click(); return true;`);
     await host.switchTo(stage);
-    await until(`return window.__quiz.length >= 2`, 'the commands in the game frame', 15000);
+    await until(`return window.__quiz.length >= 2`, 'the commands in the game frame');
     assert.deepEqual(await run('return window.__quiz;'), [
       { state: 'command', name: 'startGame', args: {} },
       { state: 'command', name: 'addScore', args: { team: 'B', points: 5 } },
@@ -202,7 +203,7 @@ describe('the console online in the desktop host', () => {
   test('open the quiz editor and save a setting into the program', async () => {
     await until(`return !!window.__e2e.button('Настроить вопросы и правила')`, 'the editor button');
     await press('Настроить вопросы и правила');
-    await until(`return !!document.querySelector('[data-testid="editor-frame"]')`, 'the editor frame', 15000);
+    await until(`return !!document.querySelector('[data-testid="editor-frame"]')`, 'the editor frame');
     await host.settle(1000);
     const typed = await inFrame(
       '[data-testid="editor-frame"]',
