@@ -5,7 +5,7 @@ import { createServer } from 'node:http';
 import { after, before, test } from 'node:test';
 import { Host, waitFor } from './support/host.mjs';
 import { execFileSync } from 'node:child_process';
-import { findWindows, windowGeometry, windowTree } from './support/x11.mjs';
+import { findWindows, windowGeometry, windowsAdded, windowTree } from './support/x11.mjs';
 
 // Asks everything a page can ask without a gesture, then reports the answers it got.
 const speaking = `<!doctype html><title>speaks</title><body><p>page</p><script>
@@ -26,6 +26,7 @@ const speaking = `<!doctype html><title>speaks</title><body><p>page</p><script>
 const clicked = `<!doctype html><title>clicked</title>
 <body style="margin:0"><button id="b" style="width:100vw;height:100vh">Нажмите</button>
 <input id="file" type="file"><input id="colour" type="color"><script>
+  addEventListener('pointermove', () => fetch('/heard'), { once: true });
   document.getElementById('b').addEventListener('click', async () => {
     document.getElementById('file').click();
     document.getElementById('colour').click();
@@ -42,9 +43,11 @@ const clicked = `<!doctype html><title>clicked</title>
 let host;
 let site;
 const reports = [];
+let heard = 0;
 
 function serve() {
   const server = createServer((request, response) => {
+    if (request.url === '/heard') heard += 1;
     if (request.url.startsWith('/report'))
       reports.push(Object.fromEntries(new URL(request.url, 'http://x').searchParams));
     const page = {
@@ -95,7 +98,7 @@ for (const parent of ['operator', 'stage']) {
     assert.deepEqual(report, { confirmed: 'false', answer: 'null', notification: 'denied', located: 'error 1' });
     // The panel itself goes on: it answers the probe, and no window was added anywhere.
     await waitFor(answers, { what: `the ${parent} panel to answer` });
-    assert.deepEqual(windowTree(), before);
+    assert.deepEqual(windowsAdded(before, windowTree()), []);
     await host.invoke('browser_close', { parent });
   });
 }
@@ -123,17 +126,24 @@ for (const parent of ['operator', 'stage']) {
     const seen = reports.length;
     // The button fills the panel; a click in its middle is a person's gesture.
     execFileSync('xdotool', ['windowraise', window]);
-    execFileSync('xdotool', [
-      'mousemove',
-      String(place.X + rect.x + 400),
-      String(place.Y + rect.y + 300),
-      'click',
-      '1',
-    ]);
+    // A window just raised over another can take a moment, on a busy machine, before its page hears
+    // input: the pointer moves over the button until the page says it hears it, then clicks once.
+    const [x, y] = [place.X + rect.x + 400, place.Y + rect.y + 300];
+    const heardBefore = heard;
+    let nudge = 0;
+    await waitFor(
+      () => {
+        nudge = 1 - nudge;
+        execFileSync('xdotool', ['mousemove', String(x + nudge), String(y)]);
+        return heard > heardBefore;
+      },
+      { what: `the ${parent} page hearing the pointer` },
+    );
+    execFileSync('xdotool', ['mousemove', String(x), String(y), 'click', '1']);
     const report = await waitFor(() => reports[seen], { what: `the ${parent} page's full-screen answer` });
     assert.deepEqual(report, { fullscreen: 'refused', element: 'false' });
     await waitFor(answers, { what: `the ${parent} panel to answer` });
-    assert.deepEqual(windowTree(), before);
+    assert.deepEqual(windowsAdded(before, windowTree()), []);
     assert.deepEqual(windowGeometry(window), place);
     await host.invoke('browser_close', { parent });
   });
