@@ -21,6 +21,21 @@ async function freePort() {
   return port;
 }
 
+/** The processes a driver started for `exitFile` (the launcher and the program): they carry it in their environment. */
+function launchedFor(exitFile) {
+  const mark = `TARVELO_EXIT_FILE=${exitFile}\0`;
+  return readdirSync('/proc')
+    .filter((name) => /^\d+$/.test(name))
+    .filter((pid) => {
+      try {
+        return readFileSync(`/proc/${pid}/environ`, 'latin1').includes(mark);
+      } catch {
+        return false;
+      }
+    })
+    .map(Number);
+}
+
 export class Host {
   /**
    * Starts the program and waits for its page. A start that the driver or a loaded machine lets
@@ -79,6 +94,9 @@ export class Host {
       return host;
     } catch (error) {
       await host.stop();
+      // The driver gave up before its session held the program, so ending the driver left the program
+      // running: a second start beside it would show two operator windows.
+      await host.endLaunched();
       throw error;
     }
   }
@@ -251,6 +269,18 @@ export class Host {
       return text === '' ? null : { status: Number(text) };
     };
     return (await waitFor(read, { timeout, what: 'the program to exit' })).status;
+  }
+
+  /** Ends whatever the driver started for this host and waits until it is gone. */
+  async endLaunched() {
+    for (const pid of launchedFor(this.exitFile)) {
+      try {
+        process.kill(pid, 'SIGKILL');
+      } catch {
+        // Already gone.
+      }
+    }
+    await waitFor(() => launchedFor(this.exitFile).length === 0, { what: 'the abandoned program to end' });
   }
 
   async stop() {
