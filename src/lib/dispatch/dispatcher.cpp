@@ -114,12 +114,11 @@ void start(const Command& command, platform::Desktop& desktop, platform::Caller 
         }
         run(command, call);
     };
-    switch (command.runs) {
-        case Runs::event_loop: return begin();
-        case Runs::worker: return desktop.run_on_worker(std::move(begin));
-        // Started from the event loop's next turn, so the dispatcher itself never waits.
-        case Runs::later: return desktop.run_on_main(std::move(begin));
-    }
+    // Calls for the event loop start from its next turn, so the dispatcher itself never waits, and
+    // all of them in the order the pages sent them: a page that opens a view and then steers it
+    // finds the view there.
+    if (command.runs == Runs::worker) return desktop.run_on_worker(std::move(begin));
+    desktop.run_on_main(std::move(begin));
 }
 
 }  // namespace

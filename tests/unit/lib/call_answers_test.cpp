@@ -4,6 +4,8 @@
 #include <memory>
 #include <new>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "lib/dispatch/call_errors.hpp"
 #include "platform/serial_worker.hpp"
@@ -112,11 +114,50 @@ TEST(CallAnswers, TheArgumentsOfAWorkerCommandAreReadOnTheWorker) {
         auto on_loop = std::make_shared<RecordingReply>();
         dispatch(table, desktop, testing::kOperatorPage, "next", std::string(args), on_worker);
         dispatch(table, desktop, testing::kOperatorPage, "on_loop", std::string(args), on_loop);
+        while (!desktop.main_loop.empty()) {
+            auto job = std::move(desktop.main_loop.front());
+            desktop.main_loop.pop_front();
+            job();
+        }
         EXPECT_EQ(on_worker->answers, 0) << args;
         EXPECT_EQ(on_loop->answers, 1) << args;
         desktop.drain();
         EXPECT_EQ(on_worker->answers, 1) << args;
     }
+}
+
+// A page that opens something with a call that answers later and then steers it with a plain one
+// must find it open: the event loop runs a page's calls in the order they came.
+TEST(CallAnswers, CallsForTheEventLoopRunInTheOrderThePageSentThem) {
+    std::vector<std::string> ran;
+    const auto noting = [&ran](const std::string& name) {
+        return [&ran, name](CommandCall&) -> Body {
+            return [&ran, name] {
+                ran.push_back(name);
+                return CommandOutcome(Json(nullptr));
+            };
+        };
+    };
+    const std::vector<Command> table = {
+        {"open",
+         Runs::later,
+         Guard::none,
+         {},
+         [&ran](CommandCall&) -> LaterBody {
+             return [&ran](const CallPtr& call) {
+                 ran.emplace_back("open");
+                 call->finish(Json(nullptr));
+             };
+         }},
+        {"steer", Runs::event_loop, Guard::none, noting("steer")},
+        {"look", Runs::event_loop, Guard::none, noting("look")},
+    };
+    FakeDesktop desktop;
+    for (const char* name : {"open", "steer", "open", "look"}) {
+        dispatch(table, desktop, testing::kOperatorPage, name, "{}", std::make_shared<RecordingReply>());
+    }
+    desktop.drain();
+    EXPECT_EQ(ran, (std::vector<std::string>{"open", "steer", "open", "look"}));
 }
 
 TEST(CallAnswers, TheRealWorkerRunsTheNextJobAfterOneThatThrows) {
