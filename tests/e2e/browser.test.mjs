@@ -231,7 +231,8 @@ describe('browser panels', () => {
     });
 
     test('a page asked for while the new stage window and its view are still starting is the one it shows', async () => {
-      // All three asks leave the page in one go: the second page reaches the view before its first load starts.
+      const served = site.requests.length;
+      // All three asks leave the page in one go: the second page reaches the view before its first load has committed.
       const answers = await host.executeAsync(
         `const [first, second, done] = arguments;
          const host = window.__TARVELO_HOST__;
@@ -245,6 +246,8 @@ describe('browser panels', () => {
         `${origin}/second`,
       );
       assert.deepEqual(answers, ['fulfilled', 'fulfilled', 'fulfilled']);
+      // A view still blank answers like the short second page: the page must really have been fetched.
+      await waitFor(() => site.requests.slice(served).includes('/second'), { what: 'the second page fetched' });
       await shows('/second', 'stage');
     });
   });

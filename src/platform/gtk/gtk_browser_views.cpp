@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 namespace tarvelo::platform::gtk {
 
@@ -120,11 +121,13 @@ struct GtkBrowserViews::View {
     int layer_width = 0, layer_height = 0;
     std::vector<gulong> view_handlers;
     gulong layer_handler = 0;
-    // WebKit quirk: a load asked of a new view before its first load has started (its web process is
-    // still starting, slow on a busy machine) is dropped with the first one, and the view is left
-    // blank with no address. Such a load waits here until the first one has started.
-    bool first_load_started = false;
-    std::string load_after_start;
+    // WebKit quirk: a load asked of a new view before its first load has committed (its web process is
+    // still starting, slow on a busy machine) can be dropped with the first one, and the view is left
+    // blank with no address. Such a load waits here until the first one has committed or failed, and
+    // no longer than `first_load_wait`, so a first page that hangs does not hold the next one for good.
+    static constexpr std::chrono::seconds first_load_wait{10};
+    bool first_load_done = false;
+    std::string load_after_first;
 
     LogicalSize window_size() const {
         int w = 0, h = 0;
@@ -147,24 +150,29 @@ struct GtkBrowserViews::View {
     // A load asked for from outside: the page gets a fresh series of reloads.
     void load_asked(const std::string& address) {
         recovery.asked();
-        if (!first_load_started) {
-            load_after_start = address;
+        if (first_load_done) {
+            webkit_web_view_load_uri(widget, address.c_str());
             return;
         }
-        webkit_web_view_load_uri(widget, address.c_str());
+        const bool waiting = !load_after_first.empty();
+        load_after_first = address;
+        if (!waiting) owner->after(first_load_wait, [owner = owner, name = label] { load_held(owner, name); });
     }
 
-    void load_started() {
-        if (first_load_started) return;
-        first_load_started = true;
-        if (load_after_start.empty()) return;
+    void first_load_ended() {
+        if (first_load_done) return;
+        first_load_done = true;
         // Not from inside the first load's own signal.
-        post_to_main([owner = owner, name = label] {
-            View* view = owner->find(name);
-            if (!view || view->load_after_start.empty()) return;
-            webkit_web_view_load_uri(view->widget, view->load_after_start.c_str());
-            view->load_after_start.clear();
-        });
+        if (!load_after_first.empty()) post_to_main([owner = owner, name = label] { load_held(owner, name); });
+    }
+
+    // Looked up again: the view may have gone while the load waited.
+    static void load_held(GtkBrowserViews* owner, const std::string& name) {
+        View* view = owner->find(name);
+        if (!view || view->load_after_first.empty()) return;
+        view->first_load_done = true;
+        const std::string address = std::exchange(view->load_after_first, {});
+        webkit_web_view_load_uri(view->widget, address.c_str());
     }
 
     void process_ended(PageEnd end) {
@@ -288,8 +296,8 @@ DesktopResult GtkBrowserViews::create(BrowserViewSpec spec) {
             }
             if (view->allow_navigation && !view->allow_navigation(address)) {
                 webkit_policy_decision_ignore(decision);
-                // A refused first load never starts: a load waiting for it goes now.
-                view->load_started();
+                // A refused first load never commits: a load waiting for it goes now.
+                view->first_load_ended();
                 return TRUE;
             }
             return FALSE;
@@ -309,6 +317,7 @@ DesktopResult GtkBrowserViews::create(BrowserViewSpec spec) {
                          G_CALLBACK(+[](WebKitWebView* widget, WebKitLoadEvent, gchar* failing_uri, GError* error,
                                         gpointer data) -> gboolean {
                              auto* view = static_cast<View*>(data);
+                             view->first_load_ended();
                              const std::optional<LoadFailure> failure = failure_of(error);
                              if (!failure || !view->on_load_failed) return FALSE;
                              const std::string address = failing_uri ? failing_uri : "";
@@ -321,8 +330,9 @@ DesktopResult GtkBrowserViews::create(BrowserViewSpec spec) {
     v.view_handlers.push_back(g_signal_connect(v.widget, "load-changed",
                                                G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
                                                    auto* view = static_cast<View*>(data);
-                                                   if (event == WEBKIT_LOAD_STARTED) view->load_started();
-                                                   if (event == WEBKIT_LOAD_COMMITTED) view->recovery.committed();
+                                                   if (event != WEBKIT_LOAD_COMMITTED) return;
+                                                   view->first_load_ended();
+                                                   view->recovery.committed();
                                                }),
                                                &v));
     v.view_handlers.push_back(g_signal_connect(
@@ -370,7 +380,7 @@ DesktopResult GtkBrowserViews::create(BrowserViewSpec spec) {
 std::optional<std::string> GtkBrowserViews::address(std::string_view label) const {
     View* view = find(label);
     if (!view) return std::nullopt;
-    if (!view->load_after_start.empty()) return view->load_after_start;
+    if (!view->load_after_first.empty()) return view->load_after_first;
     const char* uri = webkit_web_view_get_uri(view->widget);
     if (!uri) return std::nullopt;
     return std::string(uri);
