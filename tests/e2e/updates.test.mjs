@@ -4,7 +4,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, readFileSync, readdirSync, statSync } from 'node:fs';
 import { dirname, join } from 'node:path';
-import { Host, waitFor } from './support/host.mjs';
+import { Host, startBudgetMs, waitFor } from './support/host.mjs';
 import { buildDir, programPid, runningVersion, withProgram } from './support/update-program.mjs';
 import { findWindows } from './support/x11.mjs';
 
@@ -33,7 +33,11 @@ test('a signed update is offered, downloaded with progress, installed, and the p
     await host.invoke('process_restart').catch(() => {});
     // The restart runs the installed file anew in the same process: the new release, with its window.
     await waitFor(() => statSync(`/proc/${pid}/exe`).ino === statSync(installed).ino, { what: 'the restart' });
-    await waitFor(() => findWindows('Tarvelo — Оператор').length === 1, { what: 'the restarted window' });
+    // The restarted window comes when the program has started again: a start's budget.
+    await waitFor(() => findWindows('Tarvelo — Оператор').length === 1, {
+      timeout: startBudgetMs,
+      what: 'the restarted window',
+    });
     // The driver lost the program at the restart, so it cannot end it: the test does.
     process.kill(Number(pid), 'SIGTERM');
     await waitFor(() => !existsSync(`/proc/${pid}`), { what: 'the restarted program to end' });

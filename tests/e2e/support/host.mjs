@@ -11,6 +11,10 @@ import { until as waitFor } from '../../../web/e2e/support/until.mjs';
 
 const launcher = fileURLToPath(new URL('./launch.sh', import.meta.url));
 
+// A loaded two-core machine can take over a minute to start the program; one that never comes up
+// must still fail the test, not hold the run.
+export const startBudgetMs = 150000;
+
 export const binary = process.env.TARVELO_BINARY ?? fileURLToPath(new URL('../../../build/tarvelo', import.meta.url));
 
 async function freePort() {
@@ -137,9 +141,7 @@ export class Host {
       method,
       headers: { 'content-type': 'application/json' },
       body: body === undefined ? undefined : JSON.stringify(body),
-      // A program that never comes up must fail the test, not hold the run; a loaded two-core
-      // machine can take over a minute to start one.
-      signal: AbortSignal.timeout(150000),
+      signal: AbortSignal.timeout(startBudgetMs),
     });
     const json = await response.json();
     if (!response.ok) {
