@@ -28,6 +28,7 @@ function setup() {
       if (id !== 'show-demo') throw new Error(`Шоу не найдено: ${id}`);
     }),
     seekTo: vi.fn(record('seekTo')),
+    setCurrentIndex: vi.fn((index: number) => void calls.push(['setCurrentIndex', index])),
     repeat: vi.fn(record('repeat')),
     stop: vi.fn(record('stop')),
     dispatch: vi.fn(record('dispatch')),
@@ -194,17 +195,24 @@ describe('show sync', () => {
       [['loadShow', 'show-demo']],
     ],
     [
-      'black keeps the step and blanks the picture',
+      'black takes the step without showing it and blanks the picture',
       { show, index: 3, overlay: 'black' },
       null,
-      [['loadShowData', show], ['blackScreen']],
+      [['loadShowData', show], ['setCurrentIndex', 3], ['blackScreen']],
     ],
     [
-      "emergency puts the splash up with the page's settings",
+      'black takes a kept step without showing it',
+      { show, overlay: 'black' },
+      2,
+      [['loadShowData', show], ['setCurrentIndex', 2], ['blackScreen']],
+    ],
+    [
+      "emergency takes the step without showing it and puts the splash up with the page's settings",
       { show, index: 3, overlay: 'emergency', emergencySplash: { title: 'Стоп' } },
       null,
       [
         ['loadShowData', show],
+        ['setCurrentIndex', 3],
         ['emergencySplash', { mediaId: '', kind: '', loop: true, title: 'Стоп', subtitle: 'Скоро продолжим' }],
       ],
     ],

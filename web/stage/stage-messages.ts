@@ -12,6 +12,7 @@ export interface StageRuntime {
   loadShowData(show: Show): unknown;
   loadShow(id: string): Promise<unknown>;
   seekTo(index: number): Promise<void>;
+  setCurrentIndex(index: number): void;
   repeat(): Promise<void>;
   stop(): Promise<void>;
   dispatch(command: RuntimeCommand, payload?: unknown): Promise<void>;
@@ -100,7 +101,11 @@ export function createStageMessageHandler(deps: StageMessageDeps) {
     else return;
     const covered = overlay === 'emergency' || overlay === 'black';
     if (target !== null) {
-      if (!covered) swallow(runtime.seekTo(target));
+      // Under a cover the step moves unseen: a page loaded afresh knows no step of its own, and a
+      // block moved meanwhile has a new place. Lifting the cover shows that block, and the beats
+      // tell a console back from its crash where the show stands.
+      if (covered) runtime.setCurrentIndex(target);
+      else swallow(runtime.seekTo(target));
       state.pendingIndex = null;
     } else if (!covered && shown && !runtime.getShow()?.blocks.some((b) => sameBlock(b, shown))) {
       // The operator has no step and the block on the stage is gone from the program (its last
