@@ -101,11 +101,11 @@ export function createStageMessageHandler(deps: StageMessageDeps) {
     else return;
     const covered = overlay === 'emergency' || overlay === 'black';
     if (target !== null) {
-      // Under a cover the step moves unseen: a page loaded afresh knows no step of its own, and a
-      // block moved meanwhile has a new place. Lifting the cover shows that block, and the beats
-      // tell a console back from its crash where the show stands.
-      if (covered) runtime.setCurrentIndex(target);
-      else swallow(runtime.seekTo(target));
+      // Under a cover the stage keeps its step; a page loaded afresh has none, so it takes the
+      // operator's unseen: lifting the cover shows that block, and its beats tell a console back
+      // from its crash where the show stands rather than before the first block.
+      if (!covered) swallow(runtime.seekTo(target));
+      else if (runtime.getCurrentIndex() < 0) runtime.setCurrentIndex(target);
       state.pendingIndex = null;
     } else if (!covered && shown && !runtime.getShow()?.blocks.some((b) => sameBlock(b, shown))) {
       // The operator has no step and the block on the stage is gone from the program (its last

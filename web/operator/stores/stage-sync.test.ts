@@ -214,17 +214,6 @@ describe('each operator action: its messages, and the stage acting once', () => 
     expect([stage.real.getOverlay(), stage.real.getPhase()]).toEqual(['none', 'active']);
   });
 
-  test('a block moved under the black screen: the stage takes its new place unseen, and the way back lights it', async () => {
-    const { program, act, stage } = await linked();
-    await act(() => program.goToStep(1));
-    await act(() => program.dispatchCommand('blackScreen'));
-    expect((await act(() => program.moveStep(1, 3))).acts).toEqual([['loadShowData'], ['blackScreen']]);
-    // The stage's beat tells a console back from its crash this step.
-    expect([stage.real.getOverlay(), stage.real.getCurrentIndex()]).toEqual(['black', 3]);
-    expect((await act(() => program.resumeAfterBlack())).acts).toEqual([['seekTo', 3]]);
-    expect([stage.real.getOverlay(), stage.real.getCurrentBlock()?.id]).toEqual(['none', 'b']);
-  });
-
   test('a step that follows something else is acted on, even to the step a sync brought', async () => {
     const { stage } = await linked();
     const sync = {
