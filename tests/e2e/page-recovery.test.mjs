@@ -92,6 +92,30 @@ describe('after a kill -9 of a web process the show goes on by itself', () => {
     consoleProcess = await killPage('operator', consoleProcess);
   };
 
+  /**
+   * Kills the console's page and waits until the new console's show controls look as the killed
+   * one's did: until the stage has said what it shows, the new console holds them, which looks otherwise.
+   */
+  async function killConsoleKeepingControls(what) {
+    const [x, y, width, height] = at.sidebar.box;
+    const rect = { x, y, width, height };
+    const controls = () => consoleLooks(rect).part;
+    // The show's controls as the console shows them, the pointer elsewhere.
+    pointConsoleAt(at.badge);
+    const shown = await waitFor(() => [controls()].find((look) => look === controls()), {
+      what: 'the console at rest',
+    });
+    // The window may show the killed page's last picture while the new page starts: the pointer
+    // resting on a button marks that picture, as the new page draws the button without it.
+    pointConsoleAt(at.primary);
+    await waitFor(() => [controls()].find((look) => look !== shown && look === controls()), {
+      what: 'the button under the pointer',
+    });
+    await killConsole();
+    pointConsoleAt(at.badge);
+    await waitFor(() => controls() === shown, { what, timeout: RECOVERY_BUDGET });
+  }
+
   before(async () => {
     mkdirSync(ARTIFACTS, { recursive: true });
     host = await Host.start();
@@ -139,7 +163,7 @@ describe('after a kill -9 of a web process the show goes on by itself', () => {
     });
   });
 
-  test("a stage killed under the emergency splash comes back under it, and the console's way back lights the block", async () => {
+  test("a stage killed under the emergency splash comes back under it, a console killed then learns the block from it, and the console's way back lights the block", async () => {
     clickConsole(at.emergency);
     // Read once it stands still, past any fade.
     const splash = await waitFor(
@@ -155,6 +179,9 @@ describe('after a kill -9 of a web process the show goes on by itself', () => {
       what: 'the splash on the reloaded stage',
       timeout: RECOVERY_BUDGET,
     });
+    // The reloaded page has its step only from that sync: a console that learned none from its beat
+    // would show no block in its controls, and its way back would leave the splash up.
+    await killConsoleKeepingControls('the new console under the splash on the third block');
     clickConsole(at.primary);
     await waitFor(() => stageShows(FINAL_SPLASH), { what: 'the block after the splash' });
   });
@@ -172,26 +199,7 @@ describe('after a kill -9 of a web process the show goes on by itself', () => {
   });
 
   test('the console runs again in a new process, the stage keeps its block, and the console goes on from it', async () => {
-    const [x, y, width, height] = at.sidebar.box;
-    const rect = { x, y, width, height };
-    const controls = () => consoleLooks(rect).part;
-    // The show's controls as the console shows them live on the third block, the pointer elsewhere.
-    pointConsoleAt(at.badge);
-    const live = await waitFor(() => [controls()].find((look) => look === controls()), { what: 'the console at rest' });
-    // The window may show the killed page's last picture while the new page starts: the pointer
-    // resting on a button marks that picture, as the new page draws the button without it.
-    pointConsoleAt(at.primary);
-    await waitFor(() => [controls()].find((look) => look !== live && look === controls()), {
-      what: 'the button under the pointer',
-    });
-    await killConsole();
-    pointConsoleAt(at.badge);
-    // Until the stage has said what it shows, the new console holds its controls, which look
-    // otherwise; then they are those of the show live on the third block.
-    await waitFor(() => controls() === live, {
-      what: 'the new console live on the third block',
-      timeout: RECOVERY_BUDGET,
-    });
+    await killConsoleKeepingControls('the new console live on the third block');
     windowScreenshot(findWindows(CONSOLE)[0], `${ARTIFACTS}/console-after-crash.png`);
     assert.ok(stageShows(FINAL_SPLASH));
     assert.equal(await host.exitStatus({ timeout: 1 }).catch(() => 'running'), 'running');

@@ -13,7 +13,7 @@ const show: Show = {
   blocks: [0, 1, 2, 3].map((i) => ({ type: 'pause', id: `b${i}`, label: `П${i}` })),
 };
 
-function setup() {
+function setup({ currentIndex = -1 } = {}) {
   const calls: Array<[string, ...unknown[]]> = [];
   const record =
     (name: string) =>
@@ -28,6 +28,7 @@ function setup() {
       if (id !== 'show-demo') throw new Error(`Шоу не найдено: ${id}`);
     }),
     seekTo: vi.fn(record('seekTo')),
+    setCurrentIndex: vi.fn((index: number) => void calls.push(['setCurrentIndex', index])),
     repeat: vi.fn(record('repeat')),
     stop: vi.fn(record('stop')),
     dispatch: vi.fn(record('dispatch')),
@@ -38,7 +39,7 @@ function setup() {
     getCurrentBlock: () => null,
     getOverlay: () => 'none',
     getPhase: () => 'active',
-    getCurrentIndex: () => -1,
+    getCurrentIndex: () => currentIndex,
   };
   const state = initialStageState('https://svc.example/api/v1', resolveRenderProfile('quality'));
   const frames: unknown[] = [];
@@ -194,17 +195,24 @@ describe('show sync', () => {
       [['loadShow', 'show-demo']],
     ],
     [
-      'black keeps the step and blanks the picture',
+      'a fresh page under black takes the step without showing it and blanks the picture',
       { show, index: 3, overlay: 'black' },
       null,
-      [['loadShowData', show], ['blackScreen']],
+      [['loadShowData', show], ['setCurrentIndex', 3], ['blackScreen']],
     ],
     [
-      "emergency puts the splash up with the page's settings",
+      'a fresh page under black takes a kept step without showing it',
+      { show, overlay: 'black' },
+      2,
+      [['loadShowData', show], ['setCurrentIndex', 2], ['blackScreen']],
+    ],
+    [
+      "a fresh page under the splash takes the step without showing it and puts the splash up with the page's settings",
       { show, index: 3, overlay: 'emergency', emergencySplash: { title: 'Стоп' } },
       null,
       [
         ['loadShowData', show],
+        ['setCurrentIndex', 3],
         ['emergencySplash', { mediaId: '', kind: '', loop: true, title: 'Стоп', subtitle: 'Скоро продолжим' }],
       ],
     ],
@@ -215,6 +223,17 @@ describe('show sync', () => {
     expect(calls).toEqual(expected);
     expect(state.showTick).toBe(1);
     expect(state.pendingIndex).toBeNull();
+  });
+
+  it('a page with a step of its own keeps it under a cover', async () => {
+    for (const overlay of ['black', 'emergency']) {
+      const { handler, calls } = setup({ currentIndex: 1 });
+      await handler.sync({ show, index: 3, overlay });
+      expect(calls.map(([name]) => name)).toEqual([
+        'loadShowData',
+        overlay === 'black' ? 'blackScreen' : 'emergencySplash',
+      ]);
+    }
   });
 
   it('an unknown show id ends the sync quietly, keeping a waiting step', async () => {

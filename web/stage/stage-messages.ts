@@ -12,6 +12,7 @@ export interface StageRuntime {
   loadShowData(show: Show): unknown;
   loadShow(id: string): Promise<unknown>;
   seekTo(index: number): Promise<void>;
+  setCurrentIndex(index: number): void;
   repeat(): Promise<void>;
   stop(): Promise<void>;
   dispatch(command: RuntimeCommand, payload?: unknown): Promise<void>;
@@ -100,7 +101,11 @@ export function createStageMessageHandler(deps: StageMessageDeps) {
     else return;
     const covered = overlay === 'emergency' || overlay === 'black';
     if (target !== null) {
+      // Under a cover the stage keeps its step; a page loaded afresh has none, so it takes the
+      // operator's unseen: lifting the cover shows that block, and its beats tell a console back
+      // from its crash where the show stands rather than before the first block.
       if (!covered) swallow(runtime.seekTo(target));
+      else if (runtime.getCurrentIndex() < 0) runtime.setCurrentIndex(target);
       state.pendingIndex = null;
     } else if (!covered && shown && !runtime.getShow()?.blocks.some((b) => sameBlock(b, shown))) {
       // The operator has no step and the block on the stage is gone from the program (its last

@@ -4,6 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { defineComponent, h } from 'vue';
 import type { BridgeMessage } from '../core/bridge/commands';
 import { memoryRepositories } from '../core/repos/testing/memory-ports';
+import type { Show } from '../core/show/model';
 import { ShowRuntime } from '../core/show/runtime';
 import { useStagePage } from './use-stage-page';
 
@@ -28,7 +29,7 @@ function mountPage() {
   });
   const wrapper = mount(Page);
   const beats = () => sent.filter((m) => m.command === 'tarvelo:stageHeartbeat');
-  const hear = (command: string) => listener?.({ command });
+  const hear = (command: string, payload?: unknown) => listener?.({ command, payload });
   return { wrapper, sent, beats, runtime, hear, listening: () => listener !== null };
 }
 
@@ -75,4 +76,45 @@ describe('the stage page towards the operator', () => {
     expect(beats()[1]!.payload).toMatchObject({ phase: 'active', index: 0 });
     wrapper.unmount();
   });
+});
+
+describe('a stage page loaded afresh under a cover', () => {
+  const show: Show = {
+    id: 's',
+    title: 'S',
+    version: 1,
+    blocks: [0, 1, 2, 3, 4].map((i) => ({ type: 'splash', id: `b${i}`, title: `${i}`, color: '#000' })),
+  };
+
+  it.each([
+    ['black', 'black'],
+    ['emergency', 'active'],
+  ])(
+    "takes the operator's step from the sync under the %s cover, shows it only once the cover is lifted",
+    async (overlay, phase) => {
+      const { beats, runtime, hear, wrapper } = mountPage();
+      const loaded: string[] = [];
+      runtime.setRenderHandle({
+        load: async (block, tag) => {
+          loaded.push(block.id);
+          runtime.onStepReady(tag);
+        },
+        dispose: () => {},
+      });
+      hear('tarvelo:showLoaded', { show, index: 3, phase, overlay, mediaPaths: {} });
+      await vi.advanceTimersByTimeAsync(0);
+      hear('tarvelo:syncRequest');
+      // A console back from its own crash learns the step from this beat.
+      expect(beats().at(-1)!.payload).toMatchObject({ index: 3, overlay, phase });
+      expect(loaded).toEqual([]);
+
+      // The console's way back from the cover: the jump to its step, then the step.
+      hear('tarvelo:seek', { index: 3 });
+      hear('tarvelo:stepChanged', { index: 3, phase: 'active' });
+      await vi.advanceTimersByTimeAsync(0);
+      expect(loaded).toEqual(['b3']);
+      expect([runtime.getOverlay(), runtime.getCurrentIndex(), runtime.getPhase()]).toEqual(['none', 3, 'active']);
+      wrapper.unmount();
+    },
+  );
 });

@@ -349,6 +349,30 @@ describe('seekTo follows the block, not its place', () => {
   });
 });
 
+describe('a step taken under a cover', () => {
+  test.each([-1, 5, 1.5, Number.NaN])('the index %s is not a step of the program and is ignored', (index) => {
+    const { runtime } = setup();
+    runtime.setCurrentIndex(index);
+    expect(runtime.getCurrentIndex()).toBe(-1);
+  });
+
+  test.each<[string, (runtime: ShowRuntime) => Promise<void>]>([
+    ['a jump to it', (runtime) => runtime.seekTo(3)],
+    ['a repeat', (runtime) => runtime.repeat()],
+  ])('loads nothing and keeps the cover; %s lifts the cover onto its block', async (_name, lift) => {
+    const { runtime, render, events } = setup();
+    await runtime.blackScreen();
+    runtime.setCurrentIndex(3);
+    await flush();
+    expect([runtime.getCurrentIndex(), runtime.getOverlay(), runtime.getPhase()]).toEqual([3, 'black', 'black']);
+    expect(render.loads).toEqual([]);
+    void lift(runtime);
+    await flush();
+    expect(render.loads.map((l) => l.block.id)).toEqual(['d']);
+    expect(states(events)).toEqual(['black_screen', 'overlay_cleared']);
+  });
+});
+
 describe('without a render handle', () => {
   test('a headless runtime goes straight to active, clearing an overlay first', async () => {
     const { runtime, events } = setup({ headless: true });

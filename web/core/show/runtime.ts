@@ -170,6 +170,14 @@ export class ShowRuntime {
     await this.loadCurrentBlock();
   }
 
+  /**
+   * Moves the step without loading its block, for a stage under a cover: the audience sees nothing
+   * new, yet lifting the cover and the stage's reports go by this step.
+   */
+  setCurrentIndex(index: number): void {
+    if (this.inRange(index)) this.currentIndex = index;
+  }
+
   async moveStep(from: number, to: number): Promise<void> {
     const show = this.show;
     if (!show || from === to || !this.inRange(from) || !this.inRange(to)) return;
