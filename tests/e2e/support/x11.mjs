@@ -42,15 +42,6 @@ export function screenSize() {
 
 // Every window the X server knows, children and unmapped ones included, one line each (its id,
 // name and geometry): a window or box that a page put up shows here as a new line.
-/**
- * The windows in `after` that `before` did not have. Each web process keeps a hidden 10 x 10 window of
- * its own; processes start and end with pages (late on a busy machine), so those are no page's doing.
- */
-export function windowsAdded(before, after) {
-  const webProcess = /^0x[0-9a-f]+ "WebKitWebProcess": \("WebKitWebProcess" "WebKitWebProcess"\)\s+10x10\+10\+10/;
-  return after.filter((line) => !before.includes(line) && !webProcess.test(line));
-}
-
 export function windowTree() {
   const out = execFileSync('xwininfo', ['-root', '-tree'], { encoding: 'utf8' });
   return out
@@ -58,4 +49,13 @@ export function windowTree() {
     .map((line) => line.trim())
     .filter((line) => /^0x[0-9a-f]+ /.test(line))
     .sort();
+}
+
+/**
+ * The windows in `after` that `before` did not have. Each web process keeps a hidden 10 x 10 window of
+ * its own; processes start and end with pages (late on a busy machine), so those are no page's doing.
+ */
+export function windowsAdded(before, after) {
+  const webProcess = /^0x[0-9a-f]+ "WebKitWebProcess": \("WebKitWebProcess" "WebKitWebProcess"\)\s+10x10\+10\+10/;
+  return after.filter((line) => !before.includes(line) && !webProcess.test(line));
 }
