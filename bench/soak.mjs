@@ -9,7 +9,7 @@
 // crashes, how long the stage took to show each step's block against a bare round trip between
 // the same pages, every recovery time, and a census of what each page holds (elements, canvases,
 // timers, listeners, object addresses, audio nodes) with what a forced collection leaves of it.
-// The figures also go to test-results/soak-<label>.json.
+// The figures also go to test-results/soak-<label>.json, the program's own log to soak-<label>.log.
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
@@ -556,6 +556,8 @@ report.summary = summary;
 mkdirSync(RESULTS, { recursive: true });
 const file = join(RESULTS, `soak-${LABEL}.json`);
 writeFileSync(file, JSON.stringify(report, null, 1));
+// The program says there which page ended and why, which the figures alone cannot tell.
+writeFileSync(join(RESULTS, `soak-${LABEL}.log`), host.output.join(''));
 
 const f = (value, digits = 0) => (value === null || value === undefined ? '—' : Number(value).toFixed(digits));
 console.log(`\n== soak "${LABEL}": ${STEPS} steps every ${STEP_MS} ms, ${f(minutes, 1)} min, ${report.cores} cores`);
