@@ -47,6 +47,10 @@ const COLLECTION_SETTLE_MS = 20000;
 // A recovery slower than this is a failure; the run then closes and reopens the stage itself.
 const RECOVERY_LIMIT_MS = 20000;
 const WEB_PROCESS = 'WebKitWebProces';
+const FADE_MS = 200;
+// What the stage waits by design on every step: a placed block counts as ready 50 ms later, then
+// the old block fades out.
+const STAGE_WAITS_MS = 50 + FADE_MS;
 const RESULTS = fileURLToPath(new URL('../test-results/', import.meta.url));
 
 mkdirSync(RESULTS, { recursive: true });
@@ -68,7 +72,7 @@ function program(gameId, chat) {
     { type: 'splash', id: 'b-toast', title: 'Тост', color: '#7c2d12' },
     { type: 'visualizer', id: 'b-viz2', title: 'Кольца', preset: 'rings', palette: 'sunset' },
   ];
-  return { id: 'show-soak', title: 'Долгий вечер', version: 1, defaults: { transitionDurationMs: 200 }, blocks };
+  return { id: 'show-soak', title: 'Долгий вечер', version: 1, defaults: { transitionDurationMs: FADE_MS }, blocks };
 }
 
 /** Which step does what: evenly spread events, never two on one step, none inside the browser spell. */
@@ -551,6 +555,7 @@ const summary = {
   bare,
   beyondBareP99: latency.p99 === null || bare.p99 === null ? null : latency.p99 - bare.p99,
 };
+summary.beyondWaitsP99 = summary.beyondBareP99 === null ? null : summary.beyondBareP99 - STAGE_WAITS_MS;
 report.summary = summary;
 
 mkdirSync(RESULTS, { recursive: true });
@@ -584,7 +589,8 @@ console.log(
     `shown after the next step was asked for ${report.stepLatencies.filter((ms) => ms > STEP_MS).length}, never shown (overtaken) ${report.missedSteps}`,
 );
 console.log(
-  `bare round trip operator → stage → operator: median ${f(bare.p50, 1)} ms, p99 ${f(bare.p99, 1)} ms; step p99 beyond it ${f(summary.beyondBareP99, 1)} ms`,
+  `bare round trip operator → stage → operator: median ${f(bare.p50, 1)} ms, p99 ${f(bare.p99, 1)} ms; step p99 beyond it ${f(summary.beyondBareP99, 1)} ms, ` +
+    `beyond it and the stage's own waits (${STAGE_WAITS_MS} ms) ${f(summary.beyondWaitsP99, 1)} ms`,
 );
 const censusLine = (c) => {
   if (!c) return '—';

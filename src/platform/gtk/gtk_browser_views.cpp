@@ -7,6 +7,8 @@
 #include <optional>
 #include <utility>
 
+#include "platform/gtk/webkit_quirks.hpp"
+
 namespace tarvelo::platform::gtk {
 
 namespace {
@@ -215,7 +217,7 @@ GtkBrowserViews::~GtkBrowserViews() {
 
 WebKitWebContext* GtkBrowserViews::browser_context() {
     if (!context_) {
-        context_.reset(webkit_web_context_new_with_website_data_manager(browser_data_manager(storage_).get()));
+        context_ = web_context_for(browser_data_manager(storage_).get());
         g_signal_connect(context_.get(), "download-started",
                          G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, gpointer) {
                              webkit_download_cancel(download);

@@ -204,7 +204,7 @@ GtkDesktop::GtkDesktop(AppContext context, CommandHandler on_command, std::vecto
     GObjectPtr<WebKitWebsiteDataManager> data(
         webkit_website_data_manager_new("base-data-directory", context_.web_storage_dir.c_str(), "base-cache-directory",
                                         context_.web_cache_dir.c_str(), nullptr));
-    web_context_.reset(webkit_web_context_new_with_website_data_manager(data.get()));
+    web_context_ = web_context_for(data.get());
     register_schemes();
     route_app_downloads(web_context_.get(), std::string(kAppPagesBase));
     if (automation_requested()) start_automation_support();

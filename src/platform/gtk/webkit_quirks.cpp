@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace tarvelo::platform::gtk {
 
@@ -21,6 +22,15 @@ void disable_background_throttling(WebKitSettings* settings) {
         }
     }
     webkit_feature_list_unref(features);
+}
+
+GObjectPtr<WebKitWebContext> web_context_for(WebKitWebsiteDataManager* data) {
+    static constexpr guint kPageMemoryLimitMib = 1024;
+    std::unique_ptr<WebKitMemoryPressureSettings, decltype(&webkit_memory_pressure_settings_free)> memory(
+        webkit_memory_pressure_settings_new(), &webkit_memory_pressure_settings_free);
+    webkit_memory_pressure_settings_set_memory_limit(memory.get(), kPageMemoryLimitMib);
+    return GObjectPtr<WebKitWebContext>(WEBKIT_WEB_CONTEXT(g_object_new(
+        WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data, "memory-pressure-settings", memory.get(), nullptr)));
 }
 
 bool automation_requested() {
