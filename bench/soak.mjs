@@ -527,7 +527,13 @@ try {
   const program = descendants(host.driver.pid).filter((pid) => commandName(pid)?.startsWith('tarvelo'));
   await host.stop();
   // With its session gone the driver no longer ends the program it started.
-  for (const pid of program) process.kill(pid, 'SIGTERM');
+  for (const pid of program) {
+    try {
+      process.kill(pid, 'SIGTERM');
+    } catch {
+      // It ended on its own meanwhile; the figures and the log still go out.
+    }
+  }
   await doubles.close();
   browserPages.close();
 }
