@@ -28,6 +28,7 @@ function setup({ currentIndex = -1 } = {}) {
       if (id !== 'show-demo') throw new Error(`Шоу не найдено: ${id}`);
     }),
     seekTo: vi.fn(record('seekTo')),
+    stepTo: vi.fn(record('stepTo')),
     setCurrentIndex: vi.fn((index: number) => void calls.push(['setCurrentIndex', index])),
     repeat: vi.fn(record('repeat')),
     stop: vi.fn(record('stop')),
@@ -100,7 +101,7 @@ describe('bridge messages on the stage', () => {
     await handler.sync({ show, showId: 'show-1', index: -1, phase: 'idle', mediaPaths: {} });
     handler.handle({ command: 'tarvelo:seek', payload: { index: 3 } });
     handler.handle({ command: 'repeat' });
-    expect(calls).toEqual([['loadShowData', show], ['seekTo', 2], ['seekTo', 3], ['repeat']]);
+    expect(calls).toEqual([['loadShowData', show], ['seekTo', 2], ['stepTo', 3], ['repeat']]);
     expect(state.pendingIndex).toBeNull();
   });
 });
@@ -343,6 +344,20 @@ describe('show sync over the real runtime', () => {
     handler.handle({ command: 'tarvelo:stepChanged', payload: { index: 0, phase: 'loading' } });
     await settle();
     expect([loads, runtime.getPhase()]).toEqual([['a', 'a'], 'active']);
+  });
+
+  it('after a stop, a step to the same block at another step lights the stage there', async () => {
+    const { handler, loads, settle, runtime } = live();
+    await handler.sync({ show: program(['a', 'b', 'a']), index: 0 });
+    await settle();
+    handler.handle({ command: 'stop' });
+    await settle();
+    handler.handle({ command: 'tarvelo:stepChanged', payload: { index: 2, phase: 'loading' } });
+    await settle();
+    expect([loads, runtime.getPhase(), runtime.getCurrentIndex()]).toEqual([['a', 'a'], 'active', 2]);
+    handler.handle({ command: 'tarvelo:stepChanged', payload: { index: 0, phase: 'loading' } });
+    await settle();
+    expect([loads, runtime.getCurrentIndex()]).toEqual([['a', 'a'], 0]);
   });
 
   it('a block list with entries that are no blocks is taken without failing the sync', async () => {

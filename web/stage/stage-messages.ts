@@ -12,6 +12,7 @@ export interface StageRuntime {
   loadShowData(show: Show): unknown;
   loadShow(id: string): Promise<unknown>;
   seekTo(index: number): Promise<void>;
+  stepTo(index: number): Promise<void>;
   setCurrentIndex(index: number): void;
   repeat(): Promise<void>;
   stop(): Promise<void>;
@@ -83,10 +84,7 @@ export function createStageMessageHandler(deps: StageMessageDeps) {
 
   function toStep(index: number): void {
     if (!state.showLoaded) state.pendingIndex = index;
-    // After a stop the stage is dark although its index stands: the operator's next step (a new
-    // start on the same block) must light it again, where a seek to that index would change nothing.
-    else if (runtime.getPhase() === 'stopped' && index === runtime.getCurrentIndex()) swallow(runtime.repeat());
-    else swallow(runtime.seekTo(index));
+    else swallow(runtime.stepTo(index));
   }
 
   async function loadProgram(payload: Record<string, unknown>): Promise<void> {

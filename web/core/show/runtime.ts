@@ -171,6 +171,18 @@ export class ShowRuntime {
   }
 
   /**
+   * The operator's step to `index`: a seek, except that after a stop the stage is dark although
+   * its step stands, so the step loads its block even where a seek would change nothing (a new
+   * start on the same step, or the same block at another step).
+   */
+  async stepTo(index: number): Promise<void> {
+    if (this.phase !== 'stopped') return this.seekTo(index);
+    if (!this.inRange(index)) return;
+    this.currentIndex = index;
+    await this.loadCurrentBlock();
+  }
+
+  /**
    * Moves the step without loading its block, for a stage under a cover: the audience sees nothing
    * new, yet lifting the cover and the stage's reports go by this step.
    */

@@ -307,7 +307,7 @@ export const useProgramStore = defineStore('program', () => {
     stopAllPreviews();
     previewIndex.value = index;
     try {
-      await runtime.seekTo(index);
+      await runtime.stepTo(index);
     } catch (error) {
       lastError.value = messageOf(error);
       log(`Ошибка перескока: ${lastError.value}`);

@@ -23,6 +23,7 @@ const ACTING: readonly (keyof StageRuntime)[] = [
   'loadShowData',
   'loadShow',
   'seekTo',
+  'stepTo',
   'repeat',
   'stop',
   'dispatch',
@@ -102,15 +103,15 @@ describe('each operator action: its messages, and the stage acting once', () => 
     const { program, act, stage } = await linked();
     expect(await act(() => program.dispatchCommand('start'))).toEqual({
       sent: [{ command: 'start' }, { command: 'tarvelo:stepChanged', payload: { index: 0, phase: 'active' } }],
-      acts: [['seekTo', 0]],
+      acts: [['stepTo', 0]],
     });
     expect(await act(() => program.next())).toEqual({
       sent: [{ command: 'next' }, { command: 'tarvelo:stepChanged', payload: { index: 1, phase: 'active' } }],
-      acts: [['seekTo', 1]],
+      acts: [['stepTo', 1]],
     });
     expect(await act(() => program.back())).toEqual({
       sent: [{ command: 'previous' }, { command: 'tarvelo:stepChanged', payload: { index: 0, phase: 'active' } }],
-      acts: [['seekTo', 0]],
+      acts: [['stepTo', 0]],
     });
     expect(await act(() => program.dispatchCommand('repeat'))).toEqual({
       sent: [{ command: 'repeat' }, { command: 'tarvelo:stepChanged', payload: { index: 0, phase: 'active' } }],
@@ -127,7 +128,7 @@ describe('each operator action: its messages, and the stage acting once', () => 
         { command: 'tarvelo:seek', payload: { index: 3 } },
         { command: 'tarvelo:stepChanged', payload: { index: 3, phase: 'active' } },
       ],
-      acts: [['seekTo', 3]],
+      acts: [['stepTo', 3]],
     });
     expect([stage.real.getCurrentIndex(), stage.real.getPhase()]).toEqual([3, 'active']);
   });
@@ -136,8 +137,8 @@ describe('each operator action: its messages, and the stage acting once', () => 
     const { program, act, stage } = await linked();
     await act(() => program.goToStep(2));
     expect(await act(() => program.dispatchCommand('stop'))).toEqual({ sent: [{ command: 'stop' }], acts: [['stop']] });
-    expect((await act(() => program.goToStep(2))).acts).toEqual([['repeat']]);
-    expect(stage.real.getPhase()).toBe('active');
+    expect((await act(() => program.goToStep(2))).acts).toEqual([['stepTo', 2]]);
+    expect([stage.real.getPhase(), program.phase]).toEqual(['active', 'active']);
   });
 
   test('the black screen, and lighting the stage again, each once', async () => {
@@ -153,7 +154,7 @@ describe('each operator action: its messages, and the stage acting once', () => 
         { command: 'tarvelo:seek', payload: { index: 1 } },
         { command: 'tarvelo:stepChanged', payload: { index: 1, phase: 'active' } },
       ],
-      acts: [['seekTo', 1]],
+      acts: [['stepTo', 1]],
     });
     expect(stage.real.getOverlay()).toBe('none');
   });
@@ -171,7 +172,7 @@ describe('each operator action: its messages, and the stage acting once', () => 
         { command: 'tarvelo:seek', payload: { index: 4 } },
         { command: 'tarvelo:stepChanged', payload: { index: 4, phase: 'active' } },
       ],
-      acts: [['seekTo', 4]],
+      acts: [['stepTo', 4]],
     });
     expect([stage.real.getOverlay(), stage.real.getCurrentIndex()]).toEqual(['none', 4]);
   });
@@ -224,7 +225,7 @@ describe('each operator action: its messages, and the stage acting once', () => 
     await stage.hear([sync]);
     await stage.hear([{ command: 'stop' }]);
     await stage.hear([{ command: 'tarvelo:stepChanged', payload: { index: 1, phase: 'active' } }]);
-    expect(stage.acts).toEqual([['loadShowData'], ['seekTo', 1], ['stop'], ['repeat']]);
+    expect(stage.acts).toEqual([['loadShowData'], ['seekTo', 1], ['stop'], ['stepTo', 1]]);
     expect(stage.real.getPhase()).toBe('active');
   });
 });
