@@ -11,11 +11,12 @@ namespace tarvelo::platform::gtk {
 // their pace while a window is minimised or behind another, so these features are turned off.
 void disable_background_throttling(WebKitSettings* settings);
 
-// WebKit gives back a page's caches (decoded media and images, compiled scripts, freed heap kept
-// for reuse) only once its process passes a third of a memory limit that defaults to the machine's
-// memory, up to 3 GB, so over a show of hours the console creeps towards 1 GB before anything is
-// released. The pages of this context are held to a limit of 1 GB instead: they give back what they
-// can past a third of it and the rest that is not in use past half. A page is never ended for it.
+// WebKit gives back a page's caches and the freed heap glibc keeps for reuse only once its process
+// passes a third of a memory limit that defaults to the machine's memory, up to 3 GB: a console
+// that previews a player on every step creeps up through a show of hours, its heap spread over
+// the arenas of many short-lived media threads. The pages of this context get a limit of 1 GB:
+// past a third of it they give those back on WebKit's periodic check, past half more eagerly.
+// A page is never ended for its memory.
 GObjectPtr<WebKitWebContext> web_context_for(WebKitWebsiteDataManager* data);
 
 // WebDriver may drive the app only when a test asks for it through the environment.
