@@ -556,12 +556,13 @@ const latency = {
   max: percentile(report.stepLatencies, 100),
 };
 const bare = { count: report.bare.length, p50: percentile(report.bare, 50), p99: percentile(report.bare, 99) };
+const beyondBareP99 = latency.p99 === null || bare.p99 === null ? null : latency.p99 - bare.p99;
 const summary = {
   latency,
   bare,
-  beyondBareP99: latency.p99 === null || bare.p99 === null ? null : latency.p99 - bare.p99,
+  beyondBareP99,
+  beyondWaitsP99: beyondBareP99 === null ? null : beyondBareP99 - STAGE_WAITS_MS,
 };
-summary.beyondWaitsP99 = summary.beyondBareP99 === null ? null : summary.beyondBareP99 - STAGE_WAITS_MS;
 report.summary = summary;
 
 mkdirSync(RESULTS, { recursive: true });
