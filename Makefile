@@ -72,11 +72,14 @@ fuzz: deps
 bench: build
 	@bench/run-all.sh $(BUILD)
 
-# A long mixed show (not part of `make test`): SOAK_STEPS steps, one every SOAK_STEP_MS.
+# A long mixed show (not part of `make test`): SOAK_STEPS steps, one every SOAK_STEP_MS; the memory
+# figures leave out SOAK_WARMUP_MIN minutes (5 by default).
 SOAK_STEPS ?= 2000
 SOAK_STEP_MS ?= 700
 SOAK_LABEL ?= run
+SOAK_WARMUP_MIN ?=
 soak: build
 	TARVELO_BUILD_DIR=$(CURDIR)/$(BUILD) TARVELO_BINARY=$(CURDIR)/$(BUILD)/tarvelo TARVELO_SOAK_STEPS=$(SOAK_STEPS) \
 	  TARVELO_SOAK_STEP_MS=$(SOAK_STEP_MS) TARVELO_SOAK_LABEL=$(SOAK_LABEL) \
+	  TARVELO_SOAK_WARMUP_MIN=$(SOAK_WARMUP_MIN) \
 	  xvfb-run -a -s "-screen 0 1920x1080x24" node bench/soak.mjs

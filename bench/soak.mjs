@@ -33,6 +33,9 @@ const build = resolve(process.env.TARVELO_BUILD_DIR ?? 'build');
 const STEPS = Number(process.env.TARVELO_SOAK_STEPS ?? 2000);
 const STEP_MS = Number(process.env.TARVELO_SOAK_STEP_MS ?? 700);
 const LABEL = process.env.TARVELO_SOAK_LABEL ?? 'run';
+// The memory figures leave out a warm-up: 5 minutes, or a fifth of a shorter run, unless set in minutes.
+const WARMUP_MS = process.env.TARVELO_SOAK_WARMUP_MIN ? Number(process.env.TARVELO_SOAK_WARMUP_MIN) * 60000 : null;
+if (WARMUP_MS !== null && !(WARMUP_MS >= 0)) throw new Error('TARVELO_SOAK_WARMUP_MIN must be a number of minutes');
 const STAGE_REOPENS = 10;
 const STAGE_KILLS = 5;
 const PUSH_DROPS = 20;
@@ -541,8 +544,9 @@ try {
 // ---- the figures -----------------------------------------------------------------------------
 
 const minutes = (Date.now() - started) / 60000;
-const warmUntil = Math.min(5 * 60000, (Date.now() - started) * 0.2);
+const warmUntil = WARMUP_MS ?? Math.min(5 * 60000, (Date.now() - started) * 0.2);
 report.minutes = minutes;
+report.warmUpMinutes = warmUntil / 60000;
 report.loadAtEnd = loadavg();
 // A page started during the run (each stage page) warms up too: its first minute is not judged.
 const PAGE_WARM_MS = 60000;
@@ -577,7 +581,9 @@ console.log(
   `load average at start ${report.loadAtStart.map((l) => l.toFixed(1)).join(' ')}, at end ${report.loadAtEnd.map((l) => l.toFixed(1)).join(' ')}`,
 );
 if (report.error) console.log(`stopped early: ${report.error.split('\n')[0]}`);
-console.log('memory (PSS, MiB): start → after warm-up → end, peak, growth after warm-up, slope after warm-up');
+console.log(
+  `memory (PSS, MiB; warm-up ${f(report.warmUpMinutes, 1)} min): start → after warm-up → end, peak, growth after warm-up, slope after warm-up`,
+);
 for (const [role, m] of Object.entries(report.memory).sort()) {
   if (!m || m.minutes < 0.5) continue;
   console.log(
