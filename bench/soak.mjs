@@ -18,7 +18,8 @@ import { join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { startDoubles } from '../tests/service-double/doubles.mjs';
-import { Host, waitFor } from '../tests/e2e/support/host.mjs';
+import { waitFor } from '../tests/e2e/support/host.mjs';
+import { startAfterFirst } from './support/console.mjs';
 import { descendants } from './support/processes.mjs';
 import { commandName, percentile, pssMib, seriesFigures } from './support/memory.mjs';
 import { blockSignature, OPERATOR_SCRIPT, STAGE_SCRIPT } from './support/soak-pages.mjs';
@@ -115,7 +116,7 @@ const browserUrl = `http://127.0.0.1:${browserPages.address().port}/menu`;
 const serviceOrigin = new URL(doubles.service.apiBase).origin;
 const push = `${doubles.chatConfig.host}:${doubles.chatConfig.port}`;
 const binaryPath = join(build, 'tarvelo_e2e');
-const host = await Host.start({
+const host = await startAfterFirst({
   program: binaryPath,
   env: { TARVELO_SERVICE_ORIGIN: serviceOrigin, TARVELO_TEST_LOOPBACK_ORIGINS: `ws://${push} http://${push}` },
 });

@@ -4,11 +4,26 @@ import { renderPathMeasured } from './render-path.mjs';
 
 const ready = (host) => host.execute('return !!document.querySelector(\'[data-ready="true"]\')');
 
-/** Starts the program, waits for its render path probe, and loads `program` into the console. */
-export async function startConsoleWith(binary, program) {
-  const host = await Host.start({ program: binary });
+/**
+ * Starts the program as an operator meets it on any start but the first. The first start on a
+ * display measures the render paths while its console is already up on WebKit's own choice, and
+ * only windows made later take the measured one: so the program is started once for that
+ * measurement, ended, and started again on the same folders.
+ */
+export async function startAfterFirst(options = {}) {
+  const first = await Host.start(options);
   try {
-    await renderPathMeasured(host);
+    await renderPathMeasured(first);
+  } finally {
+    await first.stop();
+  }
+  return Host.start({ ...options, home: first.root });
+}
+
+/** Starts the program as on any start but the first, and loads `program` into the console. */
+export async function startConsoleWith(binary, program) {
+  const host = await startAfterFirst({ program: binary });
+  try {
     await waitFor(() => ready(host), { what: 'the console' });
     await host.execute(
       'localStorage.setItem("tarvelo:program", arguments[0]); location.reload(); return true;',
