@@ -1,10 +1,6 @@
 // Reference for the stage benchmark: the engine's own limit, a bare WebKitGTK window of the stage's
 // size redrawing a 1920 × 1080 canvas of 64 bars on every animation frame while `drawing` is set
-// in its page. TARVELO_BARE_RENDER_PATH=processor draws without compositing, as the program's
-// processor path does; anything else keeps WebKit's own choice.
-#include <cstdlib>
-#include <string_view>
-
+// in its page, on the render path TARVELO_BARE_RENDER_PATH names.
 #include "bare_window.hpp"
 
 namespace {
@@ -39,11 +35,7 @@ requestAnimationFrame(frame);
 
 int main() {
     gtk_init(nullptr, nullptr);
-    WebKitSettings* settings = webkit_settings_new();
-    const char* path = std::getenv("TARVELO_BARE_RENDER_PATH");
-    if (path && std::string_view(path) == "processor")
-        webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-    WebKitWebView* view = bare_automated_window(1920, 1080, settings);
+    WebKitWebView* view = bare_automated_window(1920, 1080, bare_settings());
     webkit_web_view_load_html(view, kPage, "about:blank");
     gtk_main();
     return 0;

@@ -5,6 +5,19 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <cstdlib>
+#include <string_view>
+
+// TARVELO_BARE_RENDER_PATH=processor draws without compositing, as the program's processor path
+// does; anything else keeps WebKit's own choice.
+inline WebKitSettings* bare_settings() {
+    WebKitSettings* settings = webkit_settings_new();
+    const char* path = std::getenv("TARVELO_BARE_RENDER_PATH");
+    if (path && std::string_view(path) == "processor")
+        webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    return settings;
+}
+
 inline WebKitWebView* bare_automated_window(int width, int height, WebKitSettings* settings) {
     WebKitWebContext* context = webkit_web_context_get_default();
     webkit_web_context_set_automation_allowed(context, TRUE);

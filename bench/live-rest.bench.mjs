@@ -1,13 +1,15 @@
 // What a live show costs while nothing on it moves: the whole program's CPU (the host and its web
 // processes) with a still block live against the same console not live, spans taking turns; and
 // the console at rest (stage closed, not live) against a bare WebKitGTK window of the same size
-// showing a picture of that console, both measured over the same spans. Medians of the spans.
+// showing a picture of that console, on the render path the program took, both measured over the
+// same spans. Medians of the spans.
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { Host, waitFor } from '../tests/e2e/support/host.mjs';
 import { openStage, startConsoleWith } from './support/console.mjs';
 import { machineLoad, median } from './support/figures.mjs';
-import { programProcess, treeCpuSeconds } from './support/processes.mjs';
+import { programProcess, treeThreadRunTimes } from './support/processes.mjs';
+import { chosenRenderPath } from './support/render-path.mjs';
 
 const build = process.env.TARVELO_BUILD_DIR ?? 'build';
 const spans = Math.max(5, Number(process.env.TARVELO_BENCH_RUNS ?? 5));
@@ -24,11 +26,24 @@ const program = {
   blocks: [{ type: 'splash', id: 'still', title: 'Добро пожаловать', color: '#1e3a8a' }],
 };
 
-/** CPU seconds per second of each process tree over one span. */
+// Threads that ended within a span: what they ran in it is not counted (see cpuOver).
+let endedThreads = 0;
+
+/**
+ * CPU seconds per second of each process tree over one span, from its threads' scheduler records
+ * (a clock tick, 10 ms, is more than a bare window at rest uses in a span). A thread that ends
+ * within the span takes its record with it; such threads are counted and reported.
+ */
 async function cpuOver(roots) {
-  const before = roots.map(treeCpuSeconds);
+  const before = roots.map(treeThreadRunTimes);
   await sleep(SPAN_SECONDS * 1000);
-  return roots.map((root, i) => (treeCpuSeconds(root) - before[i]) / SPAN_SECONDS);
+  return roots.map((root, i) => {
+    const after = treeThreadRunTimes(root);
+    let ns = 0;
+    for (const [tid, ran] of after) ns += ran - (before[i].get(tid) ?? 0);
+    for (const tid of before[i].keys()) if (!after.has(tid)) endedThreads += 1;
+    return ns / 1e9 / SPAN_SECONDS;
+  });
 }
 
 const binary = join(build, 'tarvelo');
@@ -42,7 +57,11 @@ try {
 
   // The console at rest beside a bare window showing its picture.
   const picture = await host.request('GET', host.s('/screenshot'));
-  bare = await Host.start({ program: join(build, 'bench', 'tarvelo_bare_webview'), page: null });
+  bare = await Host.start({
+    program: join(build, 'bench', 'tarvelo_bare_webview'),
+    page: null,
+    env: { TARVELO_BARE_RENDER_PATH: chosenRenderPath(host.root) },
+  });
   await bare.execute(
     `document.body.style.margin = '0';
      document.body.innerHTML = '<img alt="" style="display:block" src="data:image/png;base64,' + arguments[0] + '">';
@@ -88,19 +107,16 @@ try {
     await waitFor(async () => (await badge()) !== 'LIVE', { what: 'the show stopped' });
   }
 
-  const percent = (values) => `${(median(values) * 100).toFixed(1)} %`;
+  const percent = (values) => `${(median(values) * 100).toFixed(2)} %`;
   console.log(`whole program CPU, medians of ${spans} spans of ${SPAN_SECONDS} s taking turns`);
   console.log(`still block live: ${percent(live)}; same console not live: ${percent(notLive)}`);
   console.log(`live at rest: ${(median(live) / median(notLive)).toFixed(2)}x not live (aim: at most 1.5x)`);
   console.log(`bare window blinking a dot at the same beat (${PULSE_HALF_MS} ms each way): ${percent(blinking)}`);
   console.log(`console at rest: ${percent(rest)}; bare window with its picture: ${percent(window)}`);
-  // An idle bare window can use less than the kernel's clock tick (10 ms) in a whole span: it is
-  // then counted as one tick, so the ratio stays a bound rather than a division by zero.
-  const tick = 0.01 / SPAN_SECONDS;
-  const floor = median(window) < tick ? ' (the bare window used less than one clock tick a span, counted as one)' : '';
   console.log(
-    `console at rest: ${(median(rest) / Math.max(median(window), tick)).toFixed(2)}x the bare window${floor} (aim: at most 3x); ${machineLoad()}`,
+    `console at rest: ${(median(rest) / median(window)).toFixed(2)}x the bare window (aim: at most 3x); ${machineLoad()}`,
   );
+  console.log(`threads that ended within a span, their last moments not counted: ${endedThreads}`);
 } finally {
   await bare?.stop();
   await host.stop();

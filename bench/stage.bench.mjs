@@ -10,7 +10,7 @@ import { cpus, loadavg } from 'node:os';
 import { join } from 'node:path';
 import { Host, waitFor } from '../tests/e2e/support/host.mjs';
 import { programProcess } from './support/processes.mjs';
-import { renderPathMeasured } from './support/render-path.mjs';
+import { renderPathMeasured, renderPathRecord } from './support/render-path.mjs';
 
 const SPAN_MS = Number(process.env.TARVELO_BENCH_SPAN_MS ?? 4000);
 const WARM_MS = 1000;
@@ -184,10 +184,7 @@ try {
   const load = () => `load ${loadavg()[0].toFixed(1)} on ${cpus().length} processors`;
   console.log(`stage window 1920 × 1080 under Xvfb, ${SPAN_MS} ms per case, spectrum every 50 ms; ${load()}`);
   console.log(`splash block: ${reference.rate.toFixed(1)} frames/s, p95 frame interval ${reference.p95.toFixed(1)} ms`);
-  const record = readFileSync(join(host.root, 'cache', 'app.tarvelo.desktop.webview', 'render-path'), 'utf8').replace(
-    /\n/g,
-    ' ',
-  );
+  const record = readFileSync(renderPathRecord(host.root), 'utf8').replace(/\n/g, ' ');
   console.log(`render path probe: ${record}`);
   console.log(
     `${'preset'.padEnd(11)}${'canvas'.padEnd(11)}${'frames/s'.padStart(9)}${'p95 ms'.padStart(8)}${'× splash'.padStart(10)}${'bare c/p'.padStart(13)}${'× limit'.padStart(9)}${'draws/s'.padStart(9)}${'draw p95'.padStart(10)}${'frames/draw p95'.padStart(17)}`,

@@ -1,5 +1,5 @@
-// Start-up of the real program against a bare WebKitGTK window loading a one-line page, launched
-// by turns through WebKitWebDriver in this run. Each is timed from its own process's start (read
+// Start-up of the real program, as on any start but its first, against a bare WebKitGTK window
+// loading a one-line page, launched by turns through WebKitWebDriver in this run. Each is timed from its own process's start (read
 // from /proc), so the driver's connection and session set-up count for neither: to the page's
 // first contentful paint, and for the program also to the console being usable (its ready mark).
 // Medians of several launches each.
@@ -7,7 +7,9 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { Host, waitFor } from '../tests/e2e/support/host.mjs';
 import { machineLoad, median } from './support/figures.mjs';
+import { firstStartFolders } from './support/console.mjs';
 import { programProcess } from './support/processes.mjs';
+import { chosenRenderPath } from './support/render-path.mjs';
 
 const build = process.env.TARVELO_BUILD_DIR ?? 'build';
 const runs = Math.max(5, Number(process.env.TARVELO_BENCH_RUNS ?? 7));
@@ -31,8 +33,8 @@ const pageTimes = `
     if (paint) done({ paint: wall(paint), ready: ready() });
   }).observe({ type: 'paint', buffered: true });`;
 
-async function launch(program, page) {
-  const host = await Host.start({ program, page });
+async function launch(program, page, options) {
+  const host = await Host.start({ program, page, ...options });
   try {
     const started = startedAt(programProcess(host.driver.pid, program));
     const times = await host.executeAsync(pageTimes);
@@ -53,12 +55,16 @@ async function launch(program, page) {
   }
 }
 
+// Each launch of the program is a later start on folders its first start set up, and the bare
+// window draws on the render path that start measured.
+const home = await firstStartFolders({ program: join(build, 'tarvelo') });
+const bareEnv = { TARVELO_BARE_RENDER_PATH: chosenRenderPath(home) };
 const bare = { paint: [] };
 const ours = { paint: [], ready: [] };
 for (let i = 0; i < runs; i++) {
-  const reference = await launch(join(build, 'bench', 'tarvelo_bare_webview'), null);
+  const reference = await launch(join(build, 'bench', 'tarvelo_bare_webview'), null, { env: bareEnv });
   bare.paint.push(reference.paint);
-  const measured = await launch(join(build, 'tarvelo'), 'operator');
+  const measured = await launch(join(build, 'tarvelo'), 'operator', { home });
   ours.paint.push(measured.paint);
   ours.ready.push(measured.ready);
 }

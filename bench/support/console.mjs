@@ -5,19 +5,23 @@ import { renderPathMeasured } from './render-path.mjs';
 const ready = (host) => host.execute('return !!document.querySelector(\'[data-ready="true"]\')');
 
 /**
- * Starts the program as an operator meets it on any start but the first. The first start on a
- * display measures the render paths while its console is already up on WebKit's own choice, and
- * only windows made later take the measured one: so the program is started once for that
- * measurement, ended, and started again on the same folders.
+ * Folders as the program leaves them after its first start on this display. That start measures
+ * the render paths while its console is already up on WebKit's own choice, and only windows made
+ * later take the measured one: an operator's every later start is the one worth measuring.
  */
-export async function startAfterFirst(options = {}) {
+export async function firstStartFolders(options = {}) {
   const first = await Host.start(options);
   try {
     await renderPathMeasured(first);
   } finally {
     await first.stop();
   }
-  return Host.start({ ...options, home: first.root });
+  return first.root;
+}
+
+/** Starts the program as an operator meets it on any start but the first. */
+export async function startAfterFirst(options = {}) {
+  return Host.start({ ...options, home: await firstStartFolders(options) });
 }
 
 /** Starts the program as on any start but the first, and loads `program` into the console. */

@@ -40,3 +40,27 @@ function cpuSecondsOf(pid) {
 export function treeCpuSeconds(root) {
   return [root, ...descendants(root)].reduce((sum, pid) => sum + cpuSecondsOf(pid), 0);
 }
+
+/**
+ * What each thread of `root` and every process under it has run so far, in nanoseconds, from the
+ * scheduler's own record: exact where the clock ticks above round a quiet window to nothing.
+ */
+export function treeThreadRunTimes(root) {
+  const times = new Map();
+  for (const pid of [root, ...descendants(root)]) {
+    let tasks;
+    try {
+      tasks = readdirSync(`/proc/${pid}/task`);
+    } catch {
+      continue; // ended meanwhile
+    }
+    for (const tid of tasks) {
+      try {
+        times.set(tid, Number(readFileSync(`/proc/${pid}/task/${tid}/schedstat`, 'utf8').split(' ')[0]));
+      } catch {
+        // the thread ended meanwhile
+      }
+    }
+  }
+  return times;
+}
