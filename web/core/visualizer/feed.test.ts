@@ -65,10 +65,11 @@ describe('visualizer feed', () => {
     feed.stop();
   });
 
-  it('while paused the timer wakes only every 500 ms; waking on play restores the 50 ms pace', () => {
+  it('while paused and sending the timer wakes only every 500 ms; waking on play restores the 50 ms pace', () => {
     let playing = false;
     const { feed, toBins } = setup();
     feed.start(engine({ isPlaying: () => playing }));
+    feed.setEnabled(true);
     expect(vi.getTimerCount()).toBe(1);
     const before = Date.now();
     vi.advanceTimersToNextTimer();
@@ -80,6 +81,35 @@ describe('visualizer feed', () => {
     expect(toBins).toHaveBeenCalledTimes(3);
     feed.stop();
     expect(vi.getTimerCount()).toBe(0);
+  });
+
+  it('while paused and not sending no timer runs: a change is sampled at once, or when 500 ms are up', () => {
+    const music = engine({ isPlaying: () => false });
+    const { feed, store, sent } = setup();
+    feed.start(music);
+    expect(store.frame.trackId).toBe('t1');
+    expect(vi.getTimerCount()).toBe(0);
+    // Another track made current 200 ms after the last sample: taken 300 ms later, then nothing runs.
+    vi.advanceTimersByTime(200);
+    music.queue = [{ id: 't2', title: 'Танго' }];
+    feed.wake();
+    expect(store.frame.trackId).toBe('t1');
+    vi.advanceTimersByTime(299);
+    expect(store.frame.trackId).toBe('t1');
+    vi.advanceTimersByTime(1);
+    expect(store.frame).toMatchObject({ trackId: 't2', title: 'Танго', playing: false });
+    expect(vi.getTimerCount()).toBe(0);
+    // Sending switched on later sends the paused frame at once and keeps it coming every 500 ms.
+    vi.advanceTimersByTime(2000);
+    expect(sent).toHaveLength(0);
+    feed.setEnabled(true);
+    expect(sent).toHaveLength(1);
+    vi.advanceTimersByTime(1000);
+    expect(sent).toHaveLength(3);
+    feed.setEnabled(false);
+    vi.advanceTimersByTime(500);
+    expect(vi.getTimerCount()).toBe(0);
+    feed.stop();
   });
 
   it('an empty queue gives empty track fields and zero bins without a spectrum', () => {

@@ -36,9 +36,10 @@ export interface VisualizerFeedOptions {
 const text = (value: unknown) => (typeof value === 'string' ? value : '');
 
 /**
- * Samples on a timer that follows the music: every 50 ms while it plays, every 500 ms while it is
- * paused (the paused frame changes at most that often), so a paused player wakes the page twice a
- * second rather than twenty times. `wake` brings the fast pace back at once when playing resumes.
+ * Samples on a timer that follows the music: every 50 ms while it plays; while it is paused, every
+ * 500 ms as long as the stage is sent frames (the paused frame changes at most that often), and
+ * otherwise not at all, since a paused frame only repeats itself: a paused console wakes for no one.
+ * `wake` samples at once on any change of the music and takes up the matching pace.
  */
 export function createVisualizerFeed(options: VisualizerFeedOptions) {
   const now = options.now ?? Date.now;
@@ -48,13 +49,18 @@ export function createVisualizerFeed(options: VisualizerFeedOptions) {
   let sending = false;
   let lastSampleAt = -Infinity;
 
-  function sample(): void {
-    if (!engine) return;
+  const toStage = () => sending && options.isDesktopHost();
+
+  /**
+   * Takes a sample, unless the music is paused and the last one is less than 500 ms old: then gives
+   * how long until one may be taken.
+   */
+  function sample(engine: VisualizerFeedEngine): number {
     const spectrum = engine.getSpectrum();
     const track = engine.currentIndex >= 0 ? engine.queue[engine.currentIndex] : undefined;
     const playing = engine.isPlaying();
     const at = now();
-    if (!playing && at - lastSampleAt < PAUSED_FEED_PERIOD_MS) return;
+    if (!playing && at - lastSampleAt < PAUSED_FEED_PERIOD_MS) return PAUSED_FEED_PERIOD_MS - (at - lastSampleAt);
     lastSampleAt = at;
     const frame: VisualizerFrame = {
       bins:
@@ -69,18 +75,19 @@ export function createVisualizerFeed(options: VisualizerFeedOptions) {
       time: engine.currentTime,
     };
     writeVisualizerFrame(frame, at, store);
-    if (sending && options.isDesktopHost()) options.send(frame);
-  }
-
-  function schedule(): void {
-    clearTimeout(timer);
-    if (!engine) return;
-    timer = setTimeout(tick, engine.isPlaying() ? FEED_PERIOD_MS : PAUSED_FEED_PERIOD_MS);
+    if (toStage()) options.send(frame);
+    return 0;
   }
 
   function tick(): void {
-    sample();
-    schedule();
+    clearTimeout(timer);
+    timer = undefined;
+    if (!engine) return;
+    // A change while paused that came too soon after the last sample is taken when it may be.
+    const wait = sample(engine);
+    if (engine.isPlaying()) timer = setTimeout(tick, FEED_PERIOD_MS);
+    else if (wait > 0) timer = setTimeout(tick, wait);
+    else if (toStage()) timer = setTimeout(tick, PAUSED_FEED_PERIOD_MS);
   }
 
   return {
@@ -91,9 +98,9 @@ export function createVisualizerFeed(options: VisualizerFeedOptions) {
     },
     setEnabled(enabled: boolean): void {
       sending = enabled;
-      if (enabled) sample();
+      if (enabled) tick();
     },
-    /** The music's playing state changed: sample now and take up the matching pace. */
+    /** The music changed (playing or not, its track): sample now and take up the matching pace. */
     wake(): void {
       if (engine) tick();
     },

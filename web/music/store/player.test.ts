@@ -98,9 +98,19 @@ describe('the player store in the console', () => {
     await player.engine.playTracks(tracks(1));
     await nextTick();
     // Starting to play brings the feed's fast pace back at once.
-    expect(music.feed.woken).toBe(1);
+    expect(music.feed.woken).toBeGreaterThan(0);
     expect(music.feed.engine?.queue[music.feed.engine.currentIndex]).toMatchObject({ id: 't1' });
     expect(music.feed.engine?.isPlaying()).toBe(true);
+    // A paused feed samples only on a change: a pause, and another track made current while paused.
+    let woken = music.feed.woken;
+    player.engine.pause();
+    await nextTick();
+    expect(music.feed.woken).toBe(woken + 1);
+    woken = music.feed.woken;
+    player.engine.setQueue(tracks(3).slice(1));
+    await nextTick();
+    expect(music.feed.engine?.queue[music.feed.engine.currentIndex]).toMatchObject({ id: 't2' });
+    expect(music.feed.woken).toBe(woken + 1);
     const program = useProgramStore();
     expect(music.feed.sending).toEqual([false]);
     program.show = { id: 's', title: 'Шоу', blocks: [{ id: 'b', type: 'visualizer' }] } as never;

@@ -68,8 +68,9 @@ export const usePlayerStore = defineStore('player', () => {
     reactive: observe,
   });
   watch(mixerOpen, (open) => meters.setMixerOpen(open));
+  // A paused feed samples only on a change: whether the music plays, and which track is current.
   watch(
-    () => engine.isPlaying,
+    () => [engine.isPlaying, engine.queue[engine.currentIndex]?.id],
     () => env.feed.wake(),
   );
 
