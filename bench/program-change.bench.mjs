@@ -44,17 +44,22 @@ const program = {
 };
 
 // The change runs in the key press's own task and the promise jobs that follow it (the store's
-// save settles at once, Vue renders in a promise job), so the first task after it sees the change
-// done: stored, rendered and sent. Each round checks that it was.
+// save settles at once, Vue renders in a promise job), so whatever the page runs next sees the change
+// done: stored, rendered and sent. That is the next task, or the engine's rendering update when one
+// is due first; the clock stops at its animation frame callbacks, before the engine's own style,
+// layout and paint, which on the processor render path run on the page's thread. Each round checks
+// that the change was done.
 const measure = `
   const [rounds, done] = arguments;
   const CLONES = 20;
   const program = JSON.parse(localStorage.getItem('tarvelo:program'));
   const input = document.querySelector('[data-testid="program-title"]');
-  const nextTask = () => new Promise((resolve) => {
+  const nextTaskOrFrame = () => new Promise((resolve) => {
     const channel = new MessageChannel();
-    channel.port1.onmessage = () => resolve(performance.now());
+    const end = () => resolve(performance.now());
+    channel.port1.onmessage = end;
     channel.port2.postMessage(null);
+    requestAnimationFrame(end);
   });
   const nextFrame = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
   (async () => {
@@ -72,7 +77,7 @@ const measure = `
       input.dispatchEvent(new Event('input'));
       start = performance.now();
       input.dispatchEvent(new KeyboardEvent('keyup', { key: 'Enter' }));
-      change.push((await nextTask()) - start);
+      change.push((await nextTaskOrFrame()) - start);
       if (JSON.parse(localStorage.getItem('tarvelo:program')).title !== title) throw new Error('the change was not done within its task');
     }
     done({ clone, change, rows: document.querySelectorAll('[data-testid="builder-row"]').length });
