@@ -1,8 +1,8 @@
 // Start-up of the real program, as on any start but its first, against a bare WebKitGTK window
-// loading a one-line page, launched by turns through WebKitWebDriver in this run. Each is timed from its own process's start (read
-// from /proc), so the driver's connection and session set-up count for neither: to the page's
-// first contentful paint, and for the program also to the console being usable (its ready mark).
-// Medians of several launches each.
+// loading a one-line page, launched by turns through WebKitWebDriver in this run. Each is timed
+// from its own process's start (read from /proc), so the driver's connection and session set-up
+// count for neither: to the page's first contentful paint, and for the program also to the console
+// being usable (its ready mark). Medians of several launches each.
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { Host, waitFor } from '../tests/e2e/support/host.mjs';
