@@ -3,16 +3,20 @@
 // does, the page's animation-frame rate and 95th-percentile frame interval, and the canvas's paced
 // draws, beside the engine's own limit: a bare WebKitGTK window of the same size redrawing a
 // 1920 × 1080 canvas of 64 bars on every frame, on each render path, the better of the two taken.
-// The references take turns with each preset; the splash block's rate is shown as before.
+// The references take turns with each preset, five times over; medians of the rounds. The splash
+// block's rate is shown as before.
 import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { cpus, loadavg } from 'node:os';
 import { join } from 'node:path';
 import { Host, waitFor } from '../tests/e2e/support/host.mjs';
+import { median } from './support/figures.mjs';
 import { programProcess } from './support/processes.mjs';
 import { renderPathMeasured, renderPathRecord } from './support/render-path.mjs';
 
-const SPAN_MS = Number(process.env.TARVELO_BENCH_SPAN_MS ?? 4000);
+const SPAN_MS = Number(process.env.TARVELO_BENCH_SPAN_MS ?? 2000);
+// Each preset is measured this many times, each time right after the bare references; medians.
+const ROUNDS = Math.max(5, Number(process.env.TARVELO_BENCH_ROUNDS ?? 5));
 const WARM_MS = 1000;
 // The presets in the builder's order.
 const ALL_PRESETS = 'bars mirror equalizer wave rings radial orb pulse tunnel spiral grid stars blob aurora dots'.split(
@@ -191,23 +195,43 @@ try {
   );
   for (const preset of presets) {
     const blocks = [splash, visualizer(preset)];
-    await show(blocks, 0, '.splash');
-    const limits = await bareLimit();
-    await show(blocks, 1, 'canvas.visualizer-canvas');
-    const run = await measure();
-    const page = figures(run.frames, SPAN_MS);
-    const drawn = figures(run.draws, SPAN_MS);
-    const limit = Math.max(...limits);
-    console.log(
-      `${preset.padEnd(11)}${run.canvas.padEnd(11)}${page.rate.toFixed(1).padStart(9)}${page.p95.toFixed(1).padStart(8)}${(page.rate / reference.rate).toFixed(2).padStart(9)}x${limits
-        .map((r) => r.toFixed(1))
+    const rounds = [];
+    for (let round = 0; round < ROUNDS; round += 1) {
+      await show(blocks, 0, '.splash');
+      const limits = await bareLimit();
+      await show(blocks, 1, 'canvas.visualizer-canvas');
+      const run = await measure();
+      const page = figures(run.frames, SPAN_MS);
+      rounds.push({ run, page, drawn: figures(run.draws, SPAN_MS), limits, ofLimit: page.rate / Math.max(...limits) });
+    }
+    const pick = (key) => median(rounds.map(key));
+    const rate = pick((r) => r.page.rate);
+    const cells = [
+      preset.padEnd(11),
+      rounds[0].run.canvas.padEnd(11),
+      rate.toFixed(1).padStart(9),
+      pick((r) => r.page.p95)
+        .toFixed(1)
+        .padStart(8),
+      `${(rate / reference.rate).toFixed(2).padStart(9)}x`,
+      [0, 1]
+        .map((i) => pick((r) => r.limits[i]).toFixed(1))
         .join('/')
-        .padStart(
-          13,
-        )}${(page.rate / limit).toFixed(2).padStart(8)}x${drawn.rate.toFixed(1).padStart(9)}${drawn.p95.toFixed(1).padStart(10)}${String(framesPerDraw(run.frames, run.draws)).padStart(17)}`,
-    );
+        .padStart(13),
+      `${pick((r) => r.ofLimit)
+        .toFixed(2)
+        .padStart(8)}x`,
+      pick((r) => r.drawn.rate)
+        .toFixed(1)
+        .padStart(9),
+      pick((r) => r.drawn.p95)
+        .toFixed(1)
+        .padStart(10),
+      String(pick((r) => framesPerDraw(r.run.frames, r.run.draws))).padStart(17),
+    ];
+    console.log(cells.join(''));
   }
-  console.log(`aim: every preset at least 0.9x the bare canvas limit; ${load()}`);
+  console.log(`medians of ${ROUNDS} rounds; aim: every preset at least 0.9x the bare canvas limit; ${load()}`);
 } finally {
   for (const bare of bares) await bare.host.stop();
   await host.stop();
