@@ -12,7 +12,8 @@ import { join } from 'node:path';
 import { Host, waitFor } from '../tests/e2e/support/host.mjs';
 import { median } from './support/figures.mjs';
 import { programProcess } from './support/processes.mjs';
-import { renderPathMeasured, renderPathRecord } from './support/render-path.mjs';
+import { renderPathRecord } from './support/render-path.mjs';
+import { startAfterFirst } from './support/console.mjs';
 
 const SPAN_MS = Number(process.env.TARVELO_BENCH_SPAN_MS ?? 2000);
 // Each preset is measured this many times, each time right after the bare references; medians.
@@ -145,9 +146,8 @@ function raise(...search) {
 const build = process.env.TARVELO_BUILD_DIR ?? 'build';
 const bareProgram = join(build, 'bench', 'tarvelo_bare_canvas');
 const bares = [];
-const host = await Host.start();
+const host = await startAfterFirst();
 try {
-  await renderPathMeasured(host);
   const operator = await host.currentHandle();
   await host.execute(OPERATOR_SCRIPT, sync([splash], 0));
   await host.invoke('open_stage_window');
