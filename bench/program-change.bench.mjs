@@ -44,27 +44,32 @@ const program = {
 };
 
 // The change runs in the key press's own task and the promise jobs that follow it (the store's
-// save settles at once, Vue renders in a promise job), so whatever the page runs next sees the change
-// done: stored, rendered and sent. That is the next task, or the engine's rendering update when one
-// is due first; the clock stops at its animation frame callbacks, before the engine's own style,
-// layout and paint, which on the processor render path run on the page's thread. Each round checks
-// that the change was done.
+// save settles at once, Vue renders in a promise job): the clock stops when those jobs have run,
+// after a chain of promise jobs far longer than the change's own. Not at the next task: reaching it
+// takes WebKit about 2 ms even after an empty change (a message port's hop), which is not the
+// change's work. The typed title's own render is let settle before the clock starts. Each round
+// checks that the change was done: stored and logged.
 const measure = `
   const [rounds, done] = arguments;
   const CLONES = 20;
+  // Each change is timed alone, so it waits for its own typing; a round's figure is the mean of
+  // several, as whole milliseconds are too coarse for one.
+  const CHANGES = 5;
+  const JOBS = 200;
   const program = JSON.parse(localStorage.getItem('tarvelo:program'));
   const input = document.querySelector('[data-testid="program-title"]');
-  const nextTaskOrFrame = () => new Promise((resolve) => {
-    const channel = new MessageChannel();
-    const end = () => resolve(performance.now());
-    channel.port1.onmessage = end;
-    channel.port2.postMessage(null);
-    requestAnimationFrame(end);
-  });
+  // The operator's log, as its store holds it: the panel stays closed as on a console just opened.
+  const pinia = document.querySelector('#app').__vue_app__.config.globalProperties.$pinia;
+  const logText = () => pinia._s.get('log').text;
+  const jobsRun = async () => {
+    for (let i = 0; i < JOBS; i += 1) await null;
+    return performance.now();
+  };
   const nextFrame = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
   (async () => {
     const clone = [];
     const change = [];
+    const empty = [];
     for (let round = 0; round < rounds; round += 1) {
       await nextFrame();
       // The page's clock ticks in whole milliseconds: the clone is timed over many.
@@ -72,15 +77,24 @@ const measure = `
       for (let i = 0; i < CLONES; i += 1) structuredClone(program);
       clone.push((performance.now() - start) / CLONES);
       await nextFrame();
-      const title = 'Замер ' + round;
-      input.value = title;
-      input.dispatchEvent(new Event('input'));
       start = performance.now();
-      input.dispatchEvent(new KeyboardEvent('keyup', { key: 'Enter' }));
-      change.push((await nextTaskOrFrame()) - start);
-      if (JSON.parse(localStorage.getItem('tarvelo:program')).title !== title) throw new Error('the change was not done within its task');
+      empty.push((await jobsRun()) - start);
+      let spent = 0;
+      for (let n = 0; n < CHANGES; n += 1) {
+        await nextFrame();
+        const title = 'Замер ' + round + '.' + n;
+        input.value = title;
+        input.dispatchEvent(new Event('input'));
+        await jobsRun();
+        start = performance.now();
+        input.dispatchEvent(new KeyboardEvent('keyup', { key: 'Enter' }));
+        spent += (await jobsRun()) - start;
+        if (JSON.parse(localStorage.getItem('tarvelo:program')).title !== title) throw new Error('the change was not stored within its jobs');
+        if (!logText().endsWith('«' + title + '»')) throw new Error('the change was not logged within its jobs');
+      }
+      change.push(spent / CHANGES);
     }
-    done({ clone, change, rows: document.querySelectorAll('[data-testid="builder-row"]').length });
+    done({ clone, change, empty, rows: document.querySelectorAll('[data-testid="builder-row"]').length });
   })().catch((error) => done({ error: String(error) }));`;
 
 const host = await startConsoleWith(`${build}/tarvelo`, program);
@@ -97,6 +111,7 @@ try {
   console.log(`${BLOCKS}-block program, builder open with ${result.rows} rows, stage open`);
   console.log(`structuredClone of the program (reference): median ${clone.toFixed(2)} ms`);
   console.log(`program change (rename: copy, store, save, re-render, send): median ${change.toFixed(2)} ms`);
+  console.log(`the clock's own chain of promise jobs, nothing changed: median ${median(result.empty).toFixed(2)} ms`);
   console.log(
     `program change: ${(change / clone).toFixed(2)}x one structuredClone (aim: at most 3x); ${ROUNDS} rounds taking turns; ${machineLoad()}`,
   );

@@ -1,19 +1,23 @@
 import { defineStore } from 'pinia';
-import { computed, ref } from 'vue';
+import { computed, ref, shallowRef, triggerRef } from 'vue';
 import { appendLog, removeLogTag, type LogEntry } from '../shell/operator-log';
 import { useEnvStore } from './env';
 
 /** The operator's log, in memory only: a reload starts an empty one. */
 export const useLogStore = defineStore('log', () => {
   const env = useEnvStore().get();
-  const lines = ref<LogEntry[]>([]);
+  // Lines are plain records edited in place: a new line tells the log's readers once, without a
+  // proxy around each of the hundreds kept.
+  const lines = shallowRef<LogEntry[]>([]);
   const open = ref(false);
 
   function log(text: string, tag?: string): void {
     appendLog(lines.value, text, { at: new Date(env.now()), tag });
+    triggerRef(lines);
   }
   function removeTag(tag: string): void {
     removeLogTag(lines.value, tag);
+    triggerRef(lines);
   }
   function clear(): void {
     lines.value = [];
