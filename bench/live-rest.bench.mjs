@@ -8,16 +8,19 @@ import { setTimeout as sleep } from 'node:timers/promises';
 import { Host, waitFor } from '../tests/e2e/support/host.mjs';
 import { openStage, startConsoleWith } from './support/console.mjs';
 import { machineLoad, median } from './support/figures.mjs';
-import { programProcess, treeThreadRunTimes } from './support/processes.mjs';
+import { programProcess, treeRunSecondsOver } from './support/processes.mjs';
 import { chosenRenderPath } from './support/render-path.mjs';
 
 const build = process.env.TARVELO_BUILD_DIR ?? 'build';
 const spans = Math.max(5, Number(process.env.TARVELO_BENCH_RUNS ?? 5));
 const SPAN_SECONDS = Number(process.env.TARVELO_BENCH_SPAN_S ?? 5);
+// A console at rest uses a few milliseconds of CPU in a span of the live comparison, so that one
+// late timer or collection moves its figure by half: its spans are longer.
+const REST_SPAN_SECONDS = 3 * SPAN_SECONDS;
 // Lets the work of a change of state (the step, the layer's fade) end before a span starts.
 const SETTLE_MS = 1500;
 // The console's pulse beat (web/operator/shell/use-pulse.ts).
-const PULSE_HALF_MS = 1000;
+const PULSE_HALF_MS = 1500;
 
 const program = {
   id: 'show-bench',
@@ -26,23 +29,15 @@ const program = {
   blocks: [{ type: 'splash', id: 'still', title: 'Добро пожаловать', color: '#1e3a8a' }],
 };
 
-// Threads that ended within a span: what they ran in it is not counted (see cpuOver).
+// Threads that ended within a span: what they ran after their last reading is not counted.
 let endedThreads = 0;
 
-/**
- * CPU seconds per second of each process tree over one span, from its threads' scheduler records
- * (a clock tick, 10 ms, is more than a bare window at rest uses in a span). A thread that ends
- * within the span takes its record with it; such threads are counted and reported.
- */
-async function cpuOver(roots) {
-  const before = roots.map(treeThreadRunTimes);
-  await sleep(SPAN_SECONDS * 1000);
-  return roots.map((root, i) => {
-    const after = treeThreadRunTimes(root);
-    let ns = 0;
-    for (const [tid, ran] of after) ns += ran - (before[i].get(tid) ?? 0);
-    for (const tid of before[i].keys()) if (!after.has(tid)) endedThreads += 1;
-    return ns / 1e9 / SPAN_SECONDS;
+/** CPU seconds per second of each process tree over one span. */
+async function cpuOver(roots, seconds = SPAN_SECONDS) {
+  const spent = await treeRunSecondsOver(roots, seconds * 1000);
+  return spent.map(({ seconds: ran, ended }) => {
+    endedThreads += ended;
+    return ran / seconds;
   });
 }
 
@@ -73,7 +68,7 @@ try {
   const rest = [];
   const window = [];
   for (let span = 0; span < spans; span += 1) {
-    const [ours, theirs] = await cpuOver([app, bareApp]);
+    const [ours, theirs] = await cpuOver([app, bareApp], REST_SPAN_SECONDS);
     rest.push(ours);
     window.push(theirs);
   }
@@ -112,11 +107,15 @@ try {
   console.log(`still block live: ${percent(live)}; same console not live: ${percent(notLive)}`);
   console.log(`live at rest: ${(median(live) / median(notLive)).toFixed(2)}x not live (aim: at most 1.5x)`);
   console.log(`bare window blinking a dot at the same beat (${PULSE_HALF_MS} ms each way): ${percent(blinking)}`);
-  console.log(`console at rest: ${percent(rest)}; bare window with its picture: ${percent(window)}`);
+  console.log(
+    `console at rest: ${percent(rest)}; bare window with its picture: ${percent(window)} (spans of ${REST_SPAN_SECONDS} s)`,
+  );
   console.log(
     `console at rest: ${(median(rest) / median(window)).toFixed(2)}x the bare window (aim: at most 3x); ${machineLoad()}`,
   );
-  console.log(`threads that ended within a span, their last moments not counted: ${endedThreads}`);
+  console.log(
+    `threads that ended within a span (read every 100 ms, so at most their last 100 ms is lost): ${endedThreads}`,
+  );
 } finally {
   await bare?.stop();
   await host.stop();

@@ -1,5 +1,6 @@
 // The processes a benchmark's program runs as, read from /proc.
 import { readdirSync, readFileSync } from 'node:fs';
+import { setTimeout as sleep } from 'node:timers/promises';
 
 /** Processes started under `root`, at any depth. */
 export function descendants(root) {
@@ -63,4 +64,32 @@ export function treeThreadRunTimes(root) {
     }
   }
   return times;
+}
+
+/**
+ * CPU seconds that each of `roots` and every process under it ran over `ms`, from its threads'
+ * scheduler records read every `pollMs`. A thread takes its record with it when it ends, and a web
+ * process's collector helpers end a few seconds after each collection: read often, a thread that
+ * ends within the span loses only what it ran after its last reading, and one born within it counts
+ * from nothing. The answer also says how many threads ended within the span.
+ */
+export async function treeRunSecondsOver(roots, ms, pollMs = 100) {
+  const start = roots.map(treeThreadRunTimes);
+  const last = start.map((times) => new Map(times));
+  const ended = roots.map(() => new Set());
+  const deadline = Date.now() + ms;
+  for (;;) {
+    await sleep(Math.max(0, Math.min(pollMs, deadline - Date.now())));
+    roots.forEach((root, i) => {
+      const now = treeThreadRunTimes(root);
+      for (const [tid, ran] of now) last[i].set(tid, ran);
+      for (const tid of last[i].keys()) if (!now.has(tid)) ended[i].add(tid);
+    });
+    if (Date.now() >= deadline) break;
+  }
+  return roots.map((_, i) => {
+    let ns = 0;
+    for (const [tid, ran] of last[i]) ns += ran - (start[i].get(tid) ?? 0);
+    return { seconds: ns / 1e9, ended: ended[i].size };
+  });
 }

@@ -22,10 +22,16 @@ describe('the pulsing marks', () => {
           ),
       ),
     );
-    const others = vi.getTimerCount();
+    // The page's other timers come and go as the clock moves: only the beat's own are counted.
+    const started = vi.spyOn(globalThis, 'setInterval');
+    const stopped = vi.spyOn(globalThis, 'clearInterval');
+    const running = () => {
+      const cleared = new Set(stopped.mock.calls.map(([id]) => id));
+      return started.mock.results.filter((result) => !cleared.has(result.value)).length;
+    };
     marks.value = 2;
     await nextTick();
-    expect(vi.getTimerCount()).toBe(others + 1);
+    expect(running()).toBe(1);
     expect(dimmed(wrapper)).toEqual([false, false]);
 
     vi.advanceTimersByTime(PULSE_HALF_MS);
@@ -37,10 +43,10 @@ describe('the pulsing marks', () => {
 
     marks.value = 1;
     await nextTick();
-    expect(vi.getTimerCount()).toBe(others + 1);
+    expect(running()).toBe(1);
     marks.value = 0;
     await nextTick();
-    expect(vi.getTimerCount()).toBe(others);
+    expect(running()).toBe(0);
     wrapper.unmount();
   });
 

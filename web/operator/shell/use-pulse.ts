@@ -2,10 +2,12 @@ import { onBeforeUnmount, onMounted, readonly, ref } from 'vue';
 
 /**
  * Half a pulse: the marks are bright for one half and dim for the other. Each change costs the
- * page a whole rendering update (measured at some 25 ms of processor time on a loaded machine
- * without a graphics chip, on either render path), so the beat is slow: a second each way.
+ * page a whole rendering update, and the host a copy of the picture: some 3.5 ms of processor time
+ * on a quiet machine without a graphics chip (a bare web view pays the same for one dot), up to
+ * 25 ms on a loaded one. At a second each way the beat alone added some 60 % to what a still live
+ * show costs, so it is slower still: a breath of three seconds.
  */
-export const PULSE_HALF_MS = 1000;
+export const PULSE_HALF_MS = 1500;
 
 const dim = ref(false);
 let shown = 0;
