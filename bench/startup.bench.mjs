@@ -15,12 +15,17 @@ const build = process.env.TARVELO_BUILD_DIR ?? 'build';
 const runs = Math.max(5, Number(process.env.TARVELO_BENCH_RUNS ?? 7));
 const TICKS_PER_SECOND = 100;
 
-/** When the process started, in wall-clock milliseconds. */
+/**
+ * When the process started, in wall-clock milliseconds: its age read against the system's uptime,
+ * both in hundredths of a second, taken back from now. (The boot time /proc/stat gives is in whole
+ * seconds, which put up to a second into every figure alike and squeezed each ratio towards 1.)
+ */
 function startedAt(pid) {
-  const bootSeconds = Number(/^btime (\d+)$/m.exec(readFileSync('/proc/stat', 'utf8'))[1]);
   const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
   const ticks = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[19]);
-  return bootSeconds * 1000 + (ticks * 1000) / TICKS_PER_SECOND;
+  const now = Date.now();
+  const uptimeSeconds = Number(readFileSync('/proc/uptime', 'utf8').split(' ')[0]);
+  return now - (uptimeSeconds - ticks / TICKS_PER_SECOND) * 1000;
 }
 
 // Wall-clock times of the first contentful paint and of the console's ready mark (null without one).
