@@ -46,7 +46,7 @@ export function treeCpuSeconds(root) {
  * What each thread of `root` and every process under it has run so far, in nanoseconds, from the
  * scheduler's own record: exact where the clock ticks above round a quiet window to nothing.
  */
-export function treeThreadRunTimes(root) {
+function treeThreadRunTimes(root) {
   const times = new Map();
   for (const pid of [root, ...descendants(root)]) {
     let tasks;
