@@ -1,19 +1,14 @@
 // The composition root: picks the operator or the stage page and wires the shared core's parts
-// together, so that the core itself knows no page and no feature.
-import { createPinia } from 'pinia';
-import { createApp, type App, type Component } from 'vue';
-import './core/styles.css';
+// together, so that the core itself knows no page and no feature. The boot splash stays on screen
+// while the chosen page's code loads.
+import type { Page } from './boot';
 import { applyTheme, keepBootThemeWatch, loadThemePreference, watchSystemTheme } from './core/theme';
 import { windowKindOf, type WindowKind } from './core/window-kind';
-import { APP_VERSION } from './core/version';
 
 export { applyTheme, loadThemePreference, saveThemePreference, watchSystemTheme } from './core/theme';
 
-declare global {
-  interface Window {
-    __TARVELO__?: { windowKind: WindowKind; version: string };
-  }
-}
+/** A page that is hidden draws no frames; it does not wait for one longer than this. */
+const FIRST_FRAME_WAIT_MS = 100;
 
 function applyStartTheme(kind: WindowKind): void {
   if (kind === 'stage') {
@@ -26,10 +21,18 @@ function applyStartTheme(kind: WindowKind): void {
   if (preference === 'system') keepBootThemeWatch(watchSystemTheme(() => applyTheme('system')));
 }
 
-interface Page {
-  root: Component;
-  /** Wires the page's parts on its app before it mounts. */
-  compose(app: App): void;
+// The splash's first frame is drawn before the page's code is fetched and compiled, which would
+// otherwise hold it back by the time that takes.
+function afterFirstFrame(): Promise<void> {
+  return new Promise((resolve) => {
+    const fallback = setTimeout(resolve, FIRST_FRAME_WAIT_MS);
+    requestAnimationFrame(() =>
+      setTimeout(() => {
+        clearTimeout(fallback);
+        resolve();
+      }, 0),
+    );
+  });
 }
 
 async function loadPage(kind: WindowKind): Promise<Page> {
@@ -38,15 +41,13 @@ async function loadPage(kind: WindowKind): Promise<Page> {
   return { root: root.default, compose: (app) => composition.composeConsole(app) };
 }
 
-async function boot(): Promise<void> {
+async function start(): Promise<void> {
   const kind = windowKindOf(window.location);
   applyStartTheme(kind);
+  await afterFirstFrame();
   // If the page code cannot load, the boot splash simply stays up.
-  const page = await loadPage(kind);
-  const app = createApp(page.root).use(createPinia());
-  page.compose(app);
-  app.mount('#app');
-  window.__TARVELO__ = { windowKind: kind, version: APP_VERSION };
+  const [{ mountPage }, page] = await Promise.all([import('./boot'), loadPage(kind)]);
+  mountPage(kind, page);
 }
 
-void boot().catch(() => {});
+void start().catch(() => {});

@@ -73,11 +73,11 @@ function importGraph(dirs: string[]): Map<string, string[]> {
   return graph;
 }
 
-const PAGES = ['operator', 'stage', 'main.ts'];
+const PAGES = ['operator', 'stage', 'main.ts', 'boot.ts'];
 
 describe('the layers of the pages', () => {
   it('the shared core imports nothing outside itself: no page, no feature, not the composition root', () => {
-    expect(importsInto('core', ['operator', 'stage', 'music', 'chat', 'main.ts'])).toEqual([]);
+    expect(importsInto('core', ['operator', 'stage', 'music', 'chat', 'main.ts', 'boot.ts'])).toEqual([]);
   });
 
   it('music and chat import no page, and not each other', () => {

@@ -42,6 +42,19 @@ describe('page bootstrap in web mode', () => {
     });
   }
 
+  test('a page that draws no frames, as a hidden one, still mounts', async () => {
+    const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+    await context.addInitScript(() => {
+      window.requestAnimationFrame = () => 0;
+    });
+    const page = await context.newPage();
+    await page.goto(server.origin + '/index.html');
+    // Playwright polls on frames by default, and this page has none.
+    await page.waitForFunction(() => window.__TARVELO__ !== undefined, null, { polling: 50 });
+    assert.equal(await page.locator('.boot-splash').count(), 0);
+    await context.close();
+  });
+
   test('a stored light theme paints the console light and leaves the stage dark', async () => {
     const console = await open('/index.html', 'light');
     assert.equal(await console.evaluate(() => document.documentElement.dataset.theme), 'light');
