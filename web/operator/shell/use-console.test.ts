@@ -77,10 +77,10 @@ describe('start-up', () => {
       'giveUpdaterLog',
       'startUpdateSchedule',
       'startVisualizerFeed',
+      'ask stage open',
       'setVisualizerSending',
       'emergencySplash',
       'refreshStore',
-      'ask stage open',
       'web-process-ended',
       'stage-closed',
       'startStageHealth',
@@ -129,8 +129,7 @@ describe('start-up', () => {
   ])(
     '%s: the show is held and the stage asked what it shows only where a stage is open',
     async (_name, isDesktop, recoveredFrom, open, held) => {
-      const fake = mountConsole([], { isDesktop, recoveredFrom });
-      fake.host.open = open;
+      const fake = mountConsole([], { isDesktop, recoveredFrom, stageOpen: open });
       await vi.advanceTimersByTimeAsync(10);
       expect(fake.ready()).toBe(true);
       expect(useStagePositionStore().held).toBe(held);
@@ -157,9 +156,7 @@ describe('start-up', () => {
 
   test('a failing question about the stage window counts as closed', async () => {
     const calls: string[] = [];
-    const fake = mountConsole(calls, { isDesktop: true });
-    fake.host.askFails = true;
-    fake.host.open = true;
+    mountConsole(calls, { isDesktop: true, stageOpen: true, stageAskFails: true });
     await vi.advanceTimersByTimeAsync(10);
     expect(useStageLinkStore().stageStatus.label).toBe('Сцена закрыта');
   });

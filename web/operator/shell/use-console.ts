@@ -42,6 +42,8 @@ export function useConsole(options: { hotKeys?: typeof pageHotKeys } = {}) {
     steps.giveUpdaterLog((text) => log(text));
     steps.startUpdateSchedule();
     steps.startVisualizerFeed();
+    // The host answers this while the program loads; it never fails.
+    const stageAsk = link.askStageOpen();
     try {
       if (env.isDesktop) for (const line of storageRepairLines(await env.host.storageRepairs())) log(line);
       await program.refreshOperatorData();
@@ -52,7 +54,7 @@ export function useConsole(options: { hotKeys?: typeof pageHotKeys } = {}) {
     if (unmounted) return;
     // The online service has no time-out of its own, so the console never waits for it.
     void steps.refreshStore().catch(() => {});
-    await link.askStageOpen();
+    await stageAsk;
     if (unmounted) return;
     // A stage already open shows something the console must take before it moves the show.
     if (link.stageOpen && program.show) position.ask();

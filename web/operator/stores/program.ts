@@ -203,15 +203,21 @@ export const useProgramStore = defineStore('program', () => {
    * Reloads what the console lists. A program already in memory is kept: the stored copy may be
    * older than it (a persist that failed) or missing, and either would replace the operator's work.
    */
-  async function refreshOperatorData(): Promise<void> {
+  async function loadProgramIfNone(): Promise<void> {
     if (!show.value && !(await restoreProgram())) await loadFirstRepositoryShow();
+  }
+
+  // The program, the games and the media are read at once: each read waits on the host or the
+  // page's database, not on the others.
+  async function refreshOperatorData(): Promise<void> {
+    const [, games, media] = await Promise.all([
+      loadProgramIfNone(),
+      repos.games.listInstalled(),
+      repos.media.listMedia(),
+    ]);
     if (show.value) programTitle.value = show.value.title;
-    installedGames.value = (await repos.games.listInstalled()).map(({ gameId, title, packageVersion }) => ({
-      gameId,
-      title,
-      packageVersion,
-    }));
-    mediaItems.value = (await repos.media.listMedia()).map(({ id, title, kind, path }) => ({ id, title, kind, path }));
+    installedGames.value = games.map(({ gameId, title, packageVersion }) => ({ gameId, title, packageVersion }));
+    mediaItems.value = media.map(({ id, title, kind, path }) => ({ id, title, kind, path }));
     syncShowToStage();
   }
 

@@ -192,6 +192,9 @@ export interface FakeConsoleOptions {
   updater?: UpdaterApi;
   /** What the host says it moved aside as damaged at this start. */
   repairs?: StorageRepair[];
+  /** Whether the stage window is open when the console starts, and whether asking about it fails. */
+  stageOpen?: boolean;
+  stageAskFails?: boolean;
   recoveredFrom?: string;
 }
 
@@ -222,6 +225,8 @@ export function fakeConsole(options: FakeConsoleOptions = {}): FakeConsole {
   const bridge = fakeBridge();
   const host = fakeHost();
   host.repairs = options.repairs ?? [];
+  host.open = options.stageOpen ?? false;
+  host.askFails = options.stageAskFails ?? false;
   const storage = memoryStorage(options.storage);
   const repos = options.repos ?? memoryRepositories();
   const env: ConsoleEnv = {
