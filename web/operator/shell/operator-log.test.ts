@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import { appendLog, normaliseLogMessage, removeLogTag, type LogEntry } from './operator-log';
+import { appendLog, localTimeOfDay, normaliseLogMessage, removeLogTag, type LogEntry } from './operator-log';
 
 const at = (second: number) => new Date(2026, 11, 14, 10, 0, second);
 const fill = (list: LogEntry[], count: number, size: number) => {
@@ -55,6 +55,18 @@ describe('appending', () => {
     // Each line is "[10:00:00] " (11) + 2000 + a line break: 2012; 24 of them fit, 25 do not.
     expect(list).toHaveLength(24);
     expect(list[0]!.body.startsWith('1x')).toBe(true);
+  });
+});
+
+describe('the time of a line', () => {
+  test.each([
+    [0, 0, 0],
+    [9, 5, 7],
+    [12, 30, 0],
+    [23, 59, 59],
+  ])('%i:%i:%i reads as the Russian time of day', (hours, minutes, seconds) => {
+    const at = new Date(2026, 11, 15, hours, minutes, seconds);
+    expect(localTimeOfDay(at)).toBe(at.toLocaleTimeString('ru-RU'));
   });
 });
 

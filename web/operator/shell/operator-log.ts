@@ -18,7 +18,11 @@ export interface AppendOptions {
   formatTime?: (at: Date) => string;
 }
 
-export const localTimeOfDay = (at: Date): string => at.toLocaleTimeString('ru-RU');
+// The one formatter of every line, with the options `toLocaleTimeString` takes by default: that
+// call builds a formatter of its own each time, a tenth of a millisecond and more per line.
+const timeOfDay = new Intl.DateTimeFormat('ru-RU', { hour: 'numeric', minute: 'numeric', second: 'numeric' });
+
+export const localTimeOfDay = (at: Date): string => timeOfDay.format(at);
 
 const isHighSurrogate = (code: number) => code >= 0xd800 && code <= 0xdbff;
 
