@@ -2,13 +2,11 @@
 // together, so that the core itself knows no page and no feature. The boot splash stays on screen
 // while the chosen page's code loads.
 import type { Page } from './boot';
+import { afterNextFrame } from './core/render/after-next-frame';
 import { applyTheme, keepBootThemeWatch, loadThemePreference, watchSystemTheme } from './core/theme';
 import { windowKindOf, type WindowKind } from './core/window-kind';
 
 export { applyTheme, loadThemePreference, saveThemePreference, watchSystemTheme } from './core/theme';
-
-/** A page that is hidden draws no frames; it does not wait for one longer than this. */
-const FIRST_FRAME_WAIT_MS = 100;
 
 function applyStartTheme(kind: WindowKind): void {
   if (kind === 'stage') {
@@ -21,20 +19,6 @@ function applyStartTheme(kind: WindowKind): void {
   if (preference === 'system') keepBootThemeWatch(watchSystemTheme(() => applyTheme('system')));
 }
 
-// The splash's first frame is drawn before the page's code is fetched and compiled, which would
-// otherwise hold it back by the time that takes.
-function afterFirstFrame(): Promise<void> {
-  return new Promise((resolve) => {
-    const fallback = setTimeout(resolve, FIRST_FRAME_WAIT_MS);
-    requestAnimationFrame(() =>
-      setTimeout(() => {
-        clearTimeout(fallback);
-        resolve();
-      }, 0),
-    );
-  });
-}
-
 async function loadPage(kind: WindowKind): Promise<Page> {
   if (kind === 'stage') return { root: (await import('./stage/StageApp.vue')).default, compose: () => {} };
   const [root, composition] = await Promise.all([import('./operator/App.vue'), import('./operator/composition')]);
@@ -44,7 +28,9 @@ async function loadPage(kind: WindowKind): Promise<Page> {
 async function start(): Promise<void> {
   const kind = windowKindOf(window.location);
   applyStartTheme(kind);
-  await afterFirstFrame();
+  // The splash's first frame is drawn before the page's code is fetched and compiled, which would
+  // otherwise hold it back by the time that takes.
+  await afterNextFrame();
   // If the page code cannot load, the boot splash simply stays up.
   const [{ mountPage }, page] = await Promise.all([import('./boot'), loadPage(kind)]);
   mountPage(kind, page);

@@ -3,6 +3,7 @@ import type { Block } from '../core/show/model';
 import { layerMediaOf, mediaIdsOf } from './block-media';
 import type { MediaResolver } from './media-resolver';
 import { releaseMedia } from '../core/media/released-media';
+import { afterNextFrame } from '../core/render/after-next-frame';
 import { startMedia } from './media-start';
 
 export type LayerName = 'A' | 'B';
@@ -102,8 +103,14 @@ export function useStageLayers(options: StageLayersOptions) {
       visible.value = hidden();
       fading.value = false;
       await nextTick();
-      // The block taken off stops and lets go of its file, so its sound does not go on under the next.
-      empty(previous);
+      // The block taken off goes quiet at once, so its sound does not go on under the next. Its
+      // players let go of their files after the next block's first frame: tearing a decoder down
+      // takes the page milliseconds that frame would otherwise wait for.
+      mediaOf(previous).forEach((media) => media.pause());
+      const placement = layers[previous].placement;
+      void afterNextFrame().then(() => {
+        if (layers[previous].placement === placement) empty(previous);
+      });
     },
 
     clear(): void {

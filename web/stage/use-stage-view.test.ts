@@ -8,6 +8,7 @@ import { ShowRuntime } from '../core/show/runtime';
 import StageView from './StageView.vue';
 import { defaultEmergencySplash } from './emergency-config';
 import { recordMadeElements } from '../core/testing/made-elements';
+import { FRAME_WAIT_LIMIT_MS } from '../core/render/after-next-frame';
 
 const pause = (id: string): Block => ({ type: 'pause', id, label: `Пауза ${id}` });
 const showOf = (blocks: Block[], transitionDurationMs?: number): Show => ({
@@ -88,13 +89,52 @@ describe('the stage view as the runtime drives it', () => {
     wrapper.unmount();
   });
 
-  it('the block taken off leaves its layer empty once the new one is shown', async () => {
+  it('the block taken off goes quiet at once and lets go of its layer after the next frame', async () => {
     const { runtime, wrapper } = mountView('eco');
+    await wrapper.setProps({ mediaPaths: { vid: '/data/media/intro.mp4' } });
+    const video = { type: 'video', id: 'm', title: 'Видео', mediaId: 'vid', loop: true } as Block;
+    runtime.loadShowData(showOf([video, pause('b')]));
+    void runtime.seekTo(0);
+    await advance(50);
+    const taken = wrapper.find('.stage-layer.visible video').element as HTMLVideoElement;
+    const paused = vi.spyOn(taken, 'pause');
+    const frames: FrameRequestCallback[] = [];
+    vi.spyOn(window, 'requestAnimationFrame').mockImplementation((callback) => frames.push(callback));
+    void runtime.seekTo(1);
+    await advance(50);
+    expect(paused).toHaveBeenCalled();
+    expect([taken.isConnected, taken.hasAttribute('src')]).toEqual([true, true]);
+    for (const frame of frames.splice(0)) frame(performance.now());
+    await advance(0);
+    expect(wrapper.findAll('.stage-layer h1').map((h) => h.text())).toEqual(['Пауза b']);
+    expect([taken.isConnected, taken.hasAttribute('src')]).toEqual([false, false]);
+    wrapper.unmount();
+  });
+
+  it('a block placed where one was taken off before that frame came stays', async () => {
+    const { runtime, wrapper, visibleLabel } = mountView('eco');
+    const frames: FrameRequestCallback[] = [];
+    vi.spyOn(window, 'requestAnimationFrame').mockImplementation((callback) => frames.push(callback));
+    runtime.loadShowData(showOf([pause('a'), pause('b'), pause('c')]));
+    for (const index of [0, 1, 2]) {
+      void runtime.seekTo(index);
+      await advance(50);
+    }
+    for (const frame of frames.splice(0)) frame(performance.now());
+    await advance(0);
+    expect(visibleLabel()).toBe('Пауза c');
+    expect(wrapper.findAll('.stage-layer h1').map((h) => h.text())).toEqual(['Пауза c']);
+    wrapper.unmount();
+  });
+
+  it('a page that draws no frames still lets go of the block taken off', async () => {
+    const { runtime, wrapper } = mountView('eco');
+    vi.spyOn(window, 'requestAnimationFrame').mockImplementation(() => 0);
     runtime.loadShowData(showOf([pause('a'), pause('b')]));
     void runtime.seekTo(0);
     await advance(50);
     void runtime.seekTo(1);
-    await advance(50);
+    await advance(50 + FRAME_WAIT_LIMIT_MS);
     expect(wrapper.findAll('.stage-layer h1').map((h) => h.text())).toEqual(['Пауза b']);
     wrapper.unmount();
   });
