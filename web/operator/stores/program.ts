@@ -199,16 +199,16 @@ export const useProgramStore = defineStore('program', () => {
     log(`Загружено шоу: ${loaded.title}`);
   }
 
-  /**
-   * Reloads what the console lists. A program already in memory is kept: the stored copy may be
-   * older than it (a persist that failed) or missing, and either would replace the operator's work.
-   */
   async function loadProgramIfNone(): Promise<void> {
     if (!show.value && !(await restoreProgram())) await loadFirstRepositoryShow();
   }
 
-  // The program, the games and the media are read at once: each read waits on the host or the
-  // page's database, not on the others.
+  /**
+   * Reloads what the console lists. A program already in memory is kept: the stored copy may be
+   * older than it (a persist that failed) or missing, and either would replace the operator's work.
+   * The program, the games and the media are read at once: each read waits on the host or the
+   * page's database, not on the others.
+   */
   async function refreshOperatorData(): Promise<void> {
     const [, games, media] = await Promise.all([
       loadProgramIfNone(),
