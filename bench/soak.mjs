@@ -391,6 +391,9 @@ async function collectGarbage() {
   );
 }
 
+// Read by the clean-up too: a run that stops early must not go on sampling pages that are gone,
+// nor keep the script from exiting.
+let sampler;
 try {
   programPid = await waitFor(
     () => descendants(host.driver.pid).find((pid) => commandName(pid)?.startsWith('tarvelo')),
@@ -437,7 +440,7 @@ try {
   });
 
   sample();
-  const sampler = setInterval(sample, SAMPLE_MS);
+  sampler = setInterval(sample, SAMPLE_MS);
   const events = schedule(STEPS);
   let pending = [];
   let carried = [];
@@ -523,6 +526,7 @@ try {
   report.error = String(error?.stack ?? error);
   log(`the run stopped: ${report.error}`);
 } finally {
+  clearInterval(sampler);
   try {
     process.kill(programPid, 0);
   } catch {

@@ -25,6 +25,8 @@ export function windowGeometry(id) {
 // A picture of a window as the X server shows it (the WebDriver snapshot of a WebKitGTK view comes
 // back empty under Xvfb, while the window itself is drawn).
 export function windowScreenshot(id, file) {
+  // Without a window `import` waits for one to be clicked, which under Xvfb never comes.
+  if (!id) throw new Error(`no window to take a picture of for ${file}`);
   execFileSync('import', ['-window', id, file]);
 }
 
