@@ -1,7 +1,6 @@
 // Builds a page's app and mounts it over the boot splash.
 import { createPinia } from 'pinia';
 import { createApp, type App, type Component } from 'vue';
-import './core/styles.css';
 import type { WindowKind } from './core/window-kind';
 import { APP_VERSION } from './core/version';
 

@@ -2,6 +2,7 @@
 // together, so that the core itself knows no page and no feature. The boot splash stays on screen
 // while the chosen page's code loads.
 import type { Page } from './boot';
+import './core/styles.css';
 import { afterNextFrame } from './core/render/after-next-frame';
 import { applyTheme, keepBootThemeWatch, loadThemePreference, watchSystemTheme } from './core/theme';
 import { windowKindOf, type WindowKind } from './core/window-kind';
