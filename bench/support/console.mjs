@@ -29,11 +29,17 @@ export async function startConsoleWith(binary, program) {
   const host = await startAfterFirst({ program: binary });
   try {
     await waitFor(() => ready(host), { what: 'the console' });
+    // The page before the reload is marked: its own ready mark must not pass for the new page's.
     await host.execute(
-      'localStorage.setItem("tarvelo:program", arguments[0]); location.reload(); return true;',
+      'window.__beforeReload = true; localStorage.setItem("tarvelo:program", arguments[0]); location.reload(); return true;',
       JSON.stringify(program),
     );
-    await waitFor(() => ready(host), { what: 'the console with the program', timeout: 30000 });
+    // A script sent while the page is replaced may fail: that answers "not yet".
+    const reloaded = () =>
+      host
+        .execute('return !window.__beforeReload && !!document.querySelector(\'[data-ready="true"]\')')
+        .catch(() => false);
+    await waitFor(reloaded, { what: 'the console with the program', timeout: 30000 });
     return host;
   } catch (error) {
     await host.stop();

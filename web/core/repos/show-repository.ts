@@ -1,26 +1,28 @@
 import type { Show } from '../show/model';
 import type { ShowRepository } from './types';
 
-/** Shows in memory; every hand-over is a copy, so no two owners share one program object. */
+/**
+ * Shows in memory; every hand-over is a copy, so no two owners share one program object. A show is
+ * kept as its JSON text: a program is plain JSON (page storage and the host keep it as such), and
+ * writing the text takes a fraction of a structured clone, which at hundreds of blocks is a
+ * noticeable part of every program change.
+ */
 export function createShowRepository(seed: readonly Show[]): ShowRepository {
-  const shows: Show[] = seed.map((show) => structuredClone(show));
+  const shows = new Map<string, string>(seed.map((show) => [show.id, JSON.stringify(show)]));
+  const read = (text: string): Show => JSON.parse(text) as Show;
   return {
     async listShows() {
-      return shows.map((show) => structuredClone(show));
+      return [...shows.values()].map(read);
     },
     async getShow(id) {
-      const show = shows.find((candidate) => candidate.id === id);
-      return show ? structuredClone(show) : undefined;
+      const text = shows.get(id);
+      return text === undefined ? undefined : read(text);
     },
     async saveShow(show) {
-      const copy = structuredClone(show);
-      const at = shows.findIndex((candidate) => candidate.id === show.id);
-      if (at >= 0) shows[at] = copy;
-      else shows.push(copy);
+      shows.set(show.id, JSON.stringify(show));
     },
     async deleteShow(id) {
-      const at = shows.findIndex((candidate) => candidate.id === id);
-      if (at >= 0) shows.splice(at, 1);
+      shows.delete(id);
     },
   };
 }
