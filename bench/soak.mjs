@@ -201,7 +201,8 @@ async function onStage(script, ...args) {
 }
 const statusOfStage = () =>
   onOperator('return document.querySelector(\'[data-testid="status-stage"]\').textContent.trim()');
-const consoleReady = () => host.execute('return !!document.querySelector(\'[data-ready="true"]\')').catch(() => false);
+const READY = 'return !!document.querySelector(\'[data-ready="true"]\')';
+const consoleReady = () => host.execute(READY).catch(() => false);
 
 async function prepareStage() {
   stage = await waitFor(() => host.findStage(), { what: 'the stage page', timeout: 60000 });
@@ -483,9 +484,12 @@ try {
       preview,
     ).catch(() => null);
     if (t0 === null) {
-      // The console's page was loaded again: it lost the helper and its place in the show.
-      report.crashes.operatorPage += 1;
-      await waitFor(consoleReady, { what: 'the console back', timeout: 60000 });
+      // A step the console did not take: its page was loaded again (it lost the helper and its place
+      // in the show), or the driver failed while another window's page ended. Either way the run
+      // goes on in the console's window.
+      if (pssMib(operatorPid) === null) report.crashes.operatorPage += 1;
+      else log(`a step was not taken while the console's page ran on (step ${step})`);
+      await waitFor(() => onOperator(READY).catch(() => false), { what: 'the console back', timeout: 60000 });
       await host.execute(OPERATOR_SCRIPT);
       await host.execute(CENSUS_SCRIPT);
       continue;
