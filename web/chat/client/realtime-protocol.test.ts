@@ -72,8 +72,9 @@ describe('the realtime client against a protocol-7 service', () => {
     const received = push.received.length;
     push.sendError(code);
     if (outcome === 'offline') {
-      await until(() => t.states.at(-1) === 'offline', 'the offline state');
-      expect([t.handshakes(), push.connectionCount()]).toEqual([1, 0]);
+      // The service hears the client's close a moment after the client has gone offline.
+      await until(() => t.states.at(-1) === 'offline' && push.connectionCount() === 0, 'the offline state');
+      expect(t.handshakes()).toBe(1);
     }
     if (outcome === 'reconnects')
       await until(
