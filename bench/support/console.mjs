@@ -2,7 +2,8 @@
 import { Host, waitFor } from '../../tests/e2e/support/host.mjs';
 import { renderPathMeasured } from './render-path.mjs';
 
-const ready = (host) => host.execute('return !!document.querySelector(\'[data-ready="true"]\')');
+const READY_MARK = '!!document.querySelector(\'[data-ready="true"]\')';
+const ready = (host) => host.execute(`return ${READY_MARK}`);
 
 /**
  * Folders as the program leaves them after its first start on this display. That start measures
@@ -35,10 +36,7 @@ export async function startConsoleWith(binary, program) {
       JSON.stringify(program),
     );
     // A script sent while the page is replaced may fail: that answers "not yet".
-    const reloaded = () =>
-      host
-        .execute('return !window.__beforeReload && !!document.querySelector(\'[data-ready="true"]\')')
-        .catch(() => false);
+    const reloaded = () => host.execute(`return !window.__beforeReload && ${READY_MARK}`).catch(() => false);
     await waitFor(reloaded, { what: 'the console with the program', timeout: 30000 });
     return host;
   } catch (error) {
