@@ -10,6 +10,7 @@ import { readFileSync } from 'node:fs';
 import { cpus, loadavg } from 'node:os';
 import { join } from 'node:path';
 import { Host, waitFor } from '../tests/e2e/support/host.mjs';
+import { searchWindows } from '../tests/e2e/support/x11.mjs';
 import { median } from './support/figures.mjs';
 import { programProcess } from './support/processes.mjs';
 import { renderPathRecord } from './support/render-path.mjs';
@@ -136,11 +137,7 @@ async function findStage(host, operator) {
 // Each window is raised before it is measured: an X server without a window manager stacks the
 // last mapped window on top, and a covered window draws no frames.
 function raise(...search) {
-  for (const id of execFileSync('xdotool', ['search', ...search], { encoding: 'utf8' })
-    .split('\n')
-    .filter(Boolean)) {
-    execFileSync('xdotool', ['windowraise', id]);
-  }
+  for (const id of searchWindows(...search)) execFileSync('xdotool', ['windowraise', id]);
 }
 
 const build = process.env.TARVELO_BUILD_DIR ?? 'build';

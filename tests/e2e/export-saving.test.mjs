@@ -5,7 +5,7 @@ import { after, before, describe, test } from 'node:test';
 import { sendCloseRequest } from './support/close-request.mjs';
 import { homeWithDownloads } from './support/downloads.mjs';
 import { Host, waitFor } from './support/host.mjs';
-import { confirmSaveDialog, findSaveDialog } from './support/save-dialog.mjs';
+import { confirmSaveDialog, findFileDialog } from './support/x11.mjs';
 
 const startSave = `
   window.__saved = undefined;
@@ -26,7 +26,7 @@ describe('saving an export file', () => {
   });
 
   const saved = () => waitFor(() => host.execute('return window.__saved'), { what: 'the save to answer' });
-  const dialog = () => waitFor(findSaveDialog, { what: 'the save dialog' });
+  const dialog = () => waitFor(findFileDialog, { what: 'the save dialog' });
 
   test('commands are answered while the dialog is open, and cancelling saves nothing', async () => {
     await host.execute(startSave, { filename: 'chat.csv', dataB64: 'YWJj' });

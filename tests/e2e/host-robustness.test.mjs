@@ -8,6 +8,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { Host, waitFor } from './support/host.mjs';
+import { searchWindows } from './support/x11.mjs';
 
 // A site that hands out a login cookie, tells what cookie it got back, and reports what its page
 // could reach of the app.
@@ -39,17 +40,6 @@ const reachPage = `<!doctype html><title>reach</title><script>
     storage: String(localStorage.getItem('app-only')),
   }));
 </script>`;
-
-function windowIds(...args) {
-  try {
-    return execFileSync('xdotool', ['search', ...args], { encoding: 'utf8' })
-      .trim()
-      .split('\n')
-      .filter(Boolean);
-  } catch {
-    return [];
-  }
-}
 
 describe('the host keeps things whole', () => {
   let site;
@@ -90,7 +80,7 @@ describe('the host keeps things whole', () => {
   test("the windows bear the program's name and class", async () => {
     const [operator] = await waitFor(
       () => {
-        const ids = windowIds('--onlyvisible', '--name', '^Tarvelo — Оператор$');
+        const ids = searchWindows('--onlyvisible', '--name', '^Tarvelo — Оператор$');
         return ids.length ? ids : null;
       },
       { what: 'the operator window' },

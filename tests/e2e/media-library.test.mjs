@@ -7,25 +7,11 @@ import { after, before, describe, test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { fileURLToPath } from 'node:url';
 import { Host, waitFor } from './support/host.mjs';
-import { findWindows, windowScreenshot } from './support/x11.mjs';
+import { findFileDialog, findWindows, windowScreenshot } from './support/x11.mjs';
 
 const ARTIFACTS = fileURLToPath(new URL('../../test-results/', import.meta.url));
 const DEMO_VIDEO = fileURLToPath(new URL('../../web/public/media/vid-intro.mp4', import.meta.url));
 const STAGE_TITLE = 'Tarvelo — Сцена';
-
-// The open dialog is titled with the application's name, as the hidden leader window is: only shown
-// windows count.
-function findDialog() {
-  try {
-    return (
-      execFileSync('xdotool', ['search', '--onlyvisible', '--name', '^Tarvelo$'], { encoding: 'utf8' }).split(
-        '\n',
-      )[0] || null
-    );
-  } catch {
-    return null;
-  }
-}
 
 describe('the media library in the desktop host', () => {
   let host;
@@ -43,7 +29,7 @@ describe('the media library in the desktop host', () => {
   async function importThroughDialog(path, title) {
     await host.switchTo(operator);
     await click('[data-testid="mlib-import"]');
-    const id = await waitFor(findDialog, { what: 'the open dialog' });
+    const id = await waitFor(findFileDialog, { what: 'the open dialog' });
     // No window manager runs, so the dialog is given the keyboard directly.
     execFileSync('xdotool', ['windowfocus', '--sync', id]);
     execFileSync('xdotool', ['key', 'ctrl+l']);
@@ -51,10 +37,10 @@ describe('the media library in the desktop host', () => {
     // The location field completes what is typed and may take the first Return for itself.
     await waitFor(
       async () => {
-        if (findDialog() !== id) return true;
+        if (findFileDialog() !== id) return true;
         execFileSync('xdotool', ['key', '--window', id, 'Return']);
         await sleep(700);
-        return findDialog() !== id;
+        return findFileDialog() !== id;
       },
       { what: 'the open dialog to take the file' },
     );

@@ -1,15 +1,24 @@
 // What the window manager side sees of the program's windows, through xdotool.
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 
-export function findWindows(title) {
-  try {
-    return execFileSync('xdotool', ['search', '--name', `^${title}$`], { encoding: 'utf8' })
-      .split('\n')
-      .filter(Boolean);
-  } catch {
-    return [];
+// A search that meets a window closing under it (a web process ending takes its own window along)
+// ends on an X error, not on an answer: it is asked again.
+const SEARCH_ATTEMPTS = 20;
+
+/** The ids of the windows `xdotool search` finds by these criteria; none is an empty list. */
+export function searchWindows(...criteria) {
+  for (let attempt = 1; ; attempt += 1) {
+    const search = spawnSync('xdotool', ['search', ...criteria], { encoding: 'utf8' });
+    if (search.status === 0) return search.stdout.split('\n').filter(Boolean);
+    if (!search.stderr.includes('X Error') || attempt === SEARCH_ATTEMPTS) return [];
   }
 }
+
+export const findWindows = (title) => searchWindows('--name', `^${title}$`);
+
+// A file dialog (open or save) is titled with the application's name; the program's hidden leader
+// window bears that name too, so only shown windows count.
+export const findFileDialog = () => searchWindows('--onlyvisible', '--name', '^Tarvelo$')[0] ?? null;
 
 export function windowGeometry(id) {
   const out = execFileSync('xdotool', ['getwindowgeometry', '--shell', id], { encoding: 'utf8' });
@@ -60,4 +69,10 @@ export function windowTree() {
 export function windowsAdded(before, after) {
   const webProcess = /^0x[0-9a-f]+ "WebKitWebProcess": \("WebKitWebProcess" "WebKitWebProcess"\)\s+10x10\+10\+10/;
   return after.filter((line) => !before.includes(line) && !webProcess.test(line));
+}
+
+/** Confirms a save dialog under the name it offers. No window manager runs, so the dialog is given the keyboard directly. */
+export function confirmSaveDialog(id) {
+  execFileSync('xdotool', ['windowfocus', '--sync', id]);
+  execFileSync('xdotool', ['key', 'Return']);
 }
