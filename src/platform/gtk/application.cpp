@@ -6,6 +6,7 @@
 
 #include "platform/application.hpp"
 #include "platform/gtk/gtk_desktop.hpp"
+#include "platform/gtk/webkit_quirks.hpp"
 
 namespace tarvelo::platform {
 
@@ -53,6 +54,7 @@ void name_application(const AppIdentity& identity) {
 
 int ApplicationBuilder::run(AppContext context) {
     name_application(context.identity);
+    gtk::spare_missing_session_bus_lookups();
     // The program reads no arguments, so GTK is given none either.
     if (!gtk_init_check(nullptr, nullptr)) throw StartError("cannot open the display");
     set_default_icons(context.icon_pngs);

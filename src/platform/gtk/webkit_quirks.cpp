@@ -4,6 +4,8 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/session_bus.hpp"
+
 namespace tarvelo::platform::gtk {
 
 void disable_background_throttling(WebKitSettings* settings) {
@@ -31,6 +33,18 @@ GObjectPtr<WebKitWebContext> web_context_for(WebKitWebsiteDataManager* data) {
     webkit_memory_pressure_settings_set_memory_limit(memory.get(), kPageMemoryLimitMib);
     return GObjectPtr<WebKitWebContext>(WEBKIT_WEB_CONTEXT(g_object_new(
         WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data, "memory-pressure-settings", memory.get(), nullptr)));
+}
+
+void spare_missing_session_bus_lookups() {
+    const auto variable = [](const char* name) {
+        const char* value = std::getenv(name);
+        return std::string(value ? value : "");
+    };
+    gchar* launcher = g_find_program_in_path("dbus-launch");
+    const SessionBusClues clues{variable("DBUS_SESSION_BUS_ADDRESS"), variable("XDG_RUNTIME_DIR"), launcher != nullptr};
+    g_free(launcher);
+    if (auto address = address_for_missing_session_bus(clues))
+        g_setenv("DBUS_SESSION_BUS_ADDRESS", address->c_str(), FALSE);
 }
 
 bool automation_requested() {

@@ -19,6 +19,13 @@ void disable_background_throttling(WebKitSettings* settings);
 // A page is never ended for its memory.
 GObjectPtr<WebKitWebContext> web_context_for(WebKitWebsiteDataManager* data);
 
+// On a machine where GLib can find no session bus, WebKit asks for one again each time a page's
+// player starts (to offer it to the desktop's media controls), and every asking forks the whole web
+// process to try dbus-launch: a console of 600 MB forked more than once a second through a show,
+// its thread busy copying page tables. There the environment names an address that fails at once,
+// for this process and the web processes it starts; a bus that can be found is left alone.
+void spare_missing_session_bus_lookups();
+
 // WebDriver may drive the app only when a test asks for it through the environment.
 bool automation_requested();
 
