@@ -1,8 +1,9 @@
 // The PDF is built in Node with the DejaVu fonts and read back with poppler's pdftotext.
-import { execFileSync } from 'node:child_process';
+import { execFile } from 'node:child_process';
 import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { promisify } from 'node:util';
 import { describe, expect, test } from 'vitest';
 import { FONT_SOURCES } from '../../build-fonts.mjs';
 import { buildChatPdf, type ChatPdfInput, type ChatPdfMessage } from './chat-pdf';
@@ -33,12 +34,16 @@ interface Word {
 }
 
 const dir = mkdtempSync(join(tmpdir(), 'chat-pdf-'));
+// Building a PDF never waits on anything outside the worker: the poppler tools are awaited, so the
+// worker's loop turns between tests and it hears its runner (which gives up on a silent worker after
+// a minute, as the whole file can take on a busy machine).
+const run = async (command: string, args: string[]) => (await promisify(execFile)(command, args)).stdout;
 inTimeZone('Europe/Moscow');
 
 async function render(name: string, input: ChatPdfInput) {
   const file = join(dir, `${name}.pdf`);
   writeFileSync(file, await buildChatPdf(input, { fonts, fallbackFont, now: NOW }));
-  const html = execFileSync('pdftotext', ['-bbox', file, '-'], { encoding: 'utf8' });
+  const html = await run('pdftotext', ['-bbox', file, '-']);
   const words: Word[] = [];
   html
     .split('<page ')
@@ -212,7 +217,7 @@ describe('the chat PDF', HEAVY, () => {
     const pdf = await render('glyphs', input([m]));
     expect(pdf.textOf(1)).toContain(text);
     expect(fetched).toEqual(loaded);
-    const embedded = execFileSync('pdffonts', [pdf.file], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
+    const embedded = await run('pdffonts', [pdf.file]);
     for (const file of loaded)
       expect(embedded).toContain(file === 'Symbola_hint.ttf' ? 'Symbola' : 'DroidSansFallback');
     // The library embeds only the glyphs used: a few emoji add kilobytes, not the font's megabytes.
@@ -240,7 +245,7 @@ describe('the chat PDF', HEAVY, () => {
         message({ text: 'Горько! 🎉' }),
       ]),
     );
-    execFileSync('pdftoppm', ['-r', '40', '-png', pdf.file, join(dir, 'page')]);
+    await run('pdftoppm', ['-r', '40', '-png', pdf.file, join(dir, 'page')]);
     expect(
       readFileSync(join(dir, `page-${pdf.pageCount}.png`))
         .subarray(1, 4)
