@@ -16,7 +16,21 @@ const ARTIFACTS = fileURLToPath(new URL('../../test-results/', import.meta.url))
 const WEB_PROCESS = 'WebKitWebProces';
 // A loaded machine takes its time to start a web process and load a page into it.
 const RECOVERY_BUDGET = 60000;
-// The colour of the demo show's third block, "Финальная заставка".
+// Three splashes: the kills are what is tested here, and a video block would let the stage's player
+// take part (WebKit's video sink can deadlock a page's main thread while its player stops, on a
+// loaded machine, which is no fault of the recovery).
+const PROGRAM = {
+  id: 'show-recovery',
+  title: 'Три заставки',
+  version: 1,
+  defaults: { transitionDurationMs: 400 },
+  blocks: [
+    { type: 'splash', id: 'r1', title: 'Открывающая заставка', color: '#1e3a8a' },
+    { type: 'splash', id: 'r2', title: 'Средняя заставка', color: '#7c2d12' },
+    { type: 'splash', id: 'r3', title: 'Финальная заставка', color: '#14532d' },
+  ],
+};
+// The colour of the third block.
 const FINAL_SPLASH = [20, 83, 45];
 // The black screen over the stage.
 const BLACK = [0, 0, 0];
@@ -122,6 +136,17 @@ describe('after a kill -9 of a web process the show goes on by itself', () => {
     await waitFor(() => host.execute('return !!document.querySelector(\'[data-ready="true"]\')'), {
       what: 'the console',
     });
+    await host.reloadWithStorage({ 'tarvelo:program': PROGRAM });
+    await waitFor(
+      () =>
+        host
+          .execute(
+            'return !!document.querySelector(\'[data-ready="true"]\') && document.body.textContent.includes(arguments[0])',
+            PROGRAM.blocks[1].title,
+          )
+          .catch(() => false),
+      { what: 'the console with the three splashes' },
+    );
     [consoleProcess] = webProcesses();
     await host.execute('document.querySelector(\'[data-testid="stage-button"]\').click(); return true;');
     await waitFor(
