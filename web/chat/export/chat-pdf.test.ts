@@ -34,9 +34,9 @@ interface Word {
 }
 
 const dir = mkdtempSync(join(tmpdir(), 'chat-pdf-'));
-// Building a PDF never waits on anything outside the worker: the poppler tools are awaited, so the
-// worker's loop turns between tests and it hears its runner (which gives up on a silent worker after
-// a minute, as the whole file can take on a busy machine).
+// Building a PDF waits on nothing outside the worker, so the poppler tools are awaited: the worker's
+// loop then turns between tests and hears its runner, which gives up on a worker silent for a minute
+// (the whole file takes that long on a busy machine).
 const run = async (command: string, args: string[]) => (await promisify(execFile)(command, args)).stdout;
 inTimeZone('Europe/Moscow');
 
