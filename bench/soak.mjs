@@ -18,7 +18,7 @@ import { join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { startDoubles } from '../tests/service-double/doubles.mjs';
-import { waitFor } from '../tests/e2e/support/host.mjs';
+import { CONSOLE_READY, waitFor } from '../tests/e2e/support/host.mjs';
 import { startAfterFirst } from './support/console.mjs';
 import { descendants } from './support/processes.mjs';
 import { commandName, percentile, pssMib, seriesFigures } from './support/memory.mjs';
@@ -201,8 +201,7 @@ async function onStage(script, ...args) {
 }
 const statusOfStage = () =>
   onOperator('return document.querySelector(\'[data-testid="status-stage"]\').textContent.trim()');
-const READY = 'return !!document.querySelector(\'[data-ready="true"]\')';
-const consoleReady = () => host.execute(READY).catch(() => false);
+const consoleReady = () => host.consoleReady();
 
 async function prepareStage() {
   stage = await waitFor(() => host.findStage(), { what: 'the stage page', timeout: 60000 });
@@ -421,7 +420,6 @@ try {
   const show = program(installed.value.game_id, chat);
   blocks = show.blocks;
   await host.reloadWithStorage({ 'tarvelo:player-tracks': tracks, 'tarvelo:program': show });
-  await waitFor(consoleReady, { what: 'the console with the program', timeout: 60000 });
   await host.execute(OPERATOR_SCRIPT);
   await host.execute(CENSUS_SCRIPT);
   await openStage();
@@ -489,7 +487,7 @@ try {
       // goes on in the console's window.
       if (pssMib(operatorPid) === null) report.crashes.operatorPage += 1;
       else log(`a step was not taken while the console's page ran on (step ${step})`);
-      await waitFor(() => onOperator(READY).catch(() => false), { what: 'the console back', timeout: 60000 });
+      await waitFor(() => onOperator(CONSOLE_READY).catch(() => false), { what: 'the console back', timeout: 60000 });
       await host.execute(OPERATOR_SCRIPT);
       await host.execute(CENSUS_SCRIPT);
       continue;

@@ -2,9 +2,6 @@
 import { Host, waitFor } from '../../tests/e2e/support/host.mjs';
 import { renderPathMeasured } from './render-path.mjs';
 
-const READY_MARK = '!!document.querySelector(\'[data-ready="true"]\')';
-const ready = (host) => host.execute(`return ${READY_MARK}`);
-
 /**
  * Folders as the program leaves them after its first start on this display. That start measures
  * the render paths while its console is already up on WebKit's own choice, and only windows made
@@ -29,15 +26,8 @@ export async function startAfterFirst(options = {}) {
 export async function startConsoleWith(binary, program) {
   const host = await startAfterFirst({ program: binary });
   try {
-    await waitFor(() => ready(host), { what: 'the console' });
-    // The page before the reload is marked: its own ready mark must not pass for the new page's.
-    await host.execute(
-      'window.__beforeReload = true; localStorage.setItem("tarvelo:program", arguments[0]); location.reload(); return true;',
-      JSON.stringify(program),
-    );
-    // A script sent while the page is replaced may fail: that answers "not yet".
-    const reloaded = () => host.execute(`return !window.__beforeReload && ${READY_MARK}`).catch(() => false);
-    await waitFor(reloaded, { what: 'the console with the program', timeout: 30000 });
+    await waitFor(() => host.consoleReady(), { what: 'the console' });
+    await host.reloadWithStorage({ 'tarvelo:program': program });
     return host;
   } catch (error) {
     await host.stop();

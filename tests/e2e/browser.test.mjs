@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { createServer } from 'node:http';
 import { after, before, describe, test } from 'node:test';
-import { Host, waitFor } from './support/host.mjs';
+import { CONSOLE_READY, Host, waitFor } from './support/host.mjs';
 import { toneWav as tonePcm } from '../../web/e2e/support/tones.mjs';
 
 // One second of a quiet 440 Hz tone: a media element that really plays.
@@ -283,7 +283,7 @@ describe('the browser panel in the console', () => {
     refusing = `http://127.0.0.1:${probe.address().port}/`;
     await new Promise((resolve) => probe.close(resolve));
     host = await Host.start();
-    await waitFor(() => query('return !!document.querySelector(\'[data-ready="true"]\')'), { what: 'the console' });
+    await waitFor(() => query(CONSOLE_READY), { what: 'the console' });
     await query(`document.querySelector('[aria-label="Браузер"]').click(); return true;`);
   });
   after(async () => {

@@ -42,7 +42,7 @@ describe('the chat panel in the desktop host', () => {
   }
 
   const consoleReady = () =>
-    waitFor(() => host.execute('return !!document.querySelector(\'[data-ready="true"]\')').catch(() => false), {
+    waitFor(() => host.consoleReady(), {
       what: 'the console',
     });
 

@@ -50,7 +50,7 @@ describe('the operator console runs the stage window', () => {
     mkdirSync(ARTIFACTS, { recursive: true });
     host = await Host.start();
     operator = await host.currentHandle();
-    await waitFor(() => host.execute('return !!document.querySelector(\'[data-ready="true"]\')'), {
+    await waitFor(() => host.consoleReady(), {
       what: 'the console',
     });
   });

@@ -62,7 +62,7 @@ async function holdAsAnotherCopy(path) {
 }
 
 async function consoleReady(host) {
-  await waitFor(() => host.execute('return !!document.querySelector(\'[data-ready="true"]\')'), {
+  await waitFor(() => host.consoleReady(), {
     what: 'the console',
     timeout: 60000,
   });

@@ -64,7 +64,7 @@ describe('the media library in the desktop host', () => {
     copyFileSync(DEMO_VIDEO, join(scratch, 'clip.mp4'));
     host = await Host.start();
     operator = await host.currentHandle();
-    await waitFor(() => host.execute('return !!document.querySelector(\'[data-ready="true"]\')'), {
+    await waitFor(() => host.consoleReady(), {
       what: 'the console',
     });
     await host.execute(

@@ -61,12 +61,6 @@ describe('the music player in the desktop host', () => {
     }
     // The player's library and the program as the console stores them; the reload reads them back.
     await host.reloadWithStorage({ 'tarvelo:player-tracks': tracks, 'tarvelo:program': visualizerShow });
-    await waitFor(
-      () => host.execute('return document.querySelector(\'[data-ready="true"]\') !== null').catch(() => false),
-      {
-        what: 'the console to be ready again',
-      },
-    );
     assert.deepEqual(await host.invoke('open_stage_window'), { value: null });
     stage = await waitFor(() => host.findStage(), { what: 'the stage page' });
     // Every visualizer frame the stage receives, as the stage page's own bridge hears it.

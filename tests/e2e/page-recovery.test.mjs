@@ -133,20 +133,8 @@ describe('after a kill -9 of a web process the show goes on by itself', () => {
   before(async () => {
     mkdirSync(ARTIFACTS, { recursive: true });
     host = await Host.start();
-    await waitFor(() => host.execute('return !!document.querySelector(\'[data-ready="true"]\')'), {
-      what: 'the console',
-    });
+    await waitFor(() => host.consoleReady(), { what: 'the console' });
     await host.reloadWithStorage({ 'tarvelo:program': PROGRAM });
-    await waitFor(
-      () =>
-        host
-          .execute(
-            'return !!document.querySelector(\'[data-ready="true"]\') && document.body.textContent.includes(arguments[0])',
-            PROGRAM.blocks[1].title,
-          )
-          .catch(() => false),
-      { what: 'the console with the three splashes' },
-    );
     [consoleProcess] = webProcesses();
     await host.execute('document.querySelector(\'[data-testid="stage-button"]\').click(); return true;');
     await waitFor(

@@ -15,6 +15,10 @@ const launcher = fileURLToPath(new URL('./launch.sh', import.meta.url));
 // must still fail the test, not hold the run.
 export const startBudgetMs = 150000;
 
+// The console's page marks itself ready for the operator.
+const READY_MARK = '!!document.querySelector(\'[data-ready="true"]\')';
+export const CONSOLE_READY = `return ${READY_MARK}`;
+
 export const binary = process.env.TARVELO_BINARY ?? fileURLToPath(new URL('../../../build/tarvelo', import.meta.url));
 
 async function freePort() {
@@ -105,14 +109,27 @@ export class Host {
     }
   }
 
-  /** Puts records into the page's storage as the console keeps them, and loads the page again to read them back. */
-  reloadWithStorage(records) {
-    return this.execute(
+  /** Whether the console is ready; a page being replaced, which may not answer, is not. */
+  consoleReady() {
+    return this.execute(CONSOLE_READY).catch(() => false);
+  }
+
+  /**
+   * Puts records into the page's storage as the console keeps them, loads the page again to read
+   * them back, and waits for the reloaded console. The page before the reload is marked: its own
+   * ready mark must not pass for the new page's.
+   */
+  async reloadWithStorage(records) {
+    await this.execute(
       `for (const [key, value] of Object.entries(arguments[0])) localStorage.setItem(key, JSON.stringify(value));
+       window.__beforeReload = true;
        location.reload();
        return true;`,
       records,
     );
+    await waitFor(() => this.execute(`return !window.__beforeReload && ${READY_MARK}`).catch(() => false), {
+      what: 'the console loaded again',
+    });
   }
 
   /** Whether the program has kept what it measured of the render paths in its cache folder. */
