@@ -21,6 +21,9 @@ public:
 
 using CommandHandler =
     std::function<void(Desktop& desktop, Caller caller, std::string name, std::string args_json, ReplyPtr reply)>;
+// Sees each application event a page sent, once it has gone on to the pages; on the event-loop thread.
+using EventWatch =
+    std::function<void(Desktop& desktop, const Caller& sender, std::string_view event, std::string_view payload_json)>;
 
 // Answers one scheme request; callable once, from any thread.
 using SchemeResponder = std::function<void(HttpResponse)>;
@@ -73,6 +76,7 @@ public:
 
     void register_scheme(std::string scheme, SchemeHandler handler);
     void set_command_handler(CommandHandler handler);
+    void set_event_watch(EventWatch watch);
 
     // Opens the main window and runs the event loop until the last window closes.
     // Returns the exit status; throws StartError when the desktop cannot be reached.

@@ -22,7 +22,6 @@ export interface ConsoleEnv {
     | 'cancelStoreInstall'
     | 'pickAndInstallTvpk'
     | 'machineInfo'
-    | 'storeProgram'
     | 'storedProgram'
     | 'storageRepairs'
   >;

@@ -12,6 +12,7 @@
 #include "lib/games/install_commands.hpp"
 #include "lib/serving/asset_table.hpp"
 #include "lib/storage/data_dir.hpp"
+#include "lib/storage/program_copy.hpp"
 #include "lib/storage/storage_repair.hpp"
 #include "platform/answer_plan.hpp"
 #include "platform/running_program.hpp"
@@ -82,6 +83,7 @@ int run() {
     builder.set_command_handler(
         [](platform::Desktop& desktop, platform::Caller caller, const std::string& name, std::string args,
            const platform::ReplyPtr& reply) { dispatch(desktop, std::move(caller), name, std::move(args), reply); });
+    builder.set_event_watch(keep_program_from_sync);
     // The loopback servers start first: the pages' policy and bridge name their origins.
     const LoopbackServices loopback = start_loopback_services(embedded_app_assets());
     return builder.run(build_context_on_own_thread(loopback));

@@ -31,12 +31,6 @@ const Command kHostCommands[] = {
      }},
     {"get_device_uid", Runs::worker, Guard::operator_window,
      [](CommandCall& call) -> Body { return [&desktop = call.desktop()] { return get_device_uid_cmd(desktop); }; }},
-    {"store_program", Runs::worker, Guard::operator_window,
-     [](CommandCall& call) -> Body {
-         return [&desktop = call.desktop(), text = call.args().string("text")] {
-             return store_program_cmd(desktop, text);
-         };
-     }},
     {"stored_program", Runs::worker, Guard::operator_window,
      [](CommandCall& call) -> Body { return [&desktop = call.desktop()] { return stored_program_cmd(desktop); }; }},
     {"storage_repairs", Runs::event_loop, Guard::operator_window,

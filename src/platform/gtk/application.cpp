@@ -13,6 +13,7 @@ namespace tarvelo::platform {
 struct ApplicationBuilder::Registrations {
     std::vector<gtk::SchemeRegistration> schemes;
     CommandHandler on_command;
+    EventWatch on_event;
 };
 
 ApplicationBuilder::ApplicationBuilder() : registrations_(new Registrations) {}
@@ -26,6 +27,8 @@ void ApplicationBuilder::register_scheme(std::string scheme, SchemeHandler handl
 void ApplicationBuilder::set_command_handler(CommandHandler handler) {
     registrations_->on_command = std::move(handler);
 }
+
+void ApplicationBuilder::set_event_watch(EventWatch watch) { registrations_->on_event = std::move(watch); }
 
 namespace {
 
@@ -64,7 +67,7 @@ int ApplicationBuilder::run(AppContext context) {
     std::filesystem::path program;
     {
         gtk::GtkDesktop desktop(std::move(context), std::move(registrations_->on_command),
-                                std::move(registrations_->schemes));
+                                std::move(registrations_->on_event), std::move(registrations_->schemes));
         status = desktop.run();
         again = desktop.restart_requested();
         program = desktop.installed_program();

@@ -186,9 +186,11 @@ struct GtkDesktop::AppWindow {
     }
 };
 
-GtkDesktop::GtkDesktop(AppContext context, CommandHandler on_command, std::vector<SchemeRegistration> schemes)
+GtkDesktop::GtkDesktop(AppContext context, CommandHandler on_command, EventWatch on_event,
+                       std::vector<SchemeRegistration> schemes)
     : context_(std::move(context)),
       on_command_(std::move(on_command)),
+      on_event_(std::move(on_event)),
       schemes_(std::move(schemes)),
       navigation_(context_.frame_origins),
       render_path_(context_.web_cache_dir / "render-path"),
@@ -459,7 +461,7 @@ void GtkDesktop::on_page_message(AppWindow& window, JSCValue* message, WebKitScr
             on_command_(*this, Caller{window.label, window.label}, std::move(name), std::move(args),
                         std::move(call_reply));
         },
-        [this, context = jsc_value_get_context(message)](std::string_view event, std::string_view payload) {
+        [this, &window, context = jsc_value_get_context(message)](std::string_view event, std::string_view payload) {
             // The page's own parser decides what is JSON, so every text a page can send as an event
             // is judged as the receiving pages will read it.
             GObjectPtr<JSCValue> parsed(jsc_value_new_from_json(context, std::string(payload).c_str()));
@@ -468,6 +470,7 @@ void GtkDesktop::on_page_message(AppWindow& window, JSCValue* message, WebKitScr
                 return false;
             }
             emit(event, payload);
+            if (on_event_) on_event_(*this, Caller{window.label, window.label}, event, payload);
             return true;
         },
     };

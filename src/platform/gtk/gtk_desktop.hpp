@@ -28,7 +28,8 @@ struct SchemeRegistration {
 // label, one shared web context (so both pages share storage), the command channel and events.
 class GtkDesktop final : public Desktop {
 public:
-    GtkDesktop(AppContext context, CommandHandler on_command, std::vector<SchemeRegistration> schemes);
+    GtkDesktop(AppContext context, CommandHandler on_command, EventWatch on_event,
+               std::vector<SchemeRegistration> schemes);
     ~GtkDesktop() override;
 
     // Opens the main window and runs the event loop until the last window is gone.
@@ -70,6 +71,7 @@ private:
 
     AppContext context_;
     CommandHandler on_command_;
+    EventWatch on_event_;
     std::vector<SchemeRegistration> schemes_;
     GObjectPtr<WebKitWebContext> web_context_;
     std::map<std::string, std::unique_ptr<AppWindow>, std::less<>> windows_;

@@ -117,9 +117,11 @@ export class Host {
   /**
    * Puts records into the page's storage as the console keeps them, loads the page again to read
    * them back, and waits for the reloaded console. The page before the reload is marked: its own
-   * ready mark must not pass for the new page's.
+   * ready mark must not pass for the new page's. A program goes to the host's copy on disk too,
+   * which a console restores first: the way the console's own syncs take it there.
    */
   async reloadWithStorage(records) {
+    if (records['tarvelo:program'] !== undefined) await this.keepProgramOnDisk(records['tarvelo:program']);
     await this.execute(
       `for (const [key, value] of Object.entries(arguments[0])) localStorage.setItem(key, JSON.stringify(value));
        window.__beforeReload = true;
@@ -130,6 +132,22 @@ export class Host {
     await waitFor(() => this.execute(`return !window.__beforeReload && ${READY_MARK}`).catch(() => false), {
       what: 'the console loaded again',
     });
+  }
+
+  async keepProgramOnDisk(program) {
+    const word = await this.executeAsync(
+      `const [show, done] = arguments;
+       const host = window.__TARVELO_HOST__;
+       const stop = host.listen('program-copy', ({ payload }) => {
+         stop();
+         done(payload);
+       });
+       const sync = { showId: show.id, title: show.title, show, index: -1, phase: 'idle', mediaPaths: {} };
+       host.emit('tarvelo://stage-command', { command: 'tarvelo:showLoaded', payload: sync })
+         .catch((error) => done({ error: String(error) }));`,
+      program,
+    );
+    if (word?.error !== null) throw new Error(`the program did not reach the host's copy: ${JSON.stringify(word)}`);
   }
 
   /** Whether the program has kept what it measured of the render paths in its cache folder. */

@@ -6,6 +6,7 @@
 
 #include "base/base64.hpp"
 #include "lib/games/install_commands.hpp"
+#include "lib/storage/program_copy.hpp"
 #include "support/folder_tree.hpp"
 #include "support/game_packages.hpp"
 #include "support/page_call.hpp"
@@ -87,13 +88,18 @@ TEST_F(FullDisk, WritesThatRunOutOfRoomLeaveNoPartialFile) {
 // The program's copy is written whole or not at all: a save that does not fit says so, and the
 // copy before it stays what a restart finds.
 TEST_F(FullDisk, AProgramSaveThatDoesNotFitFailsAndTheLastGoodCopyStays) {
+    const auto sync = [&](const Json& show) {
+        const Json message{{"command", "tarvelo:showLoaded"}, {"payload", {{"show", show}}}};
+        keep_program_from_sync(desktop, kOperatorPage, kStageCommandEvent, message.dump());
+        desktop.drain();
+        return desktop.events.back();
+    };
     const std::string good = R"({"title":"Свадьба","blocks":[]})";
-    ASSERT_EQ(call(desktop, "store_program", Json{{"text", good}}.dump()).value, Json(nullptr).dump());
+    ASSERT_EQ(sync(Json::parse(good)),
+              std::make_pair(std::string(kProgramCopyEvent), std::string(R"({"error":null})")));
     // More than the whole file system holds.
-    const std::string filler(1 << 20, 'x');
-    const std::string changed = R"({"title":"Свадьба","blocks":[{"type":"pause","note":")" + filler + R"("}]})";
-    EXPECT_EQ(call(desktop, "store_program", Json{{"text", changed}}.dump()).error,
-              "Программа не сохранена на диск: На диске нет места");
+    const Json changed{{"title", "Свадьба"}, {"blocks", {{{"type", "pause"}, {"note", std::string(1 << 20, 'x')}}}}};
+    EXPECT_EQ(sync(changed).second, R"({"error":"Программа не сохранена на диск: На диске нет места"})");
     EXPECT_EQ(call(desktop, "stored_program", "{}").value, Json(good).dump());
     EXPECT_EQ(folder_tree(data), (std::map<std::string, std::string>{{"program.json", good}}));
 }

@@ -22,7 +22,6 @@ const webModeCases: [keyof HostApi, unknown[], string][] = [
   ['pickAudioFiles', [], 'Выбор аудиофайлов доступен только в desktop-приложении'],
   ['importMedia', ['/a.mp4'], 'Импорт медиа доступен только в desktop-приложении'],
   ['machineInfo', [], 'Сведения о машине от хоста доступны только в desktop-приложении'],
-  ['storeProgram', ['{}'], 'Копия программы на диске доступна только в desktop-приложении'],
   ['storedProgram', [], 'Копия программы на диске доступна только в desktop-приложении'],
   ['storageRepairs', [], 'Проверка хранилища доступна только в desktop-приложении'],
 ];
@@ -66,7 +65,6 @@ describe('inside the desktop host', () => {
     [['reloadStageWindow', []], 'reload_stage_window', {}],
     [['importMedia', ['/a.mp4']], 'import_media', { sourcePath: '/a.mp4' }],
     [['machineInfo', []], 'machine_info', {}],
-    [['storeProgram', ['{"blocks":[]}']], 'store_program', { text: '{"blocks":[]}' }],
     [['storedProgram', []], 'stored_program', {}],
     [['storageRepairs', []], 'storage_repairs', {}],
   ];

@@ -37,8 +37,6 @@ export interface HostApi {
   pickAudioFiles(): Promise<string[] | null>;
   /** The display's GL and the memory of the machine and of the web processes, as the host reads them. */
   machineInfo(): Promise<unknown>;
-  /** Keeps the program's text on disk; rejects when it did not get there (a full disk). */
-  storeProgram(text: string): Promise<void>;
   /** The program's text kept on disk, or null when none is kept. */
   storedProgram(): Promise<string | null>;
   /** The damaged databases of page storage that the host moved aside at this start. */
@@ -59,7 +57,6 @@ const ONLY_IN_DESKTOP = (message: string) => new Error(`${message} (${PLATFORM_N
 
 const STAGE_ONLY = 'Окно сцены доступно только в desktop-приложении';
 const INSTALL_ONLY = 'Установка пакета доступна только в desktop-приложении';
-const PROGRAM_COPY_ONLY = 'Копия программы на диске доступна только в desktop-приложении';
 
 const WEB_MODE_MESSAGES: Record<keyof HostApi, string> = {
   verifySha256: 'Проверка пакета доступна только в desktop-приложении',
@@ -78,8 +75,7 @@ const WEB_MODE_MESSAGES: Record<keyof HostApi, string> = {
   pickAudioFiles: 'Выбор аудиофайлов доступен только в desktop-приложении',
   importMedia: 'Импорт медиа доступен только в desktop-приложении',
   machineInfo: 'Сведения о машине от хоста доступны только в desktop-приложении',
-  storeProgram: PROGRAM_COPY_ONLY,
-  storedProgram: PROGRAM_COPY_ONLY,
+  storedProgram: 'Копия программы на диске доступна только в desktop-приложении',
   storageRepairs: 'Проверка хранилища доступна только в desktop-приложении',
 };
 
@@ -121,7 +117,6 @@ function desktopHostApi(options: HostApiOptions): HostApi {
     reloadStageWindow: () => call<void>('reload_stage_window', {}),
     importMedia: (sourcePath) => call<string>('import_media', { sourcePath }),
     machineInfo: () => call<unknown>('machine_info', {}),
-    storeProgram: (text) => call<void>('store_program', { text }),
     storedProgram: () => call<string | null>('stored_program', {}),
     storageRepairs: () => call<StorageRepair[]>('storage_repairs', {}),
     async pickAndInstallTvpk() {

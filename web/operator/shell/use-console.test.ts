@@ -71,6 +71,7 @@ describe('start-up', () => {
     expect(calls).toEqual([
       'setVisualizerSending',
       'bridge listener',
+      'program-copy',
       'loadTrackLibrary',
       'loadEmergencySettings',
       'loadMixerSettings',

@@ -35,6 +35,7 @@ export function useConsole(options: { hotKeys?: typeof pageHotKeys } = {}) {
     const recovery = consoleRecoveryLine(env.recoveredFrom);
     if (recovery) log(recovery);
     link.listenStageBridge();
+    program.listenProgramCopy();
     steps.loadTrackLibrary();
     steps.loadEmergencySettings();
     steps.loadMixerSettings();
@@ -85,6 +86,7 @@ export function useConsole(options: { hotKeys?: typeof pageHotKeys } = {}) {
     steps.stopVisualizerFeed();
     steps.disposeMusicEngine();
     link.stopListeningClosed();
+    program.stopListeningProgramCopy();
     position.forgo();
     mixerApply.stop();
   }

@@ -5,6 +5,7 @@ import { DEMO_GAME_ID } from '../game-ids';
 import { fakeConsole, openQuestion } from '../testing/fake-console';
 import { useLogStore } from './log';
 import { useProgramStore } from './program';
+import { PROGRAM_COPY_EVENT } from './program-copy';
 import { PROGRAM_KEY } from './program-storage';
 
 const splash = (id: string) => ({ type: 'splash' as const, id, title: `Заставка ${id}`, color: '#000' });
@@ -146,6 +147,7 @@ describe('the copy on disk inside the desktop host', () => {
 
   test('a save that does not reach the disk is reported once per spell and shown as the error', async () => {
     const fake = consoleWith(fiveBlocks, { isDesktop: true });
+    fake.program.listenProgramCopy();
     await fake.program.refreshOperatorData();
     await fake.program.changeProgram((copy) => void (copy.title = 'Сохранённая'));
     await settled();
@@ -165,6 +167,16 @@ describe('the copy on disk inside the desktop host', () => {
     await settled();
     expect(JSON.parse(fake.host.keptProgram ?? '{}').title).toBe('Третья');
     expect(fake.logged().at(-1)).toBe('Программа снова сохраняется на диск');
+  });
+
+  test("the host's word on its copy is read only in its own shape", async () => {
+    const fake = consoleWith(fiveBlocks, { isDesktop: true });
+    fake.program.listenProgramCopy();
+    await fake.program.refreshOperatorData();
+    const before = fake.logged().length;
+    for (const word of [null, 'На диске нет места', { error: 7 }, {}]) fake.host.hostEvent(PROGRAM_COPY_EVENT, word);
+    expect(fake.logged()).toHaveLength(before);
+    expect(fake.program.lastError).toBe('');
   });
 });
 

@@ -16,6 +16,7 @@ import { stopAllPreviews } from '../panels/show/preview-stoppers';
 import { useEnvStore } from './env';
 import { useLogStore } from './log';
 import { phaseLabelOf } from './phase-label';
+import { PROGRAM_COPY_EVENT, readProgramCopyError } from './program-copy';
 import { parseStoredProgram, readStoredProgram, readStoredText, writeStoredProgram } from './program-storage';
 import { useSettingsStore } from './settings';
 import { useStagePositionStore } from './stage-position';
@@ -123,27 +124,32 @@ export const useProgramStore = defineStore('program', () => {
   let diskFailing = false;
   function persistProgramToLocal(): void {
     if (!show.value) return;
-    const text = JSON.stringify(show.value);
-    const failure = writeStoredProgram(env.storage, text);
+    const failure = writeStoredProgram(env.storage, JSON.stringify(show.value));
     if (failure !== null && !persistFailing) log(`Программа не сохранена в памяти страницы: ${failure}`);
     persistFailing = failure !== null;
-    if (env.isDesktop) keepOnDisk(text);
   }
 
   // Page storage drops a write that does not fit on the disk without a word, later and in another
-  // process; the host's copy on disk answers whether the change got there.
-  function keepOnDisk(text: string): void {
-    env.host.storeProgram(text).then(
-      () => {
-        if (diskFailing) log('Программа снова сохраняется на диск');
-        diskFailing = false;
-      },
-      (error: unknown) => {
-        lastError.value = messageOf(error);
-        if (!diskFailing) log(lastError.value);
-        diskFailing = true;
-      },
-    );
+  // process; the host's copy on disk, taken from the stage's sync, answers whether a change got there.
+  function onProgramCopy(payload: unknown): void {
+    const error = readProgramCopyError(payload);
+    if (error === undefined) return;
+    if (error === null) {
+      if (diskFailing) log('Программа снова сохраняется на диск');
+    } else {
+      lastError.value = error;
+      if (!diskFailing) log(error);
+    }
+    diskFailing = error !== null;
+  }
+  let stopProgramCopy: (() => void) | undefined;
+  function listenProgramCopy(): void {
+    if (!env.isDesktop || stopProgramCopy) return;
+    stopProgramCopy = env.listenHost(PROGRAM_COPY_EVENT, onProgramCopy);
+  }
+  function stopListeningProgramCopy(): void {
+    stopProgramCopy?.();
+    stopProgramCopy = undefined;
   }
 
   function install(program: Show): void {
@@ -417,6 +423,8 @@ export const useProgramStore = defineStore('program', () => {
     syncShowToStage,
     persistProgramToLocal,
     restoreProgramFromLocal,
+    listenProgramCopy,
+    stopListeningProgramCopy,
     followStage,
     refreshOperatorData,
     changeProgram,

@@ -2,7 +2,7 @@ import { createPinia, setActivePinia, type Pinia } from 'pinia';
 import { createApp, type App } from 'vue';
 import { ASK_CONFIRM_KEY } from '../../core/console-keys';
 import { CONFIRM_SLOT_KEY, createConfirmSlot, type ConfirmRequest, type ConfirmSlot } from '../../core/ui/confirm-slot';
-import type { BridgeMessage } from '../../core/bridge/commands';
+import { StageCommand, type BridgeMessage } from '../../core/bridge/commands';
 import type { StageBridge } from '../../core/bridge/stage-bridge';
 import type { InstallResult, StorageRepair } from '../../core/host/host-records';
 import { createUpdaterApi, type UpdaterApi } from '../../core/host/updater-api';
@@ -14,11 +14,14 @@ import { musicConsoleLink } from '../music-link';
 import { useMusicEnvStore } from '../../music/store/music-env';
 import { fakeMusicEnv } from '../../music/store/testing/fake-music-env';
 import { useEnvStore } from '../stores/env';
+import { PROGRAM_COPY_EVENT } from '../stores/program-copy';
 
 export interface FakeBridge extends StageBridge {
   sent: BridgeMessage[];
   listeners: number;
   deliver(command: string, payload?: unknown): void;
+  /** Where the host would hand each sent message on, as it does inside the desktop host. */
+  relay?: (message: BridgeMessage) => void;
 }
 
 export function fakeBridge(): FakeBridge {
@@ -29,7 +32,9 @@ export function fakeBridge(): FakeBridge {
       return listeners.size;
     },
     sendCommand(command: string, ...[payload]: unknown[]) {
-      bridge.sent.push(payload === undefined ? { command } : { command, payload });
+      const message = payload === undefined ? { command } : { command, payload };
+      bridge.sent.push(message);
+      bridge.relay?.(message);
     },
     onCommand(listener) {
       listeners.add(listener);
@@ -86,7 +91,8 @@ export interface FakeHost {
   /** The program text kept on disk; what a failing store answers. */
   keptProgram: string | null;
   storeFails: string | null;
-  storeProgram(text: string): Promise<void>;
+  /** Keeps the program of a sync the console sent and answers, a moment later, as the host does. */
+  keepFromSync(message: BridgeMessage): void;
   storedProgram(): Promise<string | null>;
   repairs: StorageRepair[];
   storageRepairs(): Promise<StorageRepair[]>;
@@ -153,9 +159,12 @@ export function fakeHost(): FakeHost {
     },
     keptProgram: null,
     storeFails: null,
-    async storeProgram(text) {
-      if (host.storeFails) throw new Error(host.storeFails);
-      host.keptProgram = text;
+    keepFromSync({ command, payload }) {
+      const show = command === StageCommand.showLoaded ? (payload as { show?: unknown }).show : null;
+      if (!show) return;
+      const error = host.storeFails;
+      if (!error) host.keptProgram = JSON.stringify(show);
+      queueMicrotask(() => host.hostEvent(PROGRAM_COPY_EVENT, { error }));
     },
     async storedProgram() {
       return host.keptProgram;
@@ -227,6 +236,7 @@ export function fakeConsole(options: FakeConsoleOptions = {}): FakeConsole {
   host.repairs = options.repairs ?? [];
   host.open = options.stageOpen ?? false;
   host.askFails = options.stageAskFails ?? false;
+  if (options.isDesktop) bridge.relay = host.keepFromSync;
   const storage = memoryStorage(options.storage);
   const repos = options.repos ?? memoryRepositories();
   const env: ConsoleEnv = {
