@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace tarvelo::platform {
 
@@ -9,5 +10,9 @@ struct GlStrings {
     std::string renderer;
     std::string vendor;
 };
+
+// Whether the renderer is one of Mesa's that run GL on the processor (llvmpipe, softpipe, the old
+// software rasterizer), also under a layer such as zink.
+bool gl_runs_on_processor(std::string_view renderer);
 
 }  // namespace tarvelo::platform

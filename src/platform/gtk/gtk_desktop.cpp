@@ -203,6 +203,8 @@ GtkDesktop::GtkDesktop(AppContext context, CommandHandler on_command, EventWatch
           BrowserStorage{context_.browser_storage_dir, context_.browser_cache_dir}),
       secrets_(make_libsecret_store(context_.identity.identifier)),
       installed_program_(running_program_file()) {
+    // Before the context can start a web process, which takes the environment as it is then.
+    paint_on_processor_where_gl_is(display_gl_strings().renderer);
     GObjectPtr<WebKitWebsiteDataManager> data(
         webkit_website_data_manager_new("base-data-directory", context_.web_storage_dir.c_str(), "base-cache-directory",
                                         context_.web_cache_dir.c_str(), nullptr));

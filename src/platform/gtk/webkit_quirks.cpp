@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/gl_renderer.hpp"
 #include "platform/session_bus.hpp"
 
 namespace tarvelo::platform::gtk {
@@ -45,6 +46,10 @@ void spare_missing_session_bus_lookups() {
     g_free(launcher);
     if (auto address = address_for_missing_session_bus(clues))
         g_setenv("DBUS_SESSION_BUS_ADDRESS", address->c_str(), FALSE);
+}
+
+void paint_on_processor_where_gl_is(std::string_view renderer) {
+    if (gl_runs_on_processor(renderer)) g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
 }
 
 bool automation_requested() {

@@ -2,6 +2,8 @@
 
 #include <webkit2/webkit2.h>
 
+#include <string_view>
+
 #include "platform/gtk/gobject_ptr.hpp"
 
 namespace tarvelo::platform::gtk {
@@ -25,6 +27,14 @@ GObjectPtr<WebKitWebContext> web_context_for(WebKitWebsiteDataManager* data);
 // its thread busy copying page tables. There the environment names an address that fails at once,
 // for this process and the web processes it starts; a bus that can be found is left alone.
 void spare_missing_session_bus_lookups();
+
+// Where GL itself runs on the processor, Skia's GPU painting draws on the processor as well, by way
+// of GL, and on WebKitGTK 2.50 it ends a web process now and then on a failed check of its own: three
+// stage pages in about 2,800 steps of long mixed shows on one such machine, none in 2,000 steps with
+// Skia painting on the processor directly, which drew the visualizer as fast. There Skia is told to
+// paint on the processor, for the web processes this process starts; a choice made in the
+// environment already stands.
+void paint_on_processor_where_gl_is(std::string_view renderer);
 
 // WebDriver may drive the app only when a test asks for it through the environment.
 bool automation_requested();
