@@ -4,7 +4,7 @@
 // happens after a kill is watched from outside: the program's own output, its processes and the
 // screen.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 import { mkdirSync } from 'node:fs';
 import { after, before, describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
@@ -67,16 +67,42 @@ function pointConsoleAt({ x, y }) {
   execFileSync('xdotool', ['mousemove', '--window', findWindows(CONSOLE)[0], String(x), String(y)]);
 }
 
-/** Fingerprints of the whole console window and of a rectangle in it, from one picture. */
-function consoleLooks({ x, y, width, height }) {
-  const file = `${ARTIFACTS}/console-part.png`;
+/**
+ * Pictures of the whole console window and of a rectangle in it, from one screenshot, kept under
+ * `name`: files of the test's results.
+ */
+function consoleLooks({ x, y, width, height }, name) {
+  const whole = `${ARTIFACTS}/console-${name}.png`;
+  const part = `${ARTIFACTS}/console-${name}-part.png`;
   const [window] = findWindows(CONSOLE);
   execFileSync('xdotool', ['windowraise', window]);
-  windowScreenshot(window, file);
+  windowScreenshot(window, whole);
   execFileSync('xdotool', ['windowraise', findWindows(STAGE)[0]]);
-  const fingerprint = (...crop) =>
-    execFileSync('convert', [file, ...crop, '-format', '%#', 'info:'], { encoding: 'utf8' }).trim();
-  return { whole: fingerprint(), part: fingerprint('-crop', `${width}x${height}+${x}+${y}`) };
+  execFileSync('convert', [whole, '-crop', `${width}x${height}+${x}+${y}`, '+repage', part]);
+  return { whole, part };
+}
+
+/**
+ * Whether two pictures show the same. Painted on the processor, a page loaded afresh may land a few
+ * pixels of a rounded edge a shade off from its last load (up to a few dozen seen, none more than 5 %
+ * off); the pointer over a button changes thousands by more.
+ */
+function sameLook(a, b) {
+  const { stderr } = spawnSync('compare', ['-metric', 'AE', '-fuzz', '5%', a, b, 'null:'], { encoding: 'utf8' });
+  return Number(stderr.trim()) === 0;
+}
+
+/** The look of a rectangle of the console once two pictures in a row agree, kept under `name`. */
+async function steadyLook(rect, name, what, differsFrom = null) {
+  return waitFor(
+    () => {
+      const look = consoleLooks(rect, name);
+      const again = consoleLooks(rect, `${name}-again`);
+      const steady = sameLook(look.whole, again.whole);
+      return steady && (differsFrom === null || !sameLook(look.whole, differsFrom)) ? look : null;
+    },
+    { what },
+  );
 }
 
 describe('after a kill -9 of a web process the show goes on by itself', () => {
@@ -113,21 +139,16 @@ describe('after a kill -9 of a web process the show goes on by itself', () => {
   async function killConsoleKeepingControls(what) {
     const [x, y, width, height] = at.sidebar.box;
     const rect = { x, y, width, height };
-    const controls = () => consoleLooks(rect).part;
     // The show's controls as the console shows them, the pointer elsewhere.
     pointConsoleAt(at.badge);
-    const shown = await waitFor(() => [controls()].find((look) => look === controls()), {
-      what: 'the console at rest',
-    });
+    const shown = await steadyLook(rect, 'at-rest', 'the console at rest');
     // The window may show the killed page's last picture while the new page starts: the pointer
     // resting on a button marks that picture, as the new page draws the button without it.
     pointConsoleAt(at.primary);
-    await waitFor(() => [controls()].find((look) => look !== shown && look === controls()), {
-      what: 'the button under the pointer',
-    });
+    await steadyLook(rect, 'pointed', 'the button under the pointer', shown.whole);
     await killConsole();
     pointConsoleAt(at.badge);
-    await waitFor(() => controls() === shown, { what, timeout: RECOVERY_BUDGET });
+    await waitFor(() => sameLook(consoleLooks(rect, 'now').part, shown.part), { what, timeout: RECOVERY_BUDGET });
   }
 
   before(async () => {
@@ -226,30 +247,26 @@ describe('after a kill -9 of a web process the show goes on by itself', () => {
   test('a console killed while the stage is black comes back showing it so, and its way back lights the block', async () => {
     const [x, y, width, height] = at.badge.box;
     const rect = { x, y, width, height };
-    const badge = () => consoleLooks(rect).part;
     clickConsole(at.black);
     // The console covers its own runtime before it tells the stage: its badge is dark by now.
     await waitFor(() => stageShows(BLACK), { what: 'the black screen on the stage' });
     // A live badge pulses; the dark one stands still.
-    const dark = await waitFor(() => [badge()].find((look) => look === badge()), {
-      what: "the console's badge for the black screen",
-    });
+    const dark = await steadyLook(rect, 'dark', "the console's badge for the black screen");
     // The window may show the killed page's last picture again while the new page starts, dark badge
     // and all: the pointer resting on the way-back button marks that picture, as the new page draws
     // the button without it.
-    const calm = consoleLooks(rect).whole;
     pointConsoleAt(at.primary);
-    const killed = await waitFor(
-      () => [consoleLooks(rect).whole].find((look) => look !== calm && look === consoleLooks(rect).whole),
-      { what: 'the way-back button under the pointer' },
-    );
+    const killed = await steadyLook(rect, 'dark-pointed', 'the way-back button under the pointer', dark.whole);
     await killConsole();
     pointConsoleAt(at.badge);
     // The new console starts with a badge of its own and takes the black screen from the stage's beat.
-    await waitFor(() => [consoleLooks(rect)].find((look) => look.whole !== killed && look.part === dark), {
-      what: 'the console showing the black screen',
-      timeout: RECOVERY_BUDGET,
-    });
+    await waitFor(
+      () => {
+        const look = consoleLooks(rect, 'now');
+        return !sameLook(look.whole, killed.whole) && sameLook(look.part, dark.part);
+      },
+      { what: 'the console showing the black screen', timeout: RECOVERY_BUDGET },
+    );
     assert.ok(stageShows(BLACK));
     clickConsole(at.primary);
     await waitFor(() => stageShows(FINAL_SPLASH), {
