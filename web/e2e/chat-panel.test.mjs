@@ -29,6 +29,13 @@ describe('the chat moderation panel in web mode against the service and push dou
   const tab = (label) =>
     panel().getByRole('navigation', { name: 'Разделы чата' }).getByRole('button', { name: label }).click();
   const filter = (label) => panel().locator('.live__filters button', { hasText: label }).click();
+  // Any notice is cleared by the timer of each notice shown before it too (the panel's rule), so a
+  // notice may be gone before a wait for it begins: the page keeps the notices it showed since the action.
+  const noticeAfter = async (action, text) => {
+    await operator.evaluate(() => (window.__notices = []));
+    await action();
+    await operator.waitForFunction((wanted) => window.__notices.includes(wanted), text);
+  };
 
   before(async () => {
     mkdirSync(ARTIFACTS, { recursive: true });
@@ -38,6 +45,15 @@ describe('the chat moderation panel in web mode against the service and push dou
     context = await browser.newContext({ viewport: { width: 1440, height: 900 } });
     await signInContext(context, doubles);
     await context.addInitScript(() => (window.__ran = 0));
+    await context.addInitScript(() => {
+      window.__notices = [];
+      document.addEventListener('DOMContentLoaded', () =>
+        new MutationObserver(() => {
+          const text = document.querySelector('[data-testid="chat-notice"]')?.textContent.trim();
+          if (text && window.__notices.at(-1) !== text) window.__notices.push(text);
+        }).observe(document.body, { childList: true, subtree: true, characterData: true }),
+      );
+    });
     stage = await context.newPage();
     await stage.goto(`${server.origin}/index.html?stage=1`);
     await stage.waitForFunction(() => window.__TARVELO__?.windowKind === 'stage');
@@ -107,9 +123,8 @@ describe('the chat moderation panel in web mode against the service and push dou
     await panel().getByRole('button', { name: 'Участники' }).click();
     const window = operator.getByTestId('chat-participants');
     const row = window.locator('li', { hasText: 'Троль' });
-    await row.getByRole('button', { name: 'Заблокировать' }).click();
+    await noticeAfter(() => row.getByRole('button', { name: 'Заблокировать' }).click(), 'Участник заблокирован');
     await row.filter({ hasText: '· заблокирован' }).waitFor();
-    await panel().getByTestId('chat-notice').filter({ hasText: 'Участник заблокирован' }).waitFor();
     await operator.screenshot({ path: `${ARTIFACTS}/chat-panel-participants.png` });
     const refused = await doubles.call(
       'POST',
@@ -142,8 +157,10 @@ describe('the chat moderation panel in web mode against the service and push dou
     await tab('Оформление');
     await panel().getByLabel('#db2777').click();
     await panel().getByTestId('chat-max-length').fill('5000');
-    await panel().getByRole('button', { name: 'Сохранить настройки' }).click();
-    await panel().getByTestId('chat-notice').filter({ hasText: 'Настройки сохранены — экран обновится сам' }).waitFor();
+    await noticeAfter(
+      () => panel().getByRole('button', { name: 'Сохранить настройки' }).click(),
+      'Настройки сохранены — экран обновится сам',
+    );
     const saved = (await api('GET', `/chat/${chat.id}`)).data;
     assert.equal(saved.maxMessageLength, 2000);
     assert.equal(saved.theme.primaryColor, '#db2777');
