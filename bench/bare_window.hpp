@@ -9,12 +9,23 @@
 #include <string_view>
 
 // TARVELO_BARE_RENDER_PATH=processor draws without compositing, as the program's processor path
-// does; anything else keeps WebKit's own choice.
+// does; =processor_canvas composites with 2D canvases drawn on the processor, as its path of that
+// name does; anything else keeps WebKit's own choice.
 inline WebKitSettings* bare_settings() {
     WebKitSettings* settings = webkit_settings_new();
     const char* path = std::getenv("TARVELO_BARE_RENDER_PATH");
-    if (path && std::string_view(path) == "processor")
+    const std::string_view name = path ? path : "";
+    if (name == "processor")
         webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    if (name == "processor_canvas") {
+        WebKitFeatureList* features = webkit_settings_get_all_features();
+        for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
+            WebKitFeature* feature = webkit_feature_list_get(features, i);
+            if (std::string_view(webkit_feature_get_identifier(feature)) == "CanvasUsesAcceleratedDrawing")
+                webkit_settings_set_feature_enabled(settings, feature, FALSE);
+        }
+        webkit_feature_list_unref(features);
+    }
     return settings;
 }
 

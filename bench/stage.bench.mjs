@@ -2,7 +2,7 @@
 // stage's own render profile): for every preset, fed a spectrum every 50 ms as the operator's feed
 // does, the page's animation-frame rate and 95th-percentile frame interval, and the canvas's paced
 // draws, beside the engine's own limit: a bare WebKitGTK window of the same size redrawing a
-// 1920 × 1080 canvas of 64 bars on every frame, on each render path, the better of the two taken.
+// 1920 × 1080 canvas of 64 bars on every frame, on each of the three render paths, the best taken.
 // The references take turns with each preset, five times over; medians of the rounds. The splash
 // block's rate is shown as before.
 import { execFileSync } from 'node:child_process';
@@ -166,7 +166,7 @@ try {
     raise('--name', '^Tarvelo — Сцена$');
     return host.executeAsync(MEASURE_SCRIPT, WARM_MS, SPAN_MS);
   };
-  for (const path of ['composited', 'processor']) {
+  for (const path of ['composited', 'processor_canvas', 'processor']) {
     const bare = await Host.start({ program: bareProgram, page: null, env: { TARVELO_BARE_RENDER_PATH: path } });
     bares.push({ path, host: bare, pid: programProcess(bare.driver.pid, bareProgram) });
   }
@@ -188,7 +188,7 @@ try {
   const record = readFileSync(renderPathRecord(host.root), 'utf8').replace(/\n/g, ' ');
   console.log(`render path probe: ${record}`);
   console.log(
-    `${'preset'.padEnd(11)}${'canvas'.padEnd(11)}${'frames/s'.padStart(9)}${'p95 ms'.padStart(8)}${'× splash'.padStart(10)}${'bare c/p'.padStart(13)}${'× limit'.padStart(9)}${'draws/s'.padStart(9)}${'draw p95'.padStart(10)}${'frames/draw p95'.padStart(17)}`,
+    `${'preset'.padEnd(11)}${'canvas'.padEnd(11)}${'frames/s'.padStart(9)}${'p95 ms'.padStart(8)}${'× splash'.padStart(10)}${'bare c/pc/p'.padStart(16)}${'× limit'.padStart(9)}${'draws/s'.padStart(9)}${'draw p95'.padStart(10)}${'frames/draw p95'.padStart(17)}`,
   );
   for (const preset of presets) {
     const blocks = [splash, visualizer(preset)];
@@ -211,10 +211,10 @@ try {
         .toFixed(1)
         .padStart(8),
       `${(rate / reference.rate).toFixed(2).padStart(9)}x`,
-      [0, 1]
+      [0, 1, 2]
         .map((i) => pick((r) => r.limits[i]).toFixed(1))
         .join('/')
-        .padStart(13),
+        .padStart(16),
       `${pick((r) => r.ofLimit)
         .toFixed(2)
         .padStart(8)}x`,

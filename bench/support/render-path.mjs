@@ -19,5 +19,8 @@ export function renderPathMeasured(host) {
 export function chosenRenderPath(root) {
   const record = readFileSync(renderPathRecord(root), 'utf8');
   const rate = (name) => Number(new RegExp(`^${name}_fps=(.*)$`, 'm').exec(record)?.[1]);
-  return rate('processor') > rate('composited') ? 'processor' : 'composited';
+  // As the program chooses: a path further from WebKit's own choice must draw 5 % more frames.
+  let chosen = 'composited';
+  for (const path of ['processor_canvas', 'processor']) if (rate(path) > rate(chosen) * 1.05) chosen = path;
+  return chosen;
 }

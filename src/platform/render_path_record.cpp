@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace tarvelo::platform {
 
@@ -28,13 +29,24 @@ std::string one_line(std::string_view text) {
 }  // namespace
 
 RenderPath faster_path(const RenderPathRecord& record) {
-    return record.processor_fps > record.composited_fps ? RenderPath::processor : RenderPath::composited;
+    // Where every path reaches the display's frame rate, a frame more or less is the probe's noise.
+    constexpr double kClearlyFaster = 1.05;
+    RenderPath best = RenderPath::composited;
+    double best_fps = record.composited_fps;
+    for (const auto& [path, fps] : {std::pair{RenderPath::processor_canvas, record.processor_canvas_fps},
+                                    std::pair{RenderPath::processor, record.processor_fps}}) {
+        if (fps > best_fps * kClearlyFaster) {
+            best = path;
+            best_fps = fps;
+        }
+    }
+    return best;
 }
 
 std::string format_render_path_record(const RenderPathRecord& record) {
-    char rates[96];
-    std::snprintf(rates, sizeof rates, "composited_fps=%.1f\nprocessor_fps=%.1f\n", record.composited_fps,
-                  record.processor_fps);
+    char rates[160];
+    std::snprintf(rates, sizeof rates, "composited_fps=%.1f\nprocessor_canvas_fps=%.1f\nprocessor_fps=%.1f\n",
+                  record.composited_fps, record.processor_canvas_fps, record.processor_fps);
     return "renderer=" + one_line(record.renderer) + "\n" + rates;
 }
 
@@ -43,6 +55,7 @@ std::optional<RenderPathRecord> read_render_path_record(std::string_view text) {
     RenderPathRecord record;
     bool renderer = false;
     std::optional<double> composited;
+    std::optional<double> processor_canvas;
     std::optional<double> processor;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
@@ -58,12 +71,16 @@ std::optional<RenderPathRecord> read_render_path_record(std::string_view text) {
             renderer = true;
         } else if (key == "composited_fps") {
             composited = read_rate(value);
+        } else if (key == "processor_canvas_fps") {
+            processor_canvas = read_rate(value);
         } else if (key == "processor_fps") {
             processor = read_rate(value);
         }
     }
-    if (!renderer || !composited || !processor) return std::nullopt;
+    // A record from before a path was measured lacks its rate: the probe runs again.
+    if (!renderer || !composited || !processor_canvas || !processor) return std::nullopt;
     record.composited_fps = *composited;
+    record.processor_canvas_fps = *processor_canvas;
     record.processor_fps = *processor;
     return record;
 }

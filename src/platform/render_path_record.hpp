@@ -6,18 +6,21 @@
 
 namespace tarvelo::platform {
 
-// How the web views draw: composited through GL (WebKit's own choice) or on the processor alone.
-enum class RenderPath { composited, processor };
+// How the web views draw: composited through GL (WebKit's own choice), composited with 2D canvases
+// drawn on the processor, or on the processor alone.
+enum class RenderPath { composited, processor_canvas, processor };
 
 // What the render path probe measured on one display: its GL renderer and the frame rates of a
 // full-size canvas redrawn every frame on each path.
 struct RenderPathRecord {
     std::string renderer;
     double composited_fps = 0;
+    double processor_canvas_fps = 0;
     double processor_fps = 0;
 };
 
-// The path that drew more frames. A tie keeps WebKit's own choice.
+// The path that drew the most frames. One further from WebKit's own choice must draw at least 5 %
+// more frames than the one nearer it.
 RenderPath faster_path(const RenderPathRecord& record);
 
 // The record as the cache file keeps it, and read back; a file that is not such a record (cut,

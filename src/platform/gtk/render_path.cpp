@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "platform/gtk/gobject_ptr.hpp"
+#include "platform/gtk/webkit_quirks.hpp"
 
 namespace tarvelo::platform::gtk {
 
@@ -18,18 +19,29 @@ constexpr std::size_t kMaxRecordBytes = 4096;
 // A probe that draws no frame at all (no display, a hung web process) ends after this long.
 constexpr guint kProbeLimitSeconds = 15;
 
-// A 1920 × 1080 canvas of 64 bars redrawn on every animation frame, as the stage's visualizer
-// draws; after a warm-up it counts frames for a second and puts the rate into its title.
+// A 1920 × 1080 canvas redrawn on every animation frame as the stage's visualizer draws one: its
+// background copied from a finished picture, 64 gradient bars, and rings gathered on an offscreen
+// canvas of their own and laid over it all. After a warm-up it counts frames for 0.8 s and puts the rate into its
+// title. Drawing bars alone favoured GL: where GL runs on the processor, it drew them about
+// as fast either way and the visualizer's copies and layers at half the rate.
 constexpr const char* kProbePage = R"(<!doctype html>
 <body style="margin:0;background:#000;overflow:hidden">
 <canvas width="1920" height="1080" style="width:100vw;height:100vh;display:block"></canvas>
 <script>
 const context = document.querySelector('canvas').getContext('2d');
-const WARM_MS = 400, SPAN_MS = 1000;
+const background = new OffscreenCanvas(1920, 1080);
+const backgroundContext = background.getContext('2d');
+const glow = backgroundContext.createRadialGradient(960, 540, 0, 960, 540, 1190);
+glow.addColorStop(0, '#2e1065');
+glow.addColorStop(1, '#05070b');
+backgroundContext.fillStyle = glow;
+backgroundContext.fillRect(0, 0, 1920, 1080);
+const rings = new OffscreenCanvas(1920, 1080);
+const ringsContext = rings.getContext('2d');
+const WARM_MS = 300, SPAN_MS = 800;
 let first = 0, frames = 0;
 function draw(t) {
-  context.fillStyle = '#05070b';
-  context.fillRect(0, 0, 1920, 1080);
+  context.drawImage(background, 0, 0);
   const gradient = context.createLinearGradient(0, 200, 0, 900);
   gradient.addColorStop(0, '#7c3aed');
   gradient.addColorStop(1, '#db2777');
@@ -38,6 +50,18 @@ function draw(t) {
     const h = 40 + 600 * (0.5 + 0.5 * Math.sin(t / 300 + i / 5));
     context.fillRect(i * 30, 900 - h, 24, h);
   }
+  ringsContext.clearRect(0, 0, 1920, 1080);
+  ringsContext.lineWidth = 6;
+  for (let i = 0; i < 24; i++) {
+    ringsContext.globalAlpha = 0.2 + 0.03 * i;
+    ringsContext.strokeStyle = i % 2 ? '#22d3ee' : '#f472b6';
+    ringsContext.beginPath();
+    ringsContext.arc(960, 540, 30 + ((i * 45 + t / 8) % 1080), 0, 2 * Math.PI);
+    ringsContext.stroke();
+  }
+  context.globalCompositeOperation = 'lighter';
+  context.drawImage(rings, 0, 0);
+  context.globalCompositeOperation = 'source-over';
 }
 function frame(t) {
   if (!first) first = t;
@@ -104,8 +128,13 @@ std::optional<double> rate_in_title(const char* title) {
 }
 
 void set_path(WebKitSettings* settings, RenderPath path) {
-    if (path == RenderPath::processor)
-        webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    switch (path) {
+        case RenderPath::composited: return;
+        case RenderPath::processor_canvas: draw_canvases_on_processor(settings); return;
+        case RenderPath::processor:
+            webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+            return;
+    }
 }
 
 }  // namespace
@@ -193,16 +222,22 @@ void RenderPathChooser::measured(double fps) {
     // The window goes at once; its view's title handler must not fire again for it.
     g_signal_handlers_disconnect_by_data(gtk_bin_get_child(GTK_BIN(probe.window)), this);
     probe.close();
-    if (probe.running == RenderPath::composited) {
-        probe.record.composited_fps = fps;
-        measure(RenderPath::processor);
-        return;
+    switch (probe.running) {
+        case RenderPath::composited:
+            probe.record.composited_fps = fps;
+            measure(RenderPath::processor_canvas);
+            return;
+        case RenderPath::processor_canvas:
+            probe.record.processor_canvas_fps = fps;
+            measure(RenderPath::processor);
+            return;
+        case RenderPath::processor: probe.record.processor_fps = fps; break;
     }
-    probe.record.processor_fps = fps;
-    // Nothing drawn on either path tells nothing: the next start measures again.
-    if (probe.record.composited_fps > 0 || probe.record.processor_fps > 0) {
-        write_record(record_file_, format_render_path_record(probe.record));
-        path_ = faster_path(probe.record);
+    // Nothing drawn on any path tells nothing: the next start measures again.
+    const RenderPathRecord& record = probe.record;
+    if (record.composited_fps > 0 || record.processor_canvas_fps > 0 || record.processor_fps > 0) {
+        write_record(record_file_, format_render_path_record(record));
+        path_ = faster_path(record);
     }
     probe_.reset();
 }

@@ -12,12 +12,13 @@
 
 namespace tarvelo::platform::gtk {
 
-// Which way the app's web views draw, decided by measuring both on this machine rather than by the
-// GL renderer's name: on one machine with GL on the processor (Mesa's llvmpipe) compositing drew a
-// full-size canvas at 50 frames a second against 17 without it, while elsewhere the processor path
-// wins. The first start on a display (and the first after its GL renderer changes) runs a short
-// probe in a small window on each path and keeps the result in the cache folder; until then, and
-// when nothing could be measured, WebKit's own choice stands.
+// Which way the app's web views draw, decided by measuring each way on this machine rather than by
+// the GL renderer's name: on one machine with GL on the processor (Mesa's llvmpipe) compositing drew
+// a full-size canvas at 50 frames a second against 17 without it, on another compositing with the
+// canvases drawn on the processor beat both, while elsewhere the processor path wins. The first
+// start on a display (and the first after its GL renderer changes) runs a short probe in a
+// stage-sized window on each path and keeps the result in the cache folder; until then, and when
+// nothing could be measured, WebKit's own choice stands.
 class RenderPathChooser {
 public:
     explicit RenderPathChooser(std::filesystem::path record_file);

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 
 #include "platform/gl_renderer.hpp"
@@ -9,22 +10,30 @@
 
 namespace tarvelo::platform::gtk {
 
-void disable_background_throttling(WebKitSettings* settings) {
-    static constexpr const char* kThrottlingFeatures[] = {
-        "HiddenPageDOMTimerThrottling",
-        "DOMTimersThrottling",
-        "PageVisibilityBasedProcessSuppression",
-        "HiddenPageCSSAnimationSuspension",
-    };
+namespace {
+
+// Some of WebKit's switches are reachable only as features named by their identifiers.
+void turn_off_features(WebKitSettings* settings, std::initializer_list<const char*> names) {
     WebKitFeatureList* features = webkit_settings_get_all_features();
     for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
         WebKitFeature* feature = webkit_feature_list_get(features, i);
         const char* id = webkit_feature_get_identifier(feature);
-        for (const char* wanted : kThrottlingFeatures) {
-            if (std::strcmp(id, wanted) == 0) webkit_settings_set_feature_enabled(settings, feature, FALSE);
+        for (const char* name : names) {
+            if (std::strcmp(id, name) == 0) webkit_settings_set_feature_enabled(settings, feature, FALSE);
         }
     }
     webkit_feature_list_unref(features);
+}
+
+}  // namespace
+
+void disable_background_throttling(WebKitSettings* settings) {
+    turn_off_features(settings, {"HiddenPageDOMTimerThrottling", "DOMTimersThrottling",
+                                 "PageVisibilityBasedProcessSuppression", "HiddenPageCSSAnimationSuspension"});
+}
+
+void draw_canvases_on_processor(WebKitSettings* settings) {
+    turn_off_features(settings, {"CanvasUsesAcceleratedDrawing"});
 }
 
 GObjectPtr<WebKitWebContext> web_context_for(WebKitWebsiteDataManager* data) {

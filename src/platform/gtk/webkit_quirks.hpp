@@ -13,6 +13,12 @@ namespace tarvelo::platform::gtk {
 // their pace while a window is minimised or behind another, so these features are turned off.
 void disable_background_throttling(WebKitSettings* settings);
 
+// WebKit draws 2D canvases through GL unless told otherwise. Where GL itself runs on the processor,
+// that made every visualizer preset on the stage draw at half the frame rate or less of the same
+// canvases drawn by the processor directly (bars 26 against 61 frames a second, the tunnel 18
+// against 61), GL's threads taking most of the machine. Whether to is left to the render path probe.
+void draw_canvases_on_processor(WebKitSettings* settings);
+
 // WebKit gives back a page's caches and the freed heap glibc keeps for reuse only once its process
 // passes a third of a memory limit that defaults to the machine's memory, up to 3 GB: a console
 // that previews a player on every step creeps up through a show of hours, its heap spread over
