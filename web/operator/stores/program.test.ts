@@ -351,4 +351,24 @@ describe('list changes', () => {
     expect(program.programTitle).toBe('Новая');
     expect((await env.repos.shows.getShow('show-5'))?.title).toBe('Новая');
   });
+
+  test('a change that leaves every block in place keeps the list of blocks, any other gives a new one', async () => {
+    const { program } = await started();
+    const list = program.show!.blocks;
+    await program.changeProgram((copy) => void (copy.title = 'Новая'));
+    expect(program.show!.blocks).toBe(list);
+    const edits: ((copy: Show) => void)[] = [
+      (copy) => void (copy.blocks[1] = { ...splash('b'), title: 'Изменена' }),
+      (copy) => void copy.blocks.push(splash('f')),
+      (copy) => void copy.blocks.pop(),
+      (copy) => void copy.blocks.reverse(),
+    ];
+    for (const edit of edits) {
+      const before = program.show!.blocks;
+      await program.changeProgram(edit);
+      expect(program.show!.blocks).not.toBe(before);
+    }
+    expect(program.show!.blocks.map((b) => b.id)).toEqual(['e', 'd', 'c', 'b', 'a']);
+    expect(program.show!.blocks[3]).toMatchObject({ title: 'Изменена' });
+  });
 });

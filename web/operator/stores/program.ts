@@ -248,8 +248,13 @@ export const useProgramStore = defineStore('program', () => {
 
   async function applyChange(edit: (copy: Show) => void): Promise<void> {
     if (!show.value) return;
-    const copy: Show = { ...show.value, blocks: [...show.value.blocks] };
+    const blocks = show.value.blocks;
+    const copy: Show = { ...show.value, blocks: [...blocks] };
     edit(copy);
+    // A change that left every block in its place keeps the list itself, so what shows only the
+    // blocks (the builder's and the sidebar's hundreds of rows) is not gone through again.
+    if (copy.blocks.length === blocks.length && copy.blocks.every((block, i) => block === blocks[i]))
+      copy.blocks = blocks;
     runtime.loadShowData(copy, { owned: true });
     await repos.shows.saveShow(copy);
     show.value = copy;
