@@ -135,20 +135,24 @@ describe('after a kill -9 of a web process the show goes on by itself', () => {
   /**
    * Kills the console's page and waits until the new console's show controls look as the killed
    * one's did: until the stage has said what it shows, the new console holds them, which looks otherwise.
+   * Its pictures are kept under `name`, so a failed wait leaves what it compared.
    */
-  async function killConsoleKeepingControls(what) {
+  async function killConsoleKeepingControls(what, name) {
     const [x, y, width, height] = at.sidebar.box;
     const rect = { x, y, width, height };
     // The show's controls as the console shows them, the pointer elsewhere.
     pointConsoleAt(at.badge);
-    const shown = await steadyLook(rect, 'at-rest', 'the console at rest');
+    const shown = await steadyLook(rect, `${name}-at-rest`, 'the console at rest');
     // The window may show the killed page's last picture while the new page starts: the pointer
     // resting on a button marks that picture, as the new page draws the button without it.
     pointConsoleAt(at.primary);
-    await steadyLook(rect, 'pointed', 'the button under the pointer', shown.whole);
+    await steadyLook(rect, `${name}-pointed`, 'the button under the pointer', shown.whole);
     await killConsole();
     pointConsoleAt(at.badge);
-    await waitFor(() => sameLook(consoleLooks(rect, 'now').part, shown.part), { what, timeout: RECOVERY_BUDGET });
+    await waitFor(() => sameLook(consoleLooks(rect, `${name}-new`).part, shown.part), {
+      what,
+      timeout: RECOVERY_BUDGET,
+    });
   }
 
   before(async () => {
@@ -215,7 +219,7 @@ describe('after a kill -9 of a web process the show goes on by itself', () => {
     });
     // The reloaded page has its step only from that sync: a console that learned none from its beat
     // would show no block in its controls, and its way back would leave the splash up.
-    await killConsoleKeepingControls('the new console under the splash on the third block');
+    await killConsoleKeepingControls('the new console under the splash on the third block', 'under-splash');
     clickConsole(at.primary);
     await waitFor(() => stageShows(FINAL_SPLASH), { what: 'the block after the splash' });
   });
@@ -233,7 +237,7 @@ describe('after a kill -9 of a web process the show goes on by itself', () => {
   });
 
   test('the console runs again in a new process, the stage keeps its block, and the console goes on from it', async () => {
-    await killConsoleKeepingControls('the new console live on the third block');
+    await killConsoleKeepingControls('the new console live on the third block', 'live');
     windowScreenshot(findWindows(CONSOLE)[0], `${ARTIFACTS}/console-after-crash.png`);
     assert.ok(stageShows(FINAL_SPLASH));
     assert.equal(await host.exitStatus({ timeout: 1 }).catch(() => 'running'), 'running');
