@@ -21,9 +21,10 @@ constexpr guint kProbeLimitSeconds = 15;
 
 // A 1920 × 1080 canvas redrawn on every animation frame as the stage's visualizer draws one: its
 // background copied from a finished picture, 64 gradient bars, and rings gathered on an offscreen
-// canvas of their own and laid over it all. After a warm-up it counts frames for 0.8 s and puts the rate into its
-// title. Drawing bars alone favoured GL: where GL runs on the processor, it drew them about
-// as fast either way and the visualizer's copies and layers at half the rate.
+// canvas of their own and laid over it all. After a warm-up it counts frames for 0.8 s and puts the
+// rate into its title. Bars alone could not tell the two compositing paths apart: where GL runs on
+// the processor, it drew them about as fast either way, and the visualizer's copies and layers at
+// half the rate through GL.
 constexpr const char* kProbePage = R"(<!doctype html>
 <body style="margin:0;background:#000;overflow:hidden">
 <canvas width="1920" height="1080" style="width:100vw;height:100vh;display:block"></canvas>
