@@ -21,13 +21,23 @@ describe('saving the program to a file in the desktop host', () => {
   });
 
   const files = () => readdirSync(downloads).sort();
+  // WebKit removes the empty file that held the name and then creates it anew to write the data, so a
+  // name listed a moment ago may be gone when read: that is a save not yet complete.
+  const contents = (name) => {
+    try {
+      return readFileSync(join(downloads, name), 'utf8');
+    } catch (error) {
+      if (error.code === 'ENOENT') return '';
+      throw error;
+    }
+  };
   const complete = (count) =>
     waitFor(
-      () =>
-        files().length === count && files().every((name) => readFileSync(join(downloads, name), 'utf8').endsWith('}')),
-      {
-        what: `${count} saved program files`,
+      () => {
+        const names = files();
+        return names.length === count && names.every((name) => contents(name).endsWith('}'));
       },
+      { what: `${count} saved program files` },
     );
 
   test('saving the same program twice gives two files in the Downloads folder', async () => {
