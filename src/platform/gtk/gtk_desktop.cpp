@@ -298,6 +298,7 @@ DesktopResult GtkDesktop::create_window(const WindowSpec& spec, std::function<vo
     GObjectPtr<WebKitSettings> settings(webkit_settings_new());
     disable_background_throttling(settings.get());
     render_path_.apply(settings.get());
+    composite_damage_only_where_gl_is(settings.get(), display_gl_strings().renderer);
     webkit_settings_set_enable_write_console_messages_to_stdout(settings.get(), automation_requested());
     GObjectPtr<WebKitWebsitePolicies> policies(
         webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr));

@@ -13,13 +13,13 @@ namespace tarvelo::platform::gtk {
 namespace {
 
 // Some of WebKit's switches are reachable only as features named by their identifiers.
-void turn_off_features(WebKitSettings* settings, std::initializer_list<const char*> names) {
+void set_features(WebKitSettings* settings, std::initializer_list<const char*> names, gboolean enabled) {
     WebKitFeatureList* features = webkit_settings_get_all_features();
     for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
         WebKitFeature* feature = webkit_feature_list_get(features, i);
         const char* id = webkit_feature_get_identifier(feature);
         for (const char* name : names) {
-            if (std::strcmp(id, name) == 0) webkit_settings_set_feature_enabled(settings, feature, FALSE);
+            if (std::strcmp(id, name) == 0) webkit_settings_set_feature_enabled(settings, feature, enabled);
         }
     }
     webkit_feature_list_unref(features);
@@ -28,12 +28,18 @@ void turn_off_features(WebKitSettings* settings, std::initializer_list<const cha
 }  // namespace
 
 void disable_background_throttling(WebKitSettings* settings) {
-    turn_off_features(settings, {"HiddenPageDOMTimerThrottling", "DOMTimersThrottling",
-                                 "PageVisibilityBasedProcessSuppression", "HiddenPageCSSAnimationSuspension"});
+    set_features(settings,
+                 {"HiddenPageDOMTimerThrottling", "DOMTimersThrottling", "PageVisibilityBasedProcessSuppression",
+                  "HiddenPageCSSAnimationSuspension"},
+                 FALSE);
 }
 
 void draw_canvases_on_processor(WebKitSettings* settings) {
-    turn_off_features(settings, {"CanvasUsesAcceleratedDrawing"});
+    set_features(settings, {"CanvasUsesAcceleratedDrawing"}, FALSE);
+}
+
+void composite_damage_only_where_gl_is(WebKitSettings* settings, std::string_view renderer) {
+    if (gl_runs_on_processor(renderer)) set_features(settings, {"UseDamagingInformationForCompositing"}, TRUE);
 }
 
 GObjectPtr<WebKitWebContext> web_context_for(WebKitWebsiteDataManager* data) {

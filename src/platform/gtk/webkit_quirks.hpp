@@ -19,6 +19,13 @@ void disable_background_throttling(WebKitSettings* settings);
 // against 61), GL's threads taking most of the machine. Whether to is left to the render path probe.
 void draw_canvases_on_processor(WebKitSettings* settings);
 
+// WebKit composites the whole window again for every change it shows, however small, although it
+// tracks which parts changed. Where GL itself runs on the processor, that full redraw is paid for
+// every pixel: the console's slow pulse while a still block was live cost more than twice what the
+// same console cost not live (2.35x), keys typed in the builder some 3.7 processors and 75 ms a
+// frame. Told to composite only what changed, the same: 1.48x, 2.3 processors and 14 ms.
+void composite_damage_only_where_gl_is(WebKitSettings* settings, std::string_view renderer);
+
 // WebKit gives back a page's caches and the freed heap glibc keeps for reuse only once its process
 // passes a third of a memory limit that defaults to the machine's memory, up to 3 GB: a console
 // that previews a player on every step creeps up through a show of hours, its heap spread over
