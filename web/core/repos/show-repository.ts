@@ -18,8 +18,8 @@ export function createShowRepository(seed: readonly Show[]): ShowRepository {
       const text = shows.get(id);
       return text === undefined ? undefined : read(text);
     },
-    async saveShow(show) {
-      shows.set(show.id, JSON.stringify(show));
+    async saveShow(show, text = JSON.stringify(show)) {
+      shows.set(show.id, text);
     },
     async deleteShow(id) {
       shows.delete(id);

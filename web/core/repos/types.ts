@@ -5,7 +5,8 @@ import type { LocalGame } from './game-port';
 export interface ShowRepository {
   listShows(): Promise<Show[]>;
   getShow(id: string): Promise<Show | undefined>;
-  saveShow(show: Show): Promise<void>;
+  /** `text`: the show already written as JSON, when the caller has it; the copy kept is then that text. */
+  saveShow(show: Show, text?: string): Promise<void>;
   deleteShow(id: string): Promise<void>;
 }
 

@@ -341,15 +341,17 @@ describe('list changes', () => {
     expect(logged().at(-1)).toBe('Блок удалён: 2');
   });
 
-  test('a change edits a copy, never the program the console holds', async () => {
+  test('a change edits a copy, never the program the console holds, and stores the edited program', async () => {
     const { program, env } = await started();
     const before = program.show!;
     await program.changeProgram((copy) => {
       copy.title = 'Новая';
+      copy.blocks[0] = splash('z');
     });
     expect(before.title).toBe('Пять');
     expect(program.programTitle).toBe('Новая');
-    expect((await env.repos.shows.getShow('show-5'))?.title).toBe('Новая');
+    expect(await env.repos.shows.getShow('show-5')).toEqual(program.show);
+    expect(JSON.parse(env.storage!.getItem(PROGRAM_KEY)!)).toEqual(program.show);
   });
 
   test('a change that leaves every block in place keeps the list of blocks, any other gives a new one', async () => {

@@ -122,9 +122,10 @@ export const useProgramStore = defineStore('program', () => {
   // A storage that stays full fails on every change: the operator hears of it once per spell.
   let persistFailing = false;
   let diskFailing = false;
-  function persistProgramToLocal(): void {
+  /** `text`: the program already written as JSON, when the caller has it. */
+  function persistProgramToLocal(text?: string): void {
     if (!show.value) return;
-    const failure = writeStoredProgram(env.storage, JSON.stringify(show.value));
+    const failure = writeStoredProgram(env.storage, text ?? JSON.stringify(show.value));
     if (failure !== null && !persistFailing) log(`Программа не сохранена в памяти страницы: ${failure}`);
     persistFailing = failure !== null;
   }
@@ -255,11 +256,13 @@ export const useProgramStore = defineStore('program', () => {
     // blocks (the builder's and the sidebar's hundreds of rows) is not gone through again.
     if (copy.blocks.length === blocks.length && copy.blocks.every((block, i) => block === blocks[i]))
       copy.blocks = blocks;
+    // The repository and page storage both keep the program as its JSON text: written once.
+    const text = JSON.stringify(copy);
     runtime.loadShowData(copy, { owned: true });
-    await repos.shows.saveShow(copy);
+    await repos.shows.saveShow(copy, text);
     show.value = copy;
     programTitle.value = copy.title;
-    persistProgramToLocal();
+    persistProgramToLocal(text);
     syncShowToStage();
   }
 
