@@ -2,7 +2,8 @@
 // open builder, and the console copies, stores and saves the program, re-renders the builder's 500
 // rows and sends the program to the open stage. Timed in the page from the key press until the
 // change is stored, rendered and sent, against one structuredClone of the same
-// program, the two taking turns in this run (medians).
+// program, the two taking turns in this run (medians). Each clone, like each change, runs alone
+// after a frame of its own: the clone is timed as the change is, not warmed by a row of others.
 import { waitFor } from '../tests/e2e/support/host.mjs';
 import { openStage, startConsoleWith } from './support/console.mjs';
 import { machineLoad, median } from './support/figures.mjs';
@@ -51,9 +52,10 @@ const program = {
 // checks that the change was done: stored and logged.
 const measure = `
   const [rounds, done] = arguments;
-  const CLONES = 20;
-  // Each change is timed alone, so it waits for its own typing; a round's figure is the mean of
-  // several, as whole milliseconds are too coarse for one.
+  // A row of clones, each warmed by the one before: shown beside the reference, not used for it.
+  const WARM_CLONES = 20;
+  // Each change and each clone is timed alone, the change after its own typing; a round's figure
+  // is the mean of several, as whole milliseconds are too coarse for one.
   const CHANGES = 5;
   const JOBS = 200;
   const program = JSON.parse(localStorage.getItem('tarvelo:program'));
@@ -68,19 +70,24 @@ const measure = `
   const nextFrame = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
   (async () => {
     const clone = [];
+    const warmClone = [];
     const change = [];
     const empty = [];
     for (let round = 0; round < rounds; round += 1) {
       await nextFrame();
-      // The page's clock ticks in whole milliseconds: the clone is timed over many.
       let start = performance.now();
-      for (let i = 0; i < CLONES; i += 1) structuredClone(program);
-      clone.push((performance.now() - start) / CLONES);
+      for (let i = 0; i < WARM_CLONES; i += 1) structuredClone(program);
+      warmClone.push((performance.now() - start) / WARM_CLONES);
       await nextFrame();
       start = performance.now();
       empty.push((await jobsRun()) - start);
       let spent = 0;
+      let cloned = 0;
       for (let n = 0; n < CHANGES; n += 1) {
+        await nextFrame();
+        start = performance.now();
+        structuredClone(program);
+        cloned += performance.now() - start;
         await nextFrame();
         const title = 'Замер ' + round + '.' + n;
         input.value = title;
@@ -93,8 +100,9 @@ const measure = `
         if (!logText().endsWith('«' + title + '»')) throw new Error('the change was not logged within its jobs');
       }
       change.push(spent / CHANGES);
+      clone.push(cloned / CHANGES);
     }
-    done({ clone, change, empty, rows: document.querySelectorAll('[data-testid="builder-row"]').length });
+    done({ clone, warmClone, change, empty, rows: document.querySelectorAll('[data-testid="builder-row"]').length });
   })().catch((error) => done({ error: String(error) }));`;
 
 const host = await startConsoleWith(`${build}/tarvelo`, program);
@@ -109,9 +117,11 @@ try {
   const clone = median(result.clone);
   const change = median(result.change);
   console.log(`${BLOCKS}-block program, builder open with ${result.rows} rows, stage open`);
-  console.log(`structuredClone of the program (reference): median ${clone.toFixed(2)} ms`);
+  console.log(`structuredClone of the program, each alone after a frame (reference): median ${clone.toFixed(2)} ms`);
+  console.log(`the same clone warm, the mean of 20 in a row: median ${median(result.warmClone).toFixed(2)} ms`);
   console.log(`program change (rename: copy, store, save, re-render, send): median ${change.toFixed(2)} ms`);
   console.log(`the clock's own chain of promise jobs, nothing changed: median ${median(result.empty).toFixed(2)} ms`);
+  console.log(`program change against the warm clone: ${(change / median(result.warmClone)).toFixed(2)}x`);
   console.log(
     `program change: ${(change / clone).toFixed(2)}x one structuredClone (aim: at most 3x); ${ROUNDS} rounds taking turns; ${machineLoad()}`,
   );
