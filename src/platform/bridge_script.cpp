@@ -62,6 +62,9 @@ std::string bridge_script(std::string_view secret, const std::vector<std::pair<s
       const text = JSON.stringify(payload === undefined ? null : payload);
       return post({ secret, kind: "emit", name: String(event), payload: text }).then(settle);
     },
+    emitJson(event, payloadJson) {
+      return post({ secret, kind: "emit", name: String(event), payload: String(payloadJson) }).then(settle);
+    },
     listen(event, callback) {
       const name = String(event);
       if (!listeners.has(name)) listeners.set(name, new Set());

@@ -11,7 +11,7 @@ namespace tarvelo::platform {
 inline constexpr const char* kChannelName = "tarvelo";
 
 // The script injected at document start into the top frame of the app's own pages. It keeps the
-// page's secret in a closure and exposes `window.__TARVELO_HOST__`: invoke, listen, emit, the
+// page's secret in a closure and exposes `window.__TARVELO_HOST__`: invoke, listen, emit, emitJson, the
 // constants given here and `fileUrl(path)`, which puts `file_url_base` before the encoded path.
 std::string bridge_script(std::string_view secret, const std::vector<std::pair<std::string, std::string>>& constants,
                           std::string_view file_url_base);

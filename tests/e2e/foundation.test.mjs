@@ -83,6 +83,22 @@ describe('the program under Xvfb', () => {
     assert.equal(answer.error, 'Вызов отклонён: источник не подтверждён');
   });
 
+  test('an event written as JSON text reaches the listeners, and text that is not JSON is refused', async () => {
+    const answer = await host.executeAsync(`
+      const done = arguments[0];
+      const bridge = window.__TARVELO_HOST__;
+      const heard = [];
+      bridge.listen('probe:written', (message) => heard.push(message.payload));
+      (async () => {
+        const refused = await bridge.emitJson('probe:written', '{"cut":').then(() => null, String);
+        await bridge.emitJson('probe:written', '{"blocks":[1,"блок"]}');
+        const wait = () => (heard.length ? done({ refused, heard }) : setTimeout(wait, 10));
+        wait();
+      })();`);
+    assert.equal(answer.refused, 'Вызов отклонён: источник не подтверждён');
+    assert.deepEqual(answer.heard, [{ blocks: [1, 'блок'] }]);
+  });
+
   test('page timers keep their pace while the window is hidden', async (t) => {
     const [id] = findWindows('Tarvelo — Оператор');
     await host.execute(`

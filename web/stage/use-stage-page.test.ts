@@ -13,6 +13,8 @@ function mountPage() {
   let listener: ((message: BridgeMessage) => void) | null = null;
   const bridge = {
     sendCommand: (command: string, payload?: unknown) => void sent.push({ command, payload }),
+    sendWritten: (command: string, _payload: unknown, json: string) =>
+      void sent.push({ command, payload: JSON.parse(json) }),
     onCommand: (l: (message: BridgeMessage) => void) => {
       listener = l;
       return () => {

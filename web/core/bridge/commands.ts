@@ -25,7 +25,8 @@ export type BridgeListener = (message: BridgeMessage) => void;
 
 /** How messages leave and reach a page; the bridge picks one per page. */
 export interface BridgeTransport {
-  send(message: BridgeMessage): void;
+  /** `payloadJson`: the payload already written as JSON text, when the sender has it. */
+  send(message: BridgeMessage, payloadJson?: string): void;
   /** Starts delivering arriving messages; called once. */
   listen(deliver: (message: BridgeMessage) => void): void;
 }

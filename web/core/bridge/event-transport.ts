@@ -4,11 +4,17 @@ import { STAGE_COMMAND_EVENT, type BridgeMessage, type BridgeTransport } from '.
 /** Inside the desktop host: the application event that the host hands to every own page. */
 export function createEventTransport(host: () => HostBridge | undefined): BridgeTransport {
   return {
-    send(message) {
+    send(message, payloadJson) {
       try {
-        void host()
-          ?.emit(STAGE_COMMAND_EVENT, { command: message.command, payload: message.payload })
-          .catch(() => {});
+        const bridge = host();
+        const sent =
+          payloadJson !== undefined && bridge?.emitJson
+            ? bridge.emitJson(
+                STAGE_COMMAND_EVENT,
+                `{"command":${JSON.stringify(message.command)},"payload":${payloadJson}}`,
+              )
+            : bridge?.emit(STAGE_COMMAND_EVENT, { command: message.command, payload: message.payload });
+        void sent?.catch(() => {});
       } catch {
         // The bridge reports nothing: a message that cannot be emitted is lost.
       }

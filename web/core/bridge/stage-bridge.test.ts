@@ -58,6 +58,27 @@ describe('the application event transport', () => {
     expect(heard).toEqual([{ command: 'tarvelo:seek', payload: { index: 2 } }, 'not a message']);
   });
 
+  test('a payload written as JSON goes as that text where the host takes text, and as the payload where not', async () => {
+    const texts: [string, string][] = [];
+    const { host, emitted } = loopbackHost();
+    const written = createStageBridge({
+      transport: createEventTransport(() => ({
+        ...host,
+        emitJson: async (event, json) => void texts.push([event, json]),
+      })),
+    });
+    const plain = createStageBridge({ transport: createEventTransport(() => host) });
+    written.sendWritten(StageCommand.stepChanged, { index: 1, phase: 'active' }, '{"index":1,"phase":"active"}');
+    plain.sendWritten(StageCommand.stepChanged, { index: 1, phase: 'active' }, '{"index":1,"phase":"active"}');
+    await tick();
+    expect(texts).toEqual([
+      [STAGE_COMMAND_EVENT, '{"command":"tarvelo:stepChanged","payload":{"index":1,"phase":"active"}}'],
+    ]);
+    expect(emitted).toEqual([
+      [STAGE_COMMAND_EVENT, { command: 'tarvelo:stepChanged', payload: { index: 1, phase: 'active' } }],
+    ]);
+  });
+
   test('a failed emit and a missing host lose the message without a report', async () => {
     const failing = createStageBridge({ transport: createEventTransport(() => loopbackHost(true).host) });
     const deaf = createStageBridge({ transport: createEventTransport(() => undefined) });

@@ -3,10 +3,15 @@ import { isDesktopHost } from '../host/host-api';
 import { createBroadcastTransport } from './broadcast-transport';
 import type { BridgeListener, BridgeMessage, BridgeTransport } from './commands';
 import { createEventTransport } from './event-transport';
-import type { MessageSender, ToOperator, ToStage } from './messages';
+import type { MessageName, MessageSender, ToOperator, ToStage } from './messages';
 
 /** The bridge as one page uses it: it sends the messages of its own direction, typed by the map. */
 export interface StageBridge<Out = ToStage> extends MessageSender<Out> {
+  /**
+   * Sends a message whose payload the caller has already written as JSON text (`payloadJson`, the
+   * text of `payload`): a transport that sends text sends that, another sends the payload.
+   */
+  sendWritten<K extends MessageName<Out>>(command: K, payload: Out[K], payloadJson: string): void;
   /** Hears every message, the page's own included; a receiver table reads them (`receiverOf`). */
   onCommand(listener: BridgeListener): () => void;
 }
@@ -44,6 +49,9 @@ export function createStageBridge<Out = ToStage>(options: StageBridgeOptions = {
   return {
     sendCommand(command: string, ...payload: unknown[]) {
       transport.send({ command, payload: payload[0] });
+    },
+    sendWritten(command, payload, payloadJson) {
+      transport.send({ command, payload }, payloadJson);
     },
     onCommand(listener) {
       listeners.push(listener);

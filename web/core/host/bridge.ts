@@ -12,6 +12,8 @@ export interface HostBridge {
   invoke<T = unknown>(command: string, args?: Record<string, unknown>): Promise<T>;
   /** Sends an application event to every page of the app, this one included. */
   emit(event: string, payload?: unknown): Promise<void>;
+  /** The same with the payload already written as JSON text, so a large one is not written twice. */
+  emitJson?(event: string, payloadJson: string): Promise<void>;
   /** Listens to an application event; returns the function that stops listening. */
   listen<T = unknown>(event: string, callback: (message: HostEventMessage<T>) => void): () => void;
   /** Address of a file in the data folder on the host's loopback file server. */

@@ -263,7 +263,7 @@ export const useProgramStore = defineStore('program', () => {
     show.value = copy;
     programTitle.value = copy.title;
     persistProgramToLocal(text);
-    syncShowToStage();
+    syncShowToStage(text);
   }
 
   /**

@@ -215,6 +215,20 @@ describe('each operator action: its messages, and the stage acting once', () => 
     expect([stage.real.getOverlay(), stage.real.getPhase()]).toEqual(['none', 'active']);
   });
 
+  test('a program change reaches the stage as its stored text, with every other setting of the sync', async () => {
+    const { program, act, stage, storage } = await linked();
+    await act(() => program.dispatchCommand('start'));
+    const { sent } = await act(() =>
+      program.changeProgram((copy) => {
+        copy.title = 'Пять «с кавычками» \\ и "ещё"';
+        copy.blocks[1] = splash('new');
+      }),
+    );
+    expect(sent).toEqual([{ command: 'tarvelo:showLoaded', payload: program.buildShowLoadedPayload() }]);
+    expect(stage.real.getShow()).toEqual(JSON.parse(storage.items.get(PROGRAM_KEY)!));
+    expect(stage.real.getShow()?.blocks[1]?.id).toBe('new');
+  });
+
   test('a step that follows something else is acted on, even to the step a sync brought', async () => {
     const { stage } = await linked();
     const sync = {

@@ -40,8 +40,16 @@ export function createStageSync({ bridge, runtime, program, settings }: StageSyn
     bridge.sendCommand(StageCommand.showLoaded, buildShowLoadedPayload());
   }
 
-  function syncShowToStage(): void {
-    if (program()) sendSync();
+  /**
+   * `programText`: the program already written as JSON, when the caller has it. The sync is then
+   * sent as text around it, so the program, the largest part by far, is not written again.
+   */
+  function syncShowToStage(programText?: string): void {
+    if (!program()) return;
+    if (programText === undefined) return sendSync();
+    const payload = buildShowLoadedPayload();
+    const { show: _written, ...rest } = payload;
+    bridge.sendWritten(StageCommand.showLoaded, payload, `{"show":${programText},${JSON.stringify(rest).slice(1)}`);
   }
 
   function sendStepChanged(): void {

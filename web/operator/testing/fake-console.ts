@@ -26,15 +26,22 @@ export interface FakeBridge extends StageBridge {
 
 export function fakeBridge(): FakeBridge {
   const listeners = new Set<(message: BridgeMessage) => void>();
+  function record(command: string, payload: unknown): void {
+    const message = payload === undefined ? { command } : { command, payload };
+    bridge.sent.push(message);
+    bridge.relay?.(message);
+  }
   const bridge: FakeBridge = {
     sent: [],
     get listeners() {
       return listeners.size;
     },
     sendCommand(command: string, ...[payload]: unknown[]) {
-      const message = payload === undefined ? { command } : { command, payload };
-      bridge.sent.push(message);
-      bridge.relay?.(message);
+      record(command, payload);
+    },
+    // The written text is what travels: the stage hears it, not the object it stands for.
+    sendWritten(command, _payload, payloadJson) {
+      record(command, JSON.parse(payloadJson));
     },
     onCommand(listener) {
       listeners.add(listener);
