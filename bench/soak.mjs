@@ -230,6 +230,23 @@ async function stageBack(since, what) {
   return seen === null ? null : seen - since;
 }
 
+/** Writes every thread's stack of a page's process beside the figures, where a debugger is at hand. */
+function keepStacks(pid) {
+  if (!pid || pssMib(pid) === null) return;
+  const file = join(RESULTS, `soak-${LABEL}-stacks-${pid}.txt`);
+  try {
+    const stacks = execFileSync('gdb', ['-p', String(pid), '-batch', '-ex', 'thread apply all bt'], {
+      encoding: 'utf8',
+      timeout: 120000,
+      stdio: ['ignore', 'pipe', 'ignore'],
+    });
+    writeFileSync(file, stacks);
+    log(`stacks of process ${pid}: ${file}`);
+  } catch (error) {
+    log(`no stacks of process ${pid}: ${error.message.split('\n')[0]}`);
+  }
+}
+
 async function takeStageFigures() {
   const taken = await onStage('return window.__soak ? window.__soak.take() : null');
   await host.switchTo(operator);
@@ -527,6 +544,8 @@ try {
 } catch (error) {
   report.error = String(error?.stack ?? error);
   log(`the run stopped: ${report.error}`);
+  // A driver call that never came back leaves its page as it hung: its threads' stacks tell where.
+  if (error?.name === 'TimeoutError') for (const pid of [stagePid, operatorPid, programPid]) keepStacks(pid);
 } finally {
   clearInterval(sampler);
   try {
