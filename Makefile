@@ -54,13 +54,16 @@ test-host:
 test-web:
 	cd web && npx vue-tsc --noEmit -p tsconfig.json && npx vitest run
 
+# The end-to-end files run a few at a time (`E2E_WORKERS`, half the cores up to four by default),
+# each worker on an X server of its own; their temporary folders go when the run ends.
+E2E_WORKERS ?=
 test-web-e2e:
 	node --test --test-timeout=60000 tests/service-double/
-	cd web && node --test --test-concurrency=1 --test-timeout=300000 e2e/
+	cd web && node ../tools/run-e2e.mjs $(if $(E2E_WORKERS),--workers $(E2E_WORKERS)) e2e/
 
 test-e2e:
-	TARVELO_BINARY=$(CURDIR)/$(BUILD)/tarvelo xvfb-run -a -s "-screen 0 1920x1080x24" \
-	  node --test --test-concurrency=1 --test-timeout=300000 tests/e2e/
+	TARVELO_BINARY=$(CURDIR)/$(BUILD)/tarvelo node tools/run-e2e.mjs $(if $(E2E_WORKERS),--workers $(E2E_WORKERS)) \
+	  --screen 1920x1080x24 tests/e2e/
 
 fuzz: deps
 	@[ -f $(FUZZ_BUILD)/build.ninja ] && grep -qx 'TARVELO_WERROR:BOOL=$(WERROR)' $(FUZZ_BUILD)/CMakeCache.txt || \
