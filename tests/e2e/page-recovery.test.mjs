@@ -84,12 +84,13 @@ function consoleLooks({ x, y, width, height }, name) {
 
 /**
  * Whether two pictures show the same. Painted on the processor, a page loaded afresh may land a few
- * pixels of a rounded edge a shade off from its last load (up to a few dozen seen, none more than 5 %
- * off); the pointer over a button changes thousands by more.
+ * pixels of a rounded edge a shade off from its last load (up to a few dozen seen, a few of them just
+ * over 5 % off); the pointer over a button changes thousands by more, a word of text hundreds.
  */
+const STRAY_PIXELS = 40;
 function sameLook(a, b) {
   const { stderr } = spawnSync('compare', ['-metric', 'AE', '-fuzz', '5%', a, b, 'null:'], { encoding: 'utf8' });
-  return Number(stderr.trim()) === 0;
+  return Number(stderr.trim()) <= STRAY_PIXELS;
 }
 
 /** The look of a rectangle of the console once two pictures in a row agree, kept under `name`. */
