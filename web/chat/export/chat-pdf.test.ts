@@ -1,10 +1,10 @@
 // The PDF is built in Node with the DejaVu fonts and read back with poppler's pdftotext.
 import { execFile } from 'node:child_process';
-import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
-import { describe, expect, test } from 'vitest';
+import { afterAll, describe, expect, test } from 'vitest';
 import { FONT_SOURCES } from '../../build-fonts.mjs';
 import { buildChatPdf, type ChatPdfInput, type ChatPdfMessage } from './chat-pdf';
 import type { FallbackFont } from './pdf-fonts';
@@ -34,6 +34,10 @@ interface Word {
 }
 
 const dir = mkdtempSync(join(tmpdir(), 'chat-pdf-'));
+// TARVELO_KEEP_PDF keeps the PDFs to look at; the last test names their folder.
+afterAll(() => {
+  if (!process.env.TARVELO_KEEP_PDF) rmSync(dir, { recursive: true, force: true });
+});
 // Building a PDF waits on nothing outside the worker, so the poppler tools are awaited: the worker's
 // loop then turns between tests and hears its runner, which gives up on a worker silent for a minute
 // (the whole file takes that long on a busy machine).
