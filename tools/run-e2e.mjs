@@ -25,7 +25,7 @@ const { values, positionals } = parseArgs({
 // Each file starts a program or a browser of several processes; two cores a worker keep a run on
 // a loaded machine from starving the tests that wait on a page.
 const defaultWorkers = Math.max(1, Math.min(4, Math.floor(availableParallelism() / 2)));
-const workers = Number(values.workers || process.env.TARVELO_E2E_WORKERS || defaultWorkers);
+const workers = Number(values.workers || defaultWorkers);
 if (!Number.isInteger(workers) || workers < 1) throw new Error(`--workers must be a whole number above 0`);
 
 function testFiles(path) {
