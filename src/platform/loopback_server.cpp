@@ -98,6 +98,7 @@ struct LoopbackServer::State {
     std::thread acceptor;
 
     void accept_loop();
+    void signal_wake() const;
     void reap_finished();
     bool make_room();
     void serve(Connection& connection);
@@ -130,8 +131,7 @@ LoopbackServer::LoopbackServer(LoopbackOptions options) : state_(std::make_uniqu
 LoopbackServer::~LoopbackServer() {
     State& s = *state_;
     s.stopping = true;
-    const std::uint64_t one = 1;
-    [[maybe_unused]] auto written = ::write(s.wake.get(), &one, sizeof one);
+    s.signal_wake();
     s.acceptor.join();
     std::lock_guard lock(s.mutex);
     for (auto& connection : s.connections) ::shutdown(connection.fd, SHUT_RDWR);
@@ -141,6 +141,11 @@ LoopbackServer::~LoopbackServer() {
 std::uint16_t LoopbackServer::port() const { return state_->port; }
 std::string LoopbackServer::origin() const { return "http://" + state_->host; }
 std::string LoopbackServer::base() const { return origin() + "/" + state_->options.secret; }
+
+void LoopbackServer::State::signal_wake() const {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] auto written = ::write(wake.get(), &one, sizeof one);
+}
 
 void LoopbackServer::State::reap_finished() {
     std::lock_guard lock(mutex);
@@ -173,10 +178,15 @@ bool LoopbackServer::State::make_room() {
     return true;
 }
 
+// Sleeps until a client calls, a connection ends or the server stops: an idle server wakes no one.
 void LoopbackServer::State::accept_loop() {
     while (!stopping) {
         pollfd fds[2] = {{listener.get(), POLLIN, 0}, {wake.get(), POLLIN, 0}};
-        if (::poll(fds, 2, 1000) < 0 && errno != EINTR) return;
+        if (::poll(fds, 2, -1) < 0 && errno != EINTR) return;
+        if (fds[1].revents & POLLIN) {
+            std::uint64_t count = 0;
+            [[maybe_unused]] auto drained = ::read(wake.get(), &count, sizeof count);
+        }
         reap_finished();
         if (stopping || !(fds[0].revents & POLLIN)) continue;
         const int fd = ::accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC);
@@ -195,6 +205,7 @@ void LoopbackServer::State::accept_loop() {
             serve(connection);
             ::close(connection.fd);
             connection.done = true;
+            signal_wake();
         });
     }
 }
