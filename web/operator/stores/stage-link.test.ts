@@ -94,6 +94,20 @@ describe('the watchdog', () => {
     expect(logged()).toEqual(['Сцена: связь установлена']);
   });
 
+  test('inside the desktop host it sleeps while the stage window is closed and watches once it opens', async () => {
+    const { link, bridge, logged, host } = linked({ isDesktop: true });
+    const idle = vi.getTimerCount();
+    link.startWatchdog();
+    expect(vi.getTimerCount()).toBe(idle);
+    host.open = true;
+    await link.askStageOpen();
+    expect(vi.getTimerCount()).toBe(idle + 1);
+    bridge.deliver('tarvelo:stageHeartbeat', beat());
+    vi.advanceTimersByTime(12000);
+    expect(link.stageOnline).toBe(false);
+    expect(logged()).toContain('Сцена: нет ответа — проверьте окно на проекторе');
+  });
+
   test('stops with the store', () => {
     const { link, bridge, logged } = linked();
     link.startWatchdog();

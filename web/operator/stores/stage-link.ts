@@ -1,7 +1,7 @@
 import { useIntervalFn } from '@vueuse/core';
 import { defineStore } from 'pinia';
 import { injectAskConfirm } from '../../core/console-keys';
-import { computed, onScopeDispose, ref } from 'vue';
+import { computed, onScopeDispose, ref, watch } from 'vue';
 import { StageCommand } from '../../core/bridge/commands';
 import { receiverOf, type ToOperator } from '../../core/bridge/messages';
 import { useBrowserStageStore } from './browser-stage';
@@ -124,10 +124,6 @@ export const useStageLinkStore = defineStore('stage-link', () => {
   }
 
   function watchdogTick(): void {
-    if (env.isDesktop && !stageOpen.value) {
-      stageOnline.value = false;
-      return;
-    }
     if (stageOnline.value && env.now() - lastHeartbeatAt.value > SILENCE_MS) {
       stageOnline.value = false;
       log('Сцена: нет ответа — проверьте окно на проекторе');
@@ -180,14 +176,30 @@ export const useStageLinkStore = defineStore('stage-link', () => {
   }
 
   const watchdog = useIntervalFn(watchdogTick, WATCHDOG_PERIOD_MS, { immediate: false });
-  let watchdogStarted = false;
+  const watchdogStarted = ref(false);
+  // Inside the desktop host a closed stage window has nothing to watch: the link is off at once
+  // and the watchdog sleeps until the window opens again.
+  const watchdogRuns = computed(() => watchdogStarted.value && (!env.isDesktop || stageOpen.value));
+  watch(
+    watchdogRuns,
+    (runs) => {
+      if (runs) watchdog.resume();
+      else watchdog.pause();
+    },
+    { flush: 'sync' },
+  );
+  watch(
+    stageOpen,
+    (open) => {
+      if (env.isDesktop && !open) stageOnline.value = false;
+    },
+    { flush: 'sync' },
+  );
   function startWatchdog(): void {
-    if (watchdogStarted) return;
-    watchdogStarted = true;
-    watchdog.resume();
+    watchdogStarted.value = true;
   }
   function stopWatchdog(): void {
-    watchdog.pause();
+    watchdogStarted.value = false;
   }
 
   // The page may hear what it sent itself; only what the stage sends is for the console.
