@@ -1,4 +1,5 @@
 import type { MediaFolder, MediaItem } from '../../core/media/media-types';
+import { compareRussian } from '../../core/russian-locale';
 
 export const LIST_ROW_HEIGHT = 36;
 export const GRID_TILE_WIDTH = 148;
@@ -60,10 +61,8 @@ export interface ListingQuery {
   sortDir: SortDir;
 }
 
-const collator = new Intl.Collator('ru');
-
 function compareBy(key: SortKey): (a: MediaItem, b: MediaItem) => number {
-  const byTitle = (a: MediaItem, b: MediaItem) => collator.compare(a.title, b.title);
+  const byTitle = (a: MediaItem, b: MediaItem) => compareRussian(a.title, b.title);
   if (key === 'title') return byTitle;
   if (key === 'kind') return (a, b) => (a.kind < b.kind ? -1 : a.kind > b.kind ? 1 : byTitle(a, b));
   return (a, b) => {

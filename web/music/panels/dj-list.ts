@@ -1,5 +1,6 @@
 import type { Playlist, PlayerTrack } from '../engine/player-track';
 import { countText, NOUNS } from '../../core/plural';
+import { compareRussian } from '../../core/russian-locale';
 
 export type DjView = 'library' | 'queue' | 'recent' | 'playlist';
 export type DjSortKey = 'title' | 'artist' | 'album' | 'duration' | 'added';
@@ -12,7 +13,6 @@ export const DJ_SORT_LABELS: Readonly<Record<DjSortKey, string>> = {
   added: 'По дате добавления',
 };
 
-const collator = new Intl.Collator('ru');
 const textOf = (value: string | undefined) => value ?? '';
 
 /** Tracks played, newest first as the engine keeps them, each once, as far as the library still holds them. */
@@ -69,7 +69,7 @@ function compareBy(key: DjSortKey): (a: PlayerTrack, b: PlayerTrack) => number {
     case 'added':
       return (a, b) => (a.addedAt ?? 0) - (b.addedAt ?? 0);
     default:
-      return (a, b) => collator.compare(textOf(a[key]), textOf(b[key]));
+      return (a, b) => compareRussian(textOf(a[key]), textOf(b[key]));
   }
 }
 

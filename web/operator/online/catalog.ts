@@ -1,3 +1,4 @@
+import { wholeRussianNumber } from '../../core/russian-locale';
 import { serviceAddress } from './service-address';
 
 /** One game of the store's catalog, as the pages read it. */
@@ -97,12 +98,10 @@ export function filterCatalog(games: readonly CatalogGame[], search: string, cat
   });
 }
 
-const wholeRussian = new Intl.NumberFormat('ru-RU', { maximumFractionDigits: 0 });
-
 export function storePrice(game: Pick<CatalogGame, 'price'>): string {
   if (game.price.free) return 'Бесплатно';
   const currency = game.price.currency === 'RUB' ? '₽' : game.price.currency;
-  return `${wholeRussian.format(game.price.amount)} ${currency}`;
+  return `${wholeRussianNumber(game.price.amount)} ${currency}`;
 }
 
 export function storeRating(game: Pick<CatalogGame, 'rating'>): string {

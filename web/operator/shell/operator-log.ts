@@ -18,11 +18,14 @@ export interface AppendOptions {
   formatTime?: (at: Date) => string;
 }
 
-// The one formatter of every line, with the options `toLocaleTimeString` takes by default: that
-// call builds a formatter of its own each time, a tenth of a millisecond and more per line.
-const timeOfDay = new Intl.DateTimeFormat('ru-RU', { hour: 'numeric', minute: 'numeric', second: 'numeric' });
+const twoDigits = (value: number) => String(value).padStart(2, '0');
 
-export const localTimeOfDay = (at: Date): string => timeOfDay.format(at);
+/**
+ * The Russian time of day, as `toLocaleTimeString('ru-RU')` writes it. Written by hand: the page's
+ * first date formatter loads the locale's calendar data, about 7 ms of the console's start.
+ */
+export const localTimeOfDay = (at: Date): string =>
+  `${twoDigits(at.getHours())}:${twoDigits(at.getMinutes())}:${twoDigits(at.getSeconds())}`;
 
 const isHighSurrogate = (code: number) => code >= 0xd800 && code <= 0xdbff;
 
