@@ -81,8 +81,10 @@ SOAK_STEPS ?= 2000
 SOAK_STEP_MS ?= 700
 SOAK_LABEL ?= run
 SOAK_WARMUP_MIN ?=
+# Its data folder and packages go into a scratch folder, removed when it ends.
 soak: build
-	TARVELO_BUILD_DIR=$(CURDIR)/$(BUILD) TARVELO_BINARY=$(CURDIR)/$(BUILD)/tarvelo TARVELO_SOAK_STEPS=$(SOAK_STEPS) \
+	scratch=$$(mktemp -d -t tarvelo-soak-XXXXXX) && trap 'rm -rf "$$scratch"' EXIT && TMPDIR=$$scratch \
+	  TARVELO_BUILD_DIR=$(CURDIR)/$(BUILD) TARVELO_BINARY=$(CURDIR)/$(BUILD)/tarvelo TARVELO_SOAK_STEPS=$(SOAK_STEPS) \
 	  TARVELO_SOAK_STEP_MS=$(SOAK_STEP_MS) TARVELO_SOAK_LABEL=$(SOAK_LABEL) \
 	  TARVELO_SOAK_WARMUP_MIN=$(SOAK_WARMUP_MIN) \
 	  xvfb-run -a -s "-screen 0 1920x1080x24" node bench/soak.mjs

@@ -3,6 +3,10 @@
 set -euo pipefail
 build=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
+# The programs' data folders, packages and tones go into one scratch folder, removed at the end.
+TMPDIR=$(mktemp -d -t tarvelo-bench-XXXXXX)
+export TMPDIR
+trap 'rm -rf "$TMPDIR"' EXIT
 shopt -s nullglob
 for program in "$build"/bench/tarvelo_bench_*; do
   echo "== $(basename "$program")"
