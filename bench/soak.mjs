@@ -3,9 +3,10 @@
 // Every block type runs (the chat over the service doubles, the game from an installed package),
 // each step previews another row first, music plays from the DJ player under the visualizer, the
 // browser is put on the stage for a tenth of the run, the stage window is closed and reopened 10
-// times and the push double dropped 20 times; at the end both pages are made to collect their
-// garbage and the stage's web process is killed 5 times, a little over a minute apart. It reports per
-// process memory (start, after warm-up, end, slope after warm-up), stage frames over 100 ms,
+// times and the push double dropped 20 times; after the warm-up and at the end both pages are made to
+// collect their garbage, and at the end the stage's web process is killed 5 times, a little over a
+// minute apart. It reports per process memory (start, after warm-up, end, slope after warm-up), what
+// the pages hold once collected after the warm-up against the end, stage frames over 100 ms,
 // crashes, how long the stage took to show each step's block against a bare round trip between
 // the same pages, every recovery time, and a census of what each page holds (elements, canvases,
 // timers, listeners, object addresses, audio nodes) with what a forced collection leaves of it.
@@ -35,8 +36,10 @@ const STEPS = Number(process.env.TARVELO_SOAK_STEPS ?? 2000);
 const STEP_MS = Number(process.env.TARVELO_SOAK_STEP_MS ?? 700);
 const LABEL = process.env.TARVELO_SOAK_LABEL ?? 'run';
 // The memory figures leave out a warm-up: 5 minutes, or a fifth of a shorter run, unless set in minutes.
-const WARMUP_MS = process.env.TARVELO_SOAK_WARMUP_MIN ? Number(process.env.TARVELO_SOAK_WARMUP_MIN) * 60000 : null;
-if (WARMUP_MS !== null && !(WARMUP_MS >= 0)) throw new Error('TARVELO_SOAK_WARMUP_MIN must be a number of minutes');
+const WARMUP_MS = process.env.TARVELO_SOAK_WARMUP_MIN
+  ? Number(process.env.TARVELO_SOAK_WARMUP_MIN) * 60000
+  : Math.min(5 * 60000, STEPS * STEP_MS * 0.2);
+if (!(WARMUP_MS >= 0)) throw new Error('TARVELO_SOAK_WARMUP_MIN must be a number of minutes');
 const STAGE_REOPENS = 10;
 const STAGE_KILLS = 5;
 const PUSH_DROPS = 20;
@@ -48,6 +51,9 @@ const CENSUS_EVERY = 200;
 // kills are spaced beyond that, so each one measures a recovery, never that limit.
 const KILL_SPACING_MS = 65000;
 const COLLECTION_SETTLE_MS = 20000;
+// What the pages hold once collected is taken after the warm-up, past the readings that open the
+// figures after it (seriesFigures reads the first five, one every SAMPLE_MS), and again at the end.
+const WARM_COLLECTION_MS = WARMUP_MS + 6 * SAMPLE_MS;
 // A recovery slower than this is a failure; the run then closes and reopens the stage itself.
 const RECOVERY_LIMIT_MS = 20000;
 const WEB_PROCESS = 'WebKitWebProces';
@@ -138,7 +144,8 @@ const report = {
   crashes: { stagePage: 0, operatorPage: 0, program: 0 },
   memory: {},
   census: [],
-  collection: null,
+  // Forced collections: after the warm-up, and at the end.
+  collections: [],
 };
 const samples = new Map(); // pid → {role, series: [{t, mib}]}
 const started = Date.now();
@@ -386,7 +393,7 @@ async function takeCensus(step) {
 }
 
 /** Makes both pages collect their garbage; their memory just before and after, and what they hold after. */
-async function collectGarbage() {
+async function collectGarbage(when) {
   const before = { operator: pssMib(operatorPid), stage: pssMib(stagePid) };
   const collect =
     'const done = arguments[0]; (window.__census ? window.__census.collect() : Promise.resolve(null)).then(done);';
@@ -401,7 +408,16 @@ async function collectGarbage() {
   // system within seconds.
   await sleep(COLLECTION_SETTLE_MS);
   const after = { operator: pssMib(operatorPid), stage: pssMib(stagePid) };
-  report.collection = { t: Date.now() - started, before, after, operator: operatorCensus, stage: stageCensus };
+  const pids = { operator: operatorPid, stage: stagePid };
+  report.collections.push({
+    when,
+    t: Date.now() - started,
+    pids,
+    before,
+    after,
+    operator: operatorCensus,
+    stage: stageCensus,
+  });
   const f = (v) => (v === null ? '—' : v.toFixed(0));
   log(
     `forced collection: operator ${f(before.operator)} → ${f(after.operator)} MiB, stage ${f(before.stage)} → ${f(after.stage)} MiB`,
@@ -462,6 +478,7 @@ try {
   let carried = [];
   let excuseNext = false;
   let pushDown = false;
+  let collectedWarm = false;
   // Before the stage goes away (closed, or its changes no longer taken) the last step is waited for.
   const flush = async ({ all = false } = {}) => {
     if (all && pending.length) await stageBack(wall(), "the last step's block");
@@ -529,12 +546,17 @@ try {
         );
       }
     }
+    if (!collectedWarm && Date.now() - started >= WARM_COLLECTION_MS) {
+      collectedWarm = true;
+      await flush({ all: true });
+      await collectGarbage('after the warm-up');
+    }
     const rest = STEP_MS - (Date.now() - begun);
     if (rest > 0) await sleep(rest);
   }
   await flush({ all: true });
   await takeCensus(STEPS);
-  await collectGarbage();
+  await collectGarbage('at the end');
   for (let k = 0; k < STAGE_KILLS; k += 1) {
     if (k > 0) await sleep(KILL_SPACING_MS);
     if (!(await killStage())) break;
@@ -570,7 +592,7 @@ try {
 // ---- the figures -----------------------------------------------------------------------------
 
 const minutes = (Date.now() - started) / 60000;
-const warmUntil = WARMUP_MS ?? Math.min(5 * 60000, (Date.now() - started) * 0.2);
+const warmUntil = WARMUP_MS;
 report.minutes = minutes;
 report.warmUpMinutes = warmUntil / 60000;
 report.loadAtEnd = loadavg();
@@ -647,13 +669,26 @@ for (const page of ['operator', 'stage']) {
   if (taken.length === 0) continue;
   console.log(`census of the ${page} page (counting from its own start or the run's):`);
   for (const c of [taken[1] ?? taken[0], taken.at(-1)]) console.log(`  step ${c.step}: ${censusLine(c[page])}`);
-  if (report.collection?.[page]) console.log(`  after a forced collection: ${censusLine(report.collection[page])}`);
+  const last = report.collections.at(-1);
+  if (last?.[page]) console.log(`  after a forced collection ${last.when}: ${censusLine(last[page])}`);
 }
-if (report.collection) {
-  const { before, after } = report.collection;
+for (const { when, before, after } of report.collections) {
   console.log(
-    `forced collection (PSS, MiB): operator ${f(before.operator)} → ${f(after.operator)}, stage ${f(before.stage)} → ${f(after.stage)}`,
+    `forced collection ${when} (PSS, MiB): operator ${f(before.operator)} → ${f(after.operator)}, stage ${f(before.stage)} → ${f(after.stage)}`,
   );
+}
+// What a page still holds once collected, after the warm-up against the end: garbage the
+// collector had not reached yet is no leak, and a single reading can land either side of a collection.
+if (report.collections.length === 2) {
+  const [warm, end] = report.collections;
+  for (const page of ['operator', 'stage']) {
+    const same = warm.pids[page] !== null && warm.pids[page] === end.pids[page];
+    if (!same || warm.after[page] === null || end.after[page] === null) continue;
+    console.log(
+      `held by the ${page} page after a collection: ${f(warm.after[page])} MiB after the warm-up → ${f(end.after[page])} MiB at the end ` +
+        `(${((end.after[page] / warm.after[page] - 1) * 100).toFixed(1)} %; aim: at most 5 %)`,
+    );
+  }
 }
 console.log(
   `recoveries (ms): ${report.recoveries.map((r) => `${r.kind} ${r.ms === null ? 'none' : Math.round(r.ms)}`).join(', ')}`,
