@@ -405,9 +405,14 @@ async function collectGarbage(when) {
   }
   await host.switchTo(operator);
   // The collection itself made the pages allocate; their allocator hands what is free back to the
-  // system within seconds.
-  await sleep(COLLECTION_SETTLE_MS);
-  const after = { operator: pssMib(operatorPid), stage: pssMib(stagePid) };
+  // system within seconds, not all at once: the lowest reading over that time is what a page holds.
+  const after = { operator: Infinity, stage: Infinity };
+  for (let waited = 0; waited < COLLECTION_SETTLE_MS; waited += 1000) {
+    await sleep(1000);
+    after.operator = Math.min(after.operator, pssMib(operatorPid) ?? Infinity);
+    after.stage = Math.min(after.stage, pssMib(stagePid) ?? Infinity);
+  }
+  for (const page of ['operator', 'stage']) if (after[page] === Infinity) after[page] = null;
   const pids = { operator: operatorPid, stage: stagePid };
   report.collections.push({
     when,
