@@ -458,6 +458,16 @@ try {
   const show = program(installed.value.game_id, chat);
   blocks = show.blocks;
   await host.reloadWithStorage({ 'tarvelo:player-tracks': tracks, 'tarvelo:program': show });
+  // The console names the service doubles as its online service, and hands that on to the stage,
+  // whose chat wall asks the service for the chat's card.
+  await host.execute(
+    'window.__beforeServer = true; location.search = "?server=" + encodeURIComponent(arguments[0]); return true;',
+    doubles.service.apiBase,
+  );
+  await waitFor(
+    () => host.execute(`return !window.__beforeServer && (() => { ${CONSOLE_READY} })()`).catch(() => false),
+    { what: 'the console on the service doubles', timeout: 60000 },
+  );
   await host.execute(OPERATOR_SCRIPT);
   await host.execute(CENSUS_SCRIPT);
   await openStage();
