@@ -35,7 +35,8 @@ const build = resolve(process.env.TARVELO_BUILD_DIR ?? 'build');
 const STEPS = Number(process.env.TARVELO_SOAK_STEPS ?? 2000);
 const STEP_MS = Number(process.env.TARVELO_SOAK_STEP_MS ?? 700);
 const LABEL = process.env.TARVELO_SOAK_LABEL ?? 'run';
-// The memory figures leave out a warm-up: 5 minutes, or a fifth of a shorter run, unless set in minutes.
+// The memory figures leave out a warm-up: 5 minutes, or a fifth of a shorter run (its steps times their
+// spacing), unless set in minutes.
 const WARMUP_MS = process.env.TARVELO_SOAK_WARMUP_MIN
   ? Number(process.env.TARVELO_SOAK_WARMUP_MIN) * 60000
   : Math.min(5 * 60000, STEPS * STEP_MS * 0.2);
