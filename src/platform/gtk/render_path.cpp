@@ -174,6 +174,14 @@ void RenderPathChooser::apply(WebKitSettings* settings) const {
     if (path_) set_path(settings, *path_);
 }
 
+void RenderPathChooser::apply_to_console(WebKitSettings* settings) const {
+    if (gl_runs_on_processor(renderer_)) {
+        set_path(settings, RenderPath::processor);
+        return;
+    }
+    apply(settings);
+}
+
 void RenderPathChooser::probe_if_unmeasured(WebKitWebContext* context) {
     if (path_ || probe_) return;
     probe_ = std::make_unique<Probe>();
