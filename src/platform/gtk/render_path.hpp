@@ -33,7 +33,7 @@ public:
     // change now and then, and a pulse at a slow beat while live. Where GL runs on the processor,
     // compositing it costs a GL pass on the processor besides the paint of each change: the whole
     // program live at rest cost 1.62x the same console not live, the console at rest 1.88x a bare
-    // window showing its picture; painted without compositing, 1.03x and 0.98x. Elsewhere it takes
+    // window showing its picture; painted without compositing, 1.30x and 1.02x. Elsewhere it takes
     // the chosen path.
     void apply_to_console(WebKitSettings* settings) const;
 
