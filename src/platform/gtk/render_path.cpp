@@ -175,11 +175,7 @@ void RenderPathChooser::apply(WebKitSettings* settings) const {
 }
 
 void RenderPathChooser::apply_to_console(WebKitSettings* settings) const {
-    if (gl_runs_on_processor(renderer_)) {
-        set_path(settings, RenderPath::processor);
-        return;
-    }
-    apply(settings);
+    if (const auto path = console_path(path_, renderer_)) set_path(settings, *path);
 }
 
 void RenderPathChooser::probe_if_unmeasured(WebKitWebContext* context) {

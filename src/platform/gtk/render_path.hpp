@@ -29,12 +29,7 @@ public:
     // Gives a new web view's settings the chosen path.
     void apply(WebKitSettings* settings) const;
 
-    // The console's path. It draws no whole frames: it stands still but for a few small marks that
-    // change now and then, and a pulse at a slow beat while live. Where GL runs on the processor,
-    // compositing it costs a GL pass on the processor besides the paint of each change: the whole
-    // program live at rest cost 1.62x the same console not live, the console at rest 1.88x a bare
-    // window showing its picture; painted without compositing, 1.30x and 1.02x. Elsewhere it takes
-    // the chosen path.
+    // Gives the console's web view its own path (`console_path`).
     void apply_to_console(WebKitSettings* settings) const;
 
     // Starts the probe when this display has no record yet; web views made after it ends take its result.
