@@ -9,7 +9,7 @@ import { Host, waitFor } from '../tests/e2e/support/host.mjs';
 import { openStage, startConsoleWith } from './support/console.mjs';
 import { machineLoad, median } from './support/figures.mjs';
 import { programProcess, treeRunSecondsOver } from './support/processes.mjs';
-import { consoleRenderPath } from './support/render-path.mjs';
+import { chosenRenderPath } from './support/render-path.mjs';
 
 const build = process.env.TARVELO_BUILD_DIR ?? 'build';
 const spans = Math.max(5, Number(process.env.TARVELO_BENCH_RUNS ?? 5));
@@ -55,7 +55,7 @@ try {
   bare = await Host.start({
     program: join(build, 'bench', 'tarvelo_bare_webview'),
     page: null,
-    env: { TARVELO_BARE_RENDER_PATH: consoleRenderPath(host.root) },
+    env: { TARVELO_BARE_RENDER_PATH: chosenRenderPath(host.root) },
   });
   await bare.execute(
     `document.body.style.margin = '0';

@@ -9,7 +9,7 @@ import { Host, waitFor } from '../tests/e2e/support/host.mjs';
 import { machineLoad, median } from './support/figures.mjs';
 import { firstStartFolders } from './support/console.mjs';
 import { programProcess } from './support/processes.mjs';
-import { consoleRenderPath } from './support/render-path.mjs';
+import { chosenRenderPath } from './support/render-path.mjs';
 
 const build = process.env.TARVELO_BUILD_DIR ?? 'build';
 const runs = Math.max(5, Number(process.env.TARVELO_BENCH_RUNS ?? 7));
@@ -61,9 +61,9 @@ async function launch(program, page, options) {
 }
 
 // Each launch of the program is a later start on folders its first start set up, and the bare
-// window draws on the console's render path after that start.
+// window draws on the render path that start measured.
 const home = await firstStartFolders({ program: join(build, 'tarvelo') });
-const bareEnv = { TARVELO_BARE_RENDER_PATH: consoleRenderPath(home) };
+const bareEnv = { TARVELO_BARE_RENDER_PATH: chosenRenderPath(home) };
 const bare = { paint: [] };
 const ours = { paint: [], ready: [] };
 for (let i = 0; i < runs; i++) {

@@ -24,9 +24,3 @@ export function chosenRenderPath(root) {
   for (const path of ['processor_canvas', 'processor']) if (rate(path) > rate(chosen) * 1.05) chosen = path;
   return chosen;
 }
-
-/** The path the program's console takes in folders `root`: without compositing where GL runs on the processor. */
-export function consoleRenderPath(root) {
-  const renderer = /^renderer=(.*)$/m.exec(readFileSync(renderPathRecord(root), 'utf8'))?.[1] ?? '';
-  return /llvmpipe|softpipe|software rasterizer|swrast/i.test(renderer) ? 'processor' : chosenRenderPath(root);
-}

@@ -5,8 +5,6 @@
 #include <cstdio>
 #include <utility>
 
-#include "platform/gl_renderer.hpp"
-
 namespace tarvelo::platform {
 
 namespace {
@@ -91,11 +89,6 @@ std::optional<RenderPath> recorded_path(std::string_view record_text, std::strin
     const auto record = read_render_path_record(record_text);
     if (!record || record->renderer != one_line(renderer)) return std::nullopt;
     return faster_path(*record);
-}
-
-std::optional<RenderPath> console_path(std::optional<RenderPath> measured, std::string_view renderer) {
-    if (gl_runs_on_processor(renderer)) return RenderPath::processor;
-    return measured;
 }
 
 }  // namespace tarvelo::platform

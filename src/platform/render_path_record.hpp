@@ -31,13 +31,4 @@ std::optional<RenderPathRecord> read_render_path_record(std::string_view text);
 // A record stands for the display only while the display's GL renderer is the same one.
 std::optional<RenderPath> recorded_path(std::string_view record_text, std::string_view renderer);
 
-// The console's path, given the stage's (`measured`, nothing while unmeasured). The probe measures
-// whole frames, which the console never draws: it stands still but for a few small marks that
-// change now and then, and a pulse at a slow beat while live. Where GL runs on the processor,
-// compositing it costs a GL pass on the processor besides the paint of each change: the whole
-// program live at rest cost 1.62x the same console not live, the console at rest 1.88x a bare
-// window showing its picture, and typing into it some two processors; painted without compositing,
-// 1.30x, 1.02x and a third of one. Elsewhere it takes the stage's path.
-std::optional<RenderPath> console_path(std::optional<RenderPath> measured, std::string_view renderer);
-
 }  // namespace tarvelo::platform

@@ -297,10 +297,7 @@ DesktopResult GtkDesktop::create_window(const WindowSpec& spec, std::function<vo
 
     GObjectPtr<WebKitSettings> settings(webkit_settings_new());
     disable_background_throttling(settings.get());
-    if (spec.label == context_.main_window.label)
-        render_path_.apply_to_console(settings.get());
-    else
-        render_path_.apply(settings.get());
+    render_path_.apply(settings.get());
     composite_damage_only_where_gl_is(settings.get(), display_gl_strings().renderer);
     webkit_settings_set_enable_write_console_messages_to_stdout(settings.get(), automation_requested());
     GObjectPtr<WebKitWebsitePolicies> policies(

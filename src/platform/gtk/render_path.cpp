@@ -174,10 +174,6 @@ void RenderPathChooser::apply(WebKitSettings* settings) const {
     if (path_) set_path(settings, *path_);
 }
 
-void RenderPathChooser::apply_to_console(WebKitSettings* settings) const {
-    if (const auto path = console_path(path_, renderer_)) set_path(settings, *path);
-}
-
 void RenderPathChooser::probe_if_unmeasured(WebKitWebContext* context) {
     if (path_ || probe_) return;
     probe_ = std::make_unique<Probe>();

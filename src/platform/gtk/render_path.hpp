@@ -29,9 +29,6 @@ public:
     // Gives a new web view's settings the chosen path.
     void apply(WebKitSettings* settings) const;
 
-    // Gives the console's web view its own path (`console_path`).
-    void apply_to_console(WebKitSettings* settings) const;
-
     // Starts the probe when this display has no record yet; web views made after it ends take its result.
     void probe_if_unmeasured(WebKitWebContext* context);
 

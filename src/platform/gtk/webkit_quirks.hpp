@@ -21,11 +21,9 @@ void draw_canvases_on_processor(WebKitSettings* settings);
 
 // WebKit composites the whole window again for every change it shows, however small, although it
 // tracks which parts changed. Where GL itself runs on the processor, that full redraw is paid for
-// every pixel: when the console still composited there, its slow pulse while a still block was live
-// cost more than twice what the same console cost not live (2.35x), keys typed in the builder some
-// 3.7 processors and 75 ms a frame. Told to composite only what changed, the same: 1.48x, 2.3
-// processors and 14 ms. It stays for the stage, whose blocks change in small parts too (a chat wall's
-// new line, a game's score).
+// every pixel: the console's slow pulse while a still block was live cost more than twice what the
+// same console cost not live (2.35x), keys typed in the builder some 3.7 processors and 75 ms a
+// frame. Told to composite only what changed, the same: 1.48x, 2.3 processors and 14 ms.
 void composite_damage_only_where_gl_is(WebKitSettings* settings, std::string_view renderer);
 
 // WebKit gives back a page's caches and the freed heap glibc keeps for reuse only once its process

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 
 namespace tarvelo::platform {
@@ -21,23 +20,6 @@ TEST(RenderPathRecord, ThePathThatDrewClearlyMostFramesWinsAndANearTieKeepsTheOn
     for (const auto& c : cases)
         EXPECT_EQ(faster_path({"llvmpipe", c.composited, c.processor_canvas, c.processor}), c.chosen)
             << c.composited << " " << c.processor_canvas << " " << c.processor;
-}
-
-TEST(RenderPathRecord, TheConsolePaintsOnTheProcessorWhereGlDoesAndTakesTheStagesPathElsewhere) {
-    const struct {
-        std::optional<RenderPath> measured;
-        const char* renderer;
-        std::optional<RenderPath> console;
-    } cases[] = {
-        {RenderPath::processor_canvas, "llvmpipe (LLVM 15.0.6, 256 bits)", RenderPath::processor},
-        {RenderPath::composited, "zink Vulkan 1.3(llvmpipe (LLVM 15.0.6, 256 bits))", RenderPath::processor},
-        {std::nullopt, "softpipe", RenderPath::processor},
-        {RenderPath::processor_canvas, "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", RenderPath::processor_canvas},
-        {RenderPath::composited, "AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6)", RenderPath::composited},
-        {std::nullopt, "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", std::nullopt},
-        {std::nullopt, "", std::nullopt},
-    };
-    for (const auto& c : cases) EXPECT_EQ(console_path(c.measured, c.renderer), c.console) << c.renderer;
 }
 
 TEST(RenderPathRecord, AWrittenRecordReadsBackForItsOwnRendererOnly) {
