@@ -19,8 +19,7 @@ export function renderPathMeasured(host) {
 export function chosenRenderPath(root) {
   const record = readFileSync(renderPathRecord(root), 'utf8');
   const rate = (name) => Number(new RegExp(`^${name}_fps=(.*)$`, 'm').exec(record)?.[1]);
-  // As the program chooses: a path further from WebKit's own choice must draw 5 % more frames.
-  let chosen = 'composited';
-  for (const path of ['processor_canvas', 'processor']) if (rate(path) > rate(chosen) * 1.05) chosen = path;
-  return chosen;
+  // As the program chooses: canvases on the processor must draw 5 % more frames than WebKit's own
+  // choice; the processor alone is never taken.
+  return rate('processor_canvas') > rate('composited') * 1.05 ? 'processor_canvas' : 'composited';
 }

@@ -32,14 +32,8 @@ RenderPath faster_path(const RenderPathRecord& record) {
     // Where every path reaches the display's frame rate, a frame more or less is the probe's noise.
     constexpr double kClearlyFaster = 1.05;
     RenderPath best = RenderPath::composited;
-    double best_fps = record.composited_fps;
-    for (const auto& [path, fps] : {std::pair{RenderPath::processor_canvas, record.processor_canvas_fps},
-                                    std::pair{RenderPath::processor, record.processor_fps}}) {
-        if (fps > best_fps * kClearlyFaster) {
-            best = path;
-            best_fps = fps;
-        }
-    }
+    const double best_fps = record.composited_fps;
+    if (record.processor_canvas_fps > best_fps * kClearlyFaster) best = RenderPath::processor_canvas;
     return best;
 }
 

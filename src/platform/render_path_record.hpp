@@ -19,8 +19,11 @@ struct RenderPathRecord {
     double processor_fps = 0;
 };
 
-// The path that drew the most frames. One further from WebKit's own choice must draw at least 5 %
-// more frames than the one nearer it.
+// The path to take: compositing with canvases on the processor where it drew at least 5 % more frames
+// than WebKit's own choice, else WebKit's own. The processor alone is measured but never taken,
+// however fast: without compositing WebKitGTK hands each video frame to the page's own thread and
+// waits for it to draw, and a page changing a video's state meanwhile waits for that frame: a
+// console painted that way froze for good two minutes into a mixed show.
 RenderPath faster_path(const RenderPathRecord& record);
 
 // The record as the cache file keeps it, and read back; a file that is not such a record (cut,

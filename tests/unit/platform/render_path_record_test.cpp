@@ -7,15 +7,16 @@
 namespace tarvelo::platform {
 namespace {
 
-TEST(RenderPathRecord, ThePathThatDrewClearlyMostFramesWinsAndANearTieKeepsTheOneNearerWebKitsOwn) {
+TEST(RenderPathRecord, CanvasesOnTheProcessorWinOnlyClearlyAndThePathWithoutCompositingNever) {
     const struct {
         double composited, processor_canvas, processor;
         RenderPath chosen;
     } cases[] = {
         {50.2, 48.0, 17.1, RenderPath::composited},       {26.0, 60.0, 19.0, RenderPath::processor_canvas},
-        {12.0, 20.0, 30.5, RenderPath::processor},        {20.0, 20.0, 20.0, RenderPath::composited},
+        {12.0, 20.0, 30.5, RenderPath::processor_canvas}, {20.0, 20.0, 20.0, RenderPath::composited},
         {20.0, 30.0, 30.0, RenderPath::processor_canvas}, {58.0, 60.5, 10.0, RenderPath::composited},
         {58.0, 61.0, 10.0, RenderPath::processor_canvas}, {10.0, 40.0, 41.5, RenderPath::processor_canvas},
+        {10.0, 10.2, 60.0, RenderPath::composited},       {0.0, 0.0, 17.0, RenderPath::composited},
     };
     for (const auto& c : cases)
         EXPECT_EQ(faster_path({"llvmpipe", c.composited, c.processor_canvas, c.processor}), c.chosen)
@@ -30,7 +31,7 @@ TEST(RenderPathRecord, AWrittenRecordReadsBackForItsOwnRendererOnly) {
     EXPECT_DOUBLE_EQ(record->composited_fps, 12.0);
     EXPECT_DOUBLE_EQ(record->processor_canvas_fps, 25.0);
     EXPECT_DOUBLE_EQ(record->processor_fps, 30.5);
-    EXPECT_EQ(recorded_path(text, "llvmpipe (LLVM 15.0.6, 256 bits)"), RenderPath::processor);
+    EXPECT_EQ(recorded_path(text, "llvmpipe (LLVM 15.0.6, 256 bits)"), RenderPath::processor_canvas);
     // Another graphics chip, or none reachable any more: measured anew.
     EXPECT_EQ(recorded_path(text, "Mesa Intel(R) UHD Graphics 620 (KBL GT2)"), std::nullopt);
     EXPECT_EQ(recorded_path(text, ""), std::nullopt);
