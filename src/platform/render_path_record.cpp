@@ -3,7 +3,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <utility>
 
 namespace tarvelo::platform {
 
@@ -31,10 +30,8 @@ std::string one_line(std::string_view text) {
 RenderPath faster_path(const RenderPathRecord& record) {
     // Where every path reaches the display's frame rate, a frame more or less is the probe's noise.
     constexpr double kClearlyFaster = 1.05;
-    RenderPath best = RenderPath::composited;
-    const double best_fps = record.composited_fps;
-    if (record.processor_canvas_fps > best_fps * kClearlyFaster) best = RenderPath::processor_canvas;
-    return best;
+    return record.processor_canvas_fps > record.composited_fps * kClearlyFaster ? RenderPath::processor_canvas
+                                                                                : RenderPath::composited;
 }
 
 std::string format_render_path_record(const RenderPathRecord& record) {
