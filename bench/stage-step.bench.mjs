@@ -2,7 +2,8 @@
 // painted the new block: its layer is the visible one with the block's title, and the frame after
 // that has begun. Against a bare event round trip between the same two pages, the two taken by
 // turns in this run in the real program (median and 99th percentile). The stage echoes each back,
-// so both figures are round trips timed on the operator's clock alone.
+// so both figures are round trips timed on the operator's clock alone. Beside them, the part of the
+// step that no work in the pages shortens: the stage's wait from its layer shown to its next frame.
 import { waitFor } from '../tests/e2e/support/host.mjs';
 import { openStage, startConsoleWith } from './support/console.mjs';
 import { machineLoad, percentile } from './support/figures.mjs';
@@ -24,7 +25,8 @@ const program = {
 };
 
 // In the stage page: on "tarvelo:stepChanged", watches the page until the visible layer shows the
-// block's title, waits for the next animation frame (the one that paints it) and echoes the index.
+// block's title, waits for the next animation frame (the one that paints it) and echoes the index
+// with how long that wait for the frame took on the stage's clock.
 const stageEcho = `
   const host = window.__TARVELO_HOST__;
   const titles = arguments[0];
@@ -34,7 +36,11 @@ const stageEcho = `
     if (waiting === null || !shown()) return;
     const index = waiting;
     waiting = null;
-    requestAnimationFrame(() => host.emit('tarvelo://stage-command', { command: 'bench:painted', payload: { index } }));
+    const shownAt = performance.now();
+    requestAnimationFrame(() => {
+      const frameWait = performance.now() - shownAt;
+      host.emit('tarvelo://stage-command', { command: 'bench:painted', payload: { index, frameWait } });
+    });
   };
   new MutationObserver(check).observe(document.body, { subtree: true, childList: true, attributes: true, characterData: true });
   host.listen('tarvelo://stage-command', (message) => {
@@ -55,7 +61,7 @@ const measure = `
     if (expected && (command === 'bench:painted' || command === 'bench:pong') && payload?.index === expected.index) {
       const answer = expected;
       expected = null;
-      answer.resolve(performance.now());
+      answer.resolve({ at: performance.now(), frameWait: payload.frameWait });
     }
   });
   const echo = (index) => new Promise((resolve, reject) => {
@@ -69,13 +75,14 @@ const measure = `
   (async () => {
     const step = [];
     const bare = [];
+    const frameWait = [];
     let at = 0;
     let forward = true;
     for (let round = 0; round < rounds; round++) {
       let heard = echo(-1 - round);
       let start = performance.now();
       host.emit('tarvelo://stage-command', { command: 'bench:ping', payload: { index: -1 - round } });
-      bare.push((await heard) - start);
+      bare.push((await heard).at - start);
       await settle();
       if (at === blocks - 1) forward = false;
       if (at === 0) forward = true;
@@ -83,10 +90,12 @@ const measure = `
       heard = echo(at);
       start = performance.now();
       (forward ? next : previous).click();
-      step.push((await heard) - start);
+      const painted = await heard;
+      step.push(painted.at - start);
+      frameWait.push(painted.frameWait);
       await settle();
     }
-    done({ step, bare });
+    done({ step, bare, frameWait });
   })().catch((error) => done({ error: String(error) }));`;
 
 const host = await startConsoleWith(`${build}/tarvelo`, program);
@@ -124,6 +133,9 @@ try {
   console.log(`step beyond the bare round trip: median ${beyond(50).toFixed(1)} ms, p99 ${beyond(99).toFixed(1)} ms`);
   console.log(
     `step beyond the round trip and the stage's ${READY_DELAY_MS} ms wait for a placed block: median ${(beyond(50) - READY_DELAY_MS).toFixed(1)} ms, p99 ${(beyond(99) - READY_DELAY_MS).toFixed(1)} ms (aim: p99 at most 16.7 ms)`,
+  );
+  console.log(
+    `of the step, the stage's wait from the block's layer shown to its next frame: median ${ms(result.frameWait, 50)} ms, p99 ${ms(result.frameWait, 99)} ms`,
   );
   console.log(`${ROUNDS} rounds each, taking turns; ${machineLoad()}`);
 } finally {
