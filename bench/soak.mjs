@@ -525,17 +525,21 @@ try {
     else if (step % 9 === 8 && current > 0) [kind, target] = ['previous', current - 1];
     const preview = (target + 2) % n;
     const begun = Date.now();
+    let failure = null;
     const t0 = await onOperator(
       'return window.__soakOp.step(arguments[0], arguments[1], arguments[2]);',
       kind,
       target,
       preview,
-    ).catch(() => null);
+    ).catch((error) => ((failure = error), null));
     if (t0 === null) {
       // A step the console did not take: its page was loaded again (it lost the helper and its place
       // in the show), or the driver failed while another window's page ended. Either way the run
-      // goes on in the console's window.
+      // goes on in the console's window. A page that runs on but never answered has hung: every
+      // later call would wait as long again, so the run stops there with the page's stacks.
       if (pssMib(operatorPid) === null) report.crashes.operatorPage += 1;
+      else if (failure?.name === 'TimeoutError')
+        throw new Error(`the console's page did not answer step ${step}`, { cause: failure });
       else log(`a step was not taken while the console's page ran on (step ${step})`);
       await waitFor(() => onOperator(CONSOLE_READY).catch(() => false), { what: 'the console back', timeout: 60000 });
       await host.execute(OPERATOR_SCRIPT);
@@ -583,7 +587,8 @@ try {
   report.error = String(error?.stack ?? error);
   log(`the run stopped: ${report.error}`);
   // A driver call that never came back leaves its page as it hung: its threads' stacks tell where.
-  if (error?.name === 'TimeoutError') for (const pid of [stagePid, operatorPid, programPid]) keepStacks(pid);
+  if (error?.name === 'TimeoutError' || error?.cause?.name === 'TimeoutError')
+    for (const pid of [stagePid, operatorPid, programPid]) keepStacks(pid);
 } finally {
   clearInterval(sampler);
   try {
@@ -644,7 +649,11 @@ console.log(`\n== soak "${LABEL}": ${STEPS} steps every ${STEP_MS} ms, ${f(minut
 console.log(
   `load average at start ${report.loadAtStart.map((l) => l.toFixed(1)).join(' ')}, at end ${report.loadAtEnd.map((l) => l.toFixed(1)).join(' ')}`,
 );
-if (report.error) console.log(`stopped early: ${report.error.split('\n')[0]}`);
+if (report.error) {
+  console.log(`stopped early: ${report.error.split('\n')[0]}`);
+  // Its figures are printed all the same; the run is not a whole one.
+  process.exitCode = 1;
+}
 console.log(
   `memory (PSS, MiB; warm-up ${f(report.warmUpMinutes, 1)} min): start → after warm-up → end, peak, growth after warm-up, slope after warm-up`,
 );
