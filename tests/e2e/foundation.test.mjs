@@ -3,6 +3,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdirSync, readFileSync } from 'node:fs';
 import { after, before, describe, test } from 'node:test';
 import { Host, waitFor } from './support/host.mjs';
+import { descendants } from './support/processes.mjs';
 import { findWindows, minimumSize, screenSize, windowGeometry, windowScreenshot } from './support/x11.mjs';
 
 const RELEASE = readFileSync(new URL('../../VERSION', import.meta.url), 'utf8').trim();
@@ -123,6 +124,12 @@ describe('the program under Xvfb', () => {
     const median = gaps[Math.floor(gaps.length / 2)];
     t.diagnostic(`a 100 ms timer ticked every ${median.toFixed(0)} ms (median) while hidden`);
     assert.ok(median < 500, `a 100 ms timer ticked every ${median.toFixed(0)} ms while hidden`);
+  });
+
+  test("the page's web process shares a few heaps, unless the environment already says how many", async () => {
+    const [page] = descendants(host.driver.pid, 'WebKitWebProces');
+    const environment = readFileSync(`/proc/${page}/environ`, 'latin1').split('\0');
+    assert.ok(environment.includes(`MALLOC_ARENA_MAX=${process.env.MALLOC_ARENA_MAX ?? 4}`));
   });
 
   test('closing the last window ends the process with status 0', async () => {

@@ -58,6 +58,7 @@ void name_application(const AppIdentity& identity) {
 int ApplicationBuilder::run(AppContext context) {
     name_application(context.identity);
     gtk::spare_missing_session_bus_lookups();
+    gtk::share_few_heaps_in_web_processes();
     // The program reads no arguments, so GTK is given none either.
     if (!gtk_init_check(nullptr, nullptr)) throw StartError("cannot open the display");
     set_default_icons(context.icon_pngs);

@@ -63,6 +63,8 @@ void spare_missing_session_bus_lookups() {
         g_setenv("DBUS_SESSION_BUS_ADDRESS", address->c_str(), FALSE);
 }
 
+void share_few_heaps_in_web_processes() { g_setenv("MALLOC_ARENA_MAX", "4", FALSE); }
+
 void paint_on_processor_where_gl_is(std::string_view renderer) {
     if (gl_runs_on_processor(renderer)) g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
 }

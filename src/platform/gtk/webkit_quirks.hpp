@@ -34,6 +34,15 @@ void composite_damage_only_where_gl_is(WebKitSettings* settings, std::string_vie
 // A page is never ended for its memory.
 GObjectPtr<WebKitWebContext> web_context_for(WebKitWebsiteDataManager* data);
 
+// glibc gives a thread that meets a busy heap a heap of its own, up to eight for each processor, and
+// a heap gives back to the system only what lies free at its very end. The console's preview starts
+// a media pipeline with threads of its own on every step: through a mixed show its page spread the
+// heap over 58 of them, and what they held grew from 101 to 150 MiB in twelve minutes of steps and
+// kept growing. With four heaps to share, the same show held 57 MiB after its first minute and 63
+// nine minutes on. The web processes this process starts share four; a number set in the
+// environment already stands.
+void share_few_heaps_in_web_processes();
+
 // On a machine where GLib can find no session bus, WebKit asks for one again each time a page's
 // player starts (to offer it to the desktop's media controls), and every asking forks the whole web
 // process to try dbus-launch: a console of 600 MB forked more than once a second through a show,
