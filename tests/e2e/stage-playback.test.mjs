@@ -154,6 +154,32 @@ describe('media on the stage in the desktop host', () => {
     t.diagnostic(`the removed block was replaced after ${took} ms`);
   });
 
+  test('a looping video block plays on past its second pass', async () => {
+    const looping = [{ ...demoBlocks[1], id: 'loop', loop: true }];
+    await host.switchTo(operator);
+    await host.execute(
+      "window.__TARVELO_HOST__.emit('tarvelo://stage-command', arguments[0]); return true;",
+      showLoaded(demoShow, 0, demoWith(looping), demoMedia),
+    );
+    await playback('video');
+    // Counts the video's returns to its beginning, from its time going back.
+    await host.execute(
+      `const v = document.querySelector('.stage-layer.visible video');
+       window.__passes = { returns: 0, last: v.currentTime };
+       v.addEventListener('timeupdate', () => {
+         if (v.currentTime < window.__passes.last - 1) window.__passes.returns += 1;
+         window.__passes.last = v.currentTime;
+       });
+       return true;`,
+    );
+    // The four-second video stood on its last frame after its second pass.
+    await waitFor(() => host.execute('return window.__passes.returns >= 3 && window.__passes.last > 0.5'), {
+      what: 'the looping video in its fourth pass',
+      timeout: 90000,
+    });
+    assert.deepEqual(await mediaErrors(), []);
+  });
+
   test('a long title and a long word keep the side margins on the real stage', async () => {
     const word = 'Превысокомногорассмотрительствующий'.repeat(3);
     const title = 'Торжественное вручение дипломов выпускникам факультета международных отношений и мировой экономики';

@@ -36,6 +36,14 @@ async function preview(options: { musicPlaying?: boolean; program?: Show; recove
   return { ...fake, program, emergency: useEmergencyStore(), wrapper, text };
 }
 
+/** Whether `el` starts again from its beginning when it ends. */
+function startsAgainAtItsEnd(el: HTMLMediaElement): boolean {
+  const play = vi.spyOn(el, 'play').mockResolvedValue(undefined);
+  el.currentTime = 3;
+  el.dispatchEvent(new Event('ended'));
+  return el.currentTime === 0 && play.mock.calls.length === 1;
+}
+
 afterEach(() => {
   vi.restoreAllMocks();
   document.body.innerHTML = '';
@@ -74,7 +82,7 @@ describe('the stage preview', () => {
     await flushPromises();
     const video = () => wrapper.get<HTMLVideoElement>('[data-testid="preview-video"]').element;
     expect(wrapper.get('[data-testid="preview-tag"]').text()).toBe('Предпросмотр · звук включён');
-    expect([video().muted, video().loop]).toEqual([false, false]);
+    expect([video().muted, startsAgainAtItsEnd(video())]).toEqual([false, false]);
     expect(wrapper.text()).toContain('(звук включён)');
     expect(video().getAttribute('src')).toBe('/media/vid-intro.mp4');
     await program.goToStep(5);
@@ -90,7 +98,7 @@ describe('the stage preview', () => {
     const { program, wrapper } = await preview();
     program.previewStep(2);
     await flushPromises();
-    expect(wrapper.get<HTMLAudioElement>('[data-testid="preview-audio"]').element.loop).toBe(true);
+    expect(startsAgainAtItsEnd(wrapper.get<HTMLAudioElement>('[data-testid="preview-audio"]').element)).toBe(true);
   });
 
   test('changing the previewed block stops, rewinds and empties the previous player; any stop of all previews stops it', async () => {
