@@ -13,7 +13,8 @@ import { chosenRenderPath } from './support/render-path.mjs';
 
 const build = process.env.TARVELO_BUILD_DIR ?? 'build';
 const spans = Math.max(5, Number(process.env.TARVELO_BENCH_RUNS ?? 5));
-const SPAN_SECONDS = Number(process.env.TARVELO_BENCH_SPAN_S ?? 5);
+// A whole number of the pulse's beats: a span of 5 s held three changes of the marks or four.
+const SPAN_SECONDS = Number(process.env.TARVELO_BENCH_SPAN_S ?? 6);
 // A console at rest uses a few milliseconds of CPU in a span of the live comparison, so that one
 // late timer or collection moves its figure by half: its spans are longer.
 const REST_SPAN_SECONDS = 3 * SPAN_SECONDS;
