@@ -314,7 +314,19 @@ describe('the browser panel in the console', () => {
 
   test('a failure on the stage is logged; closing the stage ends the mirror with the two log lines', async () => {
     await query(`document.querySelector('.browser__stage input').click(); return true;`);
-    await waitFor(async () => (await currentUrl('stage')) === `${origin}/second`, { what: 'the page on the stage' });
+    // It timed out once in a CI run and passed in the next seven: a next failure says what the console saw.
+    await waitFor(async () => (await currentUrl('stage')) === `${origin}/second`, {
+      what: 'the page on the stage',
+    }).catch(async (error) => {
+      const seen = {
+        panel: await text('[data-testid="browser-frame"]'),
+        status: await text('[data-testid="browser-status"]'),
+        stage: await currentUrl('stage'),
+        log: (await journal()).slice(-6),
+        program: host.output.join('').slice(-1500),
+      };
+      throw new Error(`${error.message}: ${JSON.stringify(seen)}`);
+    });
     await waitFor(async () => (await text('[data-testid="browser-status"]'))?.startsWith('Браузер на сцене'), {
       what: 'the switch on',
     });
