@@ -89,6 +89,35 @@ describe('the music player in the desktop host', () => {
     await waitFor(() => onOperator('return document.querySelectorAll(\'[data-testid="dj-row"]\').length === 2'), {
       what: 'the two tracks in the DJ panel',
     });
+    // It failed twice in busy runs with the first track at 0:00 throughout: a next failure says what
+    // the page's players and audio graph were doing.
+    await onOperator(
+      `window.__played = [];
+       const play = HTMLMediaElement.prototype.play;
+       HTMLMediaElement.prototype.play = function () {
+         if (!window.__played.includes(this)) window.__played.push(this);
+         return play.call(this);
+       };
+       window.__contexts = [];
+       const Context = window.AudioContext;
+       window.AudioContext = class extends Context {
+         constructor(...args) {
+           super(...args);
+           window.__contexts.push(this);
+         }
+       };
+       return true;`,
+    );
+    const players = () =>
+      onOperator(
+        `return {
+           players: window.__played.map((el) => ({
+             src: el.src.slice(-24), readyState: el.readyState, networkState: el.networkState, paused: el.paused,
+             currentTime: el.currentTime, error: el.error && el.error.code + ' ' + el.error.message,
+           })),
+           contexts: window.__contexts.map((context) => ({ state: context.state, currentTime: context.currentTime })),
+         };`,
+      );
     await onOperator(
       `const fade = document.querySelector('[data-testid="dj-crossfade"]');
        fade.value = '2';
@@ -110,7 +139,10 @@ describe('the music player in the desktop host', () => {
        }, 100);`,
     );
     const last = readings.at(-1);
-    assert.equal(last.title, '2 — тон 1000', JSON.stringify(readings));
+    if (last.title !== '2 — тон 1000') {
+      const seen = { ...(await players()), program: host.output.join('').slice(-1500) };
+      assert.fail(`the second track never came: ${JSON.stringify(readings.slice(-3))} ${JSON.stringify(seen)}`);
+    }
     const lastOfFirst = readings.filter((r) => r.title === '1 — тон 440').at(-1);
     // With a 2 s crossfade the switch comes 2 s before the 6 s track's end, not at its end. A page
     // whose timers a busy machine holds back may last read the first track a little earlier.
