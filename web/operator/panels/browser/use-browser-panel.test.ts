@@ -248,6 +248,24 @@ describe('the browser panel', () => {
     expect(named('open').filter((call) => call[1] === 'stage')).toHaveLength(1);
   });
 
+  test('a following answer older than a typed address takes it back neither in the bar nor on the stage', async () => {
+    const { panel, client, named } = setUp();
+    await flushPromises();
+    await panel().setOnStage(true);
+    let answer!: (url: string) => void;
+    client.currentUrl = () => new Promise((resolve) => (answer = resolve));
+    await vi.advanceTimersByTimeAsync(1000);
+    panel().address.value = 'https://b.example/';
+    await panel().navigate();
+    answer('https://a.example/');
+    await flushPromises();
+    expect(panel().address.value).toBe('https://b.example/');
+    expect(named('open').flatMap(([, parent, url]) => (parent === 'stage' ? [url] : []))).toEqual([
+      'https://a.example/',
+      'https://b.example/',
+    ]);
+  });
+
   test('typing in the focused address bar is not overwritten by the following', async () => {
     const field = document.createElement('input');
     document.body.appendChild(field);

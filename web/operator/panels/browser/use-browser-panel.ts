@@ -73,6 +73,9 @@ export function useBrowserPanel(options: BrowserPanelOptions) {
   let disposed = false;
   let lastStageUrl = '';
   let lastScroll = { rx: -1, ry: -1 };
+  // Raised by every address the operator asks for: a following round that asked the view before
+  // it is older than that address and must not take it back, in the bar or on the stage.
+  let asked = 0;
   let placement = 0;
   let stopResizing: (() => void) | null = null;
 
@@ -111,6 +114,7 @@ export function useBrowserPanel(options: BrowserPanelOptions) {
   async function navigate(): Promise<void> {
     const url = addressToUrl(address.value);
     if (!url) return;
+    asked += 1;
     address.value = url;
     store(url);
     const rect = measure();
@@ -133,9 +137,10 @@ export function useBrowserPanel(options: BrowserPanelOptions) {
 
   async function followAddress(): Promise<void> {
     if (disposed) return;
+    const round = asked;
     try {
       const url = await client.currentUrl('operator');
-      if (!isWebAddress(url)) return;
+      if (round !== asked || !isWebAddress(url)) return;
       if (document.activeElement !== options.addressField.value) {
         address.value = url;
         store(url);
@@ -163,6 +168,7 @@ export function useBrowserPanel(options: BrowserPanelOptions) {
   }
 
   async function act(action: 'back' | 'forward' | 'reload'): Promise<void> {
+    asked += 1;
     try {
       await client.action('operator', action);
       setTimeout(() => void followAddress(), ACTION_FOLLOW_DELAY_MS);
@@ -172,6 +178,7 @@ export function useBrowserPanel(options: BrowserPanelOptions) {
   }
 
   async function setOnStage(on: boolean): Promise<void> {
+    asked += 1;
     browserError.value = '';
     try {
       if (on) {
