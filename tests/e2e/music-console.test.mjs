@@ -89,8 +89,8 @@ describe('the music player in the desktop host', () => {
     await waitFor(() => onOperator('return document.querySelectorAll(\'[data-testid="dj-row"]\').length === 2'), {
       what: 'the two tracks in the DJ panel',
     });
-    // It failed twice in busy runs with the first track at 0:00 throughout: a next failure says what
-    // the page's players and audio graph were doing.
+    // It failed in busy runs with the first track standing still, waiting for data: a next failure says
+    // what the page's players had downloaded and what they and the audio graph were doing.
     await onOperator(
       `window.__played = [];
        const play = HTMLMediaElement.prototype.play;
@@ -114,6 +114,7 @@ describe('the music player in the desktop host', () => {
            players: window.__played.map((el) => ({
              src: el.src.slice(-24), readyState: el.readyState, networkState: el.networkState, paused: el.paused,
              currentTime: el.currentTime, error: el.error && el.error.code + ' ' + el.error.message,
+             buffered: Array.from({ length: el.buffered.length }, (_, i) => [el.buffered.start(i), el.buffered.end(i)]),
            })),
            contexts: window.__contexts.map((context) => ({ state: context.state, currentTime: context.currentTime })),
          };`,
