@@ -323,7 +323,7 @@ describe('the browser panel in the console', () => {
         status: await text('[data-testid="browser-status"]'),
         stage: await currentUrl('stage'),
         log: (await journal()).slice(-6),
-        program: host.output.join('').slice(-1500),
+        program: host.lastOutput(),
       };
       throw new Error(`${error.message}: ${JSON.stringify(seen)}`);
     });

@@ -141,7 +141,7 @@ describe('the music player in the desktop host', () => {
     );
     const last = readings.at(-1);
     if (last.title !== '2 — тон 1000') {
-      const seen = { ...(await players()), program: host.output.join('').slice(-1500) };
+      const seen = { ...(await players()), program: host.lastOutput() };
       assert.fail(`the second track never came: ${JSON.stringify(readings.slice(-3))} ${JSON.stringify(seen)}`);
     }
     const lastOfFirst = readings.filter((r) => r.title === '1 — тон 440').at(-1);

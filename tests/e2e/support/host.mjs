@@ -299,6 +299,11 @@ export class Host {
     return null;
   }
 
+  /** The end of what the program and its driver have printed, for a failure's message. */
+  lastOutput(chars = 1500) {
+    return this.output.join('').slice(-chars);
+  }
+
   /** The program's exit status once it has ended. */
   async exitStatus({ timeout = 60000 } = {}) {
     const read = () => {
