@@ -5,7 +5,7 @@
 // screen.
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
-import { mkdirSync } from 'node:fs';
+import { copyFileSync, mkdirSync } from 'node:fs';
 import { after, before, describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { Host, waitFor } from './support/host.mjs';
@@ -134,6 +134,23 @@ describe('after a kill -9 of a web process the show goes on by itself', () => {
   };
 
   /**
+   * Waits until the stage's page loaded again after a kill shows `colour` at `point`. A stage that
+   * never does is kept as a picture, with the colour it showed instead and the program's last words.
+   */
+  async function reloadedStageShows(colour, what, point = [40, 40]) {
+    let seen;
+    try {
+      await waitFor(() => near((seen = stagePixel(...point)), colour), { what, timeout: RECOVERY_BUDGET });
+    } catch (error) {
+      copyFileSync(`${ARTIFACTS}/stage-after-crash.png`, `${ARTIFACTS}/stage-not-recovered.png`);
+      assert.fail(
+        `${error.message}: the stage showed ${seen} at ${point} where ${colour} was awaited ` +
+          `(its picture: test-results/stage-not-recovered.png); the program's last output:\n${host.lastOutput()}`,
+      );
+    }
+  }
+
+  /**
    * Kills the console's page and waits until the new console's show controls look as the killed
    * one's did: until the stage has said what it shows, the new console holds them, which looks otherwise.
    * Its pictures are kept under `name`, so a failed wait leaves what it compared.
@@ -196,10 +213,7 @@ describe('after a kill -9 of a web process the show goes on by itself', () => {
   test("the stage page runs again in a new process and shows the operator's current block", async () => {
     await killStage();
     // The new page starts black and shows the block only once the console's sync named it.
-    await waitFor(() => stageShows(FINAL_SPLASH), {
-      what: 'the block on the reloaded stage',
-      timeout: RECOVERY_BUDGET,
-    });
+    await reloadedStageShows(FINAL_SPLASH, 'the block on the reloaded stage');
   });
 
   test("a stage killed under the emergency splash comes back under it, a console killed then learns the block from it, and the console's way back lights the block", async () => {
@@ -214,10 +228,7 @@ describe('after a kill -9 of a web process the show goes on by itself', () => {
     );
     await killStage();
     // A new page shows black until its sync arrives: the splash again can only come from the sync.
-    await waitFor(() => near(stagePixel(...GLOW), splash), {
-      what: 'the splash on the reloaded stage',
-      timeout: RECOVERY_BUDGET,
-    });
+    await reloadedStageShows(splash, 'the splash on the reloaded stage', GLOW);
     // The reloaded page has its step only from that sync: a console that learned none from its beat
     // would show no block in its controls, and its way back would leave the splash up.
     await killConsoleKeepingControls('the new console under the splash on the third block', 'under-splash');
@@ -229,7 +240,7 @@ describe('after a kill -9 of a web process the show goes on by itself', () => {
     clickConsole(at.black);
     await waitFor(() => stageShows(BLACK), { what: 'the black screen on the stage' });
     await killStage();
-    await waitFor(() => stageShows(BLACK), { what: 'the reloaded stage black', timeout: RECOVERY_BUDGET });
+    await reloadedStageShows(BLACK, 'the reloaded stage black');
     clickConsole(at.primary);
     await waitFor(() => stageShows(FINAL_SPLASH), {
       what: 'the block after the black screen',
