@@ -8,6 +8,26 @@ import { Host, startBudgetMs, waitFor } from './support/host.mjs';
 import { buildDir, programPid, runningVersion, withProgram } from './support/update-program.mjs';
 import { findWindows } from './support/x11.mjs';
 
+/**
+ * What became of the restarted program whose window never came: whether it still runs, and where
+ * each of its threads waits.
+ */
+function restartedProgram(pid) {
+  if (!existsSync(`/proc/${pid}`)) return 'the restarted program has ended';
+  const threads = readdirSync(`/proc/${pid}/task`).map((tid) => {
+    const read = (file) => {
+      try {
+        return readFileSync(`/proc/${pid}/task/${tid}/${file}`, 'utf8').trim();
+      } catch {
+        return '?';
+      }
+    };
+    const state = read('stat').split(') ')[1]?.[0];
+    return `${read('comm')} ${state} ${read('wchan')}`;
+  });
+  return `the restarted program runs, its threads (name, state, wait): ${threads.join(', ')}`;
+}
+
 test('a signed update is offered, downloaded with progress, installed, and the program restarts as it', async () => {
   await withProgram('release', async ({ host, installed, release, env }) => {
     const offer = await host.invoke('updater_check');
@@ -37,6 +57,11 @@ test('a signed update is offered, downloaded with progress, installed, and the p
     await waitFor(() => findWindows('Tarvelo — Оператор').length === 1, {
       timeout: startBudgetMs,
       what: 'the restarted window',
+    }).catch((error) => {
+      const seen = restartedProgram(pid);
+      // Left running, it would hold the driver's output open and the run with it.
+      process.kill(Number(pid), 'SIGKILL');
+      assert.fail(`${error.message}; ${seen}; its last output:\n${host.lastOutput()}`);
     });
     // The driver lost the program at the restart, so it cannot end it: the test does.
     process.kill(Number(pid), 'SIGTERM');
