@@ -8,12 +8,21 @@ import { Host, startBudgetMs, waitFor } from './support/host.mjs';
 import { buildDir, programPid, runningVersion, withProgram } from './support/update-program.mjs';
 import { findWindows } from './support/x11.mjs';
 
+/** Whether the process `pid` has ended, though its parent may not have collected it yet. */
+function programEnded(pid) {
+  try {
+    return readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1][0] === 'Z';
+  } catch {
+    return true;
+  }
+}
+
 /**
  * What became of the restarted program whose window never came: whether it still runs, and where
  * each of its threads waits.
  */
 function restartedProgram(pid) {
-  if (!existsSync(`/proc/${pid}`)) return 'the restarted program has ended';
+  if (programEnded(pid)) return 'the restarted program has ended';
   const threads = readdirSync(`/proc/${pid}/task`).map((tid) => {
     const read = (file) => {
       try {
@@ -54,13 +63,22 @@ test('a signed update is offered, downloaded with progress, installed, and the p
     // The restart runs the installed file anew in the same process: the new release, with its window.
     await waitFor(() => statSync(`/proc/${pid}/exe`).ino === statSync(installed).ino, { what: 'the restart' });
     // The restarted window comes when the program has started again: a start's budget.
-    await waitFor(() => findWindows('Tarvelo — Оператор').length === 1, {
-      timeout: startBudgetMs,
-      what: 'the restarted window',
-    }).catch((error) => {
-      const seen = restartedProgram(pid);
+    await waitFor(
+      () => {
+        if (programEnded(pid)) throw new Error('the restarted program ended before its window came');
+        return findWindows('Tarvelo — Оператор').length === 1;
+      },
+      { timeout: startBudgetMs, what: 'the restarted window' },
+    ).catch(async (error) => {
+      let seen = restartedProgram(pid);
+      // The launcher keeps the status it ended with: above 128, the signal that ended it.
+      if (programEnded(pid)) seen += `, with status ${await host.exitStatus({ timeout: 10000 }).catch(() => '?')}`;
       // Left running, it would hold the driver's output open and the run with it.
-      process.kill(Number(pid), 'SIGKILL');
+      try {
+        process.kill(Number(pid), 'SIGKILL');
+      } catch {
+        // It has ended by itself.
+      }
       assert.fail(`${error.message}; ${seen}; its last output:\n${host.lastOutput()}`);
     });
     // The driver lost the program at the restart, so it cannot end it: the test does.
