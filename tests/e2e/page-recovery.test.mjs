@@ -5,7 +5,7 @@
 // screen.
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
-import { copyFileSync, mkdirSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdirSync } from 'node:fs';
 import { after, before, describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { Host, waitFor } from './support/host.mjs';
@@ -142,9 +142,10 @@ describe('after a kill -9 of a web process the show goes on by itself', () => {
     try {
       await waitFor(() => near((seen = stagePixel(...point)), colour), { what, timeout: RECOVERY_BUDGET });
     } catch (error) {
-      copyFileSync(`${ARTIFACTS}/stage-after-crash.png`, `${ARTIFACTS}/stage-not-recovered.png`);
+      const picture = `${ARTIFACTS}/stage-after-crash.png`;
+      if (existsSync(picture)) copyFileSync(picture, `${ARTIFACTS}/stage-not-recovered.png`);
       assert.fail(
-        `${error.message}: the stage showed ${seen} at ${point} where ${colour} was awaited ` +
+        `${error.message}: the stage last showed ${seen ?? 'nothing'} at ${point} where ${colour} was awaited ` +
           `(its picture: test-results/stage-not-recovered.png); the program's last output:\n${host.lastOutput()}`,
       );
     }

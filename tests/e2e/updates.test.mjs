@@ -8,22 +8,21 @@ import { Host, startBudgetMs, waitFor } from './support/host.mjs';
 import { buildDir, programPid, runningVersion, withProgram } from './support/update-program.mjs';
 import { findWindows } from './support/x11.mjs';
 
+/** The state letter of a task's `stat` record; the command name before it may hold ") ". */
+const taskState = (stat) => stat.slice(stat.lastIndexOf(')') + 2)[0] ?? '?';
+
 /** Whether the process `pid` has ended, though its parent may not have collected it yet. */
 function programEnded(pid) {
   try {
-    return readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1][0] === 'Z';
+    return taskState(readFileSync(`/proc/${pid}/stat`, 'utf8')) === 'Z';
   } catch {
     return true;
   }
 }
 
-/**
- * What became of the restarted program whose window never came: whether it still runs, and where
- * each of its threads waits.
- */
-function restartedProgram(pid) {
-  if (programEnded(pid)) return 'the restarted program has ended';
-  const threads = readdirSync(`/proc/${pid}/task`).map((tid) => {
+/** Each thread of the running process `pid`: its name, state and where it waits. */
+function threadWaits(pid) {
+  return readdirSync(`/proc/${pid}/task`).map((tid) => {
     const read = (file) => {
       try {
         return readFileSync(`/proc/${pid}/task/${tid}/${file}`, 'utf8').trim();
@@ -31,10 +30,8 @@ function restartedProgram(pid) {
         return '?';
       }
     };
-    const state = read('stat').split(') ')[1]?.[0];
-    return `${read('comm')} ${state} ${read('wchan')}`;
+    return `${read('comm')} ${taskState(read('stat'))} ${read('wchan')}`;
   });
-  return `the restarted program runs, its threads (name, state, wait): ${threads.join(', ')}`;
 }
 
 test('a signed update is offered, downloaded with progress, installed, and the program restarts as it', async () => {
@@ -70,9 +67,10 @@ test('a signed update is offered, downloaded with progress, installed, and the p
       },
       { timeout: startBudgetMs, what: 'the restarted window' },
     ).catch(async (error) => {
-      let seen = restartedProgram(pid);
-      // The launcher keeps the status it ended with: above 128, the signal that ended it.
-      if (programEnded(pid)) seen += `, with status ${await host.exitStatus({ timeout: 10000 }).catch(() => '?')}`;
+      // The launcher keeps the status the program ended with: above 128, the signal that ended it.
+      const seen = programEnded(pid)
+        ? `the restarted program has ended, with status ${await host.exitStatus({ timeout: 10000 }).catch(() => '?')}`
+        : `the restarted program runs, its threads (name, state, wait): ${threadWaits(pid).join(', ')}`;
       // Left running, it would hold the driver's output open and the run with it.
       try {
         process.kill(Number(pid), 'SIGKILL');
