@@ -26,7 +26,7 @@ build: deps
 	@ninja -C $(BUILD) -j $(JOBS)
 
 run: build
-	@if [ -n "$$DISPLAY" ]; then ./$(BUILD)/tarvelo; else xvfb-run -a ./$(BUILD)/tarvelo; fi
+	@if [ -n "$$DISPLAY" ]; then ./$(BUILD)/tarvelo; else xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ./$(BUILD)/tarvelo; fi
 
 test: build
 	@$(MAKE) --no-print-directory lint test-host test-web test-web-e2e test-e2e fuzz
@@ -87,4 +87,4 @@ soak: build
 	  TARVELO_BUILD_DIR=$(CURDIR)/$(BUILD) TARVELO_BINARY=$(CURDIR)/$(BUILD)/tarvelo TARVELO_SOAK_STEPS=$(SOAK_STEPS) \
 	  TARVELO_SOAK_STEP_MS=$(SOAK_STEP_MS) TARVELO_SOAK_LABEL=$(SOAK_LABEL) \
 	  TARVELO_SOAK_WARMUP_MIN=$(SOAK_WARMUP_MIN) \
-	  xvfb-run -a -s "-screen 0 1920x1080x24" node bench/soak.mjs
+	  xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" node bench/soak.mjs

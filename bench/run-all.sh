@@ -18,5 +18,5 @@ for script in "$here"/../web/bench/*.bench.mjs; do
 done
 for script in "$here"/*.bench.mjs; do
   echo "== $(basename "$script")"
-  TARVELO_BUILD_DIR="$build" xvfb-run -a -s "-screen 0 1920x1080x24" node "$script"
+  TARVELO_BUILD_DIR="$build" xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" node "$script"
 done

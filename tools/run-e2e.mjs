@@ -69,10 +69,15 @@ for (const signal of ['SIGINT', 'SIGTERM']) {
   process.on(signal, () => cleanUp().finally(() => process.exit(1)));
 }
 
-/** Starts an X server on a display it picks itself (no race with other servers for a number). */
+/**
+ * Starts an X server on a display it picks itself (no race with other servers for a number). By
+ * default the server resets itself whenever its last client leaves and refuses the clients that
+ * come meanwhile: a program that starts just as another one ended, or that restarts itself after an
+ * update, would then find no display. A desktop session's server never resets while it runs.
+ */
 function startX(screen) {
   const server = track(
-    spawn('Xvfb', ['-displayfd', '3', '-screen', '0', screen, '-nolisten', 'tcp'], {
+    spawn('Xvfb', ['-displayfd', '3', '-screen', '0', screen, '-nolisten', 'tcp', '-noreset'], {
       detached: true,
       stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
     }),
