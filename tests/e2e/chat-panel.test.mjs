@@ -9,7 +9,7 @@ import { startDoubles, TEST_TOKEN } from '../service-double/doubles.mjs';
 import { e2eBinary } from './support/game-packages.mjs';
 import { Host, waitFor } from './support/host.mjs';
 import { homeWithDownloads } from './support/downloads.mjs';
-import { confirmSaveDialog, findFileDialog, findWindows, windowScreenshot } from './support/x11.mjs';
+import { findFileDialog, findWindows, saveThroughDialog, windowScreenshot } from './support/x11.mjs';
 
 const ARTIFACTS = fileURLToPath(new URL('../../test-results/', import.meta.url));
 const TITLE = 'Юбилей Анны и Ильи';
@@ -65,23 +65,11 @@ describe('the chat panel in the desktop host', () => {
   async function exportThroughDialog(label, notice) {
     await recordNotices();
     await press('[data-export] button', label);
-    confirmSaveDialog(await waitFor(findFileDialog, { what: 'the save dialog' }));
-    // On a loaded machine the key can reach the dialog before it takes keys: a dialog still open
-    // a while later is confirmed again.
-    let confirmed = Date.now();
-    await waitFor(
-      async () => {
-        if (await noticeSeen(notice)) return true;
-        const still = findFileDialog();
-        if (still && Date.now() - confirmed > 3000) {
-          confirmSaveDialog(still);
-          confirmed = Date.now();
-        }
-        return false;
-      },
+    await saveThroughDialog(() => noticeSeen(notice), {
+      what: `the notice ${notice}`,
       // Building the PDF embeds its fonts in the page: on two busy cores that alone can pass a minute.
-      { what: `the notice ${notice}`, timeout: 180000 },
-    );
+      timeout: 180000,
+    });
     await waitFor(() => !findFileDialog(), { what: 'the dialog to close' });
   }
 

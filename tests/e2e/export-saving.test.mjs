@@ -5,7 +5,7 @@ import { after, before, describe, test } from 'node:test';
 import { sendCloseRequest } from './support/close-request.mjs';
 import { homeWithDownloads } from './support/downloads.mjs';
 import { Host, waitFor } from './support/host.mjs';
-import { confirmSaveDialog, findFileDialog } from './support/x11.mjs';
+import { findFileDialog, saveThroughDialog } from './support/x11.mjs';
 
 const startSave = `
   window.__saved = undefined;
@@ -25,7 +25,8 @@ describe('saving an export file', () => {
     await host?.stop();
   });
 
-  const saved = () => waitFor(() => host.execute('return window.__saved'), { what: 'the save to answer' });
+  const answer = () => host.execute('return window.__saved');
+  const saved = () => waitFor(answer, { what: 'the save to answer' });
   const dialog = () => waitFor(findFileDialog, { what: 'the save dialog' });
 
   test('commands are answered while the dialog is open, and cancelling saves nothing', async () => {
@@ -44,9 +45,8 @@ describe('saving an export file', () => {
       filterName: 'CSV',
       filterExt: 'csv',
     });
-    confirmSaveDialog(await dialog());
     const target = join(downloads, '..chat-AB12.csv');
-    assert.deepEqual(await saved(), { value: target });
+    assert.deepEqual(await saveThroughDialog(answer, { what: 'the save to answer' }), { value: target });
     assert.equal(readFileSync(target, 'utf8'), 'abc');
     assert.equal(existsSync(join(downloads, '..', 'chat-AB12.csv')), false);
   });

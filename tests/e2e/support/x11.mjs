@@ -1,9 +1,12 @@
 // What the window manager side sees of the program's windows, through xdotool.
 import { execFileSync, spawnSync } from 'node:child_process';
+import { until } from '../../../web/e2e/support/until.mjs';
 
 // A search that meets a window closing under it (a web process ending takes its own window along)
 // ends on an X error, not on an answer: it is asked again.
 const SEARCH_ATTEMPTS = 20;
+// How long a confirmed save dialog may stay open before its key is taken for lost.
+const RECONFIRM_AFTER_MS = 3000;
 
 /** The ids of the windows `xdotool search` finds by these criteria; none is an empty list. */
 export function searchWindows(...criteria) {
@@ -71,8 +74,27 @@ export function windowsAdded(before, after) {
   return after.filter((line) => !before.includes(line) && !webProcess.test(line));
 }
 
-/** Confirms a save dialog under the name it offers. No window manager runs, so the dialog is given the keyboard directly. */
-export function confirmSaveDialog(id) {
-  execFileSync('xdotool', ['windowfocus', '--sync', id]);
-  execFileSync('xdotool', ['key', 'Return']);
+/**
+ * Confirms the save dialog under the name it offers and waits until `done` answers something, which
+ * it gives back. No window manager runs, so the dialog is given the keyboard directly. On a loaded
+ * machine the key can reach the dialog before it takes keys: a dialog still open a while later is
+ * confirmed again (and one that closes under the key has no window left to give it to).
+ */
+export async function saveThroughDialog(done, { what, timeout }) {
+  const confirm = (id) => {
+    spawnSync('xdotool', ['windowfocus', '--sync', id]);
+    spawnSync('xdotool', ['key', 'Return']);
+    return Date.now();
+  };
+  let confirmed = confirm(await until(findFileDialog, { what: 'the save dialog' }));
+  return until(
+    async () => {
+      const answer = await done();
+      if (answer) return answer;
+      const still = findFileDialog();
+      if (still && Date.now() - confirmed > RECONFIRM_AFTER_MS) confirmed = confirm(still);
+      return false;
+    },
+    { what, timeout },
+  );
 }
