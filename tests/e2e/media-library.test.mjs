@@ -1,19 +1,16 @@
 import assert from 'node:assert/strict';
-import { execFileSync, spawnSync } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import { copyFileSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { setTimeout as sleep } from 'node:timers/promises';
 import { fileURLToPath } from 'node:url';
 import { Host, waitFor } from './support/host.mjs';
-import { findFileDialog, findWindows, windowScreenshot } from './support/x11.mjs';
+import { findWindows, openThroughDialog, windowScreenshot } from './support/x11.mjs';
 
 const ARTIFACTS = fileURLToPath(new URL('../../test-results/', import.meta.url));
 const DEMO_VIDEO = fileURLToPath(new URL('../../web/public/media/vid-intro.mp4', import.meta.url));
 const STAGE_TITLE = 'Tarvelo — Сцена';
-// Returns given to one typing of a path before it is typed again.
-const RETURNS_PER_TYPING = 3;
 
 describe('the media library in the desktop host', () => {
   let host;
@@ -31,34 +28,7 @@ describe('the media library in the desktop host', () => {
   async function importThroughDialog(path, title) {
     await host.switchTo(operator);
     await click('[data-testid="mlib-import"]');
-    const id = await waitFor(findFileDialog, { what: 'the open dialog' });
-    // No window manager runs, so the dialog is given the keyboard directly.
-    execFileSync('xdotool', ['windowfocus', '--sync', id]);
-    execFileSync('xdotool', ['key', 'ctrl+l']);
-    // On a loaded machine the dialog may still be setting itself up while the path is typed, and
-    // clear the location field after its first character: a path it did not take is typed again
-    // over the whole field. The field completes what is typed and may take a Return for itself.
-    // The dialog may close under any of these keys, which then have no window to go to.
-    const xdotool = (...args) => spawnSync('xdotool', args);
-    let returns = 0;
-    await waitFor(
-      async () => {
-        if (findFileDialog() !== id) return true;
-        if (returns % RETURNS_PER_TYPING === 0) {
-          xdotool('windowfocus', '--sync', id);
-          xdotool('key', 'ctrl+a');
-          xdotool('type', '--delay', '15', path);
-        }
-        returns += 1;
-        xdotool('key', '--window', id, 'Return');
-        await sleep(700);
-        return findFileDialog() !== id;
-      },
-      { what: 'the open dialog to take the file' },
-    ).catch((error) => {
-      windowScreenshot(id, join(ARTIFACTS, 'open-dialog-stuck.png'));
-      throw new Error(`${error.message} (its picture: test-results/open-dialog-stuck.png)`);
-    });
+    await openThroughDialog(path, { picture: join(ARTIFACTS, 'open-dialog-stuck.png') });
     await onOperator('return !!document.querySelector(arguments[0])', `the imported ${title}`, row(title));
   }
 

@@ -1,5 +1,6 @@
 // What the window manager side sees of the program's windows, through xdotool.
 import { execFileSync, spawnSync } from 'node:child_process';
+import { setTimeout as sleep } from 'node:timers/promises';
 import { until } from '../../../web/e2e/support/until.mjs';
 
 // A search that meets a window closing under it (a web process ending takes its own window along)
@@ -7,6 +8,8 @@ import { until } from '../../../web/e2e/support/until.mjs';
 const SEARCH_ATTEMPTS = 20;
 // How long a confirmed save dialog may stay open before its key is taken for lost.
 const RECONFIRM_AFTER_MS = 3000;
+// Returns given to one typing of a path into an open dialog before it is typed again.
+const RETURNS_PER_TYPING = 3;
 
 /** The ids of the windows `xdotool search` finds by these criteria; none is an empty list. */
 export function searchWindows(...criteria) {
@@ -97,4 +100,38 @@ export async function saveThroughDialog(done, { what, timeout }) {
     },
     { what, timeout },
   );
+}
+
+/**
+ * Opens the file at `path` through the open dialog, typed into its location field as a person would;
+ * a dialog that never takes it leaves its picture in `picture`. No window manager runs, so the dialog
+ * is given the keyboard directly. On a loaded machine the dialog may still be setting itself up while
+ * the path is typed, and clear the field after its first character: a path it did not take is typed
+ * again over the whole field. The field completes what is typed and may take a Return for itself.
+ * The dialog may close under any of these keys, which then have no window to go to.
+ */
+export async function openThroughDialog(path, { picture }) {
+  const id = await until(findFileDialog, { what: 'the open dialog' });
+  const xdotool = (...args) => spawnSync('xdotool', args);
+  xdotool('windowfocus', '--sync', id);
+  xdotool('key', 'ctrl+l');
+  let returns = 0;
+  await until(
+    async () => {
+      if (findFileDialog() !== id) return true;
+      if (returns % RETURNS_PER_TYPING === 0) {
+        xdotool('windowfocus', '--sync', id);
+        xdotool('key', 'ctrl+a');
+        xdotool('type', '--delay', '15', path);
+      }
+      returns += 1;
+      xdotool('key', '--window', id, 'Return');
+      await sleep(700);
+      return findFileDialog() !== id;
+    },
+    { what: 'the open dialog to take the file' },
+  ).catch((error) => {
+    windowScreenshot(id, picture);
+    throw new Error(`${error.message} (its picture: ${picture})`);
+  });
 }
