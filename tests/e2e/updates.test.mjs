@@ -6,33 +6,8 @@ import { existsSync, readFileSync, readdirSync, statSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { Host, startBudgetMs, waitFor } from './support/host.mjs';
 import { buildDir, programPid, runningVersion, withProgram } from './support/update-program.mjs';
+import { processEnded, threadWaits } from './support/processes.mjs';
 import { findWindows } from './support/x11.mjs';
-
-/** The state letter of a task's `stat` record; the command name before it may hold ") ". */
-const taskState = (stat) => stat.slice(stat.lastIndexOf(')') + 2)[0] ?? '?';
-
-/** Whether the process `pid` has ended, though its parent may not have collected it yet. */
-function programEnded(pid) {
-  try {
-    return taskState(readFileSync(`/proc/${pid}/stat`, 'utf8')) === 'Z';
-  } catch {
-    return true;
-  }
-}
-
-/** Each thread of the running process `pid`: its name, state and where it waits. */
-function threadWaits(pid) {
-  return readdirSync(`/proc/${pid}/task`).map((tid) => {
-    const read = (file) => {
-      try {
-        return readFileSync(`/proc/${pid}/task/${tid}/${file}`, 'utf8').trim();
-      } catch {
-        return '?';
-      }
-    };
-    return `${read('comm')} ${taskState(read('stat'))} ${read('wchan')}`;
-  });
-}
 
 test('a signed update is offered, downloaded with progress, installed, and the program restarts as it', async () => {
   await withProgram('release', async ({ host, installed, release, env }) => {
@@ -62,13 +37,13 @@ test('a signed update is offered, downloaded with progress, installed, and the p
     // The restarted window comes when the program has started again: a start's budget.
     await waitFor(
       () => {
-        if (programEnded(pid)) throw new Error('the restarted program ended before its window came');
+        if (processEnded(pid)) throw new Error('the restarted program ended before its window came');
         return findWindows('Tarvelo — Оператор').length === 1;
       },
       { timeout: startBudgetMs, what: 'the restarted window' },
     ).catch(async (error) => {
       // The launcher keeps the status the program ended with: above 128, the signal that ended it.
-      const seen = programEnded(pid)
+      const seen = processEnded(pid)
         ? `the restarted program has ended, with status ${await host.exitStatus({ timeout: 10000 }).catch(() => '?')}`
         : `the restarted program runs, its threads (name, state, wait): ${threadWaits(pid).join(', ')}`;
       // Left running, it would hold the driver's output open and the run with it.

@@ -1,17 +1,22 @@
 // The processes a test started, found by walking the process tree down from its own child.
 import { readdirSync, readFileSync } from 'node:fs';
 
+/**
+ * A `stat` record's command name and the fields after it. The name sits in parentheses and may
+ * itself hold spaces or parentheses.
+ */
+function statRecord(stat) {
+  const close = stat.lastIndexOf(')');
+  return { comm: stat.slice(stat.indexOf('(') + 1, close), fields: stat.slice(close + 2).split(' ') };
+}
+
 function processTable() {
   const table = [];
   for (const name of readdirSync('/proc')) {
     if (!/^\d+$/.test(name)) continue;
     try {
-      const stat = readFileSync(`/proc/${name}/stat`, 'utf8');
-      // The command name sits in parentheses and may itself hold spaces or parentheses.
-      const close = stat.lastIndexOf(')');
-      const comm = stat.slice(stat.indexOf('(') + 1, close);
-      const ppid = Number(stat.slice(close + 2).split(' ')[1]);
-      table.push({ pid: Number(name), ppid, comm });
+      const { comm, fields } = statRecord(readFileSync(`/proc/${name}/stat`, 'utf8'));
+      table.push({ pid: Number(name), ppid: Number(fields[1]), comm });
     } catch {
       // The process ended while the table was read.
     }
@@ -36,4 +41,27 @@ export function descendants(root, comm) {
     }
   }
   return found;
+}
+
+/** Whether the process `pid` has ended, though its parent may not have collected it yet. */
+export function processEnded(pid) {
+  try {
+    return statRecord(readFileSync(`/proc/${pid}/stat`, 'utf8')).fields[0] === 'Z';
+  } catch {
+    return true;
+  }
+}
+
+/** Each thread of the running process `pid`: its name, state and where it waits. */
+export function threadWaits(pid) {
+  return readdirSync(`/proc/${pid}/task`).map((tid) => {
+    const read = (file) => {
+      try {
+        return readFileSync(`/proc/${pid}/task/${tid}/${file}`, 'utf8').trim();
+      } catch {
+        return '?';
+      }
+    };
+    return `${read('comm')} ${statRecord(read('stat')).fields[0] || '?'} ${read('wchan')}`;
+  });
 }
