@@ -4,6 +4,8 @@
 // turns in this run in the real program (median and 99th percentile). The stage echoes each back,
 // so both figures are round trips timed on the operator's clock alone. Beside them, the part of the
 // step that no work in the pages shortens: the stage's wait from its layer shown to its next frame.
+// Each round starts once the stage has finished the last block's entrance, as steps at an
+// operator's pace do: back to back, a step would land in the frames of the entrance before it.
 import { waitFor } from '../tests/e2e/support/host.mjs';
 import { openStage, startConsoleWith } from './support/console.mjs';
 import { machineLoad, percentile } from './support/figures.mjs';
@@ -26,7 +28,8 @@ const program = {
 
 // In the stage page: on "tarvelo:stepChanged", watches the page until the visible layer shows the
 // block's title, waits for the next animation frame (the one that paints it) and echoes the index
-// with how long that wait for the frame took on the stage's clock.
+// with how long that wait for the frame took on the stage's clock. Then it says when the stage is
+// still again: every animation that ends has ended.
 const stageEcho = `
   const host = window.__TARVELO_HOST__;
   const titles = arguments[0];
@@ -40,6 +43,10 @@ const stageEcho = `
     requestAnimationFrame(() => {
       const frameWait = performance.now() - shownAt;
       host.emit('tarvelo://stage-command', { command: 'bench:painted', payload: { index, frameWait } });
+      const ending = document.getAnimations().filter((a) => a.effect?.getComputedTiming().endTime !== Infinity);
+      void Promise.allSettled(ending.map((a) => a.finished)).then(() =>
+        host.emit('tarvelo://stage-command', { command: 'bench:still', payload: { index } }),
+      );
     });
   };
   new MutationObserver(check).observe(document.body, { subtree: true, childList: true, attributes: true, characterData: true });
@@ -58,15 +65,15 @@ const measure = `
   let expected = null;
   host.listen('tarvelo://stage-command', (message) => {
     const { command, payload } = message.payload ?? {};
-    if (expected && (command === 'bench:painted' || command === 'bench:pong') && payload?.index === expected.index) {
+    if (expected && command === expected.command && payload?.index === expected.index) {
       const answer = expected;
       expected = null;
       answer.resolve({ at: performance.now(), frameWait: payload.frameWait });
     }
   });
-  const echo = (index) => new Promise((resolve, reject) => {
-    expected = { index, resolve };
-    setTimeout(() => reject(new Error('no echo of ' + index + ' within 10 s')), 10000);
+  const echo = (command, index) => new Promise((resolve, reject) => {
+    expected = { command, index, resolve };
+    setTimeout(() => reject(new Error('no ' + command + ' of ' + index + ' within 10 s')), 10000);
   });
   // Lets the last frame's work settle before the next case.
   const settle = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
@@ -79,7 +86,7 @@ const measure = `
     let at = 0;
     let forward = true;
     for (let round = 0; round < rounds; round++) {
-      let heard = echo(-1 - round);
+      let heard = echo('bench:pong', -1 - round);
       let start = performance.now();
       host.emit('tarvelo://stage-command', { command: 'bench:ping', payload: { index: -1 - round } });
       bare.push((await heard).at - start);
@@ -87,12 +94,14 @@ const measure = `
       if (at === blocks - 1) forward = false;
       if (at === 0) forward = true;
       at += forward ? 1 : -1;
-      heard = echo(at);
+      heard = echo('bench:painted', at);
       start = performance.now();
       (forward ? next : previous).click();
       const painted = await heard;
+      const still = echo('bench:still', at);
       step.push(painted.at - start);
       frameWait.push(painted.frameWait);
+      await still;
       await settle();
     }
     done({ step, bare, frameWait });
