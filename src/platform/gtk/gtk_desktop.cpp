@@ -497,7 +497,10 @@ void GtkDesktop::probe_render_path_when_loaded() {
                 +[](gpointer data) {
                     auto* desktop = static_cast<GtkDesktop*>(data);
                     desktop->render_probe_timer_ = 0;
-                    desktop->render_path_.probe_if_unmeasured(desktop->web_context_.get());
+                    desktop->render_path_.probe_if_unmeasured(desktop->web_context_.get(), [desktop] {
+                        for (auto& [label, window] : desktop->windows_)
+                            desktop->render_path_.apply(webkit_web_view_get_settings(window->view));
+                    });
                     return G_SOURCE_REMOVE;
                 },
                 desktop);

@@ -174,8 +174,9 @@ void RenderPathChooser::apply(WebKitSettings* settings) const {
     if (path_) set_path(settings, *path_);
 }
 
-void RenderPathChooser::probe_if_unmeasured(WebKitWebContext* context) {
+void RenderPathChooser::probe_if_unmeasured(WebKitWebContext* context, std::function<void()> chosen) {
     if (path_ || probe_) return;
+    chosen_ = std::move(chosen);
     probe_ = std::make_unique<Probe>();
     probe_->context = context;
     probe_->record.renderer = renderer_;
@@ -241,6 +242,8 @@ void RenderPathChooser::measured(double fps) {
         path_ = faster_path(record);
     }
     probe_.reset();
+    if (path_ && chosen_) chosen_();
+    chosen_ = nullptr;
 }
 
 }  // namespace tarvelo::platform::gtk

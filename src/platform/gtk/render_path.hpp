@@ -3,6 +3,7 @@
 #include <webkit2/webkit2.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,7 +19,9 @@ namespace tarvelo::platform::gtk {
 // canvases drawn on the processor beat both, while elsewhere the processor path wins. The first
 // start on a display (and the first after its GL renderer changes) runs a short probe in a
 // stage-sized window on each path and keeps the result in the cache folder; until then, and when
-// nothing could be measured, WebKit's own choice stands.
+// nothing could be measured, WebKit's own choice stands. Views already open when the probe ends
+// take its result too, so that the first start's console does not draw its canvases on a path
+// measured as far slower for the rest of that show.
 class RenderPathChooser {
 public:
     explicit RenderPathChooser(std::filesystem::path record_file);
@@ -29,8 +32,9 @@ public:
     // Gives a new web view's settings the chosen path.
     void apply(WebKitSettings* settings) const;
 
-    // Starts the probe when this display has no record yet; web views made after it ends take its result.
-    void probe_if_unmeasured(WebKitWebContext* context);
+    // Starts the probe when this display has no record yet; web views made after it ends take its
+    // result, and `chosen` is called once it has one, for the views already open.
+    void probe_if_unmeasured(WebKitWebContext* context, std::function<void()> chosen);
 
 private:
     struct Probe;
@@ -41,6 +45,7 @@ private:
     std::string renderer_;
     std::optional<RenderPath> path_;
     std::unique_ptr<Probe> probe_;
+    std::function<void()> chosen_;
 };
 
 // The display's GL renderer and vendor, asked once on the event-loop thread and kept.
