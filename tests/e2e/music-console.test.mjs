@@ -126,28 +126,54 @@ describe('the music player in the desktop host', () => {
        document.querySelector('[data-testid="dj-row"]').dispatchEvent(new MouseEvent('dblclick', { bubbles: true }));
        return true;`,
     );
-    // The title and time of the bar, read every 100 ms until the second track shows or 15 s pass.
+    // The title and time of the bar at each change the page makes to it, with where the first
+    // track's player stands then, until the second track shows or 15 s pass. Read at its changes,
+    // not on a timer of the test's own: a busy machine holds such a timer back.
     const readings = await host.executeAsync(
       `const done = arguments[0];
        const readings = [];
-       const text = (id) => document.querySelector('[data-testid="' + id + '"]').textContent;
-       const timer = setInterval(() => {
-         readings.push({ title: text('player-bar-title'), time: text('player-bar-time') });
-         if (readings.at(-1).title.includes('1000') || readings.length > 150) {
-           clearInterval(timer);
-           done(readings);
-         }
-       }, 100);`,
+       const bar = (id) => document.querySelector('[data-testid="' + id + '"]');
+       let observer = null;
+       const finish = () => {
+         observer.disconnect();
+         clearTimeout(limit);
+         done(readings);
+       };
+       const read = () => {
+         const reading = {
+           title: bar('player-bar-title').textContent,
+           time: bar('player-bar-time').textContent,
+           first: window.__played[0]?.currentTime,
+         };
+         const last = readings.at(-1);
+         if (!last || last.title !== reading.title || last.time !== reading.time) readings.push(reading);
+         if (reading.title.includes('1000')) finish();
+       };
+       observer = new MutationObserver(read);
+       for (const id of ['player-bar-title', 'player-bar-time'])
+         observer.observe(bar(id), { subtree: true, childList: true, characterData: true });
+       const limit = setTimeout(finish, 15000);
+       read();`,
     );
     const last = readings.at(-1);
     if (last.title !== '2 — тон 1000') {
       const seen = { ...(await players()), program: host.lastOutput() };
       assert.fail(`the second track never came: ${JSON.stringify(readings.slice(-3))} ${JSON.stringify(seen)}`);
     }
-    const lastOfFirst = readings.filter((r) => r.title === '1 — тон 440').at(-1);
-    // With a 2 s crossfade the switch comes 2 s before the 6 s track's end, not at its end. A page
-    // whose timers a busy machine holds back may last read the first track a little earlier.
-    assert.ok(lastOfFirst && ['0:02', '0:03', '0:04'].includes(lastOfFirst.time), JSON.stringify(readings));
+    assert.ok(
+      readings.some((r) => r.title === '1 — тон 440'),
+      `the bar never showed the first track: ${JSON.stringify(readings)}`,
+    );
+    // A crossfade, not a cut at the end: with a 2 s crossfade the bar switches while the 6 s first
+    // track still plays, and no earlier than 2 s before its end. Judged by the first track's own
+    // position then, since a page a busy machine holds back for seconds shows none of its times in
+    // between. Where within those 2 s it switches is the engine's unit tests' concern: such a page
+    // hears the track's time late and switches later.
+    const switchedAt = readings.find((r) => r.title === '2 — тон 1000').first;
+    assert.ok(
+      switchedAt >= 3.95 && switchedAt < 5.95,
+      `the first track's player stood at ${switchedAt} s when the bar switched: ${JSON.stringify(readings)}`,
+    );
 
     await host.switchTo(stage);
     await host.settle(1500);
