@@ -34,6 +34,8 @@ const PROGRAM = {
 const FINAL_SPLASH = [20, 83, 45];
 // The black screen over the stage.
 const BLACK = [0, 0, 0];
+// The page's own ground (#0a0c11), where nothing is drawn over it yet.
+const PAGE_GROUND = [10, 12, 17];
 const CONSOLE = 'Tarvelo — Оператор';
 const STAGE = 'Tarvelo — Сцена';
 
@@ -219,11 +221,14 @@ describe('after a kill -9 of a web process the show goes on by itself', () => {
 
   test("a stage killed under the emergency splash comes back under it, a console killed then learns the block from it, and the console's way back lights the block", async () => {
     clickConsole(at.emergency);
-    // Read once it stands still, past any fade.
+    // Read once it stands still, past any fade. A busy stage showed its bare page there for two
+    // readings in a row before the splash came.
     const splash = await waitFor(
       () =>
         [stagePixel(...GLOW)].find(
-          (colour) => near(colour, stagePixel(...GLOW)) && !near(colour, FINAL_SPLASH) && !near(colour, BLACK),
+          (colour) =>
+            near(colour, stagePixel(...GLOW)) &&
+            ![FINAL_SPLASH, BLACK, PAGE_GROUND].some((other) => near(colour, other)),
         ),
       { what: 'the emergency splash on the stage' },
     );
