@@ -29,7 +29,7 @@ public:
     RenderPathChooser(const RenderPathChooser&) = delete;
     RenderPathChooser& operator=(const RenderPathChooser&) = delete;
 
-    // Gives a new web view's settings the chosen path.
+    // Gives a web view's settings the chosen path: a new one's, or an open one's once the probe has chosen.
     void apply(WebKitSettings* settings) const;
 
     // Starts the probe when this display has no record yet; web views made after it ends take its
