@@ -133,7 +133,6 @@ describe('the music player in the desktop host', () => {
       `const done = arguments[0];
        const readings = [];
        const bar = (id) => document.querySelector('[data-testid="' + id + '"]');
-       let observer = null;
        const finish = () => {
          observer.disconnect();
          clearTimeout(limit);
@@ -149,7 +148,7 @@ describe('the music player in the desktop host', () => {
          if (!last || last.title !== reading.title || last.time !== reading.time) readings.push(reading);
          if (reading.title.includes('1000')) finish();
        };
-       observer = new MutationObserver(read);
+       const observer = new MutationObserver(read);
        for (const id of ['player-bar-title', 'player-bar-time'])
          observer.observe(bar(id), { subtree: true, childList: true, characterData: true });
        const limit = setTimeout(finish, 15000);
