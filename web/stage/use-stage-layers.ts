@@ -89,10 +89,12 @@ export function useStageLayers(options: StageLayersOptions) {
       // A block left here by an overtaken load is dropped; the block being placed is never paused.
       empty(target);
       layers[target] = { block: structuredClone(toRaw(block)), placement: ++placements, tag };
+      // Counted from the placing, so that building the layer's content is not added to the step.
+      const ready = sleep(READY_DELAY_MS);
       // The sync that asked for this load has set new media paths; they reach the view with the next update.
       await nextTick();
       resolveMedia(block);
-      await sleep(READY_DELAY_MS);
+      await ready;
       options.onStepReady(tag);
     },
 
