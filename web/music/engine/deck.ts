@@ -27,12 +27,41 @@ export interface Deck {
   token: number;
   /** The address last set on the element; '' before the first load. */
   url: string;
+  /** Starts of the player's own still waiting for the element's answer. */
+  starting: number;
+  /** The next pause event is a restart's own, not the player's. */
+  restarting: boolean;
 }
 
 export function createDeck(el: DeckElement): Deck {
   el.preload = 'auto';
   el.crossOrigin = 'anonymous';
-  return { el, fade: 0, index: -1, token: 0, url: '' };
+  return { el, fade: 0, index: -1, token: 0, url: '', starting: 0, restarting: false };
+}
+
+/** Starts the deck's element; while it waits, a restart keeps off it. */
+export async function startDeck(deck: Deck): Promise<void> {
+  deck.starting += 1;
+  try {
+    await deck.el.play();
+  } finally {
+    deck.starting -= 1;
+  }
+}
+
+/**
+ * Starts a playing deck that stands still once more, where it stands. A start still waiting is
+ * left alone: the pause would cut it short, and its track has not begun to stand still.
+ */
+export function restartDeck(deck: Deck): void {
+  if (deck.starting > 0 || deck.el.paused) return;
+  deck.restarting = true;
+  try {
+    deck.el.pause();
+    deck.el.play().catch(() => {});
+  } catch {
+    // The element is going away with the page.
+  }
 }
 
 export type LoadOutcome = 'played' | 'failed' | 'superseded';
@@ -90,7 +119,7 @@ export async function loadDeck(deck: Deck, index: number, path: string, load: De
   deck.el.playbackRate = load.rate;
   deck.index = index;
   try {
-    await deck.el.play();
+    await startDeck(deck);
   } catch (error) {
     if (deck.token !== token) return 'superseded';
     const message = messageOf(error);

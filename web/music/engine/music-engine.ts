@@ -10,7 +10,16 @@ import {
   type AudioGraph,
 } from './audio-graph';
 import { runCrossfadeFade } from './crossfade-fade';
-import { createDeck, emptyDeck, loadDeck, messageOf, type DeckElement, type LoadOutcome } from './deck';
+import {
+  createDeck,
+  emptyDeck,
+  loadDeck,
+  messageOf,
+  restartDeck,
+  startDeck,
+  type DeckElement,
+  type LoadOutcome,
+} from './deck';
 import { nextEntry } from './next-entry';
 import { browserPage, type PageEnvironment } from './page-environment';
 import { readPlayHistory, withPlayed, writePlayHistory } from './play-history';
@@ -21,6 +30,7 @@ import type { PlayerTrack } from './player-track';
 import { playlistMembers } from './playlists';
 import { enqueued, moved, type EnqueueInput } from './queue-edits';
 import { held, pageStorage, type KeyValueStorage } from './stored-json';
+import { watchForStalls, type StallClock } from './stall-watch';
 import { browserPeakSource, createPeakCache, DEFAULT_PEAK_BUCKETS, type PeakSource } from './waveform-peaks';
 
 export type { MusicEngine, MusicEngineState } from './music-engine-types';
@@ -34,6 +44,8 @@ export interface MusicEngineOptions {
   releaseUrl?: (url: string) => void;
   peaks?: PeakSource;
   page?: PageEnvironment;
+  /** The timers of the watch for stalled decks; the page's own by default. */
+  stallClock?: StallClock;
   random?: () => number;
   now?: () => number;
   /** Wraps the engine object so its members are observable (a store passes Vue's `reactive`). */
@@ -114,6 +126,11 @@ export function createMusicEngine(options: MusicEngineOptions = {}): MusicEngine
     error: () => onError(d),
   }));
   decks.forEach((deck, d) => DECK_EVENTS.forEach((type) => deck.el.addEventListener(type, handlers[d][type])));
+  const stallWatch = watchForStalls(
+    options.stallClock ?? page,
+    decks.map((deck) => deck.el),
+    (d) => restartDeck(decks[d]),
+  );
 
   const members: Omit<MusicEngine, keyof MusicEngineState> = {
     setQueue,
@@ -264,7 +281,7 @@ export function createMusicEngine(options: MusicEngineOptions = {}): MusicEngine
     applyDeckFade(activeDeck);
     const token = deck.token;
     try {
-      await deck.el.play();
+      await startDeck(deck);
       if (deck.token === token) s.isPlaying = true;
     } catch (error) {
       if (deck.token !== token) return;
@@ -404,9 +421,14 @@ export function createMusicEngine(options: MusicEngineOptions = {}): MusicEngine
 
   function onPlay(d: number): void {
     if (d === activeDeck) s.isPlaying = true;
+    stallWatch.wake();
   }
 
   function onPause(d: number): void {
+    if (decks[d].restarting) {
+      decks[d].restarting = false;
+      return;
+    }
     if (d === activeDeck && !crossfadeRun) s.isPlaying = false;
   }
 
@@ -524,6 +546,7 @@ export function createMusicEngine(options: MusicEngineOptions = {}): MusicEngine
   function dispose(): void {
     if (disposed) return;
     disposed = true;
+    stallWatch.stop();
     crossfadeRun?.stopFade?.();
     crossfadeRun = null;
     decks.forEach((deck, d) => {

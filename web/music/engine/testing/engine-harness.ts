@@ -36,6 +36,8 @@ export function makeEngine(options: HarnessOptions = {}) {
   const audios: FakeAudio[] = [];
   const contexts: FakeAudioContext[] = [];
   const page = new FakePage();
+  // Apart from the page's, so the tests that move the page's clock are not also looking for stalls.
+  const stallClock = new FakePage();
   const storage = new MemoryStorage(options.stored);
   const { graph = true, stored: _stored, ...rest } = options;
   const engine = createMusicEngine({
@@ -52,6 +54,7 @@ export function makeEngine(options: HarnessOptions = {}) {
     },
     storage,
     page,
+    stallClock,
     resolveUrl: async (path) => addressOf(path),
     releaseUrl: () => {},
     random: () => 0.5,
@@ -59,7 +62,7 @@ export function makeEngine(options: HarnessOptions = {}) {
     ...rest,
   });
   const deckGain = (d: number) => contexts[0].gains[1 + d].gain;
-  return { engine, audios, contexts, page, storage, deckGain };
+  return { engine, audios, contexts, page, stallClock, storage, deckGain };
 }
 
 /** An engine playing entry `index` of `count` tracks, each `seconds` long. */
