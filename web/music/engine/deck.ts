@@ -58,10 +58,12 @@ export function restartDeck(deck: Deck): void {
   deck.restarting = true;
   try {
     deck.el.pause();
-    deck.el.play().catch(() => {});
   } catch {
-    // The element is going away with the page.
+    // The element is going away with the page; no pause event will take the mark back.
+    deck.restarting = false;
+    return;
   }
+  deck.el.play().catch(() => {});
 }
 
 export type LoadOutcome = 'played' | 'failed' | 'superseded';
