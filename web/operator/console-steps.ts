@@ -16,6 +16,8 @@ export interface ConsoleSteps {
   loadEmergencySettings(): void;
   loadMixerSettings(): void;
   applyMixerSettings(): void;
+  /** The mixer's program volume to the stage, as applying the mix sends it. */
+  sendStageVolume(): void;
   giveUpdaterLog(log: (text: string) => void): void;
   startUpdateSchedule(): void;
   startVisualizerFeed(): void;
@@ -55,6 +57,7 @@ export function idleSteps(): ConsoleSteps {
     loadEmergencySettings: nothing,
     loadMixerSettings: nothing,
     applyMixerSettings: nothing,
+    sendStageVolume: nothing,
     giveUpdaterLog: nothing,
     startUpdateSchedule: nothing,
     startVisualizerFeed: nothing,

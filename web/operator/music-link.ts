@@ -14,6 +14,7 @@ export function musicSteps(player: PlayerStore): Partial<ConsoleSteps> {
     loadTrackLibrary: () => player.library.loadPlayerLibrary(),
     loadMixerSettings: () => player.mixer.loadMix(),
     applyMixerSettings: () => player.mixer.applyMix(),
+    sendStageVolume: () => player.mixer.sendStageVolume(),
     startVisualizerFeed: () => player.startVisualizerFeed(),
     setVisualizerSending: (enabled) => player.setVisualizerSending(enabled),
     stopVisualizerFeed: () => player.stopVisualizerFeed(),

@@ -29,18 +29,20 @@ async function freePort() {
   return port;
 }
 
+/** The variables a process was started with, each as `NAME=value`; none once it has ended. */
+function environmentOf(pid) {
+  try {
+    return readFileSync(`/proc/${pid}/environ`, 'latin1').split('\0');
+  } catch {
+    return [];
+  }
+}
+
 /** The processes a driver started for `exitFile` (the launcher and the program): they carry it in their environment. */
 function launchedFor(exitFile) {
-  const mark = `TARVELO_EXIT_FILE=${exitFile}\0`;
   return readdirSync('/proc')
     .filter((name) => /^\d+$/.test(name))
-    .filter((pid) => {
-      try {
-        return readFileSync(`/proc/${pid}/environ`, 'latin1').includes(mark);
-      } catch {
-        return false;
-      }
-    })
+    .filter((pid) => environmentOf(pid).includes(`TARVELO_EXIT_FILE=${exitFile}`))
     .map(Number);
 }
 
@@ -77,17 +79,8 @@ export class Host {
       stdio: ['ignore', 'pipe', 'pipe'],
     });
     const host = new Host(driver, `http://127.0.0.1:${port}`, root, exitFile);
-    driver.stdout.on('data', (chunk) => host.output.push(chunk.toString()));
-    driver.stderr.on('data', (chunk) => host.output.push(chunk.toString()));
     try {
-      await waitFor(
-        () =>
-          host.request('GET', '/status').then(
-            () => true,
-            () => false,
-          ),
-        { what: 'WebKitWebDriver' },
-      );
+      await host.driverUp(driver);
       onLaunch();
       const session = await host.request('POST', '/session', {
         capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: launcher, args: [] } } },
@@ -107,6 +100,41 @@ export class Host {
       await host.endLaunched();
       throw error;
     }
+  }
+
+  /**
+   * A page that loses its web process ends the driver's session, while the program runs on. A
+   * second driver, connected to the inspector server the first one gave the program, opens a new
+   * session on the same windows; from then on this host speaks through it.
+   */
+  async reattach() {
+    const target = launchedFor(this.exitFile)
+      .map((pid) => environmentOf(pid).find((line) => line.startsWith('WEBKIT_INSPECTOR_SERVER=')))
+      .find(Boolean)
+      ?.slice('WEBKIT_INSPECTOR_SERVER='.length);
+    if (!target) throw new Error("the program's inspector server is not known");
+    const port = await freePort();
+    const driver = spawn('WebKitWebDriver', [`--port=${port}`, `--target=${target}`], {
+      stdio: ['ignore', 'pipe', 'pipe'],
+    });
+    this.attached.push(driver);
+    this.base = `http://127.0.0.1:${port}`;
+    await this.driverUp(driver);
+    this.session = (await this.request('POST', '/session', { capabilities: {} })).sessionId;
+  }
+
+  /** Keeps what the driver at this host's address prints, and waits until it answers. */
+  async driverUp(driver) {
+    driver.stdout.on('data', (chunk) => this.output.push(chunk.toString()));
+    driver.stderr.on('data', (chunk) => this.output.push(chunk.toString()));
+    await waitFor(
+      () =>
+        this.request('GET', '/status').then(
+          () => true,
+          () => false,
+        ),
+      { what: 'WebKitWebDriver' },
+    );
   }
 
   /** Whether the console is ready; a page being replaced, which may not answer, is not. */
@@ -165,6 +193,8 @@ export class Host {
     this.root = root;
     this.exitFile = exitFile;
     this.output = [];
+    /** Drivers connected to the running program after the first one lost its session. */
+    this.attached = [];
   }
 
   get dataDir() {
@@ -327,10 +357,14 @@ export class Host {
 
   async stop() {
     if (this.session) await this.request('DELETE', this.s('')).catch(() => {});
-    this.driver.kill();
     // A driver ended by a signal has no exit code, only its signal.
-    const ended = () => this.driver.exitCode !== null || this.driver.signalCode !== null;
-    await new Promise((resolve) => (ended() ? resolve() : this.driver.once('exit', resolve)));
+    const ended = (driver) => driver.exitCode !== null || driver.signalCode !== null;
+    for (const driver of [...this.attached, this.driver]) {
+      driver.kill();
+      await new Promise((resolve) => (ended(driver) ? resolve() : driver.once('exit', resolve)));
+    }
+    // A program whose first session ended is no longer ended by its driver.
+    if (this.attached.length > 0) await this.endLaunched();
   }
 }
 

@@ -155,6 +155,26 @@ describe('mixer: applying the mix', () => {
     expect(sent.at(-1)).toEqual(['setStageVolume', { volume: 0.7 }]);
   });
 
+  it.each<[string, (mixer: ReturnType<typeof createMixer>) => void, boolean, number]>([
+    ['the program at 0.31 under the master at 0.5', (m) => m.setMasterVolume(0.5), false, 0.155],
+    ['the program channel muted', (m) => m.toggleChannelMute('program'), false, 0],
+    ['another channel solo', (m) => m.toggleChannelSolo('browser'), false, 0],
+    ['the browser on the stage', () => {}, true, 0],
+  ])('%s: the stage volume sent alone is the one applying the mix sends', (_, edit, onStage, volume) => {
+    const { mixer, sent, music, browser, storage, putBrowserOnStage } = setup();
+    mixer.setChannelVolume('program', 0.31);
+    edit(mixer);
+    putBrowserOnStage(onStage);
+    mixer.applyMix();
+    const applied = sent.at(-1);
+    const stored = storage.json('tarvelo:mixer');
+    const outputs = [music.setVolume.mock.calls.length, browser.setAudio.mock.calls.length];
+    mixer.sendStageVolume();
+    expect(sent.slice(-2)).toEqual([applied, ['setStageVolume', { volume }]]);
+    expect([music.setVolume.mock.calls.length, browser.setAudio.mock.calls.length]).toEqual(outputs);
+    expect(storage.json('tarvelo:mixer')).toEqual(stored);
+  });
+
   it('failing outputs do not stop the others', () => {
     const { mixer, runtime, browser, music } = setup();
     runtime.dispatch.mockRejectedValue(new Error('нет шага'));

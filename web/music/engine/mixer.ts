@@ -115,6 +115,8 @@ export interface Mixer {
   mixMaster: MixerMaster;
   readonly mixHasSolo: boolean;
   channelGain(id: MixChannelId): number;
+  /** Sends the stage the program's volume as applying the mix does, and nothing else. */
+  sendStageVolume(): void;
   programSound(): ProgramSound;
   loadMix(): void;
   applyMix(): void;
@@ -144,6 +146,7 @@ export function createMixer(options: MixerOptions): Mixer {
       return mixIds.some((id) => m.mixChannels[id].solo);
     },
     channelGain,
+    sendStageVolume,
     programSound: () => programSound(state()),
     loadMix,
     applyMix,
@@ -160,6 +163,15 @@ export function createMixer(options: MixerOptions): Mixer {
     return effectiveGain(state(), id);
   }
 
+  /** The program's volume on the stage: the browser over the stage silences it. */
+  function stageVolume(): number {
+    return options.browserOnStage() ? 0 : channelGain('program');
+  }
+
+  function sendStageVolume(): void {
+    options.sendStageCommand(STAGE_VOLUME_COMMAND, { volume: stageVolume() });
+  }
+
   function loadMix(): void {
     const loaded = parseMixerState(readStoredJson(storage, MIXER_KEY), state());
     m.mixChannels = loaded.channels;
@@ -167,10 +179,9 @@ export function createMixer(options: MixerOptions): Mixer {
   }
 
   function applyMix(): void {
-    const program = options.browserOnStage() ? 0 : channelGain('program');
-    options.sendStageCommand(STAGE_VOLUME_COMMAND, { volume: program });
+    sendStageVolume();
     try {
-      ignore(options.runtime.dispatch(STAGE_VOLUME_COMMAND, { volume: program }));
+      ignore(options.runtime.dispatch(STAGE_VOLUME_COMMAND, { volume: stageVolume() }));
     } catch {
       // The operator's runtime draws nothing; the stage has its level already.
     }

@@ -50,15 +50,19 @@ export const useSettingsStore = defineStore('settings', () => {
     useLogStore().log(`Тема: ${THEME_WORDS[mode]}`);
   }
 
+  function sendRenderMode(): void {
+    env.bridge.sendCommand(StageCommand.renderProfile, { mode: renderMode.value });
+  }
+
   function setRenderMode(mode: RenderProfileMode): void {
     renderMode.value = mode;
     saveRenderProfileMode(mode);
-    env.bridge.sendCommand(StageCommand.renderProfile, { mode });
+    sendRenderMode();
     const profile = resolveRenderProfile(mode);
     useLogStore().log(
       `Отрисовка сцены: ${MODE_WORDS[mode]} (${KIND_WORDS[profile.kind]}, буфер ${Math.round(profile.maxPixels / 1000)}K пикселей)`,
     );
   }
 
-  return { renderMode, setRenderMode, themeMode, setThemeMode, disposeAppearance };
+  return { renderMode, setRenderMode, sendRenderMode, themeMode, setThemeMode, disposeAppearance };
 });

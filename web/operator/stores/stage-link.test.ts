@@ -1,4 +1,6 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
+import { usePlayerStore } from '../../music/store/player';
+import { musicSteps } from '../music-link';
 import { fakeConsole, openQuestion } from '../testing/fake-console';
 import { useBrowserStageStore } from './browser-stage';
 import { useLogStore } from './log';
@@ -23,8 +25,11 @@ function linked(options: Parameters<typeof fakeConsole>[0] = {}) {
 beforeEach(() => {
   vi.useFakeTimers({ now: 1_000_000 });
 });
+let disposePlayer: (() => void) | null = null;
 afterEach(() => {
   openQuestion()?.answer(false);
+  disposePlayer?.();
+  disposePlayer = null;
   vi.useRealTimers();
 });
 
@@ -182,18 +187,17 @@ describe('what the stage sends', () => {
   test('a sync request is answered with the full program, or the short form without one', async () => {
     const { bridge, program } = linked();
     bridge.deliver('tarvelo:syncRequest');
-    expect(bridge.sent).toEqual([
-      {
-        command: 'tarvelo:showLoaded',
-        payload: { showId: null, title: null, show: null, index: -1, phase: 'idle', mediaPaths: {} },
-      },
-    ]);
+    expect(bridge.sent[0]).toEqual({
+      command: 'tarvelo:showLoaded',
+      payload: { showId: null, title: null, show: null, index: -1, phase: 'idle', mediaPaths: {} },
+    });
     await program.refreshOperatorData();
     bridge.sent.length = 0;
     bridge.deliver('tarvelo:syncRequest');
-    expect(bridge.sent).toMatchObject([
-      { command: 'tarvelo:showLoaded', payload: { showId: 'show-demo', overlay: 'none' } },
-    ]);
+    expect(bridge.sent[0]).toMatchObject({
+      command: 'tarvelo:showLoaded',
+      payload: { showId: 'show-demo', overlay: 'none' },
+    });
   });
 
   test.each([
@@ -214,6 +218,67 @@ describe('what the stage sends', () => {
     bridge.deliver('next');
     bridge.deliver('tarvelo:stepChanged', { index: 1 });
     expect([bridge.sent, logged()]).toEqual([[], []]);
+  });
+});
+
+describe("the answer to a stage's sync request", () => {
+  /** A console with the real mixer behind its steps; `mix` sets the mixer as the operator would. */
+  function mixed(mix: (player: ReturnType<typeof usePlayerStore>) => void, options: Parameters<typeof linked>[0] = {}) {
+    const fake = linked(options);
+    const player = usePlayerStore();
+    disposePlayer = () => player.disposeMusicEngine();
+    Object.assign(fake.steps, musicSteps(player));
+    player.mixer.setChannelVolume('program', 0.31);
+    player.mixer.setMasterVolume(0.5);
+    mix(player);
+    fake.bridge.sent.length = 0;
+    return { ...fake, player };
+  }
+  const answer = (volume: number, mode = 'auto') => [
+    { command: 'setStageVolume', payload: { volume } },
+    { command: 'tarvelo:renderProfile', payload: { mode } },
+  ];
+
+  test.each<[string, (player: ReturnType<typeof usePlayerStore>) => void, number]>([
+    ['the program at 31 % under the master at 50 %', () => {}, 0.31 * 0.5],
+    ['the program channel muted', (p) => p.mixer.toggleChannelMute('program'), 0],
+    ['another channel solo', (p) => p.mixer.toggleChannelSolo('music'), 0],
+    ['the program channel solo', (p) => p.mixer.toggleChannelSolo('program'), 0.31 * 0.5],
+    ['the master muted', (p) => p.mixer.toggleMasterMute(), 0],
+    ['the browser on the stage', () => useBrowserStageStore().setBrowserOnStage(true), 0],
+  ])('%s: the sync is followed by the volume and the render mode', async (_name, mix, volume) => {
+    const { bridge, program } = mixed(mix);
+    bridge.deliver('tarvelo:syncRequest');
+    expect(bridge.sent.slice(1)).toEqual(answer(volume));
+    await program.refreshOperatorData();
+    useSettingsStore().setRenderMode('eco');
+    bridge.sent.length = 0;
+    bridge.deliver('tarvelo:syncRequest');
+    expect(bridge.sent.map((m) => m.command)).toEqual([
+      'tarvelo:showLoaded',
+      'setStageVolume',
+      'tarvelo:renderProfile',
+    ]);
+    expect(bridge.sent.slice(1)).toEqual(answer(volume, 'eco'));
+  });
+
+  test('a reloaded page of the open stage keeps the browser over it, silent; a reopened stage has neither', async () => {
+    const { bridge, host, link } = mixed(() => {}, { isDesktop: true });
+    link.listenStageClosed();
+    await link.openStage();
+    useBrowserStageStore().setBrowserOnStage(true);
+    bridge.sent.length = 0;
+    host.hostEvent('web-process-ended', { label: 'stage', reason: 'crashed', reloading: true });
+    bridge.deliver('tarvelo:syncRequest');
+    expect(useBrowserStageStore().browserOnStage).toBe(true);
+    expect(bridge.sent.slice(1)).toEqual(answer(0));
+
+    host.closeStage();
+    await link.openStage();
+    bridge.sent.length = 0;
+    bridge.deliver('tarvelo:syncRequest');
+    expect(useBrowserStageStore().browserOnStage).toBe(false);
+    expect(bridge.sent.slice(1)).toEqual(answer(0.31 * 0.5));
   });
 });
 
@@ -299,7 +364,7 @@ describe('a stage page that loses its web process', () => {
     host.hostEvent('web-process-ended', ended('crashed', true));
     expect(link.stageStatus.label).toBe('Сцена подключается…');
     bridge.deliver('tarvelo:syncRequest');
-    expect(bridge.sent).toMatchObject([{ command: 'tarvelo:showLoaded', payload: { showId: 'show-demo' } }]);
+    expect(bridge.sent[0]).toMatchObject({ command: 'tarvelo:showLoaded', payload: { showId: 'show-demo' } });
     bridge.deliver('tarvelo:stageHeartbeat', beat());
     bridge.deliver('tarvelo:syncRequest');
     expect(link.stageStatus.label).toBe('Сцена на связи');

@@ -211,11 +211,22 @@ export const useStageLinkStore = defineStore('stage-link', () => {
     },
     [StageCommand.stageHeartbeat]: (_payload, raw) => onHeartbeat(raw),
     [StageCommand.syncRequest]: () => {
-      program.sendSync();
+      answerSyncRequest();
       if (stageReloading) log('Сцена: страница загружена заново, программа и текущий блок отправлены');
       stageReloading = false;
     },
   });
+
+  /**
+   * A stage page that asks has just started, at full volume and with the render mode it stored
+   * itself: besides the show it is told the mixer's program volume and the console's render mode.
+   */
+  function answerSyncRequest(): void {
+    program.sendSync();
+    const { steps } = useConsoleStepsStore();
+    steps.sendStageVolume();
+    settings.sendRenderMode();
+  }
 
   let stopBridge: (() => void) | undefined;
   function listenStageBridge(): void {

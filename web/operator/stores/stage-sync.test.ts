@@ -6,6 +6,7 @@ import { memoryRepositories } from '../../core/repos/testing/memory-ports';
 import type { Show } from '../../core/show/model';
 import { ShowRuntime } from '../../core/show/runtime';
 import { usePlayerStore } from '../../music/store/player';
+import { musicSteps } from '../music-link';
 import { createStageMessageHandler, type StageRuntime } from '../../stage/stage-messages';
 import { initialStageState } from '../../stage/stage-state';
 import { sendGameCommand } from '../panels/quiz/use-game-control';
@@ -185,6 +186,20 @@ describe('each operator action: its messages, and the stage acting once', () => 
       sent: [{ command: 'setStageVolume', payload: { volume: 0.5 } }],
       acts: [['dispatch', 'setStageVolume', { volume: 0.5 }]],
     });
+  });
+
+  test("a stage that asks is given the show, then the mixer's volume and the render mode, each taken once", async () => {
+    const { act, stage, bridge, steps } = await linked();
+    const player = usePlayerStore();
+    disposePlayer = () => player.disposeMusicEngine();
+    Object.assign(steps, musicSteps(player));
+    useStageLinkStore().listenStageBridge();
+    player.mixer.setChannelVolume('program', 0.4);
+    useSettingsStore().setRenderMode('eco');
+    const { sent, acts } = await act(() => bridge.deliver('tarvelo:syncRequest'));
+    expect(sent.map((m) => m.command)).toEqual(['tarvelo:showLoaded', 'setStageVolume', 'tarvelo:renderProfile']);
+    expect(acts).toEqual([['loadShowData'], ['dispatch', 'setStageVolume', { volume: 0.4 }]]);
+    expect(stage.profiles).toEqual(['eco', 'eco']);
   });
 
   test('a game command reaches the game once; a render mode is applied once', async () => {
