@@ -1,6 +1,7 @@
 #include "platform/bridge_script.hpp"
 
 #include "base/json_text.hpp"
+#include "base/unicode_text.hpp"
 
 namespace tarvelo::platform {
 
@@ -23,6 +24,17 @@ std::string js_string_literal(std::string_view text) {
     return out;
 }
 
+std::string reply_envelope(bool ok, std::string_view text) {
+    std::string out = ok ? R"({"ok":true,"value":)" : R"({"ok":false,"error":)";
+    if (is_valid_utf8(text)) {
+        append_json_string(out, text);
+    } else {
+        append_json_string(out, lossy_utf8(text));
+    }
+    out += '}';
+    return out;
+}
+
 std::string bridge_script(std::string_view secret, const std::vector<std::pair<std::string, std::string>>& constants,
                           std::string_view file_url_base) {
     std::string constant_members;
@@ -39,10 +51,22 @@ std::string bridge_script(std::string_view secret, const std::vector<std::pair<s
            js_string_literal(file_url_base) + R"JS(;
   const post = handler.postMessage.bind(handler);
   const listeners = new Map();
+  // The host answers every call with text, as the message of the reply's error; a call that
+  // resolves was answered by WebKit in the host's stead.
   const settle = (answer) => {
     if (answer && answer.ok) return answer.value === undefined ? null : JSON.parse(answer.value);
     throw answer && typeof answer.error === "string" ? answer.error : "Нет ответа от приложения";
   };
+  const read = (reply) => {
+    let answer;
+    try {
+      answer = JSON.parse(reply && reply.message);
+    } catch {
+      answer = undefined;
+    }
+    return settle(answer);
+  };
+  const call = (message) => post(message).then(() => settle(undefined), read);
   const host = Object.freeze({
 )JS" + constant_members +
            R"JS(    fileUrl(path) {
@@ -56,14 +80,14 @@ std::string bridge_script(std::string_view secret, const std::vector<std::pair<s
       } catch (e) {
         return Promise.reject(String(e));
       }
-      return post({ secret, kind: "invoke", name: String(command), payload: text }).then(settle);
+      return call({ secret, kind: "invoke", name: String(command), payload: text });
     },
     emit(event, payload) {
       const text = JSON.stringify(payload === undefined ? null : payload);
-      return post({ secret, kind: "emit", name: String(event), payload: text }).then(settle);
+      return call({ secret, kind: "emit", name: String(event), payload: text });
     },
     emitJson(event, payloadJson) {
-      return post({ secret, kind: "emit", name: String(event), payload: String(payloadJson) }).then(settle);
+      return call({ secret, kind: "emit", name: String(event), payload: String(payloadJson) });
     },
     listen(event, callback) {
       const name = String(event);

@@ -16,6 +16,11 @@ inline constexpr const char* kChannelName = "tarvelo";
 std::string bridge_script(std::string_view secret, const std::vector<std::pair<std::string, std::string>>& constants,
                           std::string_view file_url_base);
 
+// The text that answers one page call: `{"ok":true,"value":text}` or `{"ok":false,"error":text}`,
+// `text` as a JSON string. It is all valid UTF-8 with no NUL (ill-formed bytes become U+FFFD), as
+// WebKit's text reply needs: it turns anything else into no answer at all.
+std::string reply_envelope(bool ok, std::string_view text);
+
 // A JavaScript string literal for any UTF-8 text.
 std::string js_string_literal(std::string_view text);
 

@@ -3,14 +3,9 @@ import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { sendCloseRequest } from './support/close-request.mjs';
-import { homeWithDownloads } from './support/downloads.mjs';
+import { homeWithDownloads, startSave } from './support/downloads.mjs';
 import { Host, waitFor } from './support/host.mjs';
 import { findFileDialog, saveThroughDialog } from './support/x11.mjs';
-
-const startSave = `
-  window.__saved = undefined;
-  window.__TARVELO_HOST__.invoke('save_export_file', arguments[0])
-    .then((value) => { window.__saved = { value }; }, (error) => { window.__saved = { error }; });`;
 
 describe('saving an export file', () => {
   let host;

@@ -27,41 +27,33 @@ namespace {
 
 constexpr const char* kAppScheme = "tarvelo";
 
-// Answers a page call through WebKit's reply object. WebKit may only be touched on the main
-// thread, so answers from the worker are carried there first.
+// Answers a page call through WebKit's reply object, as text only: the reply's error message
+// carries text and no JavaScript value. A value belongs to a JavaScriptCore context, and WebKit
+// gives up the context a message came in after ten idle seconds, then reads a later answer in a
+// new one: a value of the old virtual machine read under the new one leaves the two sharing
+// strings, and the program crashes when either is released. Commands that outlast ten seconds
+// (a large package) are common. The worker thread never touches WebKit: the reply is held,
+// answered and released on the main thread alone, in that order.
 class PageReply final : public Reply {
 public:
-    PageReply(WebKitScriptMessageReply* reply, JSCContext* context)
-        : reply_(webkit_script_message_reply_ref(reply)), context_(retain(context)) {}
+    explicit PageReply(WebKitScriptMessageReply* reply) : reply_(webkit_script_message_reply_ref(reply)) {}
 
     ~PageReply() override {
-        post_to_main([reply = reply_, context = context_.release()] {
-            webkit_script_message_reply_unref(reply);
-            g_object_unref(context);
-        });
+        post_to_main([reply = reply_] { webkit_script_message_reply_unref(reply); });
     }
 
-    void resolve(std::string json) override { answer(true, std::move(json)); }
-    void reject(std::string message) override { answer(false, std::move(message)); }
+    void resolve(std::string json) override { answer(reply_envelope(true, json)); }
+    void reject(std::string message) override { answer(reply_envelope(false, message)); }
 
 private:
-    void answer(bool ok, std::string text) {
-        WebKitScriptMessageReply* reply = webkit_script_message_reply_ref(reply_);
-        JSCContext* context = JSC_CONTEXT(g_object_ref(context_.get()));
-        post_to_main([reply, context, ok, text = std::move(text)] {
-            GObjectPtr<JSCValue> envelope(jsc_value_new_object(context, nullptr, nullptr));
-            GObjectPtr<JSCValue> flag(jsc_value_new_boolean(context, ok));
-            GObjectPtr<JSCValue> body(js_string(context, text));
-            jsc_value_object_set_property(envelope.get(), "ok", flag.get());
-            jsc_value_object_set_property(envelope.get(), ok ? "value" : "error", body.get());
-            webkit_script_message_reply_return_value(reply, envelope.get());
-            webkit_script_message_reply_unref(reply);
-            g_object_unref(context);
+    // Queued before this object's release is, so the reply is still held when the answer runs.
+    void answer(std::string envelope) {
+        post_to_main([reply = reply_, envelope = std::move(envelope)] {
+            webkit_script_message_reply_return_error_message(reply, envelope.c_str());
         });
     }
 
     WebKitScriptMessageReply* reply_;
-    GObjectPtr<JSCContext> context_;
 };
 
 // A bridge message as WebKit hands it over.
@@ -458,15 +450,17 @@ GlStrings GtkDesktop::display_gl() { return display_gl_strings(); }
 void GtkDesktop::run_on_main(std::function<void()> work) { post_to_main(std::move(work)); }
 
 void GtkDesktop::on_page_message(AppWindow& window, JSCValue* message, WebKitScriptMessageReply* reply) {
-    const ReplyPtr answer = std::make_shared<PageReply>(reply, jsc_value_get_context(message));
+    const ReplyPtr answer = std::make_shared<PageReply>(reply);
     const ChannelTargets targets{
         [this, &window](std::string name, std::string args, ReplyPtr call_reply) {
             on_command_(*this, Caller{window.label, window.label}, std::move(name), std::move(args),
                         std::move(call_reply));
         },
-        [this, &window, context = jsc_value_get_context(message)](std::string_view event, std::string_view payload) {
+        [this, &window, message](std::string_view event, std::string_view payload) {
             // The page's own parser decides what is JSON, so every text a page can send as an event
-            // is judged as the receiving pages will read it.
+            // is judged as the receiving pages will read it. It runs within the message's signal,
+            // while the message's context is still the one WebKit uses.
+            JSCContext* context = jsc_value_get_context(message);
             GObjectPtr<JSCValue> parsed(jsc_value_new_from_json(context, std::string(payload).c_str()));
             if (!parsed || jsc_context_get_exception(context)) {
                 jsc_context_clear_exception(context);

@@ -13,11 +13,6 @@ using BytesPtr = std::unique_ptr<GBytes, BytesUnref>;
 
 }  // namespace
 
-JSCValue* js_string(JSCContext* context, std::string_view text) {
-    BytesPtr bytes(g_bytes_new(text.data(), text.size()));
-    return jsc_value_new_string_from_bytes(context, bytes.get());
-}
-
 std::string js_string_bytes(JSCValue* value) {
     BytesPtr bytes(jsc_value_to_string_as_bytes(value));
     if (!bytes) return {};

@@ -3,13 +3,11 @@
 #include <jsc/jsc.h>
 
 #include <string>
-#include <string_view>
 
 namespace tarvelo::platform::gtk {
 
-// Texts cross into and out of the page with their length, never as C strings, so a NUL inside a
-// text (a file name a page sent, echoed in an error) reaches the other side whole.
-JSCValue* js_string(JSCContext* context, std::string_view text);  // a new reference
+// A page's text is read with its length, never as a C string, so a NUL inside it (a file name a
+// page sent) reaches the host whole.
 std::string js_string_bytes(JSCValue* value);
 
 }  // namespace tarvelo::platform::gtk
