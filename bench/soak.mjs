@@ -10,8 +10,11 @@
 // crashes, how long the stage took to show each step's block against a bare round trip between
 // the same pages, every recovery time, and a census of what each page holds (elements, canvases,
 // timers, listeners, object addresses, audio nodes) with what a forced collection leaves of it.
+// A stage page that hangs is counted and the run goes on: the console has the program end it and
+// load it again, and the run times how long the stage took from its last beat to show the current
+// block again; one the console leaves hung is kept as its stacks and reopened.
 // The figures also go to test-results/soak-<label>.json, the program's own log to soak-<label>.log.
-import { execFileSync } from 'node:child_process';
+import { execFile, execFileSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { cpus, loadavg, tmpdir } from 'node:os';
@@ -26,6 +29,7 @@ import { commandName, percentile, pssMib, seriesFigures } from './support/memory
 import { blockSignature, OPERATOR_SCRIPT, STAGE_SCRIPT } from './support/soak-pages.mjs';
 import { CENSUS_SCRIPT } from './support/soak-census.mjs';
 import { matchSteps } from './support/soak-steps.mjs';
+import { ENDED_FOR_CONSOLE, lineCounter, silenceStart } from './support/soak-hangs.mjs';
 import { fixturePackage } from '../tests/e2e/support/game-packages.mjs';
 import { toneWav } from '../web/e2e/support/tones.mjs';
 import { findWindows, windowScreenshot } from '../tests/e2e/support/x11.mjs';
@@ -57,6 +61,13 @@ const COLLECTION_SETTLE_MS = 20000;
 const WARM_COLLECTION_MS = WARMUP_MS + 6 * SAMPLE_MS;
 // A recovery slower than this is a failure; the run then closes and reopens the stage itself.
 const RECOVERY_LIMIT_MS = 20000;
+// The console ends a hung stage page after 10 s of silence; a stage silent this long was left hung.
+const LEFT_HUNG_MS = 45000;
+// A stage silent this long (two beats missed) gets its stacks taken, before the console has it ended;
+// the debugger holds the page meanwhile.
+const SILENT_STACKS_MS = 7000;
+// What the stage may take from its last beat to show the current block again after a hang.
+const HANG_RECOVERY_AIM_MS = 15000;
 const WEB_PROCESS = 'WebKitWebProces';
 const FADE_MS = 200;
 // What the stage waits by design on every step: a placed block counts as ready 50 ms later, then
@@ -139,6 +150,9 @@ const report = {
   missed: [],
   bare: [],
   recoveries: [],
+  // Each hung stage page: the step, whether the program ended it by itself, and the time from its
+  // last beat until the stage showed the current block again (null: not shown within the limit).
+  hangs: [],
   longFrames: 0,
   frames: 0,
   longestFrameMs: 0,
@@ -159,6 +173,10 @@ let current = -1;
 let blocks = [];
 let stage = null;
 let operator = null;
+const endedForConsole = lineCounter(host.output, ENDED_FOR_CONSOLE);
+let hangsSeen = 0;
+// Beats before this moment do not count against the stage (it was closed, reopened or just recovered).
+let calmFrom = 0;
 
 function sample() {
   const t = Date.now() - started;
@@ -180,8 +198,10 @@ function sample() {
     samples.get(pid).series.push({ t, mib });
   }
   if (stagePid && !ourEnds.has(stagePid) && pssMib(stagePid) === null) {
-    report.crashes.stagePage += 1;
     ourEnds.add(stagePid);
+    // Ended by the program for a hang the step loop has not taken in yet: no crash.
+    if (endedForConsole() > hangsSeen) return;
+    report.crashes.stagePage += 1;
     log(`the stage page's process ${stagePid} ended by itself`);
   }
 }
@@ -238,6 +258,26 @@ async function stageBack(since, what) {
   return seen === null ? null : seen - since;
 }
 
+/**
+ * The stacks of a stage page silent for a while, taken without waiting: the console may have the
+ * program end it any moment, and a debugger half-way through still tells where its threads stood.
+ */
+const silentStacksTaken = new Set();
+function keepSilentStageStacks(pid) {
+  if (!pid || silentStacksTaken.has(pid)) return;
+  silentStacksTaken.add(pid);
+  const file = join(RESULTS, `soak-${LABEL}-silent-stacks-${pid}.txt`);
+  execFile(
+    'gdb',
+    ['-p', String(pid), '-batch', '-ex', 'thread apply all bt'],
+    { encoding: 'utf8', timeout: 120000, maxBuffer: 64 << 20 },
+    (error, stacks) => {
+      if (stacks) writeFileSync(file, stacks);
+      log(`stacks of the silent stage page ${pid}: ${stacks ? file : `none (${error?.message.split('\n')[0]})`}`);
+    },
+  );
+}
+
 /** Writes every thread's stack of a page's process beside the figures, where a debugger is at hand. */
 function keepStacks(pid) {
   if (!pid || pssMib(pid) === null) return;
@@ -284,6 +324,7 @@ async function reopenStage(kind) {
   stagePid = await newWebProcess(before);
   stagePids.push(stagePid);
   const took = await stageBack(since, 'the reopened stage');
+  calmFrom = wall();
   report.recoveries.push({ kind, ms: took });
   log(
     `${kind}: the stage showed block ${current + 1} after ${took === null ? 'no recovery' : `${Math.round(took)} ms`}`,
@@ -332,6 +373,58 @@ async function killStage() {
   if (fresh === null) return false;
   stagePid = fresh;
   stagePids.push(stagePid);
+  return true;
+}
+
+/**
+ * The driver lets go of its session when the program ends the stage's web process: the run joins
+ * the program again with a new one.
+ */
+async function keepSession() {
+  if (await host.sessionAlive()) return;
+  await host.reattach();
+  operator = await host.switchToPage('operator');
+  stage = null;
+  log('joined the program again with a new driver session');
+}
+
+/** The stage page the program ended for the console: the time from its last beat to the current block shown. */
+async function hungPageEnded(step) {
+  hangsSeen += 1;
+  ourEnds.add(stagePid);
+  stage = null;
+  await keepSession();
+  const back = await stageBack(0, 'the stage after its hung page was ended');
+  const beats = await onOperator('return window.__soakOp.beats()');
+  const lastBeat = back === null ? null : silenceStart(beats, back);
+  const took = back === null || lastBeat === null ? null : back - lastBeat;
+  report.hangs.push({ step, endedByProgram: true, ms: took });
+  const fresh = [...webProcesses()].filter((pid) => pid !== operatorPid && !stagePids.includes(pid));
+  if (fresh.length) {
+    stagePid = Math.max(...fresh);
+    stagePids.push(stagePid);
+  }
+  calmFrom = wall();
+  log(
+    `hang at step ${step}: the program ended the stage page; the current block showed ${took === null ? 'never within the limit' : `${Math.round(took)} ms after the last beat`}`,
+  );
+}
+
+/** Takes in a stage page ended by the program, or one left hung, before each step. */
+async function watchHangs(step) {
+  await keepSession();
+  if (endedForConsole() > hangsSeen) {
+    await hungPageEnded(step);
+    return true;
+  }
+  const beats = await onOperator('return window.__soakOp.beats()');
+  const quietFrom = Math.max(beats.at(-1) ?? 0, calmFrom);
+  if (wall() - quietFrom > SILENT_STACKS_MS) keepSilentStageStacks(stagePid);
+  if (wall() - quietFrom < LEFT_HUNG_MS) return false;
+  report.hangs.push({ step, endedByProgram: false, ms: null });
+  log(`hang at step ${step}: the stage has not beaten for ${Math.round((wall() - quietFrom) / 1000)} s; reopening it`);
+  keepStacks(stagePid);
+  await reopenStage('left hung');
   return true;
 }
 
@@ -501,75 +594,89 @@ try {
     ({ pending, changes: carried } = matchLatencies(pending, [...carried, ...(await takeStageFigures())], { all }));
   };
   await takeCensus(0);
+  calmFrom = wall();
   for (let step = 0; step < STEPS; step += 1) {
-    const event = events.get(step);
-    if (event === 'reopen') {
-      await flush({ all: true });
-      await reopenStage('reopen');
+    if (await watchHangs(step)) {
+      // The steps the hung page never heard of were not the stage's to show.
+      pending = pending.map((taken) => ({ ...taken, excused: true }));
+      carried = [];
       excuseNext = true;
-    } else if (event === 'mirror-on' || event === 'mirror-off') {
-      await flush({ all: true });
-      await mirrorBrowser(event === 'mirror-on');
-    } else if (event === 'push-down' && !pushDown) {
-      await doubles.stopPush();
-      pushDown = true;
-    } else if (event === 'push-up' && pushDown) {
-      await doubles.restartPush();
-      pushDown = false;
     }
-
-    const n = blocks.length;
-    let kind = 'next';
-    let target = current + 1;
-    if (current === n - 1) [kind, target] = ['jump', 0];
-    else if (step % 9 === 8 && current > 0) [kind, target] = ['previous', current - 1];
-    const preview = (target + 2) % n;
     const begun = Date.now();
-    let failure = null;
-    const t0 = await onOperator(
-      'return window.__soakOp.step(arguments[0], arguments[1], arguments[2]);',
-      kind,
-      target,
-      preview,
-    ).catch((error) => ((failure = error), null));
-    if (t0 === null) {
-      // A step the console did not take: its page was loaded again (it lost the helper and its place
-      // in the show), or the driver failed while another window's page ended. Either way the run
-      // goes on in the console's window. A page that runs on but never answered has hung: every
-      // later call would wait as long again, so the run stops there with the page's stacks.
-      if (pssMib(operatorPid) === null) report.crashes.operatorPage += 1;
-      else if (failure?.name === 'TimeoutError')
-        throw new Error(`the console's page did not answer step ${step}`, { cause: failure });
-      else log(`a step was not taken while the console's page ran on (step ${step})`);
-      await waitFor(() => onOperator(CONSOLE_READY).catch(() => false), { what: 'the console back', timeout: 60000 });
-      await host.execute(OPERATOR_SCRIPT);
-      await host.execute(CENSUS_SCRIPT);
-      continue;
-    }
-    current = target;
-    pending.push({ t0, sig: blockSignature(blocks[current]), excused: excuseNext });
-    excuseNext = false;
+    try {
+      const event = events.get(step);
+      if (event === 'reopen') {
+        await flush({ all: true });
+        await reopenStage('reopen');
+        excuseNext = true;
+      } else if (event === 'mirror-on' || event === 'mirror-off') {
+        await flush({ all: true });
+        await mirrorBrowser(event === 'mirror-on');
+      } else if (event === 'push-down' && !pushDown) {
+        await doubles.stopPush();
+        pushDown = true;
+      } else if (event === 'push-up' && pushDown) {
+        await doubles.restartPush();
+        pushDown = false;
+      }
 
-    if (step % BATCH === BATCH - 1) {
-      await flush();
-      for (let k = 0; k < 3; k += 1) {
-        const rtt = await host.executeAsync('const done = arguments[0]; window.__soakOp.ping().then(done);');
-        if (rtt !== null) report.bare.push(rtt);
+      const n = blocks.length;
+      let kind = 'next';
+      let target = current + 1;
+      if (current === n - 1) [kind, target] = ['jump', 0];
+      else if (step % 9 === 8 && current > 0) [kind, target] = ['previous', current - 1];
+      const preview = (target + 2) % n;
+      let failure = null;
+      const t0 = await onOperator(
+        'return window.__soakOp.step(arguments[0], arguments[1], arguments[2]);',
+        kind,
+        target,
+        preview,
+      ).catch((error) => ((failure = error), null));
+      if (t0 === null && !(await host.sessionAlive())) continue;
+      if (t0 === null) {
+        // A step the console did not take: its page was loaded again (it lost the helper and its place
+        // in the show), or the driver failed while another window's page ended. Either way the run
+        // goes on in the console's window. A page that runs on but never answered has hung: every
+        // later call would wait as long again, so the run stops there with the page's stacks.
+        if (pssMib(operatorPid) === null) report.crashes.operatorPage += 1;
+        else if (failure?.name === 'TimeoutError')
+          throw new Error(`the console's page did not answer step ${step}`, { cause: failure });
+        else log(`a step was not taken while the console's page ran on (step ${step})`);
+        await waitFor(() => onOperator(CONSOLE_READY).catch(() => false), { what: 'the console back', timeout: 60000 });
+        await host.execute(OPERATOR_SCRIPT);
+        await host.execute(CENSUS_SCRIPT);
+        continue;
       }
-      if ((step + 1) % CENSUS_EVERY === 0) await takeCensus(step + 1);
-      if (step % (BATCH * 5) === BATCH * 5 - 1) {
-        await keepMusicPlaying();
-        log(
-          `step ${step + 1}/${STEPS}, load ${loadavg()
-            .map((l) => l.toFixed(1))
-            .join(' ')}`,
-        );
+      current = target;
+      pending.push({ t0, sig: blockSignature(blocks[current]), excused: excuseNext });
+      excuseNext = false;
+
+      if (step % BATCH === BATCH - 1) {
+        await flush();
+        for (let k = 0; k < 3; k += 1) {
+          const rtt = await host.executeAsync('const done = arguments[0]; window.__soakOp.ping().then(done);');
+          if (rtt !== null) report.bare.push(rtt);
+        }
+        if ((step + 1) % CENSUS_EVERY === 0) await takeCensus(step + 1);
+        if (step % (BATCH * 5) === BATCH * 5 - 1) {
+          await keepMusicPlaying();
+          log(
+            `step ${step + 1}/${STEPS}, load ${loadavg()
+              .map((l) => l.toFixed(1))
+              .join(' ')}`,
+          );
+        }
       }
-    }
-    if (!collectedWarm && Date.now() - started >= WARM_COLLECTION_MS) {
-      collectedWarm = true;
-      await flush({ all: true });
-      await collectGarbage('after the warm-up');
+      if (!collectedWarm && Date.now() - started >= WARM_COLLECTION_MS) {
+        collectedWarm = true;
+        await flush({ all: true });
+        await collectGarbage('after the warm-up');
+      }
+    } catch (error) {
+      // A call that met the stage's page as the program ended it: the next step joins again.
+      if (await host.sessionAlive()) throw error;
+      log(`step ${step} broken off: the driver let go of its session`);
     }
     const rest = STEP_MS - (Date.now() - begun);
     if (rest > 0) await sleep(rest);
@@ -714,6 +821,16 @@ if (report.collections.length === 2) {
         `(${((end.after[page] / warm.after[page] - 1) * 100).toFixed(1)} %; aim: at most 5 %)`,
     );
   }
+}
+{
+  const ended = report.hangs.filter((h) => h.endedByProgram);
+  const times = ended.map((h) => h.ms).filter((ms) => ms !== null);
+  const backWithinAim = times.filter((ms) => ms <= HANG_RECOVERY_AIM_MS).length;
+  console.log(
+    `hung stage pages: ${report.hangs.length}, ended and loaded again by the program itself ${ended.length}, ` +
+      `the current block back within ${HANG_RECOVERY_AIM_MS / 1000} s of the last beat ${backWithinAim}` +
+      (ended.length ? ` (ms: ${ended.map((h) => (h.ms === null ? 'never' : Math.round(h.ms))).join(', ')})` : ''),
+  );
 }
 console.log(
   `recoveries (ms): ${report.recoveries.map((r) => `${r.kind} ${r.ms === null ? 'none' : Math.round(r.ms)}`).join(', ')}`,

@@ -71,7 +71,13 @@ export const OPERATOR_SCRIPT = `
   const now = () => performance.timeOrigin + performance.now();
   const host = window.__TARVELO_HOST__;
   const waiting = new Map();
+  // The stage's heartbeats as the console hears them: a silence among them dates a hang.
+  const beats = [];
   host.listen('tarvelo://stage-command', ({ payload: message }) => {
+    if (message && message.command === 'tarvelo:stageHeartbeat') {
+      beats.push(now());
+      if (beats.length > 64) beats.shift();
+    }
     if (!message || message.command !== 'soak:pong') return;
     const settle = waiting.get(message.payload);
     if (settle) settle(now());
@@ -79,6 +85,7 @@ export const OPERATOR_SCRIPT = `
   let pings = 0;
   const rows = () => [...document.querySelectorAll('[data-testid="block-list"] button')];
   const op = {
+    beats: () => beats.slice(),
     step(kind, target, preview) {
       const row = rows()[preview];
       if (row) row.click();

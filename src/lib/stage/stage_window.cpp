@@ -1,5 +1,7 @@
 #include "lib/stage/stage_window.hpp"
 
+#include <cstdio>
+
 #include "app_config.hpp"
 #include "lib/dispatch/guards.hpp"
 
@@ -39,6 +41,10 @@ CommandOutcome close_stage_window_cmd(platform::Desktop& desktop) {
 CommandOutcome reload_stage_window_cmd(platform::Desktop& desktop) {
     if (!desktop.window_exists(kStageLabel)) return Json(nullptr);
     if (auto reloaded = desktop.reload_window(kStageLabel); !reloaded) return command_error(reloaded.error());
+    // The console asks once the page stopped answering, by itself or for the operator: the program's
+    // log keeps each such end, where the console's own log goes with its page.
+    std::fprintf(stderr,
+                 "tarvelo: the stage page's web process was ended at the console's request; loading it again\n");
     return Json(nullptr);
 }
 

@@ -123,6 +123,14 @@ export class Host {
     this.session = (await this.request('POST', '/session', { capabilities: {} })).sessionId;
   }
 
+  /** Whether the driver still holds a session with the program. */
+  async sessionAlive() {
+    return this.request('GET', this.s('/window/handles')).then(
+      () => true,
+      (error) => error.webdriver !== 'invalid session id',
+    );
+  }
+
   /** Keeps what the driver at this host's address prints, and waits until it answers. */
   async driverUp(driver) {
     driver.stdout.on('data', (chunk) => this.output.push(chunk.toString()));

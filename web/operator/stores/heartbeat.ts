@@ -9,6 +9,8 @@ export interface StageRenderStats {
 
 export const WATCHDOG_PERIOD_MS = 3000;
 export const SILENCE_MS = 9000;
+/** Silence after which a stage page that holds no game is ended and loaded again by itself. */
+export const HANG_RECOVERY_MS = 10000;
 export const LOW_FPS = 22;
 export const LOW_BEATS = 3;
 export const CONNECT_GRACE_MS = 5000;

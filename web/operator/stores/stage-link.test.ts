@@ -6,7 +6,9 @@ import { useBrowserStageStore } from './browser-stage';
 import { useLogStore } from './log';
 import { useProgramStore } from './program';
 import { useSettingsStore } from './settings';
-import { STAGE_PAGE_DOWN, STAGE_RELOAD_OFFER, useStageLinkStore } from './stage-link';
+import type { Show } from '../../core/show/model';
+import { HANG_RECOVERY_MS } from './heartbeat';
+import { STAGE_HUNG_RELOADED, STAGE_PAGE_DOWN, STAGE_RELOAD_OFFER, useStageLinkStore } from './stage-link';
 
 const beat = (fps?: number, profileKind = 'balanced') => ({
   phase: 'active',
@@ -402,18 +404,119 @@ describe('a stage page that loses its web process', () => {
 });
 
 describe('a hung stage', () => {
-  async function silenced(options: { isDesktop: boolean }) {
+  const GAME_SHOW: Show = {
+    id: 'show-hang',
+    title: 'Вечер',
+    version: 1,
+    blocks: [
+      { type: 'game', id: 'g1', title: 'Квиз', gameId: 'com.example.quiz', packageVersion: '1.0.0' },
+      { type: 'splash', id: 's1', title: 'Заставка', color: '#1e3a8a' },
+    ],
+  };
+
+  /** A stage that beat once and has been silent since; `live` puts a block of the game show live. */
+  async function silenced(
+    options: { isDesktop: boolean; live?: number; overlay?: 'none' | 'black'; reloadFails?: string },
+    silentMs = 12000,
+  ) {
     const fake = linked(options);
+    fake.host.reloadFails = options.reloadFails ?? null;
     fake.link.listenStageClosed();
     await fake.link.openStage();
+    if (options.live !== undefined) {
+      fake.program.show = GAME_SHOW;
+      fake.program.currentIndex = options.live;
+      fake.program.overlay = options.overlay ?? 'none';
+    }
     fake.link.startWatchdog();
     fake.bridge.deliver('tarvelo:stageHeartbeat', beat());
-    vi.advanceTimersByTime(12000);
+    vi.advanceTimersByTime(silentMs);
     return fake;
   }
 
-  test('inside the host the silence offers a reload; taking it loads the page again', async () => {
-    const { link, host, logged } = await silenced({ isDesktop: true });
+  test.each([
+    ['no program', {}],
+    ['a splash live', { live: 1 }],
+    ['a game under the black screen', { live: 0, overlay: 'black' as const }],
+  ])('with %s, 10 s of silence end the page and load it again by itself', async (_name, live) => {
+    const { link, host, bridge, logged } = await silenced({ isDesktop: true, ...live }, 9999);
+    expect(host.reloads).toBe(0);
+    vi.advanceTimersByTime(1);
+    await vi.waitFor(() => expect(logged().at(-1)).toBe(STAGE_HUNG_RELOADED));
+    expect(host.reloads).toBe(1);
+    expect(openQuestion()).toBeNull();
+    expect(link.stageStatus.label).toBe('Сцена подключается…');
+    bridge.deliver('tarvelo:syncRequest');
+    bridge.deliver('tarvelo:stageHeartbeat', beat());
+    expect(logged().slice(-2)).toEqual([
+      'Сцена: страница загружена заново, программа и текущий блок отправлены',
+      'Сцена: связь установлена',
+    ]);
+    vi.advanceTimersByTime(HANG_RECOVERY_MS);
+    await vi.waitFor(() => expect(host.reloads).toBe(2));
+  });
+
+  test('a watchdog tick that hears the silence first logs it and offers nothing', async () => {
+    const { link, bridge, logged } = linked({ isDesktop: true });
+    await link.openStage();
+    link.startWatchdog();
+    vi.advanceTimersByTime(2500);
+    bridge.deliver('tarvelo:stageHeartbeat', beat());
+    vi.advanceTimersByTime(9600);
+    expect(logged().at(-1)).toBe('Сцена: нет ответа — проверьте окно на проекторе');
+    await Promise.resolve();
+    expect(openQuestion()).toBeNull();
+  });
+
+  test('the line says how long the page was silent', () => {
+    expect(STAGE_HUNG_RELOADED).toBe(
+      'Сцена: страница не отвечала 10 с — её процесс завершён, страница загружается заново с текущим блоком',
+    );
+  });
+
+  test('beats keep it alive, and a closed window, an ended page or a plain browser are not judged', async () => {
+    const beating = await silenced({ isDesktop: true }, 0);
+    for (let n = 0; n < 10; n += 1) {
+      vi.advanceTimersByTime(3000);
+      beating.bridge.deliver('tarvelo:stageHeartbeat', beat());
+    }
+    beating.host.closeStage();
+    vi.advanceTimersByTime(60000);
+    expect(beating.host.reloads).toBe(0);
+
+    const ended = await silenced({ isDesktop: true }, 0);
+    ended.host.hostEvent('web-process-ended', { label: 'stage', reason: 'crashed', reloading: true });
+    vi.advanceTimersByTime(60000);
+    expect(ended.host.reloads).toBe(0);
+
+    const web = await silenced({ isDesktop: false }, 60000);
+    expect(web.host.reloads).toBe(0);
+  });
+
+  test('a console that was held up itself first hears the beats queued behind its check', async () => {
+    const { host, bridge } = await silenced({ isDesktop: true }, 0);
+    vi.setSystemTime(Date.now() + 20000);
+    vi.advanceTimersByTime(HANG_RECOVERY_MS);
+    bridge.deliver('tarvelo:stageHeartbeat', beat());
+    vi.advanceTimersByTime(HANG_RECOVERY_MS - 1);
+    expect(host.reloads).toBe(0);
+    vi.advanceTimersByTime(1);
+    await vi.waitFor(() => expect(host.reloads).toBe(1));
+  });
+
+  test('a game live keeps the offer and its page; stepping away from it ends the page', async () => {
+    const { host, program, logged } = await silenced({ isDesktop: true, live: 0 }, 60000);
+    expect(openQuestion()?.message).toBe(STAGE_RELOAD_OFFER);
+    expect(host.reloads).toBe(0);
+    program.currentIndex = 1;
+    vi.advanceTimersByTime(3000);
+    await vi.waitFor(() => expect(host.reloads).toBe(1));
+    expect(openQuestion()).toBeNull();
+    expect(logged().at(-1)).toBe(STAGE_HUNG_RELOADED);
+  });
+
+  test('under a game the silence offers a reload; taking it loads the page again', async () => {
+    const { link, host, logged } = await silenced({ isDesktop: true, live: 0 });
     expect(openQuestion()).toMatchObject({
       message: STAGE_RELOAD_OFFER,
       okLabel: 'Перезагрузить сцену',
@@ -428,7 +531,7 @@ describe('a hung stage', () => {
   });
 
   test('the offer is taken back when the stage beats again, and the next silence offers anew', async () => {
-    const { bridge, host } = await silenced({ isDesktop: true });
+    const { bridge, host } = await silenced({ isDesktop: true, live: 0 });
     bridge.deliver('tarvelo:stageHeartbeat', beat());
     await Promise.resolve();
     expect(openQuestion()).toBeNull();
@@ -437,16 +540,18 @@ describe('a hung stage', () => {
     expect(host.reloads).toBe(0);
   });
 
-  test('a reload that fails is logged as the error', async () => {
-    const { host, program, logged } = await silenced({ isDesktop: true });
-    host.reloadFails = 'окно «stage» не найдено';
-    openQuestion()!.answer(true);
+  test.each([
+    ['taken by the operator', { live: 0 }, () => openQuestion()!.answer(true)],
+    ['made by itself', {}, () => {}],
+  ])('a reload %s that fails is logged as the error', async (_name, live, take) => {
+    const { program, logged } = await silenced({ isDesktop: true, reloadFails: 'окно «stage» не найдено', ...live });
+    take();
     await vi.waitFor(() => expect(program.lastError).toBe('окно «stage» не найдено'));
     expect(logged().at(-1)).toBe('Сцена: не удалось перезагрузить страницу — окно «stage» не найдено');
   });
 
   test('a plain browser has no page to reload: nothing is offered', async () => {
-    await silenced({ isDesktop: false });
+    await silenced({ isDesktop: false, live: 0 });
     expect(openQuestion()).toBeNull();
   });
 });

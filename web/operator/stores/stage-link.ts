@@ -8,6 +8,7 @@ import { useBrowserStageStore } from './browser-stage';
 import { useEnvStore } from './env';
 import {
   CONNECT_GRACE_MS,
+  HANG_RECOVERY_MS,
   LOW_BEATS,
   LOW_FPS,
   LOW_FPS_WARN_GAP_MS,
@@ -29,6 +30,7 @@ const messageOf = (error: unknown) => (error instanceof Error ? error.message : 
 export const STAGE_RELOAD_OFFER =
   'Сцена не отвечает. Перезагрузить страницу сцены? Программа и текущий блок вернутся на сцену сами.';
 export const STAGE_PAGE_DOWN = 'Страница сцены не запускается — см. журнал';
+export const STAGE_HUNG_RELOADED = `Сцена: страница не отвечала ${HANG_RECOVERY_MS / 1000} с — её процесс завершён, страница загружается заново с текущим блоком`;
 
 /** The link to the stage window: whether it is open, whether it answers, how well it draws. */
 export const useStageLinkStore = defineStore('stage-link', () => {
@@ -50,6 +52,8 @@ export const useStageLinkStore = defineStore('stage-link', () => {
   // The stage page is being loaded again: its sync request tells that it is back.
   let stageReloading = false;
   let reloadOffer: AbortController | null = null;
+  let hangCheck: ReturnType<typeof setTimeout> | undefined;
+  let hangCheckDueAt = 0;
 
   const stageStatus = computed(() =>
     stageStatusOf({
@@ -114,6 +118,7 @@ export const useStageLinkStore = defineStore('stage-link', () => {
     stageOnline.value = true;
     lastHeartbeatAt.value = now;
     withdrawReloadOffer();
+    if (env.isDesktop && watchdogRuns.value) armHangCheck(HANG_RECOVERY_MS);
     takeStagePosition(payload);
     judgeRender(payload, now);
     if (wasOnline) return;
@@ -127,8 +132,48 @@ export const useStageLinkStore = defineStore('stage-link', () => {
     if (stageOnline.value && env.now() - lastHeartbeatAt.value > SILENCE_MS) {
       stageOnline.value = false;
       log('Сцена: нет ответа — проверьте окно на проекторе');
-      offerReload();
+      // Any other page is loaded again by itself once its silence has lasted long enough.
+      if (gameHoldsStage()) offerReload();
     }
+  }
+
+  /**
+   * A game may keep its page busy that long on purpose, and ending it loses the game's own state:
+   * whether to is the operator's call.
+   */
+  function gameHoldsStage(): boolean {
+    return program.currentStep?.type === 'game' && program.overlay === 'none';
+  }
+
+  function armHangCheck(afterMs: number): void {
+    clearTimeout(hangCheck);
+    hangCheckDueAt = env.now() + afterMs;
+    hangCheck = setTimeout(checkHang, afterMs);
+  }
+  function disarmHangCheck(): void {
+    clearTimeout(hangCheck);
+    hangCheck = undefined;
+  }
+
+  /**
+   * Judged to the moment of the last beat, not at the watchdog's next tick. A page hung inside the
+   * engine never comes back by itself, and the audience sees its last picture until it is ended;
+   * the host then loads it again as after a crash, and it asks for the show and the current block.
+   */
+  function checkHang(): void {
+    hangCheck = undefined;
+    if (!env.isDesktop || !stageOpen.value) return;
+    // A console that was held up itself is late here, the stage's beats queued behind this check:
+    // they are heard first.
+    const late = env.now() - hangCheckDueAt > WATCHDOG_PERIOD_MS;
+    // Under a game the question stands; should the operator step away from the game, the page is
+    // ended then.
+    if (late || gameHoldsStage()) {
+      armHangCheck(WATCHDOG_PERIOD_MS);
+      return;
+    }
+    withdrawReloadOffer();
+    void reloadStage(STAGE_HUNG_RELOADED);
   }
 
   /** A hung page answers nothing: only loading it again brings the stage back. */
@@ -142,11 +187,13 @@ export const useStageLinkStore = defineStore('stage-link', () => {
       withdraw: offer.signal,
     }).then((yes) => {
       if (reloadOffer === offer) reloadOffer = null;
-      if (yes) void reloadStage();
+      if (yes) void reloadStage('Сцена: страница перезагружается по просьбе оператора');
     });
   }
 
-  async function reloadStage(): Promise<void> {
+  /** Ends the stage page's web process and loads the page again; `line` tells the log why. */
+  async function reloadStage(line: string): Promise<void> {
+    disarmHangCheck();
     try {
       await env.host.reloadStageWindow();
     } catch (error) {
@@ -157,13 +204,14 @@ export const useStageLinkStore = defineStore('stage-link', () => {
     stageOnline.value = false;
     lastHeartbeatAt.value = 0;
     stageReloading = true;
-    log('Сцена: страница перезагружается по просьбе оператора');
+    log(line);
   }
 
   function onPageEnded(payload: unknown): void {
     const end = readPageEnd(payload);
     if (end?.label !== 'stage') return;
     withdrawReloadOffer();
+    disarmHangCheck();
     stageOnline.value = false;
     log(stagePageEndLine(end));
     if (end.reloading) {
@@ -184,7 +232,10 @@ export const useStageLinkStore = defineStore('stage-link', () => {
     watchdogRuns,
     (runs) => {
       if (runs) watchdog.resume();
-      else watchdog.pause();
+      else {
+        watchdog.pause();
+        disarmHangCheck();
+      }
     },
     { flush: 'sync' },
   );
@@ -319,6 +370,7 @@ export const useStageLinkStore = defineStore('stage-link', () => {
 
   onScopeDispose(() => {
     withdrawReloadOffer();
+    disarmHangCheck();
     stopWatchdog();
     stopListeningBridge();
     stopListeningClosed();
