@@ -145,6 +145,25 @@ export function chatModule({ guestBase = 'https://chat.tarvelo.example' } = {}) 
         if (s.moderation === 'off') publish(s, m);
         return m;
       },
+      /**
+       * Guests write `perSecond` messages a second for `seconds`, evenly over each second, as a
+       * flooded chat would. Resolves with how many were written and over how many milliseconds.
+       */
+      guestFlood(code, { perSecond, seconds, body = (n) => `Сообщение ${n}` }) {
+        const total = Math.round(perSecond * seconds);
+        const started = performance.now();
+        let written = 0;
+        return new Promise((resolve) => {
+          const tick = () => {
+            const due = Math.min(total, Math.floor(((performance.now() - started) * perSecond) / 1000));
+            for (; written < due; written += 1)
+              controls.guestMessage(code, { name: `Гость ${written % 50}`, body: body(written) });
+            if (written < total) setTimeout(tick, 5);
+            else resolve({ written, ms: performance.now() - started });
+          };
+          tick();
+        });
+      },
     };
 
     const routes = [
@@ -220,7 +239,9 @@ export function chatModule({ guestBase = 'https://chat.tarvelo.example' } = {}) 
         handle: chat((s, { query, send }) => {
           const filter = query.get('filter') ?? 'all';
           const list = s.messages.filter((m) => filter === 'all' || m.status === filter);
-          send(200, { data: list.map((m) => moderationView(s, m)) });
+          const limit = Number(query.get('limit'));
+          const newest = Number.isSafeInteger(limit) && limit > 0 ? list.slice(-limit) : list;
+          send(200, { data: newest.map((m) => moderationView(s, m)) });
         }),
       },
       {

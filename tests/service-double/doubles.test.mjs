@@ -137,6 +137,18 @@ describe('service and push doubles', () => {
     assert.equal(d.service.requests('GET', new RegExp(`/chat/c/${chat.publicCode}/messages$`)).length, 2);
   });
 
+  test('a flood writes its messages over its time, and the moderation queue gives the newest within a limit', async () => {
+    const chat = (await api('POST', '/chat', { title: 'Поток', moderation: 'manual' })).json.data;
+    const flood = await d.service.guestFlood(chat.publicCode, { perSecond: 400, seconds: 0.5 });
+    assert.equal(flood.written, 200);
+    assert.ok(flood.ms >= 500, `written over ${flood.ms} ms`);
+    const queue = async (query) =>
+      (await api('GET', `/chat/${chat.id}/messages?filter=all${query}`)).json.data.map((m) => m.body);
+    assert.equal((await queue('')).length, 200);
+    assert.deepEqual(await queue('&limit=3'), ['Сообщение 197', 'Сообщение 198', 'Сообщение 199']);
+    for (const unread of ['&limit=0', '&limit=-2', '&limit=x']) assert.equal((await queue(unread)).length, 200);
+  });
+
   test('CORS answers only the allowed origins, preflight included', async () => {
     const allowed = await api('GET', '/chat', undefined, { origin: 'http://127.0.0.1:4173' });
     assert.equal(allowed.headers.get('access-control-allow-origin'), 'http://127.0.0.1:4173');

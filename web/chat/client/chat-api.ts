@@ -99,8 +99,10 @@ export class ChatApi {
     return this.action(() => this.chat(id, '/status'), { status });
   }
 
-  async listMessages(id: number, filter: ChatMessageFilter = 'all'): Promise<DataReply<ChatMessage[]>> {
-    return this.client.get(this.chat(id, `/messages?filter=${encodeURIComponent(filter)}`), AUTH);
+  /** With a limit, the newest that many; a service that does not know the limit answers them all. */
+  async listMessages(id: number, filter: ChatMessageFilter = 'all', limit?: number): Promise<DataReply<ChatMessage[]>> {
+    const newest = limit === undefined ? '' : `&limit=${pathId(limit)}`;
+    return this.client.get(this.chat(id, `/messages?filter=${encodeURIComponent(filter)}${newest}`), AUTH);
   }
 
   async approve(id: number, mid: number): Promise<void> {
