@@ -1,7 +1,7 @@
 // The chat moderation panel in the desktop host: the operator page on the service and push doubles,
 // the chat put on the stage window, and the three exports saved through the real save dialog.
 import assert from 'node:assert/strict';
-import { mkdirSync, readdirSync, readFileSync } from 'node:fs';
+import { mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { after, before, describe, test } from 'node:test';
@@ -13,6 +13,8 @@ import { findFileDialog, findWindows, saveThroughDialog, windowScreenshot } from
 
 const ARTIFACTS = fileURLToPath(new URL('../../test-results/', import.meta.url));
 const TITLE = 'Юбилей Анны и Ильи';
+const LONG_TITLE = 'Выпускной';
+const LONG_COUNT = 5200;
 
 const click = (selector, text = null) => `
   const [selector, text] = [${JSON.stringify(selector)}, ${JSON.stringify(text)}];
@@ -35,6 +37,25 @@ describe('the chat panel in the desktop host', () => {
     host.execute(`return document.querySelector(${JSON.stringify(selector)})?.textContent ?? null`);
   const shows = (selector, text, timeout = 15000) =>
     waitFor(async () => (await textOf(selector))?.includes(text), { what: `${selector} with ${text}`, timeout });
+
+  const openChat = (title) =>
+    waitFor(
+      () =>
+        host.execute(
+          `const found = [...document.querySelectorAll('[data-testid="chat-list"] button')].find((b) => b.textContent.includes(arguments[0]));
+           found?.click();
+           return !!found;`,
+          title,
+        ),
+      { what: `${title} in the chat list` },
+    );
+
+  /** The console's page as drawn, its message list in view; the stage window may lie over the console's. */
+  async function pageScreenshot(name) {
+    await host.execute('document.querySelector(\'[data-testid="chat-held"]\').scrollIntoView(); return true;');
+    await host.settle();
+    writeFileSync(join(ARTIFACTS, name), Buffer.from(await host.request('GET', host.s('/screenshot')), 'base64'));
+  }
 
   async function userClick(selector) {
     const element = await host.request('POST', host.s('/element'), { using: 'css selector', value: selector });
@@ -87,6 +108,16 @@ describe('the chat panel in the desktop host', () => {
       const m = doubles.service.guestMessage(chat.publicCode, { name, body, attachments });
       await api('POST', `/chat/${chat.id}/messages/${m.id}/approve`);
     }
+    const long = (await api('POST', '/chat', { title: LONG_TITLE, moderation: 'manual' })).data;
+    await api('POST', `/chat/${long.id}/status`, { status: 'live' });
+    for (let n = 1; n <= LONG_COUNT; n += 1)
+      doubles.service.guestMessage(long.publicCode, {
+        name: `Гость ${n % 40}`,
+        body:
+          n % 3
+            ? `Поздравляем! Сообщение ${n}`
+            : `Сообщение ${n}: пусть этот вечер запомнится надолго, а все мечты сбудутся`,
+      });
     // The test build admits the doubles' origins to the pages' policy, as a release build never does.
     const push = (name) => `ws://${name}:${doubles.chatConfig.port} http://${name}:${doubles.chatConfig.port}`;
     host = await Host.start({
@@ -127,7 +158,7 @@ describe('the chat panel in the desktop host', () => {
   });
 
   test('the chat is followed live and put on the stage', async () => {
-    await press('[data-testid="chat-list"] button');
+    await openChat(TITLE);
     await shows('[data-testid="chat-title"]', TITLE);
     await shows('[data-testid="chat-connection"]', 'на связи', 30000);
     await host.settle();
@@ -150,6 +181,36 @@ describe('the chat panel in the desktop host', () => {
     await host.settle();
     windowScreenshot(findWindows('Tarvelo — Сцена')[0], join(ARTIFACTS, 'chat-panel-host-stage.png'));
     await host.switchTo(operator);
+  });
+
+  test('a chat of thousands draws only the cards in view, says it holds the newest 5000 and scrolls through them', async () => {
+    await press('[aria-label="Разделы чата"] button', 'Эфир');
+    await openChat(LONG_TITLE);
+    await shows('[data-testid="chat-title"]', LONG_TITLE);
+    await shows('[data-testid="chat-held"]', 'Показаны последние 5000 сообщений');
+    const drawn = () =>
+      host.execute(
+        'return [...document.querySelectorAll(\'[data-testid="chat-messages"] [data-message-id]\')].map((c) => Number(c.dataset.messageId))',
+      );
+    const first = await waitFor(async () => ((await drawn()).length > 0 ? drawn() : null), { what: 'the first cards' });
+    assert.ok(first.length < 40, `${first.length} cards drawn`);
+    await pageScreenshot('chat-panel-host-thousands.png');
+    // Halfway down the list, the cards there are drawn in place of the first.
+    await host.execute(`const list = document.querySelector('[data-testid="chat-messages"]');
+      list.scrollTop = list.scrollHeight / 2;
+      return true;`);
+    const middle = Math.max(...first) - 2500;
+    const later = await waitFor(
+      async () => {
+        const ids = await drawn();
+        return ids.some((id) => Math.abs(id - middle) < 100) ? ids : null;
+      },
+      { what: 'the cards halfway down' },
+    );
+    assert.ok(later.length < 40, `${later.length} cards drawn`);
+    await pageScreenshot('chat-panel-host-thousands-scrolled.png');
+    await openChat(TITLE);
+    await shows('[data-testid="chat-title"]', TITLE);
   });
 
   test('the PDF, the table and the photo archive are saved through the save dialog', async () => {

@@ -1,9 +1,9 @@
 // The chat moderation panel with 2,000 messages, in headless Chromium against the service and push
 // doubles, each figure against a reference from the same run:
-// - selecting a chat of 2,000 pending messages (three requests, sorting, 2,000 cards drawn), against
+// - selecting a chat of 2,000 pending messages (three requests, sorting, the cards in view drawn), against
 //   selecting an empty chat (the requests alone) and against 2,000 bare rows of the same texts put
 //   into the page by hand;
-// - 2,000 guest messages pushed one by one onto the moderation channel until all are drawn, against
+// - 2,000 guest messages pushed one by one onto the moderation channel until all are counted, against
 //   the same 2,000 events reaching a bare WebSocket in the same page.
 import { startDoubles, TEST_TOKEN } from '../../tests/service-double/doubles.mjs';
 import { distDir, launchBrowser } from '../e2e/support/browser.mjs';
@@ -59,7 +59,8 @@ try {
           .click();
         while (
           document.querySelector('[data-testid="chat-title"]')?.textContent !== title ||
-          document.querySelectorAll('[data-message-id]').length !== count
+          (document.querySelector('.live__count')?.textContent ?? '0') !== String(count) ||
+          (count > 0 && !document.querySelector('[data-message-id]'))
         )
           await drawn();
         await drawn();
@@ -107,7 +108,7 @@ try {
   await page.getByTestId('chat-connection').filter({ hasText: 'на связи' }).waitFor({ timeout: 15000 });
   const pushedStart = performance.now();
   writeAll(stream);
-  await page.waitForFunction((count) => document.querySelectorAll('[data-message-id]').length === count, COUNT, {
+  await page.waitForFunction((count) => document.querySelector('.live__count')?.textContent === String(count), COUNT, {
     polling: 'raf',
     timeout: 120000,
   });
@@ -149,7 +150,7 @@ try {
   row('select a chat of 2,000 messages', median(selects.full), emptyMs, 'the empty chat');
   row('select a chat of 2,000 messages', median(selects.full), bareMs, 'the bare rows');
   console.log(`${'2,000 events to a bare socket (reference)'.padEnd(46)} ${bareSocket.toFixed(1).padStart(8)} ms`);
-  row('2,000 pushed messages handled and drawn', pushed, bareSocket, 'the bare socket');
+  row('2,000 pushed messages handled and counted', pushed, bareSocket, 'the bare socket');
   await context.close();
 } finally {
   await browser.close();

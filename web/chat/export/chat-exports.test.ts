@@ -1,6 +1,7 @@
 import { describe, expect, test, vi } from 'vitest';
 import type { ChatMessage } from '../client/chat-records';
 import { chatPdfInput, photoCountOf, runChatExport } from './chat-exports';
+import type { ChatPdfInput } from './chat-pdf';
 import type { ExportFile } from './save-export';
 import { inTimeZone } from './time-zone.test-support';
 
@@ -54,14 +55,18 @@ describe('running an export', () => {
     const files: ExportFile[] = [];
     const csv = new Blob(['id;text']);
     const zip = new Blob([new Uint8Array([0x50, 0x4b])]);
-    const build = vi.fn(async () => new Uint8Array([0x25, 0x50]));
+    const build = vi.fn(async (_input: ChatPdfInput) => new Uint8Array([0x25, 0x50]));
     return {
       files,
       csv,
       zip,
       build,
       deps: {
-        api: { exportCsv: vi.fn(async () => csv), exportPhotos: vi.fn(async () => zip) },
+        api: {
+          exportCsv: vi.fn(async () => csv),
+          exportPhotos: vi.fn(async () => zip),
+          listMessages: vi.fn(async () => ({ data: MESSAGES })),
+        },
         save: async (file: ExportFile) => (files.push(file), saved),
         loadPdfBuilder: async () => build,
         now: () => NOW,
@@ -80,6 +85,23 @@ describe('running an export', () => {
     expect(t.files[0]).toMatchObject({ fileName, filterName, filterExt });
   });
 
+  test('the PDF prints the published messages the service holds, not the newest the panel holds', async () => {
+    const t = deps();
+    await runChatExport('pdf', CHAT, [m(12)], t.deps);
+    expect(t.deps.api.listMessages).toHaveBeenCalledWith(7, 'approved');
+    expect(t.build.mock.calls[0]![0]).toEqual(chatPdfInput(CHAT, MESSAGES, NOW));
+  });
+
+  test.each([
+    ['no list', { data: null }],
+    ['a list of no messages', { data: [null, 'x', { body: 'no id' }] }],
+  ])('a service answering %s prints an empty chat', async (_, answer) => {
+    const t = deps();
+    t.deps.api.listMessages.mockResolvedValueOnce(answer as never);
+    await runChatExport('pdf', CHAT, MESSAGES, t.deps);
+    expect(t.build.mock.calls[0]![0]).toMatchObject({ subtitle: '0 сообщений · 21.06.2026', messages: [] });
+  });
+
   test('the service bytes pass through untouched', async () => {
     const t = deps();
     await runChatExport('zip', CHAT, MESSAGES, t.deps);
@@ -90,10 +112,16 @@ describe('running an export', () => {
     await expect(runChatExport('csv', CHAT, MESSAGES, deps(false).deps)).resolves.toBeNull();
   });
 
-  test('a failing service request rejects with its message and saves nothing', async () => {
-    const t = deps();
-    t.deps.api.exportCsv.mockRejectedValueOnce(new Error('Ошибка сервера (500)'));
-    await expect(runChatExport('csv', CHAT, MESSAGES, t.deps)).rejects.toThrow('Ошибка сервера (500)');
-    expect(t.files).toHaveLength(0);
-  });
+  test.each([
+    ['csv', 'exportCsv'],
+    ['pdf', 'listMessages'],
+  ] as const)(
+    'a failing service request of the %s export rejects with its message and saves nothing',
+    async (kind, call) => {
+      const t = deps();
+      t.deps.api[call].mockRejectedValueOnce(new Error('Ошибка сервера (500)'));
+      await expect(runChatExport(kind, CHAT, MESSAGES, t.deps)).rejects.toThrow('Ошибка сервера (500)');
+      expect(t.files).toHaveLength(0);
+    },
+  );
 });

@@ -1,4 +1,5 @@
 import type { ChatApi } from '../client/chat-api';
+import { chatMessagesOf } from '../client/chat-message';
 import type { ChatMessage, ChatSession } from '../client/chat-records';
 import type { ChatPdfInput, ChatPdfOptions } from './chat-pdf';
 import { exportFileName, shortDate, type ExportKind } from './export-names';
@@ -6,7 +7,7 @@ import { saveExportFile, type ExportFile } from './save-export';
 import { countText, NOUNS } from '../../core/plural';
 
 export interface ChatExportDeps {
-  api: Pick<ChatApi, 'exportCsv' | 'exportPhotos'>;
+  api: Pick<ChatApi, 'exportCsv' | 'exportPhotos' | 'listMessages'>;
   save?: (file: ExportFile) => Promise<boolean>;
   /** The PDF builder and its library are loaded on first use only. */
   loadPdfBuilder?: () => Promise<(input: ChatPdfInput, options?: ChatPdfOptions) => Promise<Uint8Array>>;
@@ -14,12 +15,13 @@ export interface ChatExportDeps {
 }
 
 const isAvailable = (a: { available?: boolean }) => a.available !== false;
+const isApproved = (m: ChatMessage) => m.status === 'approved';
 const approvedOldestFirst = (messages: readonly ChatMessage[]) =>
-  messages.filter((m) => m.status === 'approved').sort((a, b) => a.id - b.id);
+  messages.filter(isApproved).sort((a, b) => a.id - b.id);
 
 /** The photos of the published messages that are still there. */
 export const photoCountOf = (messages: readonly ChatMessage[]) =>
-  approvedOldestFirst(messages).reduce((sum, m) => sum + (m.attachments ?? []).filter(isAvailable).length, 0);
+  messages.filter(isApproved).reduce((sum, m) => sum + (m.attachments ?? []).filter(isAvailable).length, 0);
 
 export function chatPdfInput(
   chat: Pick<ChatSession, 'title' | 'publicCode'>,
@@ -55,7 +57,9 @@ function noticeOf(kind: ExportKind, photoCount: number): string {
 
 /**
  * Builds or fetches one export of a chat and saves it. Answers the notice to show once saved, or
- * null when the operator cancelled the save dialog; a failure rejects with its message.
+ * null when the operator cancelled the save dialog; a failure rejects with its message. The PDF
+ * prints the published messages as the service has them: `messages`, the panel's, may hold only
+ * the newest of a long chat.
  */
 export async function runChatExport(
   kind: ExportKind,
@@ -68,7 +72,8 @@ export async function runChatExport(
   let data: Blob;
   if (kind === 'pdf') {
     const build = await (deps.loadPdfBuilder ?? (async () => (await import('./chat-pdf')).buildChatPdf))();
-    data = new Blob([(await build(chatPdfInput(chat, messages, now), { now })) as BlobPart], {
+    const published = chatMessagesOf((await deps.api.listMessages(chat.id, 'approved'))?.data);
+    data = new Blob([(await build(chatPdfInput(chat, published, now), { now })) as BlobPart], {
       type: 'application/pdf',
     });
   } else {

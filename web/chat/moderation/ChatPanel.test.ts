@@ -263,3 +263,61 @@ describe('the export tab', () => {
     expect(wrapper.get('[data-testid="chat-notice"]').text()).toBe('Таблица CSV сохранена');
   });
 });
+
+describe('a chat of thousands', () => {
+  // The newest 5000 of 7000 are pending; the 2000 before them published.
+  const LONG = {
+    chats: [session(1, { messagesCount: 7000 })],
+    data: {
+      1: {
+        messages: Array.from({ length: 7000 }, (_, i) => message(i + 1, i < 2000 ? 'approved' : 'pending')),
+      },
+    },
+  };
+  const SHORT = {
+    chats: [session(1, { messagesCount: 2 })],
+    data: { 1: { messages: [message(1), message(2, 'approved')] } },
+  };
+  const drawn = (wrapper: Awaited<ReturnType<typeof panel>>['wrapper']) =>
+    wrapper.findAll('[data-message-id]').map((card) => Number(card.attributes('data-message-id')));
+
+  test('the list draws only the cards in view, says it holds the newest 5000, and draws others as it scrolls', async () => {
+    const { wrapper, select } = await panel(LONG);
+    await select('Чат 1');
+    expect(wrapper.get('[data-testid="chat-held"]').text()).toBe('Показаны последние 5000 сообщений');
+    const first = drawn(wrapper);
+    expect(first[0]).toBe(7000);
+    expect(first.length).toBeGreaterThan(0);
+    expect(first.length).toBeLessThan(30);
+    const list = wrapper.get('[data-testid="chat-messages"]');
+    list.element.scrollTop = 110 * 2500;
+    await list.trigger('scroll');
+    const later = drawn(wrapper);
+    expect(later.length).toBeLessThan(30);
+    expect(Math.min(...later)).toBeLessThan(4700);
+    expect(Math.max(...later)).toBeGreaterThan(4300);
+  });
+
+  test('a chat the panel holds whole says nothing of the kind', async () => {
+    const { wrapper, select } = await panel(SHORT);
+    await select('Чат 1');
+    expect(wrapper.find('[data-testid="chat-held"]').exists()).toBe(false);
+  });
+
+  test('the PDF prints the published messages the service holds, older than the newest the panel holds', async () => {
+    const { wrapper, button, select, deps, api } = await panel(LONG);
+    const printed: number[] = [];
+    deps.exports!.loadPdfBuilder = async () => async (input) => {
+      printed.push(input.messages.length);
+      return new Uint8Array([37]);
+    };
+    await select('Чат 1');
+    await button('Экспорт')!.trigger('click');
+    const pdf = wrapper.get('[data-export="pdf"] button');
+    expect(pdf.attributes('disabled')).toBeUndefined();
+    await pdf.trigger('click');
+    await flushPromises();
+    expect(api.listMessages).toHaveBeenLastCalledWith(1, 'approved');
+    expect(printed).toEqual([2000]);
+  });
+});

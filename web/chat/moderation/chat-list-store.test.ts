@@ -1,6 +1,5 @@
 import { describe, expect, test, vi } from 'vitest';
-import { MERGE_MS } from './chat-moderation-store';
-import { BASE, TOKEN, fakePanelDeps, message, session } from './testing/fake-chat-panel';
+import { BASE, FRAME_MS, TOKEN, fakePanelDeps, message, session } from './testing/fake-chat-panel';
 import { freshPanelEachTest, mountedPanel as mounted, TWO_CHATS } from './testing/mounted-panel';
 
 freshPanelEachTest();
@@ -53,11 +52,13 @@ describe('selecting a chat', () => {
     ]);
   });
 
-  test('the moderation poller asks for every message of the selected chat', async () => {
+  test('the load and the moderation poller ask for the newest 5000 messages of the selected chat', async () => {
     const { panel, api, realtime } = await mounted(TWO_CHATS);
     await panel.list.selectChat(2);
+    expect(api.listMessages).toHaveBeenLastCalledWith(2, 'all', 5000);
+    api.listMessages.mockClear();
     await realtime.poll();
-    expect(api.listMessages).toHaveBeenLastCalledWith(2, 'all');
+    expect(api.listMessages).toHaveBeenLastCalledWith(2, 'all', 5000);
   });
 
   test('a public code with path characters is one encoded segment of the QR address', async () => {
@@ -119,7 +120,7 @@ describe('realtime handlers', () => {
     realtime.handlers.onModerationMessage!(message(12, 'approved'));
     realtime.handlers.onModerationMessage!(message(14));
     expect(panel.moderation.messages.map((m) => m.id)).toEqual([13, 12, 11]);
-    await vi.advanceTimersByTimeAsync(MERGE_MS);
+    await vi.advanceTimersByTimeAsync(FRAME_MS);
     expect(panel.moderation.messages.map((m) => [m.id, m.status])).toEqual([
       [14, 'pending'],
       [13, 'approved'],
@@ -152,12 +153,12 @@ test('what the client reports during a switch of chats stays with the chat left,
   expect([panel.chat.screen.revision, panel.chat.selected?.status]).toEqual([9, 'finished']);
   answer();
   await switching;
-  await vi.advanceTimersByTimeAsync(MERGE_MS);
+  await vi.advanceTimersByTimeAsync(FRAME_MS);
   expect([panel.moderation.messages.map((m) => m.id), panel.chat.screen.revision, panel.chat.selected?.status]).toEqual(
     [[21], 3, 'live'],
   );
   realtime.handlers.onModerationMessage!(message(22));
-  await vi.advanceTimersByTimeAsync(MERGE_MS);
+  await vi.advanceTimersByTimeAsync(FRAME_MS);
   expect(panel.moderation.messages.map((m) => m.id)).toEqual([22, 21]);
 });
 
@@ -172,7 +173,7 @@ test('once the new chat is shown, a message of the chat still followed is droppe
   realtime.handlers.onModerationMessage!(message(17));
   giveToken('t');
   await switching;
-  await vi.advanceTimersByTimeAsync(MERGE_MS);
+  await vi.advanceTimersByTimeAsync(FRAME_MS);
   expect(panel.moderation.messages.map((m) => m.id)).toEqual([21]);
 });
 

@@ -5,7 +5,7 @@ import type { ChatSession } from '../client/chat-records';
 import type { ChatPanelDeps, ChatPanelRealtime } from './chat-panel-deps';
 import { useChatExportStore } from './chat-export-store';
 import { useChatFeedbackStore } from './chat-feedback-store';
-import { highestId, listOf, visibleChats, withIds } from './chat-lists';
+import { HELD_MESSAGES, highestId, listOf, visibleChats, withIds } from './chat-lists';
 import { useChatModerationStore } from './chat-moderation-store';
 import { useChatParticipantsStore } from './chat-participants-store';
 import { useChatSettingsStore } from './chat-settings-store';
@@ -125,7 +125,7 @@ export const useChatListStore = defineStore('chat-list', () => {
     const askedAt = moderation.askedNow();
     const [session, list, participants] = await Promise.all([
       api.getSession(id),
-      api.listMessages(id, 'all'),
+      api.listMessages(id, 'all', HELD_MESSAGES),
       api.listParticipants(id),
     ]);
     if (chat.mountedDeps() !== d || chat.selectedId !== id) return;
@@ -158,7 +158,7 @@ export const useChatListStore = defineStore('chat-list', () => {
     if (chat.selectedId !== id || !realtime) return;
     realtime.subscribeModeration(id, token ?? '');
     followed = id;
-    realtime.setModerationPoller({ moderatorQueue: () => d.api!.listMessages(id, 'all') });
+    realtime.setModerationPoller({ moderatorQueue: () => d.api!.listMessages(id, 'all', HELD_MESSAGES) });
     realtime.setInitialModerationId(highestId(moderation.messages));
     realtime.configure(d.realtimeConfig());
     realtime.start();

@@ -1,6 +1,9 @@
 import type { ChatMessage, ChatSession } from '../client/chat-records';
 
-export const byIdHighestFirst = (messages: readonly ChatMessage[]) => [...messages].sort((a, b) => b.id - a.id);
+/** The panel holds the newest this many of a chat's messages, and asks the service for no more. */
+export const HELD_MESSAGES = 5000;
+
+const byIdHighestFirst = (messages: readonly ChatMessage[]) => [...messages].sort((a, b) => b.id - a.id);
 export const highestId = (messages: readonly ChatMessage[]) => messages.reduce((top, m) => Math.max(top, m.id), 0);
 export const listOf = <T>(answer: { data?: unknown } | null | undefined): T[] =>
   Array.isArray(answer?.data) ? (answer.data as T[]) : [];
@@ -11,11 +14,41 @@ export const withIds = <T extends { id: unknown }>(items: T[]): T[] =>
     (item) => typeof item === 'object' && item !== null && typeof item.id === 'number' && Number.isSafeInteger(item.id),
   );
 
-/** Puts messages in the list in place of their older copies, or as new ones; highest id first. */
-export function upsertMessages(messages: readonly ChatMessage[], incoming: readonly ChatMessage[]): ChatMessage[] {
-  const byId = new Map(messages.map((m) => [m.id, m]));
-  for (const message of incoming) byId.set(message.id, message);
-  return byIdHighestFirst([...byId.values()]);
+/**
+ * Puts messages in a list (highest id first) in place of their older copies, or as new ones, and
+ * keeps the `limit` highest ids; says whether it left any out. A frame's few arrivals go into
+ * thousands held without sorting those again.
+ */
+export function upsertMessages(
+  held: readonly ChatMessage[],
+  incoming: readonly ChatMessage[],
+  limit = HELD_MESSAGES,
+): { list: ChatMessage[]; cut: boolean } {
+  const added = byIdHighestFirst(incoming);
+  // The common case: every arrival is newer than all held, and no two share an id.
+  if (
+    (held.length === 0 || (added.length > 0 && added.at(-1)!.id > held[0]!.id)) &&
+    new Set(added.map((m) => m.id)).size === added.length
+  ) {
+    const list = added.length >= limit ? added.slice(0, limit) : added.concat(held.slice(0, limit - added.length));
+    return { list, cut: added.length + held.length > limit };
+  }
+  const newer = new Map(incoming.map((m) => [m.id, m]));
+  const kept = held.map((m) => {
+    const copy = newer.get(m.id);
+    if (copy === undefined) return m;
+    newer.delete(m.id);
+    return copy;
+  });
+  const fresh = byIdHighestFirst([...newer.values()]);
+  const list: ChatMessage[] = [];
+  let k = 0;
+  let a = 0;
+  while (list.length < limit && (k < kept.length || a < fresh.length)) {
+    if (a === fresh.length || (k < kept.length && kept[k]!.id > fresh[a]!.id)) list.push(kept[k++]!);
+    else list.push(fresh[a++]!);
+  }
+  return { list, cut: k < kept.length || a < fresh.length };
 }
 
 /** The chats whose title or public code holds the search text, ignoring case. */

@@ -4,13 +4,16 @@ import { chatMessagesOf } from '../client/chat-message';
 import type { ChatMessage } from '../client/chat-records';
 import { photoCountOf } from '../export/chat-exports';
 import type { MessageFilter } from './chat-labels';
-import { byIdHighestFirst, upsertMessages } from './chat-lists';
+import { Arrivals } from './arrivals';
+import { HELD_MESSAGES, upsertMessages } from './chat-lists';
+import { FLOOD_TEXT, floodWatch } from './flood-watch';
 import { useChatFeedbackStore } from './chat-feedback-store';
 import { useSelectedChatStore } from './selected-chat-store';
 
 export type ModerationAction = 'approve' | 'approveShow' | 'reject' | 'highlight';
 
-export const MERGE_MS = 16;
+/** New messages a second past which the newest held turn over within a minute, before anyone could moderate them. */
+export const FLOOD_PER_SECOND = Math.ceil(HELD_MESSAGES / 60);
 const REJECT_REASON = 'Отклонено оператором';
 
 /** The messages of the selected chat, as pushed and as asked for, and the operator's verdicts on them. */
@@ -20,49 +23,72 @@ export const useChatModerationStore = defineStore('chat-moderation', () => {
 
   const messages = shallowRef<ChatMessage[]>([]);
   const filter = ref<MessageFilter>('pending');
+  // The chat whose messages the panel held only in part: it left out older ones than it keeps.
+  const cutFrom = ref<number | null>(null);
 
   const pendingCount = computed(() => messages.value.filter((m) => m.status === 'pending').length);
   const approved = computed(() => messages.value.filter((m) => m.status === 'approved'));
   const photoCount = computed(() => photoCountOf(messages.value));
   const visibleMessages = computed(() => messages.value.filter((m) => m.status === filter.value));
+  /** The chat has more messages than the panel holds. */
+  const more = computed(
+    () =>
+      (cutFrom.value !== null && cutFrom.value === chat.selectedId) ||
+      Number(chat.selected?.messagesCount) > HELD_MESSAGES,
+  );
 
-  // A burst of pushed messages (a full poll, a crowd writing at once) is merged and drawn once per
-  // short window instead of once per message. Each is numbered as it arrives, so a whole list asked
-  // for later drops what was pushed before it was asked for and is older than the list.
-  let queued: Array<{ message: ChatMessage; at: number }> = [];
-  let arrivals = 0;
+  // Pushed messages wait for the next frame and are drawn together, so a crowd writing at once
+  // costs one drawing a frame, not one a message. Each is numbered as it arrives, so a whole list
+  // asked for later drops what was pushed before it was asked for and is older than the list.
+  const arrivals = new Arrivals(HELD_MESSAGES);
+  // Kept for the console's whole life: leaving the panel and coming back mid-flood says nothing new.
+  const flood = floodWatch({ perSecond: FLOOD_PER_SECOND });
+
+  function hold({ list, cut }: { list: ChatMessage[]; cut: boolean }): void {
+    if (cut) cutFrom.value = chat.selectedId;
+    messages.value = list;
+  }
 
   function queueMessage(message: ChatMessage): void {
-    queued.push({ message, at: ++arrivals });
-    if (queued.length === 1) chat.mountedDeps()?.setTimeout(flushMessages, MERGE_MS);
+    if (arrivals.add(message)) chat.mountedDeps()?.nextFrame(flushMessages);
   }
 
   function flushMessages(): void {
-    const incoming = queued.map((q) => q.message);
-    queued = [];
-    if (incoming.length > 0) messages.value = upsertMessages(messages.value, incoming);
+    const incoming = arrivals.take();
+    if (incoming.length === 0) return;
+    const highest = messages.value[0]?.id ?? 0;
+    const fresh = incoming.reduce((n, m) => (m.id > highest ? n + 1 : n), 0);
+    hold(upsertMessages(messages.value, incoming));
+    const d = chat.mountedDeps();
+    if (d && flood.note(fresh, d.now().getTime())) {
+      d.log(FLOOD_TEXT);
+      feedback.showNotice(FLOOD_TEXT);
+    }
   }
 
   /** The mark to hand to `takeWholeList` for a list asked for now. */
-  const askedNow = () => arrivals;
+  const askedNow = () => arrivals.mark;
 
+  /** A list the service answered; one that did not fill the limit holds the whole chat. */
   function takeWholeList(list: ChatMessage[], askedAt: number): void {
-    queued = queued.filter((q) => q.at > askedAt);
-    messages.value = byIdHighestFirst(list);
+    arrivals.dropUpTo(askedAt);
+    if (list.length < HELD_MESSAGES) cutFrom.value = null;
+    hold(upsertMessages([], list));
   }
 
   function dropQueued(): void {
-    queued = [];
+    arrivals.clear();
   }
 
   function reset(): void {
     messages.value = [];
     filter.value = 'pending';
+    cutFrom.value = null;
   }
 
   async function reloadMessages(id: number): Promise<void> {
-    const askedAt = arrivals;
-    const list = await chat.need().api!.listMessages(id, 'all');
+    const askedAt = arrivals.mark;
+    const list = await chat.need().api!.listMessages(id, 'all', HELD_MESSAGES);
     if (chat.selectedId === id) takeWholeList(chatMessagesOf(list?.data), askedAt);
   }
 
@@ -95,6 +121,7 @@ export const useChatModerationStore = defineStore('chat-moderation', () => {
     approved,
     photoCount,
     visibleMessages,
+    more,
     queueMessage,
     askedNow,
     takeWholeList,

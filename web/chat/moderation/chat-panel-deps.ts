@@ -52,6 +52,10 @@ export interface ChatPanelDeps {
   storage: Pick<Storage, 'getItem' | 'setItem'> | undefined;
   now(): Date;
   setTimeout(run: () => void, ms: number): unknown;
+  /** Runs `run` before the page's next frame is drawn. */
+  nextFrame(run: () => void): unknown;
+  /** A line in the console's log, the operator's running record. */
+  log(text: string): void;
   exports?: Pick<ChatExportDeps, 'save' | 'loadPdfBuilder'>;
 }
 
@@ -62,10 +66,11 @@ export interface PageChatDepsOptions {
   serviceClient: ApiClient | null;
   askConfirm: AskConfirm;
   storage: Pick<Storage, 'getItem' | 'setItem'> | undefined;
+  log(text: string): void;
 }
 
 /** The page's own: the account's token store, the page's clipboard and timers, the built-in push service. */
-export function pageChatDeps({ baseUrl, serviceClient, askConfirm, storage }: PageChatDepsOptions): ChatPanelDeps {
+export function pageChatDeps({ baseUrl, serviceClient, askConfirm, storage, log }: PageChatDepsOptions): ChatPanelDeps {
   const tokens = serviceClient?.tokens;
   return {
     baseUrl: serviceClient ? baseUrl : '',
@@ -81,5 +86,7 @@ export function pageChatDeps({ baseUrl, serviceClient, askConfirm, storage }: Pa
     storage,
     now: () => new Date(),
     setTimeout: (run, ms) => setTimeout(run, ms),
+    nextFrame: (run) => requestAnimationFrame(() => run()),
+    log,
   };
 }

@@ -24,6 +24,15 @@ test.each<[string, Parameters<typeof exportCards>[0], unknown[]]>([
     ],
   ],
   [
+    'only pending messages among the newest of a longer chat',
+    { approved: 0, photos: 0, messages: 5000, running: '', more: true },
+    [
+      ['pdf', 'Скачать PDF', false, null, '0 сообщений / 0 фото в архиве'],
+      ['zip', 'Скачать фото (ZIP)', true, 'Пока нет фотографий от гостей.', '0 фото / без сжатия'],
+      ['csv', 'Скачать CSV', false, null, 'формат CSV / UTF-8'],
+    ],
+  ],
+  [
     'a PDF being built',
     { approved: 12, photos: 4, messages: 15, running: 'pdf' },
     [

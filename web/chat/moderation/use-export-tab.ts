@@ -20,11 +20,14 @@ interface CardCounts {
   photos: number;
   messages: number;
   running: '' | ExportKind;
+  /** The chat has older messages than the panel holds, published ones among them perhaps. */
+  more?: boolean;
 }
 
 /** The three export cards as the counts of the selected chat make them. */
-export function exportCards({ approved, photos, messages, running }: CardCounts): ExportCard[] {
+export function exportCards({ approved, photos, messages, running, more = false }: CardCounts): ExportCard[] {
   const busy = running !== '';
+  const nothingToPrint = approved === 0 && !more;
   return [
     {
       kind: 'pdf',
@@ -33,8 +36,8 @@ export function exportCards({ approved, photos, messages, running }: CardCounts)
       text: 'Все опубликованные сообщения с именами, датами и временем. Отметки о фото — сами фотографии лежат в архиве ниже.',
       facts: [countText(approved, NOUNS.message), `${photos} фото в архиве`],
       label: running === 'pdf' ? 'Собираем PDF…' : 'Скачать PDF',
-      disabled: busy || approved === 0,
-      emptyHint: approved === 0 ? 'Появится после первых одобренных сообщений.' : null,
+      disabled: busy || nothingToPrint,
+      emptyHint: nothingToPrint ? 'Появится после первых одобренных сообщений.' : null,
     },
     {
       kind: 'zip',
@@ -70,6 +73,7 @@ export function useExportTab() {
         photos: moderation.photoCount,
         messages: moderation.messages.length,
         running: store.exportRunning,
+        more: moderation.more,
       }),
     ),
   };

@@ -7,6 +7,8 @@ import { useChatModerationStore, type ModerationAction } from './chat-moderation
 import { useChatParticipantsStore } from './chat-participants-store';
 import { useChatSettingsStore } from './chat-settings-store';
 import { useSelectedChatStore } from './selected-chat-store';
+import { HELD_MESSAGES } from './chat-lists';
+import { useVirtualRows } from './use-virtual-rows';
 
 export interface MessageActionButton {
   action: ModerationAction;
@@ -25,6 +27,11 @@ const ACTIONS: Record<string, MessageActionButton[]> = {
   ],
   rejected: [{ action: 'approve', label: '↩ Вернуть в ленту' }],
 };
+
+// The message list's look (ChatLiveTab.vue): its highest, the gap between cards, and a card of one line.
+const LIST_HEIGHT_PX = 520;
+const CARD_GAP_PX = 8;
+const CARD_ESTIMATE_PX = 110;
 
 export const actionsOf = (status: string): MessageActionButton[] => ACTIONS[status] ?? [];
 
@@ -60,6 +67,14 @@ export function useLiveTab() {
   const status = computed(() => String(chat.selected?.status ?? ''));
   const paused = computed(() => status.value === 'paused');
   const ended = computed(() => !chat.running);
+  // A chat of thousands draws only the cards in view: the others are room in the list's scroll.
+  const messageRows = useVirtualRows({
+    items: computed(() => moderation.visibleMessages),
+    keyOf: (m: ChatMessage) => m.id,
+    estimate: CARD_ESTIMATE_PX,
+    gap: CARD_GAP_PX,
+    fallbackHeight: LIST_HEIGHT_PX,
+  });
 
   return {
     list: useChatListStore(),
@@ -80,6 +95,8 @@ export function useLiveTab() {
     connectionLine: computed(() => CONNECTION_LINE[chat.connection]),
     modeLabel: computed(() => screenModeLabel(String(chat.screen.mode))),
     emptyText: computed(() => emptyListText(moderation.filter, chat.moderationOff)),
+    heldNote: computed(() => (moderation.more ? `Показаны последние ${HELD_MESSAGES} сообщений` : null)),
+    messageRows,
     /** The eight newest published, newest first. */
     recent: computed(() => moderation.approved.slice(0, 8)),
     guestLink: computed(() => serviceAddress(chat.guestUrl, chat.baseUrl)),

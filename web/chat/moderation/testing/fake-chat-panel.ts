@@ -6,6 +6,8 @@ import type { ChatPanelApi, ChatPanelDeps } from '../chat-panel-deps';
 
 export const BASE = 'https://svc.test/api/v1';
 export const TOKEN = 'operator-token';
+/** A frame of the fake page, on the fake clock. */
+export const FRAME_MS = 16;
 
 export const session = (id: number, extra: Partial<ChatSession> = {}): ChatSession => ({
   id,
@@ -63,7 +65,12 @@ export function fakeService(
     getSession: vi.fn((id: number) => reply(state.chats.find((c) => c.id === id)!)),
     updateSession: vi.fn((_id: number, _fields: ChatSessionUpdate) => ok()),
     setStatus: vi.fn(ok),
-    listMessages: vi.fn((id: number) => reply(state.data[id]?.messages ?? [])),
+    // As the service: the filter's messages, and with a limit the newest that many of them.
+    listMessages: vi.fn((id: number, filter = 'all', limit?: number) => {
+      const all = (state.data[id]?.messages ?? []).filter((m) => filter === 'all' || m?.status === filter);
+      const idOf = (m: ChatMessage | null) => Number(m?.id) || 0;
+      return reply(limit === undefined ? all : [...all].sort((a, b) => idOf(a) - idOf(b)).slice(-limit));
+    }),
     approve: vi.fn(mark('approved')),
     approveShow: vi.fn(mark('approved')),
     reject: vi.fn(mark('rejected')),
@@ -128,6 +135,7 @@ export function fakePanelDeps(options: FakePanelOptions = {}) {
   const realtime = fakeRealtime();
   const stored = new Map(Object.entries(options.stored ?? {}));
   const copied: string[] = [];
+  const logged: string[] = [];
   const saved: Array<{ fileName: string; filterName: string; filterExt: string }> = [];
   const askConfirm = vi.fn(async () => options.confirm ?? true);
   const saveFile = vi.fn(async (file: { fileName: string; filterName: string; filterExt: string }) => {
@@ -151,7 +159,9 @@ export function fakePanelDeps(options: FakePanelOptions = {}) {
     storage: { getItem: (key) => stored.get(key) ?? null, setItem: (key, value) => void stored.set(key, value) },
     now: () => new Date('2026-06-20T19:07:00Z'),
     setTimeout: (run, ms) => setTimeout(run, ms),
+    nextFrame: (run) => setTimeout(run, FRAME_MS),
+    log: (text) => void logged.push(text),
     exports: { save: saveFile, loadPdfBuilder: async () => async () => new Uint8Array([37, 80, 68, 70]) },
   };
-  return { deps, ...service, realtime, stored, copied, saved, askConfirm, saveFile };
+  return { deps, ...service, realtime, stored, copied, logged, saved, askConfirm, saveFile };
 }

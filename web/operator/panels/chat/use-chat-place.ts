@@ -2,6 +2,7 @@ import { provide } from 'vue';
 import { injectAskConfirm } from '../../../core/console-keys';
 import { CHAT_PANEL_DEPS_KEY, pageChatDeps } from '../../../chat/moderation/chat-panel-deps';
 import { useEnvStore } from '../../stores/env';
+import { useLogStore } from '../../stores/log';
 import { useOpenChatOnStage } from './open-chat-on-stage';
 
 /** Where the chat panel meets the console: its service, the account's token, the shared question, the stage. */
@@ -14,6 +15,7 @@ export function useChatPlace() {
       serviceClient: env.serviceClient,
       askConfirm: injectAskConfirm(),
       storage: env.storage,
+      log: useLogStore().log,
     }),
   );
   const open = useOpenChatOnStage();
