@@ -1,6 +1,6 @@
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { copyFileSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { copyFileSync, mkdirSync, mkdtempSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -62,7 +62,7 @@ describe('the media library in the desktop host', () => {
     if (scratch) rmSync(scratch, { recursive: true, force: true });
   });
 
-  test('an image imported through the open dialog shows its thumbnail, a video its kind icon', async () => {
+  test('an image imported through the open dialog shows its size and thumbnail, a video its kind icon', async () => {
     await importThroughDialog(join(scratch, 'sunset.png'), 'sunset');
     const size = await onOperator(
       `const img = document.querySelector(arguments[0] + ' img[data-testid="mlib-thumb"]');
@@ -85,6 +85,27 @@ describe('the media library in the desktop host', () => {
     );
     assert.equal(stored[0], 'image/jpeg');
     assert.ok(stored[1] > 0 && stored[1] < 12 * 1024, `thumbnail of ${stored[1]} bytes`);
+
+    // The row shows the copy's size as read from disk, and each label stays inside its column.
+    const cells = await host.execute(
+      `const row = document.querySelector(arguments[0]);
+       const [kind, size] = [...row.children].slice(3, 5);
+       const range = document.createRange();
+       range.selectNodeContents(kind);
+       return { kind: kind.textContent.trim(), size: size.textContent.trim(), kindEnd: range.getBoundingClientRect().right,
+         kindRight: kind.getBoundingClientRect().right, sizeLeft: size.getBoundingClientRect().left };`,
+      row('sunset'),
+    );
+    const shown = /^(\d+(?:\.\d)?) (Б|КБ|МБ)$/.exec(cells.size);
+    assert.ok(shown, `the size column shows «${cells.size}»`);
+    const bytes = statSync(join(scratch, 'sunset.png')).size;
+    const unit = { Б: 1, КБ: 1024, МБ: 1024 * 1024 }[shown[2]];
+    assert.ok(Math.abs(Number(shown[1]) * unit - bytes) <= unit / 2, `«${cells.size}» for ${bytes} bytes`);
+    assert.equal(cells.kind, 'Изображение');
+    assert.ok(
+      cells.kindEnd <= cells.kindRight && cells.kindRight <= cells.sizeLeft,
+      `«Изображение» ends at ${cells.kindEnd}, its column at ${cells.kindRight}, the size column starts at ${cells.sizeLeft}`,
+    );
 
     await importThroughDialog(join(scratch, 'clip.mp4'), 'clip');
     const video = await host.execute(

@@ -48,6 +48,7 @@ lib.attach({
   askConfirm: async () => true,
   thumbnails: { thumbnailUrl: async () => undefined, deleteThumb: async () => {} },
   resolveUrl: async (path) => path,
+  fileSize: async () => undefined,
   releaseKey: () => {},
   onChange: () => {},
   use: () => {},

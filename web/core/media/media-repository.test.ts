@@ -84,6 +84,18 @@ describe('media repository', () => {
     expect(item).toMatchObject({ path: kept, title, kind: 'audio', mime: 'audio/mpeg', sizeBytes: 0 });
   });
 
+  test.each([
+    [5_242_880, 5_242_880],
+    [undefined, 0],
+    [-1, 0],
+    [1.5, 0],
+    [Number.NaN, 0],
+    [Number.POSITIVE_INFINITY, 0],
+  ])('a host copy read from disk as %s bytes is recorded with %s', async (sizeBytes, recorded) => {
+    const item = await repository().repo.importFile('/data/media/clip.mp4', { sizeBytes });
+    expect(item.sizeBytes).toBe(recorded);
+  });
+
   test('with stored items up to 3 and folders up to 7 the next folder is numbered 8', async () => {
     const { repo } = repository({
       media: [

@@ -9,6 +9,8 @@ export interface ImportOptions {
   blob?: Blob;
   title?: string;
   folderId?: string | null;
+  /** A host copy's size as read from disk; the page's own data is measured from its blob. */
+  sizeBytes?: number;
 }
 
 export interface MediaRepository {
@@ -44,6 +46,9 @@ function counterAbove(ids: string[], counter: number): number {
   }
   return next;
 }
+
+const byteCount = (value: number | undefined): number =>
+  value !== undefined && Number.isSafeInteger(value) && value > 0 ? value : 0;
 
 function isAbsolute(path: string): boolean {
   return path.startsWith('/') || /^[A-Za-z]:/.test(path);
@@ -117,7 +122,7 @@ export function createMediaRepository(options: MediaRepositoryOptions = {}): Med
       }),
     listFolders: () => read(() => folders.map((folder) => ({ ...folder }))),
 
-    importFile: (path, { blob, title, folderId } = {}) =>
+    importFile: (path, { blob, title, folderId, sizeBytes } = {}) =>
       change(async () => {
         const name = path.slice(path.lastIndexOf('/') + 1);
         const mime = blob?.type || mimeFromExtension(path);
@@ -131,7 +136,7 @@ export function createMediaRepository(options: MediaRepositoryOptions = {}): Med
           path: blob ? MEDIA_SCHEME + id : isAbsolute(path) ? path : name,
           kind: mediaKindFromMime(mime),
           mime,
-          sizeBytes: blob ? blob.size : 0,
+          sizeBytes: blob ? blob.size : byteCount(sizeBytes),
           folderId: folderId ?? null,
           importedAt: now().toISOString(),
         };

@@ -17,6 +17,7 @@ const media = (id: string, kind: MediaItem['kind'], path: string, sizeBytes = 0)
 const stored: MediaItem[] = [
   media('demo-vid', 'video', 'clip.mp4'),
   media('host-vid', 'video', '/home/op/.local/share/t/media/clip.mp4'),
+  media('sized-vid', 'video', '/home/op/.local/share/t/media/big.mp4', 5_242_880),
   media('win-vid', 'video', 'C:\\media\\clip.mp4'),
   media('blob-vid', 'video', 'media://blob-vid'),
   media('song', 'audio', '/m/song.mp3'),
@@ -57,6 +58,7 @@ describe('preflight', () => {
       ['Блок «B»: видео зарегистрировано без файла (демо-медиатека)'],
     ],
     ['a host-imported video', { type: 'video', id: '1', title: 'B', mediaId: 'host-vid' }, [], []],
+    ['a host-imported video with its size', { type: 'video', id: '1', title: 'B', mediaId: 'sized-vid' }, [], []],
     ['a video on a drive letter', { type: 'video', id: '1', title: 'B', mediaId: 'win-vid' }, [], []],
     ['a video in the media database', { type: 'video', id: '1', title: 'B', mediaId: 'blob-vid' }, [], []],
     [

@@ -55,6 +55,7 @@ async function library(setup: Setup = {}) {
     desktopHost: setup.desktopHost ?? false,
     thumbnails: { thumbnailUrl, deleteThumb: vi.fn(async () => {}) },
     resolveUrl: vi.fn(async (path: string) => `http://files/${path}`),
+    fileSize: vi.fn(async () => undefined),
     releaseKey: vi.fn(),
     ...setup.services,
   };
@@ -74,6 +75,14 @@ async function library(setup: Setup = {}) {
 }
 
 const five = ['a', 'b', 'c', 'd', 'e'].map((id) => item(id));
+
+/** Each listed file's size as its row shows it, by title. */
+const sizes = (wrapper: VueWrapper) =>
+  Object.fromEntries(
+    wrapper
+      .findAll('[data-testid="mlib-file"]')
+      .map((row) => [row.attributes('data-title'), row.find('[data-testid="mlib-size"]').text()]),
+  );
 
 describe('listing', () => {
   it('searching "муз" lists audio from every folder with its place and hides folders', async () => {
@@ -326,9 +335,10 @@ describe('import', () => {
       if (path.includes('bad')) throw new Error('Нет места на диске');
       return `/data/media/${path.split('/').pop()}`;
     });
+    const fileSize = vi.fn(async (path: string) => (path.endsWith('.png') ? 1536 : undefined));
     const { wrapper, lib, repo } = await library({
       desktopHost: true,
-      services: { host: { pickMediaFiles, importMedia } },
+      services: { host: { pickMediaFiles, importMedia }, fileSize },
     });
     const says: (string | null)[] = [];
     watch(
@@ -339,9 +349,39 @@ describe('import', () => {
     await wrapper.find('[data-testid="mlib-import"]').trigger('click');
     await flushPromises();
     expect(says).toEqual(['Не удалось импортировать /home/op/bad.mp4: Нет места на диске', 'Импортировано файлов: 2']);
-    expect(repo.importFile).toHaveBeenCalledWith('/data/media/c.mp3', { title: 'c', folderId: null });
+    expect(repo.importFile).toHaveBeenCalledWith('/data/media/c.mp3', {
+      title: 'c',
+      folderId: null,
+      sizeBytes: undefined,
+    });
     expect(lib.busy).toBe(false);
-    expect(lib.media.slice(-2).map((entry) => entry.kind)).toEqual(['image', 'audio']);
+    expect(lib.media.slice(-2).map((entry) => [entry.kind, entry.sizeBytes])).toEqual([
+      ['image', 1536],
+      ['audio', 0],
+    ]);
+    expect(sizes(wrapper)).toMatchObject({ a: '1.5 КБ', c: '—' });
+  });
+
+  it('a listed host copy recorded without a size shows the size read from disk and keeps its record', async () => {
+    const fileSize = vi.fn(async (path: string) => (path === '/data/media/old.mp4' ? 10_240 : undefined));
+    const { wrapper, lib, browse } = await library({
+      media: [
+        item('old', { path: '/data/media/old.mp4', kind: 'video', mime: 'video/mp4', sizeBytes: 0 }),
+        item('gone', { path: '/data/media/gone.png', sizeBytes: 0 }),
+        item('kept', { path: '/data/media/kept.png', sizeBytes: 512 }),
+        item('page', { sizeBytes: 0 }),
+        item('demo', { path: 'vid-intro.mp4', kind: 'video', sizeBytes: 0 }),
+      ],
+      services: { fileSize },
+    });
+    expect(fileSize.mock.calls).toEqual([['/data/media/gone.png'], ['/data/media/old.mp4']]);
+    expect(sizes(wrapper)).toEqual({ old: '10 КБ', gone: '—', kept: '512 Б', page: '—', demo: '—' });
+    expect(lib.media.find((entry) => entry.id === 'old')?.sizeBytes).toBe(0);
+    await browse.openPreview(lib.media[0]!);
+    await flushPromises();
+    expect(document.querySelector('.mlib-preview__head small')?.textContent?.trim()).toBe('Видео · 10 КБ');
+    await lib.reload();
+    expect(fileSize).toHaveBeenCalledTimes(2);
   });
 });
 

@@ -6,6 +6,7 @@ import type { MediaRepository } from '../../core/media/media-repository';
 import type { MediaItem } from '../../core/media/media-types';
 import { resolveMediaUrl } from '../../core/media/media-url';
 import type { LibraryPorts } from './media-library-store';
+import { hostFileSize } from './host-file-size';
 import { thumbnailService } from './thumbnail-platform';
 
 /** The page's outside world as the library sees it, apart from what its owner hands in. */
@@ -21,6 +22,7 @@ export function pageLibraryServices(): LibraryServices {
     desktopHost,
     thumbnails: thumbnailService(),
     resolveUrl: (path) => resolveMediaUrl(path, { desktopHost }),
+    fileSize: (path) => hostFileSize(path),
     releaseKey: (key) => mediaBlobStore.releaseObjectUrl(key),
   };
 }

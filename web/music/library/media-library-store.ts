@@ -5,7 +5,7 @@ import type { AskConfirm } from '../../core/console-keys';
 import type { HostApi } from '../../core/host/host-api';
 import type { MediaRepository } from '../../core/media/media-repository';
 import type { MediaFolder, MediaItem } from '../../core/media/media-types';
-import { MEDIA_SCHEME } from '../../core/media/media-url';
+import { MEDIA_SCHEME, isBareMediaName } from '../../core/media/media-url';
 import { UNKNOWN_MIME, mimeFromExtension } from '../../core/media/mime';
 import { deleteOneQuestion, deleteSelectionQuestion, importedNotice, titleFromName } from './library-view';
 import { thumbKey, type ThumbnailService } from './thumbnails';
@@ -20,6 +20,8 @@ export interface LibraryPorts {
   askConfirm: AskConfirm;
   thumbnails: ThumbnailService;
   resolveUrl(path: string): Promise<string>;
+  /** A host file's size read from disk; none when it cannot be read. */
+  fileSize(path: string): Promise<number | undefined>;
   /** Drops the page's cached object address of a media-store key. */
   releaseKey(key: string): void;
   onChange(): void;
@@ -34,6 +36,9 @@ export interface RenameEntry {
 }
 
 const messageOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
+
+/** A file the host copied into its data folder: neither the page's own data nor a built-in demo. */
+const isHostCopy = (item: MediaItem) => !item.path.startsWith(MEDIA_SCHEME) && !isBareMediaName(item.path);
 
 // Only these may be stored in the page's own origin as library media.
 const MEDIA_TYPE = /^(image|video|audio)\//;
@@ -60,6 +65,10 @@ export const useMediaLibraryStore = defineStore('media-library', () => {
   const thumbFailed = new Set<string>();
   const thumbAsked = new Set<string>();
   const previewUrls = new Map<string, string>();
+  // Sizes read from disk for host copies recorded without one; the record is left as it is, since
+  // its thumbnail is stored under a key made from it.
+  const diskSizes = reactive(new Map<string, number>());
+  const sizeAsked = new Set<string>();
 
   const notice = ref<string | null>(null);
   const noticeTimer = useTimeoutFn(() => (notice.value = null), NOTICE_MS, { immediate: false });
@@ -94,6 +103,8 @@ export const useMediaLibraryStore = defineStore('media-library', () => {
       for (const id of [...thumbUrls.keys()]) if (!ids.has(id)) thumbUrls.delete(id);
       for (const id of [...previewUrls.keys()]) if (!ids.has(id)) previewUrls.delete(id);
       for (const id of [...thumbAsked]) if (!ids.has(id)) thumbAsked.delete(id);
+      for (const id of [...diskSizes.keys()]) if (!ids.has(id)) diskSizes.delete(id);
+      for (const id of [...sizeAsked]) if (!ids.has(id)) sizeAsked.delete(id);
     } catch {
       // The lists stay as they were; the next change reloads again.
     } finally {
@@ -116,6 +127,8 @@ export const useMediaLibraryStore = defineStore('media-library', () => {
     thumbUrls.clear();
     thumbAsked.clear();
     previewUrls.clear();
+    diskSizes.clear();
+    sizeAsked.clear();
     ports = null;
   }
 
@@ -192,7 +205,7 @@ export const useMediaLibraryStore = defineStore('media-library', () => {
   }
 
   async function importFromHost(folderId: string | null): Promise<void> {
-    const { host, repo } = need();
+    const { host, repo, fileSize } = need();
     importing.value = true;
     try {
       const paths = await host.pickMediaFiles();
@@ -201,7 +214,8 @@ export const useMediaLibraryStore = defineStore('media-library', () => {
       for (const path of paths) {
         try {
           const copy = await host.importMedia(path);
-          await repo.importFile(copy, { title: titleFromName(path), folderId });
+          const sizeBytes = await fileSize(copy);
+          await repo.importFile(copy, { title: titleFromName(path), folderId, sizeBytes });
           imported += 1;
         } catch (error) {
           say(`Не удалось импортировать ${path}: ${messageOf(error)}`);
@@ -243,6 +257,19 @@ export const useMediaLibraryStore = defineStore('media-library', () => {
       if (ports === asked && url && thumbAsked.has(item.id)) thumbUrls.set(item.id, url);
     });
   }
+
+  /** Reads from disk the size of a listed host copy that was recorded without one. */
+  function requestSize(item: MediaItem): void {
+    if (item.sizeBytes > 0 || !isHostCopy(item) || sizeAsked.has(item.id) || !ports) return;
+    sizeAsked.add(item.id);
+    const asked = ports;
+    void asked.fileSize(item.path).then((size) => {
+      if (ports === asked && size !== undefined && sizeAsked.has(item.id)) diskSizes.set(item.id, size);
+    });
+  }
+
+  /** The file's size in bytes: as recorded, else as read from disk, else 0 (unknown). */
+  const sizeOf = (item: MediaItem): number => item.sizeBytes || (diskSizes.get(item.id) ?? 0);
 
   function thumbBroken(item: MediaItem): void {
     thumbUrls.delete(item.id);
@@ -297,6 +324,8 @@ export const useMediaLibraryStore = defineStore('media-library', () => {
     importFromHost,
     importFiles: guarded(importFiles),
     requestThumb,
+    requestSize,
+    sizeOf,
     thumbBroken,
     knownUrl,
     resolveUrl,

@@ -36,6 +36,7 @@ async function browsing({
     askConfirm: vi.fn(async () => answer),
     thumbnails: { thumbnailUrl: async () => undefined, deleteThumb: async () => {} },
     resolveUrl,
+    fileSize: async () => undefined,
     releaseKey: vi.fn(),
     onChange: vi.fn(),
     use: vi.fn(),

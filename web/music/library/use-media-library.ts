@@ -60,7 +60,11 @@ export function useMediaLibrary(ports: () => LibraryPorts) {
   );
   watch(
     () => browse.drawn,
-    (drawn) => drawn.forEach((item) => lib.requestThumb(item)),
+    (drawn) =>
+      drawn.forEach((item) => {
+        lib.requestThumb(item);
+        lib.requestSize(item);
+      }),
   );
 
   function startImport(): void {
@@ -132,7 +136,7 @@ export function useMediaLibrary(ports: () => LibraryPorts) {
     void browse.moveFiles([...browse.selected], value === 'root' ? null : value);
   }
 
-  const sizeOf = (item: MediaItem) => formatSize(item.sizeBytes);
+  const sizeOf = (item: MediaItem) => formatSize(lib.sizeOf(item));
   const locationOfItem = (item: MediaItem) => locationOf(lib.folders, item);
   const folderRename = (folder: MediaFolder) => browse.startRename(folder.id, folder.name, true);
   const fileRename = (item: MediaItem) => browse.startRename(item.id, item.title, false);
