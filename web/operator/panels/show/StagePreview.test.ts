@@ -69,6 +69,24 @@ describe('the stage preview', () => {
     for (const piece of texts) expect(text()).toContain(piece);
   });
 
+  test.each([
+    [-1, ['Сцена не запущена']],
+    [0, ['Привет']],
+    [1, ['Клип', '(звук включён)']],
+    [3, ['Квиз', 'Игра · quiz']],
+    [4, ['Чат · сессия #42']],
+    [5, ['Перерыв', 'Пауза']],
+  ])('while the stage reports an error, block %i gives its captions %j way to it', async (index, captions) => {
+    const { program, text } = await preview();
+    if (index >= 0) program.previewStep(index);
+    await flushPromises();
+    for (const caption of captions) expect(text()).toContain(caption);
+    program.phase = 'fallback';
+    await flushPromises();
+    for (const caption of captions) expect(text()).not.toContain(caption);
+    expect(text()).toContain('Ошибка сцены — открыть журнал');
+  });
+
   test('a splash whose picture is not in the media list shows its colour', async () => {
     const { program, wrapper } = await preview();
     program.previewStep(0);

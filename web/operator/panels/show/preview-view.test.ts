@@ -14,7 +14,7 @@ describe('the layers over the preview', () => {
     ['black', 'idle', false, 'black'],
     ['black', 'fallback', true, 'black'],
   ] as const)('overlay %s in phase %s', (overlay, phase, fallback, cover) => {
-    expect(previewLayersOf({ overlay, phase })).toEqual({ fallback, cover });
+    expect(previewLayersOf({ overlay, phase })).toEqual({ fallback, cover, captions: !fallback });
   });
 });
 

@@ -4,13 +4,18 @@ import { layerMediaOf } from '../../../stage/block-media';
 
 export type PreviewCover = 'emergency' | 'black' | null;
 
-/** The layers over the previewed block: the stage's error, and above it the emergency or black screen. */
+/**
+ * The layers over the previewed block: the stage's error, and above it the emergency or black screen.
+ * The error's layer lets the block's picture through but not its captions, so one message shows at a time.
+ */
 export function previewLayersOf(state: { phase: ShowPhase; overlay: ShowOverlay }): {
   fallback: boolean;
   cover: PreviewCover;
+  captions: boolean;
 } {
   const cover = state.overlay === 'emergency' ? 'emergency' : state.overlay === 'black' ? 'black' : null;
-  return { fallback: state.phase === 'fallback', cover };
+  const fallback = state.phase === 'fallback';
+  return { fallback, cover, captions: !fallback };
 }
 
 const STEP_VIEWS = ['splash', 'video', 'music', 'av', 'game', 'chat', 'visualizer', 'pause'] as const;
