@@ -1,4 +1,5 @@
 import { describe, expect, test, vi } from 'vitest';
+import { BATCH_GAP_MS } from './chat-moderation-store';
 import { BASE, FRAME_MS, TOKEN, fakePanelDeps, message, session } from './testing/fake-chat-panel';
 import { freshPanelEachTest, mountedPanel as mounted, TWO_CHATS } from './testing/mounted-panel';
 
@@ -158,7 +159,7 @@ test('what the client reports during a switch of chats stays with the chat left,
     [[21], 3, 'live'],
   );
   realtime.handlers.onModerationMessage!(message(22));
-  await vi.advanceTimersByTimeAsync(FRAME_MS);
+  await vi.advanceTimersByTimeAsync(BATCH_GAP_MS + FRAME_MS);
   expect(panel.moderation.messages.map((m) => m.id)).toEqual([22, 21]);
 });
 

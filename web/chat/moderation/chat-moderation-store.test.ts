@@ -1,6 +1,6 @@
 import { describe, expect, test, vi } from 'vitest';
 import { watch } from 'vue';
-import { FLOOD_PER_SECOND, type ModerationAction } from './chat-moderation-store';
+import { BATCH_GAP_MS, FLOOD_PER_SECOND, type ModerationAction } from './chat-moderation-store';
 import { FLOOD_TEXT } from './flood-watch';
 import { FRAME_MS, message, session } from './testing/fake-chat-panel';
 import { freshPanelEachTest, mountedPanel as mounted, TWO_CHATS } from './testing/mounted-panel';
@@ -73,7 +73,7 @@ describe('a fast chat', () => {
   const numbered = (from: number, to: number, status = 'pending') =>
     Array.from({ length: to - from + 1 }, (_, i) => message(from + i, status));
 
-  test('pushed messages are applied together at the next frame, once a frame', async () => {
+  test('pushed messages are applied together at a frame, a batch at most every 100 ms', async () => {
     const { panel, realtime } = await mounted(TWO_CHATS);
     await panel.list.selectChat(1);
     const applied: number[] = [];
@@ -88,7 +88,10 @@ describe('a fast chat', () => {
     expect(applied).toEqual([303]);
     realtime.handlers.onModerationMessage!(message(400));
     realtime.handlers.onModerationMessage!(message(100, 'approved'));
-    await vi.advanceTimersByTimeAsync(FRAME_MS);
+    // The next batch waits for a frame 100 ms after the one before.
+    await vi.advanceTimersByTimeAsync(100 - FRAME_MS);
+    expect(applied).toEqual([303]);
+    await vi.advanceTimersByTimeAsync(2 * FRAME_MS);
     expect(applied).toEqual([303, 304]);
     expect(panel.moderation.messages.find((m) => m.id === 100)!.status).toBe('approved');
   });
@@ -103,7 +106,7 @@ describe('a fast chat', () => {
     expect([ids.length, ids[0], ids.at(-1), panel.moderation.more]).toEqual([5000, 5009, 10, true]);
     // A message older than all those held does not come back.
     realtime.handlers.onModerationMessage!(message(3, 'approved'));
-    await vi.advanceTimersByTimeAsync(FRAME_MS);
+    await vi.advanceTimersByTimeAsync(BATCH_GAP_MS + FRAME_MS);
     expect([panel.moderation.messages.length, panel.moderation.messages.at(-1)!.id]).toEqual([5000, 10]);
   });
 
@@ -166,8 +169,8 @@ describe('a fast chat', () => {
     const frame = async (count: number) => {
       for (const m of numbered(next, next + count - 1)) realtime.handlers.onModerationMessage!(m);
       next += count;
-      await vi.advanceTimersByTimeAsync(FRAME_MS);
-      now += FRAME_MS;
+      await vi.advanceTimersByTimeAsync(BATCH_GAP_MS + FRAME_MS);
+      now += BATCH_GAP_MS + FRAME_MS;
     };
     await frame(FLOOD_PER_SECOND);
     expect(logged).toEqual([]);
@@ -178,10 +181,10 @@ describe('a fast chat', () => {
       now += 5000;
       await frame(200);
     }
-    now += 60_000 - FRAME_MS - 1;
+    now += 60_000 - BATCH_GAP_MS - FRAME_MS - 1;
     await frame(200);
     expect(logged).toEqual([FLOOD_TEXT]);
-    now += 60_000 - FRAME_MS;
+    now += 60_000 - BATCH_GAP_MS - FRAME_MS;
     await frame(200);
     expect(logged).toEqual([FLOOD_TEXT, FLOOD_TEXT]);
   });

@@ -15,6 +15,8 @@ export type ModerationAction = 'approve' | 'approveShow' | 'reject' | 'highlight
 /** New messages a second past which the newest held turn over within a minute, before anyone could moderate them. */
 export const FLOOD_PER_SECOND = Math.ceil(HELD_MESSAGES / 60);
 const REJECT_REASON = 'Отклонено оператором';
+/** The least time between two batches of pushed messages. */
+export const BATCH_GAP_MS = 100;
 
 /** The messages of the selected chat, as pushed and as asked for, and the operator's verdicts on them. */
 export const useChatModerationStore = defineStore('chat-moderation', () => {
@@ -37,9 +39,9 @@ export const useChatModerationStore = defineStore('chat-moderation', () => {
       Number(chat.selected?.messagesCount) > HELD_MESSAGES,
   );
 
-  // Pushed messages wait for the next frame and are drawn together, so a crowd writing at once
-  // costs one drawing a frame, not one a message. Each is numbered as it arrives, so a whole list
-  // asked for later drops what was pushed before it was asked for and is older than the list.
+  // Pushed messages wait for a frame and are drawn together, so a crowd writing at once costs one
+  // drawing a batch, not one a message. Each is numbered as it arrives, so a whole list asked for
+  // later drops what was pushed before it was asked for and is older than the list.
   const arrivals = new Arrivals(HELD_MESSAGES);
   // Kept for the console's whole life: leaving the panel and coming back mid-flood says nothing new.
   const flood = floodWatch({ perSecond: FLOOD_PER_SECOND });
@@ -49,8 +51,21 @@ export const useChatModerationStore = defineStore('chat-moderation', () => {
     messages.value = list;
   }
 
+  let lastBatchAt = -Infinity;
+
   function queueMessage(message: ChatMessage): void {
-    if (arrivals.add(message)) chat.mountedDeps()?.nextFrame(flushMessages);
+    if (arrivals.add(message)) chat.mountedDeps()?.nextFrame(atFrame);
+  }
+
+  // Under a flood each batch costs the page a pass over every message held and a drawing: they
+  // come no closer together than BATCH_GAP_MS, leaving the page time for the operator's own work.
+  function atFrame(at: number): void {
+    if (at - lastBatchAt < BATCH_GAP_MS) {
+      chat.mountedDeps()?.nextFrame(atFrame);
+      return;
+    }
+    lastBatchAt = at;
+    flushMessages();
   }
 
   function flushMessages(): void {

@@ -52,8 +52,8 @@ export interface ChatPanelDeps {
   storage: Pick<Storage, 'getItem' | 'setItem'> | undefined;
   now(): Date;
   setTimeout(run: () => void, ms: number): unknown;
-  /** Runs `run` before the page's next frame is drawn. */
-  nextFrame(run: () => void): unknown;
+  /** Runs `run` before the page's next frame is drawn, with the frame's time in ms. */
+  nextFrame(run: (at: number) => void): unknown;
   /** A line in the console's log, the operator's running record. */
   log(text: string): void;
   exports?: Pick<ChatExportDeps, 'save' | 'loadPdfBuilder'>;
@@ -86,7 +86,7 @@ export function pageChatDeps({ baseUrl, serviceClient, askConfirm, storage, log 
     storage,
     now: () => new Date(),
     setTimeout: (run, ms) => setTimeout(run, ms),
-    nextFrame: (run) => requestAnimationFrame(() => run()),
+    nextFrame: (run) => requestAnimationFrame(run),
     log,
   };
 }

@@ -159,7 +159,7 @@ export function fakePanelDeps(options: FakePanelOptions = {}) {
     storage: { getItem: (key) => stored.get(key) ?? null, setItem: (key, value) => void stored.set(key, value) },
     now: () => new Date('2026-06-20T19:07:00Z'),
     setTimeout: (run, ms) => setTimeout(run, ms),
-    nextFrame: (run) => setTimeout(run, FRAME_MS),
+    nextFrame: (run) => setTimeout(() => run(Date.now()), FRAME_MS),
     log: (text) => void logged.push(text),
     exports: { save: saveFile, loadPdfBuilder: async () => async () => new Uint8Array([37, 80, 68, 70]) },
   };
