@@ -1,4 +1,5 @@
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import { mkdirSync } from 'node:fs';
 import { after, before, describe, test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
@@ -25,6 +26,19 @@ const musicShow = {
   version: 1,
   blocks: [{ type: 'music', id: 'm1', title: 'Фон', mediaId: 'aud-bg' }],
 };
+
+/** Red, green and blue of one pixel of the stage window as the screen shows it. */
+function stagePixel(x, y, file) {
+  windowScreenshot(findWindows(STAGE_TITLE)[0], file);
+  const channel = (c) => `%[fx:int(255*p{${x},${y}}.${c}+0.5)]`;
+  const out = execFileSync('convert', [file, '-format', ['r', 'g', 'b'].map(channel).join(','), 'info:'], {
+    encoding: 'utf8',
+  });
+  return out.trim().split(',').map(Number);
+}
+// The demo video's magenta bar, where the video fills the stage.
+const IN_MAGENTA_BAR = [600, 450];
+const isMagenta = ([r, g, b]) => r > 180 && g < 90 && b > 180;
 
 /** The operator's demo media library, which every sync carries. */
 const demoMedia = { 'vid-intro': 'vid-intro.mp4', 'aud-bg': 'aud-bg.mp3' };
@@ -86,7 +100,12 @@ describe('media on the stage in the desktop host', () => {
 
   test("the demo show's video plays from its video block", async () => {
     const { first, second, error, src } = await playback('video');
-    windowScreenshot(findWindows(STAGE_TITLE)[0], join(ARTIFACTS, 'stage-playback-video.png'));
+    // A video sink whose frames never reach the compositor plays on behind a black stage.
+    let seen;
+    await waitFor(
+      () => isMagenta((seen = stagePixel(...IN_MAGENTA_BAR, join(ARTIFACTS, 'stage-playback-video.png')))),
+      { what: "the video's picture on the stage" },
+    ).catch((error) => assert.fail(`${error.message}: the stage showed ${seen} where the video's magenta bar stands`));
     assert.ok(second > first, `the video's time stood at ${first}`);
     assert.equal(error, null);
     assert.match(src, /^http:\/\/127\.0\.0\.1:\d+\/.*vid-intro\.mp4$/);
