@@ -683,6 +683,21 @@ describe('polling', () => {
     expect(t.of('moderation')).toEqual([6, 5, 4]);
   });
 
+  test('a message that left a queue of the newest is forgotten: seen in it again, it is a first sight', async () => {
+    const t = setup({ config: null });
+    const answers = [
+      [message(5, { status: 'pending' }), message(4, { status: 'pending' })],
+      [message(6, { status: 'pending' }), message(5, { status: 'pending' })],
+      [message(6, { status: 'pending' }), message(5, { status: 'pending' }), message(4, { status: 'rejected' })],
+      [message(6, { status: 'pending' }), message(5, { status: 'pending' }), message(4, { status: 'approved' })],
+    ];
+    t.client.setInitialModerationId(5);
+    t.client.setModerationPoller({ moderatorQueue: async () => ({ data: answers.shift() ?? [] }) });
+    t.client.start();
+    await vi.advanceTimersByTimeAsync(20000);
+    expect(t.of('moderation')).toEqual([6, 4]);
+  });
+
   test("a queue answered after a switch of chats is dropped: the earlier chat's messages never reach the new one", async () => {
     const t = setup({ config: null });
     let answerFirst: (value: { data: ChatMessage[] }) => void = () => {};

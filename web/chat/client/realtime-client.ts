@@ -509,5 +509,9 @@ export class RealtimeChatClient {
         this.call(() => this.handlers.onModerationMessage?.(message));
     }
     this.lastModerationId = Math.max(this.lastModerationId, highestId(messages));
+    // A queue asked for within a limit holds the newest: one below its lowest has left it for good,
+    // and its status is let go, so a chat that outgrows the limit many times keeps no more of them.
+    const lowest = messages.reduce((low, m) => Math.min(low, m.id), Infinity);
+    for (const id of this.moderationStatus.keys()) if (id < lowest) this.moderationStatus.delete(id);
   }
 }
