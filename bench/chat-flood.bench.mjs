@@ -157,12 +157,13 @@ try {
            nodes: document.getElementsByTagName('*').length,
            cards: document.querySelectorAll('[data-message-id]').length,
            held: pinia._s.get('chat-moderation').messages.length,
+           newest: pinia._s.get('chat-moderation').messages[0]?.id ?? null,
            told: pinia._s.get('log').lines.filter((line) => line.body.startsWith('Сообщения приходят быстрее')).length,
            connection: document.querySelector('[data-testid="chat-connection"]')?.textContent.trim(),
          };`,
       )
       .catch((error) => ({ error: error.message }));
-    console.log(`the page then: ${JSON.stringify(seen)}`);
+    console.log(`the page then: ${JSON.stringify(seen)}; the last message written: ${done.lastId}`);
   }
 
   const restP99 = percentile(rest, 99);

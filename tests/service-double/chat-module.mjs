@@ -147,19 +147,22 @@ export function chatModule({ guestBase = 'https://chat.tarvelo.example' } = {}) 
       },
       /**
        * Guests write `perSecond` messages a second for `seconds`, evenly over each second, as a
-       * flooded chat would. Resolves with how many were written and over how many milliseconds.
+       * flooded chat would. Resolves with how many were written, over how many milliseconds, and
+       * the last one's id.
        */
       guestFlood(code, { perSecond, seconds, body = (n) => `Сообщение ${n}` }) {
         const total = Math.round(perSecond * seconds);
         const started = performance.now();
         let written = 0;
+        let lastId = null;
         return new Promise((resolve) => {
           const tick = () => {
             const due = Math.min(total, Math.floor(((performance.now() - started) * perSecond) / 1000));
             for (; written < due; written += 1)
-              controls.guestMessage(code, { name: `Гость ${written % 50}`, body: body(written) });
+              lastId =
+                controls.guestMessage(code, { name: `Гость ${written % 50}`, body: body(written) })?.id ?? lastId;
             if (written < total) setTimeout(tick, 5);
-            else resolve({ written, ms: performance.now() - started });
+            else resolve({ written, ms: performance.now() - started, lastId });
           };
           tick();
         });

@@ -141,6 +141,10 @@ describe('service and push doubles', () => {
     const chat = (await api('POST', '/chat', { title: 'Поток', moderation: 'manual' })).json.data;
     const flood = await d.service.guestFlood(chat.publicCode, { perSecond: 400, seconds: 0.5 });
     assert.equal(flood.written, 200);
+    assert.equal(
+      flood.lastId,
+      Math.max(...(await api('GET', `/chat/${chat.id}/messages?filter=all`)).json.data.map((m) => m.id)),
+    );
     assert.ok(flood.ms >= 500, `written over ${flood.ms} ms`);
     const queue = async (query) =>
       (await api('GET', `/chat/${chat.id}/messages?filter=all${query}`)).json.data.map((m) => m.body);
