@@ -46,6 +46,35 @@ function logGaveWay({ log, status }) {
   assert.ok(log.bottom <= status.top + 0.5, `the log ends at ${log.bottom}, the status bar starts at ${status.top}`);
 }
 
+// Every text drawn under an element, with its box and whether it runs past its own element's box
+// (cut off) and that element ends it with an ellipsis, which only a block box draws.
+const textsScript = `
+  const walker = document.createTreeWalker(document.querySelector(arguments[0]), NodeFilter.SHOW_TEXT);
+  const out = [];
+  for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+    if (!node.textContent.trim()) continue;
+    const range = document.createRange();
+    range.selectNodeContents(node);
+    const r = range.getBoundingClientRect();
+    const style = getComputedStyle(node.parentElement);
+    if (r.width === 0 || r.height === 0 || style.visibility === 'hidden' || style.opacity === '0') continue;
+    const own = node.parentElement.getBoundingClientRect();
+    out.push({ text: node.textContent.trim(), top: r.top, bottom: r.bottom, left: r.left, right: r.right,
+      cut: r.right > own.right + 0.5,
+      ellipsis: style.textOverflow === 'ellipsis' && style.overflowX === 'hidden' &&
+        ['block', 'inline-block', 'flow-root'].includes(style.display) });
+  }
+  return out;`;
+
+/** Each pair of texts whose boxes cross. */
+const crossings = (texts) =>
+  texts.flatMap((a, i) =>
+    texts
+      .slice(i + 1)
+      .filter((b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom)
+      .map((b) => `«${a.text.slice(0, 40)}» over «${b.text.slice(0, 40)}»`),
+  );
+
 const rectsScript = `
   const rect = (el) => { if (!el) return null; const r = el.getBoundingClientRect();
     return { top: r.top, bottom: r.bottom, left: r.left, right: r.right, height: r.height, width: r.width }; };
@@ -55,6 +84,7 @@ describe('the console layout at the program window size', () => {
   let host;
   let screen;
   const rects = (named) => host.execute(rectsScript, named);
+  const textsIn = (css) => host.execute(textsScript, css);
   const picture = async (name) => {
     await host.settle();
     const file = join(ARTIFACTS, `${name}-${screen.join('x')}.png`);
@@ -142,50 +172,29 @@ describe('the console layout at the program window size', () => {
       what: 'the failed start in the preview',
     });
     const file = await picture('layout-failed-start');
-    // Every text the preview area draws, with its box: none may cross another.
-    const texts = await host.execute(`
-      const area = document.querySelector('[data-testid="preview-area"]');
-      const walker = document.createTreeWalker(area, NodeFilter.SHOW_TEXT);
-      const out = [];
-      for (let node = walker.nextNode(); node; node = walker.nextNode()) {
-        if (!node.textContent.trim()) continue;
-        const range = document.createRange();
-        range.selectNodeContents(node);
-        const r = range.getBoundingClientRect();
-        const style = getComputedStyle(node.parentElement);
-        if (r.width === 0 || r.height === 0 || style.visibility === 'hidden' || style.opacity === '0') continue;
-        out.push({ text: node.textContent.trim(), top: r.top, bottom: r.bottom, left: r.left, right: r.right });
-      }
-      return out;`);
-    const crossing = texts.flatMap((a, i) =>
-      texts
-        .slice(i + 1)
-        .filter((b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom)
-        .map((b) => `«${a.text}» over «${b.text}»`),
-    );
-    assert.deepEqual(crossing, [], `texts drawn over each other (${file})`);
+    const preview = await textsIn('[data-testid="preview-area"]');
+    assert.deepEqual(crossings(preview), [], `texts drawn over each other in the preview (${file})`);
     assert.ok(
-      texts.some((t) => t.text.includes('Ошибка сцены')),
-      `the error message in ${JSON.stringify(texts)}`,
+      preview.some((t) => t.text.includes('Ошибка сцены')),
+      `the error message in ${JSON.stringify(preview)}`,
     );
 
+    const bar = await textsIn('[data-testid="status-bar"]');
+    assert.deepEqual(crossings(bar), [], `texts drawn over each other in the status bar (${file})`);
     const error = await host.execute(`
-      const bar = document.querySelector('[data-testid="status-bar"]').getBoundingClientRect();
-      const item = [...document.querySelector('[data-testid="status-bar"]').children]
-        .find((el) => el.textContent.trim().startsWith('Блок «'));
-      const text = item.firstElementChild ?? item;
-      const box = item.getBoundingClientRect();
-      const style = getComputedStyle(text);
-      return { title: item.title, text: text.textContent, right: box.right, barRight: bar.right,
-        cut: text.scrollWidth > text.clientWidth, overflow: style.textOverflow, clip: style.overflowX };`);
-    const log = await host.execute('return document.querySelector(\'[data-testid="log-text"]\').textContent');
+      const bar = document.querySelector('[data-testid="status-bar"]');
+      const item = [...bar.children].find((el) => el.textContent.trim().startsWith('Блок «'));
+      return { title: item.title, text: item.textContent.trim(), right: item.getBoundingClientRect().right,
+        barRight: bar.getBoundingClientRect().right };`);
     assert.ok(error.text.startsWith(`Блок «Видео номер 1»: видео не найдено в медиатеке`), error.text);
-    assert.equal(error.title, error.text, 'the whole error is the tooltip');
-    assert.ok(log.includes(error.text), 'the whole error is in the log');
     assert.ok(
       error.right <= error.barRight + 0.5,
       `the error ends at ${error.right}, past the bar's ${error.barRight}`,
     );
-    assert.deepEqual([error.cut, error.overflow, error.clip], [true, 'ellipsis', 'hidden'], `(${file})`);
+    const cut = bar.filter((t) => t.cut).map((t) => [t.text, t.ellipsis ? 'with an ellipsis' : 'without one']);
+    assert.deepEqual(cut, [[error.text, 'with an ellipsis']], `the texts cut off (${file})`);
+    const log = await host.execute('return document.querySelector(\'[data-testid="log-text"]\').textContent');
+    assert.equal(error.title, error.text, 'the whole error is the tooltip');
+    assert.ok(log.includes(error.text), 'the whole error is in the log');
   });
 });
