@@ -9,7 +9,10 @@ describe('a host file size', () => {
   it('is asked of the file server with HEAD, so the file itself is not sent', async () => {
     const fetchImpl = answering(200, '5242880');
     expect(await hostFileSize('/data/media/clip.mp4', host, fetchImpl)).toBe(5_242_880);
-    expect(fetchImpl).toHaveBeenCalledWith('http://127.0.0.1:4100/key/file/data/media/clip.mp4', { method: 'HEAD' });
+    expect(fetchImpl).toHaveBeenCalledWith('http://127.0.0.1:4100/key/file/data/media/clip.mp4', {
+      method: 'HEAD',
+      signal: expect.any(AbortSignal),
+    });
   });
 
   it.each([
@@ -28,5 +31,15 @@ describe('a host file size', () => {
     expect(await hostFileSize('/data/media/a.png', {}, answering(200, '1'))).toBeUndefined();
     const failing = vi.fn(async () => Promise.reject(new TypeError('Load failed')));
     expect(await hostFileSize('/data/media/a.png', host, failing)).toBeUndefined();
+  });
+
+  it('gives none when the server does not answer, rather than holding the import', async () => {
+    const silent = vi.fn(
+      (_url: RequestInfo | URL, init?: RequestInit) =>
+        new Promise<Response>((_resolve, reject) =>
+          init?.signal?.addEventListener('abort', () => reject(init.signal?.reason)),
+        ),
+    );
+    expect(await hostFileSize('/data/media/a.png', host, silent, 1)).toBeUndefined();
   });
 });

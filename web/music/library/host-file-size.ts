@@ -2,6 +2,8 @@ import { hostBridge, type HostBridge } from '../../core/host/bridge';
 
 // Past 2^53 a byte count is no longer exact; no media file comes near it.
 const LENGTH = /^\d{1,15}$/;
+/** A size is not worth holding an import for: a server that does not answer by then gives none. */
+export const SIZE_TIMEOUT_MS = 5000;
 
 /**
  * A host file's size as the loopback file server reads it from disk, asked with HEAD so that no
@@ -11,11 +13,12 @@ export async function hostFileSize(
   path: string,
   host: Pick<HostBridge, 'fileUrl'> | undefined = hostBridge(),
   fetchImpl: typeof fetch = fetch,
+  timeoutMs = SIZE_TIMEOUT_MS,
 ): Promise<number | undefined> {
   const url = host?.fileUrl?.(path);
   if (!url) return undefined;
   try {
-    const answer = await fetchImpl(url, { method: 'HEAD' });
+    const answer = await fetchImpl(url, { method: 'HEAD', signal: AbortSignal.timeout(timeoutMs) });
     const length = answer.ok ? (answer.headers.get('content-length') ?? '').trim() : '';
     return LENGTH.test(length) ? Number(length) : undefined;
   } catch {
