@@ -15,7 +15,7 @@ import { waitFor } from '../tests/e2e/support/host.mjs';
 import { startAfterFirst } from './support/console.mjs';
 import { machineLoad, percentile } from './support/figures.mjs';
 import { commandName, pssMib } from './support/memory.mjs';
-import { descendants } from './support/processes.mjs';
+import { descendants, treeCpuSeconds } from './support/processes.mjs';
 
 const build = process.env.TARVELO_BUILD_DIR ?? 'build';
 const binary = process.env.TARVELO_BENCH_BINARY ?? join(build, 'tarvelo_e2e');
@@ -127,6 +127,7 @@ try {
   const during = [];
   let peak = before;
   let capped = false;
+  const cpuBefore = treeCpuSeconds(page);
   const floodStart = performance.now();
   while (done === null && !capped) {
     during.push(await trivialCall());
@@ -135,7 +136,11 @@ try {
     capped = (now.rss ?? 0) > MAX_MIB;
   }
   const floodMs = performance.now() - floodStart;
+  const cpu = treeCpuSeconds(page) - cpuBefore;
   const atEnd = memory(page);
+  console.log(
+    `the console's web process ran ${cpu.toFixed(1)} CPU s over the flood, ${((100 * cpu * 1000) / floodMs).toFixed(0)} % of a core`,
+  );
   console.log(`at the flood's end (${(floodMs / 1000).toFixed(1)} s): ${both(atEnd)}; peak ${both(peak)}; ${load()}`);
   if (capped) console.log(`the flood was cut short: the console's process passed ${MAX_MIB} MiB`);
   else console.log(`the doubles wrote ${done.written} messages in ${(done.ms / 1000).toFixed(1)} s`);
