@@ -218,6 +218,46 @@ describe('what a kill, a full disk or damaged storage leaves', () => {
     );
   });
 
+  test('page storage is reported emptied only when it lost a program a start had found there', async () => {
+    const root = freshRoot();
+    const webStorage = join(root, 'data', WEB_STORAGE);
+    const emptied = (line) => line.startsWith('Память страницы оказалась пустой');
+    const restored = (line) => /^Программа восстановлена: «Демонстрационное шоу» \(\d+ блок(а|ов)?\)$/.test(line);
+    /** Quits as the operator does, closing the console, and waits until the program and its web processes are gone. */
+    const quit = async (host) => {
+      const running = descendants(host.driver.pid, '');
+      await host.closeWindow();
+      assert.equal(await host.exitStatus(), 0);
+      host.session = null;
+      await host.stop();
+      await waitFor(() => running.every((pid) => !alive(pid)), { what: 'the program and its web processes to end' });
+    };
+
+    // A first start, left untouched; the copy on disk is what the console sent the stage.
+    let host = await start(root);
+    await waitFor(() => filesUnder(join(root, 'data', DATA)).includes('program.json'), { what: 'the copy on disk' });
+    await quit(host);
+
+    host = await start(root);
+    await logShows(host, restored, 'the program restored');
+    assert.deepEqual((await logLines(host)).filter(emptied), [], 'nothing was lost, and nothing is said');
+    // The start is through once page storage holds the program.
+    await waitFor(() => host.execute("return localStorage.getItem('tarvelo:program') !== null"), {
+      what: 'the program in page storage',
+    });
+    assert.deepEqual((await logLines(host)).filter(emptied), []);
+    await quit(host);
+
+    // Page storage cleared by hand between two starts.
+    const pageStorage = join(webStorage, 'localstorage');
+    assert.ok(existsSync(pageStorage), filesUnder(webStorage).join(', '));
+    rmSync(pageStorage, { recursive: true, force: true });
+    host = await start(root);
+    await logShows(host, emptied, 'the emptied page storage reported');
+    const lines = await logLines(host);
+    assert.ok(lines.some(restored), lines.join('\n'));
+  });
+
   test('a garbled media database and page storage are reported, moved aside, and the console works again', async () => {
     const root = freshRoot();
     const webStorage = join(root, 'data', WEB_STORAGE);

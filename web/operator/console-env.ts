@@ -23,6 +23,7 @@ export interface ConsoleEnv {
     | 'pickAndInstallTvpk'
     | 'machineInfo'
     | 'storedProgram'
+    | 'notePageStorage'
     | 'storageRepairs'
   >;
   /** Listens to an application event of the desktop host (its payload); the answer stops listening. */

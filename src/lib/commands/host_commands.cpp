@@ -33,6 +33,12 @@ const Command kHostCommands[] = {
      [](CommandCall& call) -> Body { return [&desktop = call.desktop()] { return get_device_uid_cmd(desktop); }; }},
     {"stored_program", Runs::worker, Guard::operator_window,
      [](CommandCall& call) -> Body { return [&desktop = call.desktop()] { return stored_program_cmd(desktop); }; }},
+    {"page_storage_held", Runs::worker, Guard::operator_window,
+     [](CommandCall& call) -> Body {
+         return [&desktop = call.desktop(), holds = call.args().boolean("holds")] {
+             return page_storage_held_cmd(desktop, holds);
+         };
+     }},
     {"storage_repairs", Runs::event_loop, Guard::operator_window,
      [](CommandCall&) -> Body { return [] { return storage_repairs_cmd(); }; }},
     {"open_stage_window", Runs::event_loop, Guard::none,

@@ -14,6 +14,7 @@ namespace tarvelo {
 namespace {
 
 constexpr std::string_view kProgramFile = "program.json";
+constexpr std::string_view kPageStorageMark = "page-storage-held";
 constexpr std::string_view kShowLoaded = "tarvelo:showLoaded";
 // Besides the program a sync carries the media's paths and a few settings.
 constexpr std::size_t kSyncLimit = kProgramCopyLimit + 1024 * 1024;
@@ -69,6 +70,28 @@ CommandOutcome stored_program_cmd(const platform::Desktop& desktop) {
     auto bytes = install::read_whole_file(path, kProgramCopyLimit);
     if (!bytes) return command_error("Не удалось прочитать сохранённую программу: " + bytes.error());
     return Json(std::string(bytes->view()));
+}
+
+CommandOutcome page_storage_held_cmd(const platform::Desktop& desktop, bool holds) {
+    auto data_dir = desktop.data_dir();
+    if (!data_dir) return command_error(data_dir.error());
+    const auto mark = *data_dir / kPageStorageMark;
+    std::error_code error;
+    const auto found = std::filesystem::symlink_status(mark, error);
+    if (error && found.type() != std::filesystem::file_type::not_found) {
+        return command_error("Не удалось прочитать отметку памяти страницы: " + system_error_text(error));
+    }
+    const bool held = std::filesystem::exists(found);
+    if (holds == held) return Json(held);
+    Expected<void, std::string> changed;
+    if (holds) {
+        std::filesystem::create_directories(*data_dir, error);
+        changed = error ? unexpected(system_error_text(error)) : write_file_atomically(mark, "");
+    } else if (std::filesystem::remove(mark, error); error) {
+        changed = unexpected(system_error_text(error));
+    }
+    if (!changed) return command_error("Не удалось записать отметку памяти страницы: " + changed.error());
+    return Json(held);
 }
 
 }  // namespace tarvelo

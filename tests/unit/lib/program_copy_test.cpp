@@ -95,5 +95,24 @@ TEST_F(ProgramCopy, ASaveThatCannotBeMadeIsReportedAndLeavesTheLastCopy) {
     EXPECT_EQ(read_file(temp / "data" / "program.json"), kProgram.dump());
 }
 
+// The answer is what the start before said, so only a page storage once found holding the
+// program and then found without it reads as emptied, and only once.
+TEST_F(ProgramCopy, ThePageStorageMarkAnswersWhatTheStartBeforeSaid) {
+    const std::pair<const char*, const char*> starts[] = {
+        {R"({"holds":false})", "false"}, {R"({"holds":true})", "false"},  {R"({"holds":true})", "true"},
+        {R"({"holds":false})", "true"},  {R"({"holds":false})", "false"},
+    };
+    for (const auto& [args, answer] : starts) EXPECT_EQ(call(desktop, "page_storage_held", args).value, answer) << args;
+    EXPECT_EQ(folder_tree(desktop.data_folder), (std::map<std::string, std::string>{}));
+    EXPECT_EQ(call(desktop, "page_storage_held", R"({"holds":true})").value, "false");
+    EXPECT_EQ(folder_tree(desktop.data_folder), (std::map<std::string, std::string>{{"page-storage-held", ""}}));
+    // A data folder that cannot be written says so.
+    std::filesystem::remove(desktop.data_folder / "page-storage-held");
+    std::filesystem::create_directories(desktop.data_folder / "page-storage-held" / "in-the-way");
+    EXPECT_TRUE(call(desktop, "page_storage_held", R"({"holds":false})")
+                    .error.value_or("")
+                    .starts_with("Не удалось записать отметку памяти страницы: "));
+}
+
 }  // namespace
 }  // namespace tarvelo

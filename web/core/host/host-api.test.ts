@@ -23,6 +23,7 @@ const webModeCases: [keyof HostApi, unknown[], string][] = [
   ['importMedia', ['/a.mp4'], 'Импорт медиа доступен только в desktop-приложении'],
   ['machineInfo', [], 'Сведения о машине от хоста доступны только в desktop-приложении'],
   ['storedProgram', [], 'Копия программы на диске доступна только в desktop-приложении'],
+  ['notePageStorage', [true], 'Копия программы на диске доступна только в desktop-приложении'],
   ['storageRepairs', [], 'Проверка хранилища доступна только в desktop-приложении'],
 ];
 
@@ -66,6 +67,7 @@ describe('inside the desktop host', () => {
     [['importMedia', ['/a.mp4']], 'import_media', { sourcePath: '/a.mp4' }],
     [['machineInfo', []], 'machine_info', {}],
     [['storedProgram', []], 'stored_program', {}],
+    [['notePageStorage', [false]], 'page_storage_held', { holds: false }],
     [['storageRepairs', []], 'storage_repairs', {}],
   ];
 

@@ -39,6 +39,11 @@ export interface HostApi {
   machineInfo(): Promise<unknown>;
   /** The program's text kept on disk, or null when none is kept. */
   storedProgram(): Promise<string | null>;
+  /**
+   * Tells whether page storage holds the program at this start; answers whether it held one at a
+   * start before, as the host remembers between starts.
+   */
+  notePageStorage(holds: boolean): Promise<boolean>;
   /** The damaged databases of page storage that the host moved aside at this start. */
   storageRepairs(): Promise<StorageRepair[]>;
 }
@@ -76,6 +81,7 @@ const WEB_MODE_MESSAGES: Record<keyof HostApi, string> = {
   importMedia: 'Импорт медиа доступен только в desktop-приложении',
   machineInfo: 'Сведения о машине от хоста доступны только в desktop-приложении',
   storedProgram: 'Копия программы на диске доступна только в desktop-приложении',
+  notePageStorage: 'Копия программы на диске доступна только в desktop-приложении',
   storageRepairs: 'Проверка хранилища доступна только в desktop-приложении',
 };
 
@@ -118,6 +124,7 @@ function desktopHostApi(options: HostApiOptions): HostApi {
     importMedia: (sourcePath) => call<string>('import_media', { sourcePath }),
     machineInfo: () => call<unknown>('machine_info', {}),
     storedProgram: () => call<string | null>('stored_program', {}),
+    notePageStorage: (holds) => call<boolean>('page_storage_held', { holds }),
     storageRepairs: () => call<StorageRepair[]>('storage_repairs', {}),
     async pickAndInstallTvpk() {
       const path = chosenPath(await dialog('Плагин диалога не установлен — выбор .tvpk недоступен', TVPK_DIALOG));

@@ -134,15 +134,42 @@ describe('the copy on disk inside the desktop host', () => {
     expect(upgraded.program.show?.title).toBe('В памяти страницы');
   });
 
-  test('page storage found empty beside a copy on disk is reported as emptied', async () => {
-    const emptied = consoleWith(undefined, { isDesktop: true });
-    emptied.host.keptProgram = JSON.stringify(fiveBlocks);
-    await emptied.program.refreshOperatorData();
-    expect(emptied.program.show?.title).toBe('Пять');
-    expect(emptied.logged()).toEqual([
-      'Программа восстановлена: «Пять» (5 блоков)',
-      'Память страницы оказалась пустой (повреждена или очищена): программа восстановлена с диска, тема и профиль отрисовки могли сброситься',
-    ]);
+  const EMPTIED =
+    'Память страницы оказалась пустой (повреждена или очищена): программа восстановлена с диска, тема и профиль отрисовки могли сброситься';
+
+  // The engine writes page storage late: a start that quit at once may not have left the program
+  // there. Only a start that found it there proves it was kept, and only then is its loss news.
+  test.each([
+    ['empty, never found holding a program', undefined, false, false, []],
+    ['empty after a start found it holding one', undefined, true, false, [EMPTIED]],
+    ['holding the program', fiveBlocks, false, true, []],
+    ['holding it again after it was emptied', fiveBlocks, true, true, []],
+  ])('page storage %s beside a copy on disk', async (_name, stored, heldBefore, heldAfter, said) => {
+    const fake = consoleWith(stored, { isDesktop: true });
+    fake.host.keptProgram = JSON.stringify(fiveBlocks);
+    fake.host.pageStorageHeld = heldBefore;
+    await fake.program.refreshOperatorData();
+    expect(fake.program.show?.title).toBe('Пять');
+    expect(fake.logged()).toEqual(['Программа восстановлена: «Пять» (5 блоков)', ...said]);
+    expect(fake.host.pageStorageHeld).toBe(heldAfter);
+    // Page storage holds the program again, for the next start to find.
+    expect(JSON.parse(fake.storage.items.get(PROGRAM_KEY) ?? 'null')?.title).toBe('Пять');
+  });
+
+  test('a first start keeps the program it shows in page storage too, where the next start can find it', async () => {
+    const first = consoleWith(undefined, { isDesktop: true });
+    await first.program.refreshOperatorData();
+    expect(first.logged()).toEqual(['Загружено шоу: Демонстрационное шоу']);
+    expect(JSON.parse(first.storage.items.get(PROGRAM_KEY) ?? 'null')?.id).toBe('show-demo');
+    expect(first.host.pageStorageHeld).toBe(false);
+  });
+
+  test('a host that cannot say whether page storage held a program reports nothing', async () => {
+    const fake = consoleWith(undefined, { isDesktop: true });
+    fake.host.keptProgram = JSON.stringify(fiveBlocks);
+    fake.host.pageStorageHeldFails = true;
+    await fake.program.refreshOperatorData();
+    expect(fake.logged()).toEqual(['Программа восстановлена: «Пять» (5 блоков)']);
   });
 
   test('a save that does not reach the disk is reported once per spell and shown as the error', async () => {

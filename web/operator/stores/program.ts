@@ -180,6 +180,18 @@ export const useProgramStore = defineStore('program', () => {
     return installRestored(readStoredProgram(env.storage, restoreOptions));
   }
 
+  /**
+   * Page storage without the program beside a copy on disk lost it only when it had held one: the
+   * engine writes page storage late, so a first start that quit at once may never have left it
+   * there. Only a start that found the program there proves that page storage kept it; the host
+   * remembers that between starts, and is told again at each.
+   */
+  async function checkPageStorage(): Promise<void> {
+    const holds = readStoredText(env.storage) !== null;
+    const held = await env.host.notePageStorage(holds).catch(() => false);
+    if (held && !holds) log(EMPTIED_PAGE_STORAGE);
+  }
+
   /** Inside the desktop host the copy on disk is the last one known to be saved; page storage is the fallback. */
   async function restoreProgram(): Promise<boolean> {
     if (env.isDesktop) {
@@ -187,8 +199,7 @@ export const useProgramStore = defineStore('program', () => {
         const kept = await env.host.storedProgram();
         if (show.value) return true;
         if (kept !== null && installRestored(parseStoredProgram(kept, restoreOptions))) {
-          // Both copies are written on every change: page storage without one was emptied.
-          if (readStoredText(env.storage) === null) log(EMPTIED_PAGE_STORAGE);
+          await checkPageStorage();
           return true;
         }
       } catch (error) {
@@ -207,7 +218,11 @@ export const useProgramStore = defineStore('program', () => {
   }
 
   async function loadProgramIfNone(): Promise<void> {
-    if (!show.value && !(await restoreProgram())) await loadFirstRepositoryShow();
+    if (show.value) return;
+    if (!(await restoreProgram())) await loadFirstRepositoryShow();
+    // The host keeps the program the console sends the stage, from the first start on: page storage
+    // holds it too, so that the two copies agree before the operator changes anything.
+    if (env.isDesktop && readStoredText(env.storage) === null) persistProgramToLocal();
   }
 
   /**

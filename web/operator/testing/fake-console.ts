@@ -101,6 +101,10 @@ export interface FakeHost {
   /** Keeps the program of a sync the console sent and answers, a moment later, as the host does. */
   keepFromSync(message: BridgeMessage): void;
   storedProgram(): Promise<string | null>;
+  /** Whether a start found the program in page storage; what a failing mark answers. */
+  pageStorageHeld: boolean;
+  pageStorageHeldFails: boolean;
+  notePageStorage(holds: boolean): Promise<boolean>;
   repairs: StorageRepair[];
   storageRepairs(): Promise<StorageRepair[]>;
 }
@@ -175,6 +179,14 @@ export function fakeHost(): FakeHost {
     },
     async storedProgram() {
       return host.keptProgram;
+    },
+    pageStorageHeld: false,
+    pageStorageHeldFails: false,
+    async notePageStorage(holds) {
+      if (host.pageStorageHeldFails) throw new Error('Не удалось записать отметку');
+      const before = host.pageStorageHeld;
+      host.pageStorageHeld = holds;
+      return before;
     },
     repairs: [],
     async storageRepairs() {
