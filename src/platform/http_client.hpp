@@ -18,10 +18,21 @@ struct TransferLimits {
     std::chrono::milliseconds floor_window = std::chrono::seconds(30);  // … in every such stretch
 };
 
-// Why a download ended without its whole body; `text` is a Russian description that follows a
-// prefix naming what was downloaded.
+// Why a download ended without its whole body; `text` describes it and follows a prefix naming what
+// was downloaded: the client's own message, as it wrote it, where the client failed. Where the
+// network failed, the kind says how, so that no caller reads it from the message.
 struct DownloadError {
-    enum class Kind { failed, too_large, too_slow, past_deadline, cancelled };
+    enum class Kind {
+        failed,
+        too_large,
+        too_slow,
+        past_deadline,
+        cancelled,
+        no_network,  // no network to reach anything with
+        not_found,   // the server's name does not resolve
+        no_answer,   // the server was not reached, refused or stopped answering
+        bad_answer,  // the server answered, but not with what was asked for
+    };
     Kind kind = Kind::failed;
     std::string text;
 };
@@ -41,7 +52,7 @@ public:
     virtual ~HttpClient() = default;
 
     virtual void fetch_text(const std::string& url, std::uint64_t limit,
-                            std::function<void(Expected<std::string, std::string>)> done) = 0;
+                            std::function<void(Expected<std::string, DownloadError>)> done) = 0;
 
     struct Progress {
         std::function<void(std::optional<std::uint64_t> total)> started;

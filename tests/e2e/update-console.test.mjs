@@ -4,9 +4,9 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, readFileSync, readdirSync, statSync } from 'node:fs';
-import { dirname } from 'node:path';
+import { dirname, join } from 'node:path';
 import { Host, waitFor } from './support/host.mjs';
-import { nextVersion, programPid, runningVersion, withProgram } from './support/update-program.mjs';
+import { buildDir, nextVersion, programPid, runningVersion, withProgram } from './support/update-program.mjs';
 
 const text = (host, testId) =>
   host.execute(`return document.querySelector('[data-testid="${testId}"]')?.textContent.trim() ?? null;`, testId);
@@ -109,4 +109,32 @@ test('asked by the operator, an offer of the running version says it is the newe
     await waitFor(async () => (await text(host, 'update-notice')) === 'У вас последняя версия', { what: 'the notice' });
     assert.equal(await text(host, 'update-dialog'), null);
   });
+});
+
+test('a check the operator asks for that cannot find the update server says so once, in one reason', async () => {
+  // A name under ".invalid" never resolves, wherever the test runs.
+  const host = await Host.start({
+    program: join(buildDir, 'tarvelo_e2e'),
+    env: { TARVELO_SERVICE_ORIGIN: 'https://tarvelo-updates.invalid' },
+  });
+  try {
+    await host.waitForPage('operator');
+    // The schedule's own first check may be under way; the operator's is asked for once the button is free.
+    await waitFor(
+      async () => {
+        if ((await text(host, 'update-notice')) === 'Не удалось проверить обновление') return true;
+        if ((await text(host, 'update-button')) === 'Проверить обновление') await click(host, 'update-button');
+        return false;
+      },
+      { what: 'the failed check noticed' },
+    );
+    const lines = (await journal(host)).split('\n').filter((line) => line.includes('роверить обновлени'));
+    assert.equal(lines.length, 1, lines.join('\n'));
+    assert.match(
+      lines[0],
+      /^\[[^\]]+\] Не удалось проверить обновления: сервер обновлений не найден \([^()]*tarvelo-updates\.invalid[^()]*\)$/,
+    );
+  } finally {
+    await host.stop();
+  }
 });

@@ -22,7 +22,27 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kUnavailable = "Обновление недоступно: нет сетевого клиента";
+constexpr std::string_view kBadAnswer = "сервер обновлений прислал неверный ответ";
 constexpr const char* kDownloadLimitsVariable = "TARVELO_TEST_DOWNLOAD_LIMITS";
+
+// A failed check as one reason the operator can act on, the client's own words after it; the page
+// says that the check failed.
+std::string check_failure_text(std::string_view reason, const std::string& detail) {
+    std::string text(reason);
+    if (!detail.empty()) text += " (" + detail + ")";
+    return text;
+}
+
+std::string_view check_failure_reason(platform::DownloadError::Kind kind) {
+    using Kind = platform::DownloadError::Kind;
+    switch (kind) {
+        case Kind::no_network: return "нет подключения к сети";
+        case Kind::not_found: return "сервер обновлений не найден";
+        case Kind::bad_answer:
+        case Kind::too_large: return kBadAnswer;
+        default: return "сервер обновлений не отвечает";
+    }
+}
 
 void emit_progress(platform::Desktop& desktop, std::string_view kind, Json data) {
     Json payload = {{"event", kind}};
@@ -166,18 +186,21 @@ void check_for_update(platform::Desktop& desktop, const UpdaterSettings& setting
     if (!update::is_allowed_update_address(settings.endpoint, settings.allow_loopback_http)) {
         return done(unexpected("Адрес обновлений не https: " + settings.endpoint));
     }
-    http->fetch_text(settings.endpoint, update::kManifestSizeLimit,
-                     [settings, done = std::move(done)](Expected<std::string, std::string> text) {
-                         if (!text) return done(unexpected("Не удалось проверить обновления: " + text.error()));
-                         auto offer = update::read_update_manifest(*text, settings.running_version,
-                                                                   settings.allow_loopback_http);
-                         if (offer && offer->has_value()) {
-                             if (auto release = check_release_signature(**offer, settings); !release) {
-                                 return done(unexpected(release.error()));
-                             }
-                         }
-                         done(std::move(offer));
-                     });
+    http->fetch_text(
+        settings.endpoint, update::kManifestSizeLimit,
+        [settings, done = std::move(done)](Expected<std::string, platform::DownloadError> text) {
+            if (!text) {
+                return done(unexpected(check_failure_text(check_failure_reason(text.error().kind), text.error().text)));
+            }
+            auto offer = update::read_update_manifest(*text, settings.running_version, settings.allow_loopback_http);
+            if (!offer) return done(unexpected(check_failure_text(kBadAnswer, offer.error())));
+            if (offer->has_value()) {
+                if (auto release = check_release_signature(**offer, settings); !release) {
+                    return done(unexpected(release.error()));
+                }
+            }
+            done(std::move(offer));
+        });
 }
 
 void download_and_install_update(platform::Desktop& desktop, const UpdaterSettings& settings, std::string version,

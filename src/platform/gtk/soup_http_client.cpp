@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "base/system_io.hpp"
+#include "platform/gtk/network_errors.hpp"
 
 namespace tarvelo::platform::gtk {
 
@@ -66,8 +67,11 @@ DownloadError error_of(Transfer* transfer, GError* error) {
     DownloadError failure;
     if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
         failure = transfer->control->reason.value_or(DownloadError{Kind::cancelled, "скачивание отменено"});
+    } else if (error) {
+        const bool network = g_network_monitor_get_network_available(g_network_monitor_get_default());
+        failure = {network_failure_kind(error, network), error->message};
     } else {
-        failure = {Kind::failed, error ? error->message : "неизвестная ошибка"};
+        failure = {Kind::failed, "неизвестная ошибка"};
     }
     if (error) g_error_free(error);
     return failure;
@@ -110,7 +114,7 @@ void on_sent(GObject* source, GAsyncResult* result, gpointer data) {
     if (!transfer->body) return end(transfer, unexpected(error_of(transfer, error)));
     const guint status = soup_message_get_status(transfer->message.get());
     if (status < 200 || status >= 300) {
-        return end(transfer, unexpected(DownloadError{Kind::failed, "сервер ответил " + std::to_string(status)}));
+        return end(transfer, unexpected(DownloadError{Kind::bad_answer, "сервер ответил " + std::to_string(status)}));
     }
     const goffset length =
         soup_message_headers_get_content_length(soup_message_get_response_headers(transfer->message.get()));
@@ -176,7 +180,7 @@ SoupHttpClient::SoupHttpClient()
 SoupHttpClient::~SoupHttpClient() { g_cancellable_cancel(cancellable_.get()); }
 
 void SoupHttpClient::fetch_text(const std::string& url, std::uint64_t limit,
-                                std::function<void(Expected<std::string, std::string>)> done) {
+                                std::function<void(Expected<std::string, DownloadError>)> done) {
     auto text = std::make_shared<std::string>();
     auto* transfer = new Transfer;
     transfer->sink = [text](GBytes* bytes) {
@@ -186,7 +190,7 @@ void SoupHttpClient::fetch_text(const std::string& url, std::uint64_t limit,
         return std::string();
     };
     transfer->finish = [text, done = std::move(done)](const Expected<void, DownloadError>& outcome) {
-        if (!outcome) return done(unexpected(outcome.error().text));
+        if (!outcome) return done(unexpected(outcome.error()));
         done(std::move(*text));
     };
     DownloadRequest request;

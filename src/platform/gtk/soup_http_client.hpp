@@ -16,7 +16,7 @@ public:
     ~SoupHttpClient() override;
 
     void fetch_text(const std::string& url, std::uint64_t limit,
-                    std::function<void(Expected<std::string, std::string>)> done) override;
+                    std::function<void(Expected<std::string, DownloadError>)> done) override;
     Cancel download(const DownloadRequest& request, int fd, Progress progress,
                     std::function<void(Expected<void, DownloadError>)> done) override;
 

@@ -96,11 +96,39 @@ TEST_F(Updater, ChecksOfferANewerReleaseOnly) {
     EXPECT_FALSE(same->has_value());
 }
 
-TEST_F(Updater, ACheckThatCannotBeAnsweredSaysWhy) {
-    http.answers[kManifestUrl] = {"", true, "Connection refused"};
-    auto failed = check();
-    ASSERT_FALSE(failed);
-    EXPECT_EQ(failed.error(), "Не удалось проверить обновления: Connection refused");
+// The page puts "Не удалось проверить обновления: " before the check's error: the error is one
+// reason the operator can act on, and the client's own words after it.
+TEST_F(Updater, ACheckThatCannotBeAnsweredSaysWhyInOneReason) {
+    using Kind = platform::DownloadError::Kind;
+    const struct {
+        Kind kind;
+        std::string client_text;
+        std::string said;
+    } cases[] = {
+        {Kind::no_network, "Network is unreachable", "нет подключения к сети (Network is unreachable)"},
+        {Kind::not_found, "Error resolving “service.tarvelo.example”: Name or service not known",
+         "сервер обновлений не найден (Error resolving “service.tarvelo.example”: Name or service not known)"},
+        {Kind::no_answer, "Socket I/O timed out", "сервер обновлений не отвечает (Socket I/O timed out)"},
+        {Kind::no_answer, "Could not connect to 127.0.0.1: Connection refused",
+         "сервер обновлений не отвечает (Could not connect to 127.0.0.1: Connection refused)"},
+        {Kind::past_deadline, "скачивание не уложилось в 15 мин",
+         "сервер обновлений не отвечает (скачивание не уложилось в 15 мин)"},
+        {Kind::failed, "нет ответа", "сервер обновлений не отвечает (нет ответа)"},
+        {Kind::bad_answer, "сервер ответил 502", "сервер обновлений прислал неверный ответ (сервер ответил 502)"},
+        {Kind::bad_answer, "Unacceptable TLS certificate",
+         "сервер обновлений прислал неверный ответ (Unacceptable TLS certificate)"},
+        {Kind::too_large, "ответ слишком большой", "сервер обновлений прислал неверный ответ (ответ слишком большой)"},
+    };
+    for (const auto& c : cases) {
+        http.answers[kManifestUrl] = {"", true, c.client_text, c.kind};
+        auto failed = check();
+        ASSERT_FALSE(failed) << c.client_text;
+        EXPECT_EQ(failed.error(), c.said);
+    }
+    http.answers[kManifestUrl] = {R"({"version": 7})"};
+    auto garbled = check();
+    ASSERT_FALSE(garbled);
+    EXPECT_EQ(garbled.error(), "сервер обновлений прислал неверный ответ (Неверный манифест обновления: нет версии)");
     settings.endpoint = "http://tarvelo.example/downloads/latest.json";
     auto plain = check();
     ASSERT_FALSE(plain);

@@ -26,11 +26,17 @@ public:
     };
 
     void fetch_text(const std::string& url, std::uint64_t limit,
-                    std::function<void(Expected<std::string, std::string>)> done) override {
+                    std::function<void(Expected<std::string, platform::DownloadError>)> done) override {
+        using Kind = platform::DownloadError::Kind;
         requests.push_back(url);
         const Answer* answer = find(url);
-        if (!answer || !answer->error.empty()) return done(unexpected(answer ? answer->error : "нет ответа"));
-        if (answer->body.size() > limit) return done(unexpected(std::string("ответ слишком большой")));
+        if (!answer || !answer->error.empty()) {
+            return done(unexpected(platform::DownloadError{answer ? answer->error_kind : Kind::failed,
+                                                           answer ? answer->error : "нет ответа"}));
+        }
+        if (answer->body.size() > limit) {
+            return done(unexpected(platform::DownloadError{Kind::too_large, "ответ слишком большой"}));
+        }
         done(answer->body);
     }
 

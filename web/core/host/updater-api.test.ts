@@ -36,9 +36,9 @@ describe('inside the desktop host', () => {
   });
 
   test('a host error text becomes the failure message', async () => {
-    const invoke = vi.fn().mockRejectedValue('Не удалось проверить обновления: нет связи');
+    const invoke = vi.fn().mockRejectedValue('нет подключения к сети (Network is unreachable)');
     await expect(createUpdaterApi({ isDesktop: () => true, invoke }).check()).rejects.toThrow(
-      'Не удалось проверить обновления: нет связи',
+      'нет подключения к сети (Network is unreachable)',
     );
   });
 
@@ -46,7 +46,7 @@ describe('inside the desktop host', () => {
     vi.useFakeTimers();
     const invoke = vi.fn(() => new Promise<never>(() => {}));
     const checked = createUpdaterApi({ isDesktop: () => true, invoke }).check();
-    const outcome = expect(checked).rejects.toThrow('Сервер обновлений не ответил за 30 с');
+    const outcome = expect(checked).rejects.toThrow('сервер обновлений не отвечает (нет ответа за 30 с)');
     await vi.advanceTimersByTimeAsync(29999);
     await vi.advanceTimersByTimeAsync(1);
     await outcome;

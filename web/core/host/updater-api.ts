@@ -83,7 +83,7 @@ function withLimit<T>(promise: Promise<T>, limitMs: number): Promise<T> {
   let timer: ReturnType<typeof setTimeout> | undefined;
   const limit = new Promise<never>((_, reject) => {
     timer = setTimeout(
-      () => reject(new Error(`Сервер обновлений не ответил за ${Math.round(limitMs / 1000)} с`)),
+      () => reject(new Error(`сервер обновлений не отвечает (нет ответа за ${Math.round(limitMs / 1000)} с)`)),
       limitMs,
     );
   });
