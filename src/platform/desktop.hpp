@@ -117,6 +117,8 @@ public:
     // The display's OpenGL, read once on the event-loop thread: the pages' own WebGL names are
     // masked by the web view.
     virtual GlStrings display_gl() { return {}; }
+    // The web process of the window's page, while it runs; nothing where the desktop cannot tell.
+    virtual std::optional<long> page_process(std::string_view /*label*/) const { return std::nullopt; }
     // The program's own file as it was found at start-up: what an update replaces and a restart
     // starts (the running image may be an older file by then).
     virtual std::filesystem::path installed_program() const = 0;

@@ -79,6 +79,18 @@ std::optional<long> pid_of(const std::string& name) {
 // WebKit names its page processes so; the kernel keeps the first 15 bytes of a name.
 bool is_web_process(std::string_view name) { return name.substr(0, 15) == std::string_view("WebKitWebProces"); }
 
+std::map<long, Process> process_table(const std::filesystem::path& proc) {
+    std::map<long, Process> processes;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(proc, error), end; !error && it != end; it.increment(error)) {
+        if (processes.size() >= kMaxProcesses) break;
+        const auto pid = pid_of(it->path().filename().string());
+        if (!pid) continue;
+        if (auto process = read_process(it->path())) processes.emplace(*pid, std::move(*process));
+    }
+    return processes;
+}
+
 }  // namespace
 
 std::optional<std::uint64_t> machine_memory_kib(const std::filesystem::path& proc) {
@@ -89,33 +101,37 @@ std::optional<std::uint64_t> machine_memory_kib(const std::filesystem::path& pro
     return total;
 }
 
-std::optional<std::uint64_t> web_processes_memory_kib(const std::filesystem::path& proc, long self) {
-    std::map<long, Process> processes;
-    std::error_code error;
-    for (std::filesystem::directory_iterator it(proc, error), end; !error && it != end; it.increment(error)) {
-        if (processes.size() >= kMaxProcesses) break;
-        const auto pid = pid_of(it->path().filename().string());
-        if (!pid) continue;
-        if (auto process = read_process(it->path())) processes.emplace(*pid, std::move(*process));
+std::vector<long> child_processes(const std::filesystem::path& proc, long parent) {
+    std::vector<long> children;
+    for (const auto& [pid, process] : process_table(proc)) {
+        if (process.parent == parent) children.push_back(pid);
     }
+    return children;
+}
+
+std::optional<long> web_process_among(const std::filesystem::path& proc, const std::vector<long>& started) {
+    if (started.empty()) return std::nullopt;
+    const auto processes = process_table(proc);
     std::map<long, std::vector<long>> children;
     for (const auto& [pid, process] : processes) children[process.parent].push_back(pid);
 
-    std::optional<std::uint64_t> sum;
-    std::vector<long> below = children[self];
+    std::vector<long> below = started;
     // Each process is seen once, even where a folder not written by the kernel lists a loop.
-    std::set<long> seen{self};
+    std::set<long> seen;
     for (std::size_t i = 0; i < below.size(); ++i) {
         const long pid = below[i];
-        if (!seen.insert(pid).second) continue;
-        if (is_web_process(processes[pid].name)) {
-            const auto status = read_small(proc / std::to_string(pid) / "status");
-            if (const auto rss = status ? field_kib(*status, "VmRSS") : std::nullopt) sum = sum.value_or(0) + *rss;
-        }
-        const auto& more = children[pid];
-        below.insert(below.end(), more.begin(), more.end());
+        const auto process = processes.find(pid);
+        if (process == processes.end() || !seen.insert(pid).second) continue;
+        if (is_web_process(process->second.name)) return pid;
+        const auto more = children.find(pid);
+        if (more != children.end()) below.insert(below.end(), more->second.begin(), more->second.end());
     }
-    return sum;
+    return std::nullopt;
+}
+
+std::optional<std::uint64_t> resident_memory_kib(const std::filesystem::path& proc, long pid) {
+    const auto status = read_small(proc / std::to_string(pid) / "status");
+    return status ? field_kib(*status, "VmRSS") : std::nullopt;
 }
 
 }  // namespace tarvelo::platform

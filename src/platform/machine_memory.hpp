@@ -3,16 +3,25 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 namespace tarvelo::platform {
 
-// The machine's memory and the memory of the web views' processes, as the kernel tells it under
-// `proc` (the /proc folder; tests hand in one of their own). Sizes are in KiB, as the kernel
-// writes them; nothing when the figure cannot be read.
+// The machine's memory and the memory of a page's web process, as the kernel tells it under `proc`
+// (the /proc folder; tests hand in one of their own). Sizes are in KiB, as the kernel writes them;
+// nothing when the figure cannot be read.
 std::optional<std::uint64_t> machine_memory_kib(const std::filesystem::path& proc);
 
-// The resident memory of every web process started below `self` (directly or through a sandbox
-// launcher), summed; nothing when there is none.
-std::optional<std::uint64_t> web_processes_memory_kib(const std::filesystem::path& proc, long self);
+// The processes whose parent is `parent`, in increasing order.
+std::vector<long> child_processes(const std::filesystem::path& proc, long parent);
+
+// The first WebKit page process among `started` or below them (a sandbox launcher starts it in
+// turn); nothing when there is none.
+std::optional<long> web_process_among(const std::filesystem::path& proc, const std::vector<long>& started);
+
+// The memory the process `pid` has in RAM (VmRSS): what it alone maps, the libraries it shares
+// with the other web processes counted whole, so that no other process that starts or ends moves
+// it, as a proportional share (PSS) would move.
+std::optional<std::uint64_t> resident_memory_kib(const std::filesystem::path& proc, long pid);
 
 }  // namespace tarvelo::platform

@@ -1,5 +1,3 @@
-#include <unistd.h>
-
 #include "lib/commands/command_groups.hpp"
 #include "lib/stage/host_info.hpp"
 #include "lib/stage/stage_window.hpp"
@@ -17,11 +15,10 @@ const Command kHostCommands[] = {
     {"host_info", Runs::event_loop, Guard::none, [](CommandCall&) -> Body { return [] { return host_info_cmd(); }; }},
     {"system_info", Runs::event_loop, Guard::none,
      [](CommandCall&) -> Body { return [] { return system_info_cmd(); }; }},
-    // Reads a few hundred small kernel files; GL is asked on the event-loop thread, once.
+    // Reads a few small kernel files; GL is asked on the event-loop thread, once.
     {"machine_info", Runs::event_loop, Guard::operator_window,
      [](CommandCall& call) -> Body {
-         return
-             [&desktop = call.desktop()] { return machine_info_cmd(desktop, "/proc", static_cast<long>(::getpid())); };
+         return [&desktop = call.desktop()] { return machine_info_cmd(desktop, "/proc"); };
      }},
     {"import_media", Runs::worker, Guard::operator_window,
      [](CommandCall& call) -> Body {

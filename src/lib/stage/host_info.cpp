@@ -2,6 +2,7 @@
 
 #include "app_config.hpp"
 #include "platform/machine_memory.hpp"
+#include "platform/window_labels.hpp"
 #include "program_build.hpp"
 
 namespace tarvelo {
@@ -19,12 +20,13 @@ Json mib(std::optional<std::uint64_t> kib) { return kib ? Json(*kib / 1024) : Js
 
 }  // namespace
 
-Json machine_info_cmd(platform::Desktop& desktop, const std::filesystem::path& proc, long self) {
+Json machine_info_cmd(platform::Desktop& desktop, const std::filesystem::path& proc) {
     const auto gl = desktop.display_gl();
+    const auto console = desktop.page_process(kOperatorLabel);
     return Json{{"gpu_renderer", gl.renderer},
                 {"gpu_vendor", gl.vendor},
                 {"memory_mb", mib(platform::machine_memory_kib(proc))},
-                {"web_memory_mb", mib(platform::web_processes_memory_kib(proc, self))}};
+                {"console_memory_mb", mib(console ? platform::resident_memory_kib(proc, *console) : std::nullopt)}};
 }
 
 }  // namespace tarvelo

@@ -3,6 +3,9 @@
 #include <gtk/gtk.h>
 #include <libsoup/soup.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 
 #include "base/json_text.hpp"
@@ -18,6 +21,7 @@
 #include "platform/gtk/render_path.hpp"
 #include "platform/gtk/secret_store.hpp"
 #include "platform/gtk/webkit_quirks.hpp"
+#include "platform/machine_memory.hpp"
 #include "platform/page_recovery.hpp"
 #include "platform/running_program.hpp"
 
@@ -147,6 +151,9 @@ struct GtkDesktop::AppWindow {
     gulong message_handler = 0;
     PageRecovery recovery;
     bool page_gone = false;
+    // The processes this window's last load started: its page's web process, or the sandbox
+    // launcher that starts it.
+    std::vector<long> started_processes;
     // How the previous page ended, told to the page that replaces it so it can say so.
     std::string recovered_from;
 
@@ -174,7 +181,20 @@ struct GtkDesktop::AppWindow {
 
     void load_afresh() {
         page_gone = false;
-        webkit_web_view_load_uri(view, address.c_str());
+        load(address);
+    }
+
+    // WebKitGTK names no process of a view. It starts a page's web process inside the load call that
+    // first needs one, on this thread, as a child of this process (or of a sandbox launcher that
+    // is): the children that appeared during the call are this page's. A load that started none
+    // stays in the process the page had.
+    void load(const std::string& to) {
+        const long self = static_cast<long>(::getpid());
+        const std::vector<long> before = child_processes("/proc", self);
+        webkit_web_view_load_uri(view, to.c_str());
+        std::vector<long> started = child_processes("/proc", self);
+        std::erase_if(started, [&](long pid) { return std::binary_search(before.begin(), before.end(), pid); });
+        if (!started.empty()) started_processes = std::move(started);
     }
 };
 
@@ -348,7 +368,7 @@ DesktopResult GtkDesktop::create_window(const WindowSpec& spec, std::function<vo
                      }),
                      &w);
 
-    webkit_web_view_load_uri(w.view, w.address.c_str());
+    w.load(w.address);
     gtk_widget_show_all(overlay);
     windows_.emplace(spec.label, std::move(entry));
     return {};
@@ -446,6 +466,12 @@ void GtkDesktop::restart() {
 void GtkDesktop::run_on_worker(std::function<void()> work) { worker_.post(std::move(work)); }
 
 GlStrings GtkDesktop::display_gl() { return display_gl_strings(); }
+
+std::optional<long> GtkDesktop::page_process(std::string_view label) const {
+    auto it = windows_.find(label);
+    if (it == windows_.end() || it->second->page_gone) return std::nullopt;
+    return web_process_among("/proc", it->second->started_processes);
+}
 
 void GtkDesktop::run_on_main(std::function<void()> work) { post_to_main(std::move(work)); }
 

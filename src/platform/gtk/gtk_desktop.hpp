@@ -56,6 +56,7 @@ public:
     SecretStore* secret_store() override { return secrets_.get(); }
     HttpClient* http_client() override { return &http_; }
     GlStrings display_gl() override;
+    std::optional<long> page_process(std::string_view label) const override;
     std::filesystem::path installed_program() const override { return installed_program_; }
 
     struct AppWindow;

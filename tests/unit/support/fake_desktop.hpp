@@ -86,6 +86,10 @@ public:
     platform::SecretStore* secret_store() override { return secrets; }
     platform::HttpClient* http_client() override { return http; }
     std::filesystem::path installed_program() const override { return program; }
+    std::optional<long> page_process(std::string_view label) const override {
+        auto found = page_processes.find(std::string(label));
+        return found == page_processes.end() ? std::nullopt : std::optional<long>(found->second);
+    }
 
     // Destroys a window as the window manager would, running its destruction handler.
     void destroy_window(const std::string& label) {
@@ -123,6 +127,8 @@ public:
     std::filesystem::path program = "/opt/tarvelo/tarvelo";
     std::map<std::string, std::function<void()>> windows;
     std::set<std::string> dead_pages;
+    // The web process of each window's page, by label.
+    std::map<std::string, long> page_processes;
     std::vector<platform::WindowSpec> created;
     std::vector<std::string> calls;
     std::vector<std::pair<std::string, std::string>> events;

@@ -35,7 +35,7 @@ export interface HostApi {
   pickMediaFiles(): Promise<string[] | null>;
   importMedia(sourcePath: string): Promise<string>;
   pickAudioFiles(): Promise<string[] | null>;
-  /** The display's GL and the memory of the machine and of the web processes, as the host reads them. */
+  /** The display's GL, the machine's memory and the console's own web process's, as the host reads them. */
   machineInfo(): Promise<unknown>;
   /** The program's text kept on disk, or null when none is kept. */
   storedProgram(): Promise<string | null>;

@@ -24,7 +24,7 @@ describe('the diagnostics lines', () => {
       'FPS оператора: 59',
       'Сцена: 24 fps, буфер 1920×1080 ≈ 15.8 МБ, профиль balanced',
       'VRAM напрямую WebView не отдаёт: оценка — память буфера canvas (backbuffer + композитор).',
-      'Память JS: ≈ 42 МБ (usedJSHeapSize)',
+      'Память консоли: ≈ 42 МБ (процесс консоли)',
     ]);
   });
 
@@ -56,17 +56,17 @@ describe('the diagnostics lines', () => {
         heapMb: undefined,
         heapSample: { usedMb: 40, baselineMb: 40, peakMb: 40, deltaMb: 0, elapsedMs: 0, samples: 1 },
       },
-      ['Память JS: ≈ 40 МБ'],
+      ['Память консоли: ≈ 40 МБ'],
     ],
     [
       'a probe under a minute',
       { heapSample: { usedMb: 41, baselineMb: 40, peakMb: 41, deltaMb: 1, elapsedMs: 59999, samples: 2 } },
-      ['Память JS: ≈ 41 МБ'],
+      ['Память консоли: ≈ 41 МБ'],
     ],
     [
       'a shrinking heap',
       { heapSample: { usedMb: 38, baselineMb: 40, peakMb: 44, deltaMb: -2, elapsedMs: 125 * 60000, samples: 9 } },
-      ['Память JS: ≈ 38 МБ, пик 44 МБ, -2 МБ за 2 ч 5 мин'],
+      ['Память консоли: ≈ 38 МБ, пик 44 МБ, -2 МБ за 2 ч 5 мин'],
     ],
     ['a probe without a reading yet', { heapSample: null }, []],
   ] as [string, Partial<DiagnosticsFacts>, string[]][])('%s', (_name, change, expected) => {

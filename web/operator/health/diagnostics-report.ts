@@ -58,14 +58,14 @@ function heapLines(facts: DiagnosticsFacts): string[] {
   if (facts.heapSample !== undefined) {
     const heap = facts.heapSample;
     if (!heap) return [];
-    let line = `Память JS: ≈ ${heap.usedMb} МБ`;
+    let line = `Память консоли: ≈ ${heap.usedMb} МБ`;
     if (heap.samples > 1 && heap.elapsedMs >= HEAP_TREND_MIN_MS) {
       const sign = heap.deltaMb >= 0 ? '+' : '';
       line += `, пик ${heap.peakMb} МБ, ${sign}${Math.round(heap.deltaMb)} МБ за ${durationText(heap.elapsedMs)}`;
     }
     return [line];
   }
-  return typeof facts.heapMb === 'number' ? [`Память JS: ≈ ${facts.heapMb} МБ (usedJSHeapSize)`] : [];
+  return typeof facts.heapMb === 'number' ? [`Память консоли: ≈ ${facts.heapMb} МБ (процесс консоли)`] : [];
 }
 
 /** The diagnostics report, one log line each, in the order the operator reads them. */

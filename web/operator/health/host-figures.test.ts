@@ -14,7 +14,7 @@ const MESA = {
   gpu_renderer: 'llvmpipe (LLVM 15.0.6, 256 bits)',
   gpu_vendor: 'Mesa',
   memory_mb: 7972,
-  web_memory_mb: 311,
+  console_memory_mb: 311,
 };
 
 beforeEach(() => {
@@ -55,29 +55,37 @@ describe('the host figures', () => {
     [
       'a full answer',
       MESA,
-      { gpu: { renderer: 'llvmpipe (LLVM 15.0.6, 256 bits)', vendor: 'Mesa' }, memoryMb: 7972, webMemoryMb: 311 },
+      { gpu: { renderer: 'llvmpipe (LLVM 15.0.6, 256 bits)', vendor: 'Mesa' }, memoryMb: 7972, consoleMemoryMb: 311 },
     ],
-    ['no GL at all', { ...MESA, gpu_renderer: '', gpu_vendor: '' }, { gpu: null, memoryMb: 7972, webMemoryMb: 311 }],
+    [
+      'no GL at all',
+      { ...MESA, gpu_renderer: '', gpu_vendor: '' },
+      { gpu: null, memoryMb: 7972, consoleMemoryMb: 311 },
+    ],
     [
       'a renderer without a vendor',
       { ...MESA, gpu_vendor: '' },
-      { gpu: { renderer: 'llvmpipe (LLVM 15.0.6, 256 bits)', vendor: 'недоступно' }, memoryMb: 7972, webMemoryMb: 311 },
+      {
+        gpu: { renderer: 'llvmpipe (LLVM 15.0.6, 256 bits)', vendor: 'недоступно' },
+        memoryMb: 7972,
+        consoleMemoryMb: 311,
+      },
     ],
     [
       'unknown memory',
-      { ...MESA, memory_mb: null, web_memory_mb: -3 },
-      { gpu: expect.anything(), memoryMb: null, webMemoryMb: null },
+      { ...MESA, memory_mb: null, console_memory_mb: -3 },
+      { gpu: expect.anything(), memoryMb: null, consoleMemoryMb: null },
     ],
     [
       'wrong types',
-      { gpu_renderer: 7, memory_mb: '8000', web_memory_mb: Number.NaN },
-      { gpu: null, memoryMb: null, webMemoryMb: null },
+      { gpu_renderer: 7, memory_mb: '8000', console_memory_mb: Number.NaN },
+      { gpu: null, memoryMb: null, consoleMemoryMb: null },
     ],
-    ['no record', 'x', { gpu: null, memoryMb: null, webMemoryMb: null }],
+    ['no record', 'x', { gpu: null, memoryMb: null, consoleMemoryMb: null }],
     [
       'a name past any driver',
       { gpu_renderer: 'x'.repeat(5000) },
-      { gpu: { renderer: 'x'.repeat(200), vendor: 'недоступно' }, memoryMb: null, webMemoryMb: null },
+      { gpu: { renderer: 'x'.repeat(200), vendor: 'недоступно' }, memoryMb: null, consoleMemoryMb: null },
     ],
   ])('%s', (_name, answer, figures) => {
     expect(parseHostFigures(answer)).toEqual(figures);
@@ -91,7 +99,7 @@ describe('the host figures', () => {
     expect(memoryGb(mb)).toBe(gb);
   });
 
-  test('the report names the host GPU and memory, warns of software drawing and reads the web processes', async () => {
+  test('the report names the host GPU and memory, warns of software drawing and reads the console process', async () => {
     const { engine, lines } = onHost(answering([MESA]));
     await engine.logDiagnostics();
     expect(lines.slice(1, 5)).toEqual([
@@ -100,7 +108,7 @@ describe('the host figures', () => {
       'Экран: 1920×1080, масштаб 100%',
       'CPU: 4 ядра, ОЗУ: 8 ГБ',
     ]);
-    expect(lines.at(-1)).toBe('Память JS: ≈ 311 МБ (usedJSHeapSize)');
+    expect(lines.at(-1)).toBe('Память консоли: ≈ 311 МБ (процесс консоли)');
   });
 
   test('a host that fails leaves the page figures and "н/д"', async () => {
@@ -118,14 +126,14 @@ describe('the host figures', () => {
 
   test('the heap probe starts on the host figure and samples the host every period', async () => {
     const ask = answering([
-      { ...MESA, web_memory_mb: 300 },
-      { ...MESA, web_memory_mb: 300 },
-      { ...MESA, web_memory_mb: 340 },
+      { ...MESA, console_memory_mb: 300 },
+      { ...MESA, console_memory_mb: 300 },
+      { ...MESA, console_memory_mb: 440 },
     ]);
     const { engine, lines } = onHost(ask);
     await Promise.all([engine.startHeapProbe(), engine.startHeapProbe()]);
     await vi.advanceTimersByTimeAsync(16 * 60000);
-    expect(lines).toEqual(['Память JS растёт: 340 МБ (+40 МБ за 15 мин, пик 340 МБ)']);
+    expect(lines).toEqual(['Память консоли растёт: 440 МБ (+140 МБ за 15 мин, пик 440 МБ)']);
     expect(ask.mock.calls.length).toBeGreaterThan(10);
     engine.dispose();
   });

@@ -5,10 +5,10 @@ import { pageProbes, type DiagnosticsProbes } from './stage-health';
 export interface HostFigures {
   gpu: GpuInfo | null;
   memoryMb: number | null;
-  webMemoryMb: number | null;
+  consoleMemoryMb: number | null;
 }
 
-const NONE: HostFigures = { gpu: null, memoryMb: null, webMemoryMb: null };
+const NONE: HostFigures = { gpu: null, memoryMb: null, consoleMemoryMb: null };
 /** Longer names than any driver gives are cut, so a report line stays a line. */
 const MAX_NAME = 200;
 
@@ -23,7 +23,7 @@ export function parseHostFigures(answer: unknown): HostFigures {
   return {
     gpu: renderer ? { renderer, vendor: name(record.gpu_vendor) || UNAVAILABLE } : null,
     memoryMb: size(record.memory_mb),
-    webMemoryMb: size(record.web_memory_mb),
+    consoleMemoryMb: size(record.console_memory_mb),
   };
 }
 
@@ -57,7 +57,7 @@ export function hostProbes(ask: () => Promise<unknown>, page: DiagnosticsProbes 
     screen: page.screen,
     readHeapMb: () => {
       void refresh();
-      return latest.webMemoryMb === null ? null : Math.round(latest.webMemoryMb);
+      return latest.consoleMemoryMb === null ? null : Math.round(latest.consoleMemoryMb);
     },
     machine: () => ({
       ...page.machine(),

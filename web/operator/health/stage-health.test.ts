@@ -130,27 +130,35 @@ describe('the diagnostics report', () => {
     const report = h.engine.logDiagnostics();
     await vi.advanceTimersByTimeAsync(0);
     await report;
-    expect(h.texts().at(-1)).toBe('Память JS: ≈ 61 МБ, пик 61 МБ, +11 МБ за 3 мин');
+    expect(h.texts().at(-1)).toBe('Память консоли: ≈ 61 МБ, пик 61 МБ, +11 МБ за 3 мин');
     h.engine.dispose();
   });
 });
 
 describe('the heap probe and the health log', () => {
-  test('the probe starts once, only where the engine reports a heap, and logs a lasting growth', async () => {
-    const none = health({ probes: probes({ readHeapMb: () => null }) });
-    none.engine.startHeapProbe();
-    let heap = 100;
-    const h = health({ probes: probes({ readHeapMb: () => heap }) });
-    h.engine.startHeapProbe();
-    h.engine.startHeapProbe();
-    heap = 130;
-    vi.advanceTimersByTime(15 * 60000);
-    expect(h.texts()).toEqual(['Память JS растёт: 130 МБ (+30 МБ за 15 мин, пик 130 МБ)']);
-    h.engine.dispose();
-    vi.advanceTimersByTime(60 * 60000);
-    expect(h.texts()).toHaveLength(1);
-    expect(none.texts()).toEqual([]);
-  });
+  // The reading is the console's whole process, which moves by far more than a script heap does
+  // without anything leaking: only 128 MB more over the report period is news.
+  test.each([
+    [227, []],
+    [228, ['Память консоли растёт: 228 МБ (+128 МБ за 15 мин, пик 228 МБ)']],
+  ])(
+    'the probe starts once, only where the engine reports a reading, and logs a lasting growth to %s МБ',
+    async (grown, said) => {
+      const none = health({ probes: probes({ readHeapMb: () => null }) });
+      none.engine.startHeapProbe();
+      let heap = 100;
+      const h = health({ probes: probes({ readHeapMb: () => heap }) });
+      h.engine.startHeapProbe();
+      h.engine.startHeapProbe();
+      heap = grown;
+      vi.advanceTimersByTime(15 * 60000);
+      expect(h.texts()).toEqual(said);
+      h.engine.dispose();
+      vi.advanceTimersByTime(60 * 60000);
+      expect(h.texts()).toEqual(said);
+      expect(none.texts()).toEqual([]);
+    },
+  );
 
   test('logs the stage every 10 minutes while it answers with figures, with the heap when sampled', () => {
     const h = health();
@@ -163,7 +171,7 @@ describe('the heap probe and the health log', () => {
     vi.advanceTimersByTime(600000);
     expect(h.texts()).toEqual([
       'Сцена: 18 fps, буфер 1280×720 ≈ 7.0 МБ, профиль balanced',
-      'Сцена: 18 fps, буфер 1280×720 ≈ 7.0 МБ, профиль balanced; память JS 50 МБ',
+      'Сцена: 18 fps, буфер 1280×720 ≈ 7.0 МБ, профиль balanced; память консоли 50 МБ',
     ]);
     h.engine.dispose();
     h.state.online = true;

@@ -8,6 +8,15 @@ import { createHeapProbe, durationText, type HeapProbe, type HeapProbeOptions, t
 
 export const HEALTH_LOG_EVERY_MS = 600000;
 export const DIAG_TAG = 'diag';
+/**
+ * The growth of the console's memory that is news. The web view reports no script heap, so the
+ * reading is the console's whole web process, and that moves by far more than a heap without
+ * anything leaking: decoded pictures and the previews' media buffers, the script engine's code,
+ * glibc's heaps keeping what was freed. WebKit gives its caches back only once the process passes
+ * a third of the pages' 1 GB limit (341 MB), and a console at rest holds some 260 MB: it may fill
+ * the 80 MB between with caches before a byte is returned. Growth is news well above that.
+ */
+export const CONSOLE_GROWTH_MB = 128;
 
 /** What the report reads of the page; tests hand in fixed figures. */
 export interface DiagnosticsProbes {
@@ -110,13 +119,18 @@ export function createStageHealth(deps: StageHealthDeps) {
 
   function onHeapReport(report: HeapReport): void {
     deps.log(
-      `Память JS растёт: ${report.usedMb} МБ (+${Math.round(report.deltaMb)} МБ за ${durationText(report.elapsedMs)}, пик ${report.peakMb} МБ)`,
+      `Память консоли растёт: ${report.usedMb} МБ (+${Math.round(report.deltaMb)} МБ за ${durationText(report.elapsedMs)}, пик ${report.peakMb} МБ)`,
     );
   }
 
   function beginHeapProbe(): void {
     if (heap || probes.readHeapMb() === null) return;
-    heap = createHeapProbe({ ...deps.heapProbe, sample: () => probes.readHeapMb(), onReport: onHeapReport });
+    heap = createHeapProbe({
+      growthMb: CONSOLE_GROWTH_MB,
+      ...deps.heapProbe,
+      sample: () => probes.readHeapMb(),
+      onReport: onHeapReport,
+    });
   }
 
   /** Starts the sampler once the first figures are in, where reading them takes a while. */
@@ -134,7 +148,7 @@ export function createStageHealth(deps: StageHealthDeps) {
     const stats = deps.stageRenderStats();
     if (!deps.stageOnline() || !stats) return;
     const sample = heap?.snapshot();
-    deps.log(`${stageFiguresText(stats)}${sample ? `; память JS ${sample.usedMb} МБ` : ''}`);
+    deps.log(`${stageFiguresText(stats)}${sample ? `; память консоли ${sample.usedMb} МБ` : ''}`);
   }
 
   function startHealthLog(): void {

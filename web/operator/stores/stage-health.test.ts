@@ -71,7 +71,7 @@ describe('the diagnostics in the desktop program', () => {
       gpu_renderer: 'llvmpipe (LLVM 15.0.6, 256 bits)',
       gpu_vendor: 'Mesa',
       memory_mb: 3900,
-      web_memory_mb: 250,
+      console_memory_mb: 250,
     };
     await fake.steps.startStageHealth();
     await vi.advanceTimersByTimeAsync(0);
@@ -84,7 +84,7 @@ describe('the diagnostics in the desktop program', () => {
         'GPU: llvmpipe (LLVM 15.0.6, 256 bits) (Mesa)',
         'Внимание: похоже на программный рендеринг — включите «Экономный».',
         expect.stringMatching(/^CPU: .*, ОЗУ: 4 ГБ$/),
-        'Память JS: ≈ 250 МБ',
+        'Память консоли: ≈ 250 МБ',
       ]),
     );
     await expect(fake.steps.gpuRenderer()).resolves.toBe('llvmpipe (LLVM 15.0.6, 256 bits)');
