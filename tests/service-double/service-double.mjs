@@ -1,8 +1,9 @@
 // The online service double: a node:http server on loopback that answers the pages' calls under
 // "/api/v1". Each area of the service is a module of routes, so further areas join as modules.
-// Every request is logged for assertions; a switch makes a route answer with an error instead.
+// Every request is logged for assertions; a switch makes a route answer with an error instead, or
+// drip its answer a few bytes at a time.
 import { createServer } from 'node:http';
-import { readJsonBody, sendJson } from './http-util.mjs';
+import { dripJson, readJsonBody, sendJson } from './http-util.mjs';
 
 export const TEST_TOKEN = 'test-operator-token';
 export const API_PREFIX = '/api/v1';
@@ -34,6 +35,8 @@ export async function startServiceDouble({
 } = {}) {
   const log = [];
   const failures = [];
+  const drips = [];
+  const dripped = [];
   const allowed = new Set([...APP_ORIGINS, ...origins]);
   const context = { push, origin: '', apiBase: '', tokens };
   const routes = [];
@@ -73,7 +76,10 @@ export async function startServiceDouble({
       body,
     };
     log.push(entry);
-    const send = (status, value) => sendJson(res, status, value, headers);
+    const drip = path !== null && drips.find((d) => d.method === req.method && d.pattern.test(path));
+    const send = drip
+      ? (status, value) => dripped.push(dripJson(res, status, value, headers, drip))
+      : (status, value) => sendJson(res, status, value, headers);
     const failure = path !== null && failures.find((f) => f.method === req.method && f.pattern.test(path));
     if (failure) {
       if (failure.once) failures.splice(failures.indexOf(failure), 1);
@@ -128,7 +134,17 @@ export async function startServiceDouble({
     },
     heal() {
       failures.length = 0;
+      drips.length = 0;
     },
+    /**
+     * Makes the JSON answers of requests matching `method` and `pattern` come `bytes` at a time,
+     * one step every `everyMs` ms, after their headers; `dripped` then tells how far each got.
+     */
+    drip(method, pattern, { bytes = 2, everyMs = 1000 } = {}) {
+      drips.push({ method, pattern, bytes, everyMs });
+    },
+    /** The dripped answers: `{ sent, size, ended }`, `ended` "whole" or "dropped" once over. */
+    dripped,
     requests(method, pattern) {
       return log.filter((r) => r.method === method && pattern.test(r.path));
     },

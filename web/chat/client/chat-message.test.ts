@@ -41,8 +41,10 @@ describe('readChatMessage', () => {
         ],
       },
     ],
-  ])('%s is held to its type', (_, fields, expected) => {
-    expect(readChatMessage({ ...base, ...fields })).toMatchObject({ ...base, ...expected });
+  ])('%s is held to its type and named', (_, fields, expected) => {
+    const faults: string[] = [];
+    expect(readChatMessage({ ...base, ...fields }, faults)).toMatchObject({ ...base, ...expected });
+    expect(faults).toEqual([Object.keys(fields)[0]]);
   });
 
   test('fields the pages do not draw pass through', () => {

@@ -1,15 +1,15 @@
+import type { Faults } from '../../core/api/field-faults';
 import type { ChatAttachment, ChatMessage } from './chat-records';
 
 type Fields = Record<string, unknown>;
 
 const isFields = (value: unknown): value is Fields =>
   value !== null && typeof value === 'object' && !Array.isArray(value);
-const textOr = <T>(value: unknown, fallback: T): string | T => (typeof value === 'string' ? value : fallback);
 const isId = (value: unknown): value is number => typeof value === 'number' && Number.isSafeInteger(value);
 
 function readAttachment(value: unknown): ChatAttachment | null {
   if (!isFields(value) || !isId(value.id)) return null;
-  const attachment: ChatAttachment = { id: value.id, url: textOr(value.url, '') };
+  const attachment: ChatAttachment = { id: value.id, url: typeof value.url === 'string' ? value.url : '' };
   if (typeof value.available === 'boolean') attachment.available = value.available;
   return attachment;
 }
@@ -17,27 +17,42 @@ function readAttachment(value: unknown): ChatAttachment | null {
 /**
  * A message as the service sent it, with every field the pages draw held to its type: the screens
  * call text methods on bodies and names, so a number or a record there would break the whole wall.
- * Fields the pages do not draw pass through as they came; a message without a whole-number id is none.
+ * A field of another type is left out and named in `faults`. Fields the pages do not draw pass
+ * through as they came; a message without a whole-number id is none.
  */
-export function readChatMessage(value: unknown): ChatMessage | null {
-  if (!isFields(value) || !isId(value.id)) return null;
-  const participantName = isFields(value.participant) ? textOr(value.participant.name, undefined) : undefined;
+export function readChatMessage(value: unknown, faults: Faults = []): ChatMessage | null {
+  if (!isFields(value) || !isId(value.id)) {
+    faults.push(isFields(value) ? 'id' : 'запись');
+    return null;
+  }
+  const text = <T>(name: string, fallback: T): string | T => {
+    const field = value[name];
+    if (typeof field === 'string') return field;
+    if (field !== undefined && field !== null) faults.push(name);
+    return fallback;
+  };
+  const participant = value.participant;
+  const participantName = isFields(participant) && typeof participant.name === 'string' ? participant.name : undefined;
+  if (participant !== undefined && participant !== null && participantName === undefined) faults.push('participant');
+  if (value.isPublic !== undefined && typeof value.isPublic !== 'boolean') faults.push('isPublic');
+  const listed = Array.isArray(value.attachments) ? (value.attachments as unknown[]) : null;
+  const attachments = listed?.map(readAttachment).filter((a): a is ChatAttachment => a !== null);
+  const absent = value.attachments === undefined || value.attachments === null;
+  if (!absent && (listed === null || attachments?.length !== listed.length)) faults.push('attachments');
   return {
     ...value,
     id: value.id,
-    status: textOr(value.status, ''),
+    status: text('status', ''),
     isPublic: value.isPublic === true,
-    type: textOr(value.type, undefined),
-    body: textOr(value.body, undefined),
-    attachments: Array.isArray(value.attachments)
-      ? value.attachments.map(readAttachment).filter((a): a is ChatAttachment => a !== null)
-      : undefined,
+    type: text('type', undefined),
+    body: text('body', undefined),
+    attachments,
     participant: participantName === undefined ? undefined : { name: participantName },
-    participantName: textOr(value.participantName, undefined),
-    createdAt: textOr(value.createdAt, ''),
+    participantName: text('participantName', undefined),
+    createdAt: text('createdAt', ''),
   };
 }
 
 /** The messages of a list answer that are messages; anything that is no list is none. */
 export const chatMessagesOf = (list: unknown): ChatMessage[] =>
-  Array.isArray(list) ? list.map(readChatMessage).filter((m): m is ChatMessage => m !== null) : [];
+  Array.isArray(list) ? list.map((m) => readChatMessage(m)).filter((m): m is ChatMessage => m !== null) : [];

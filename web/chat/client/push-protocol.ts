@@ -5,6 +5,12 @@ export const PUSH_PROTOCOL = 7;
 export const PUSH_CLIENT_NAME = 'tarvelo-js';
 /** How long the service gets to answer a ping before the socket counts as dead. */
 export const PONG_WAIT_MS = 30_000;
+/**
+ * How long the service gets to open a socket and name the connection, and to answer a private
+ * channel's authorisation: a socket or request left hanging would hold the channel off unseen.
+ */
+export const HANDSHAKE_WAIT_MS = 15_000;
+export const AUTH_WAIT_MS = 15_000;
 /** Silence before a ping when the service names no activity timeout, and the longest one taken from it. */
 export const ACTIVITY_TIMEOUT_MS = 120_000;
 /** A service announcing less is not believed: it would have the client ping without pause. */

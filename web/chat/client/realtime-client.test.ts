@@ -245,6 +245,8 @@ describe('liveness', () => {
     t.last().fail({ close: false });
     await vi.advanceTimersByTimeAsync(2000);
     expect(t.sockets).toHaveLength(2);
+    t.last().open();
+    t.last().receive(established());
     await vi.advanceTimersByTimeAsync(60_000);
     expect([t.sockets.length, t.sockets[1]!.closed, pings(t.sockets[1]!)]).toEqual([2, false, 0]);
     t.client.stop();
@@ -361,6 +363,7 @@ describe('reconnection', () => {
     old.fail({ close: false });
     await vi.advanceTimersByTimeAsync(2000);
     t.last().open();
+    t.last().receive(established());
     t.calls.length = 0;
     old.receive({ event: 'MessageApprovedPublic', channel: 'public-chat.c1', data: { message: message(5) } });
     old.onclose?.({});
@@ -484,6 +487,7 @@ describe('subscriptions', () => {
       method: 'POST',
       headers: { 'Content-Type': 'application/json', Authorization: 'Bearer tok' },
       body: JSON.stringify({ channel_name: 'private-chat.moderation.7', socket_id: '1.2' }),
+      signal: expect.any(AbortSignal),
     });
     expect(t.last().sent.at(-1)).toEqual({
       event: 'pusher:subscribe',
@@ -563,6 +567,51 @@ describe('subscriptions', () => {
     t.last().open();
     t.last().receive(established());
     await vi.advanceTimersByTimeAsync(0);
+    expect(t.last().sent).toEqual([]);
+  });
+});
+
+describe('deadlines of the connection', () => {
+  test.each<[string, (socket: FakeSocket) => void]>([
+    ['a socket that never opens', () => {}],
+    ['an open socket that never names its connection', (socket) => socket.open()],
+  ])('%s is given up after 15 s and asked again', async (_, step) => {
+    const t = setup();
+    t.client.start();
+    step(t.last());
+    await vi.advanceTimersByTimeAsync(14_999);
+    expect([t.sockets.length, t.last().closed]).toEqual([1, false]);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(t.sockets[0]!.closed).toBe(true);
+    expect(t.of('state').at(-1)).toBe('reconnecting');
+    await vi.advanceTimersByTimeAsync(2_000);
+    expect(t.sockets).toHaveLength(2);
+  });
+
+  test('an established connection is kept past the handshake wait', async () => {
+    const t = setup();
+    t.client.start();
+    t.last().open();
+    t.last().receive(established());
+    await vi.advanceTimersByTimeAsync(60_000);
+    expect([t.sockets.length, t.last().closed]).toEqual([1, false]);
+  });
+
+  test('an authorisation not answered within 15 s is abandoned, the channel left unsubscribed', async () => {
+    let signal: AbortSignal | undefined;
+    const t = setup({ authAnswer: () => new Promise<Response>(() => {}) });
+    t.fetchImpl.mockImplementation(async (_url, init) => {
+      signal = init?.signal ?? undefined;
+      return new Promise<Response>(() => {});
+    });
+    t.client.subscribeModeration(7, 'tok');
+    t.client.start();
+    t.last().open();
+    t.last().receive(established());
+    await vi.advanceTimersByTimeAsync(14_999);
+    expect(signal?.aborted).toBe(false);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(signal?.aborted).toBe(true);
     expect(t.last().sent).toEqual([]);
   });
 });

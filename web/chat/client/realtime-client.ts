@@ -1,7 +1,11 @@
+import { watchAnswer } from '../../core/api/answer-deadline';
+import { readBodyWithin } from '../../core/bounded-body';
 import { chatMessagesOf, readChatMessage } from './chat-message';
 import type { ChatMessage, ChatScreenState, DataReply } from './chat-records';
 import {
   ACTIVITY_TIMEOUT_MS,
+  AUTH_WAIT_MS,
+  HANDSHAKE_WAIT_MS,
   PONG_WAIT_MS,
   activityTimeoutMs,
   protocolQuery,
@@ -57,6 +61,9 @@ export interface RealtimeChatClientOptions {
   fetchImpl?: typeof fetch;
   /** How long a ping may go unanswered; tests shorten it. */
   pongWaitMs?: number;
+  /** How long a socket may take to be established, and an authorisation to be answered. */
+  handshakeWaitMs?: number;
+  authWaitMs?: number;
 }
 
 const OPEN = 1;
@@ -65,6 +72,8 @@ const RETRY_BASE_MS = 1000;
 const RETRY_MAX_MS = 15000;
 /** A chat event is a few kilobytes; anything far larger is not read at all. */
 export const MAX_FRAME_CHARS = 256 * 1024;
+/** An authorisation answer holds one signature. */
+const MAX_AUTH_ANSWER_BYTES = 64 * 1024;
 
 export const publicChannel = (code: string) => `public-chat.${code}`;
 export const moderationChannel = (sessionId: number) => `private-chat.moderation.${sessionId}`;
@@ -110,6 +119,9 @@ export class RealtimeChatClient {
   private activityTimer: ReturnType<typeof setTimeout> | null = null;
   private pongTimer: ReturnType<typeof setTimeout> | null = null;
   private readonly pongWaitMs: number;
+  private handshakeTimer: ReturnType<typeof setTimeout> | null = null;
+  private readonly handshakeWaitMs: number;
+  private readonly authWaitMs: number;
   private retryTimer: ReturnType<typeof setTimeout> | null = null;
   private pollTimer: ReturnType<typeof setInterval> | null = null;
   private pollMs = 5000;
@@ -134,9 +146,13 @@ export class RealtimeChatClient {
     createSocket = pageSocket,
     fetchImpl,
     pongWaitMs = PONG_WAIT_MS,
+    handshakeWaitMs = HANDSHAKE_WAIT_MS,
+    authWaitMs = AUTH_WAIT_MS,
   }: RealtimeChatClientOptions = {}) {
     this.handlers = handlers;
     this.pongWaitMs = pongWaitMs;
+    this.handshakeWaitMs = handshakeWaitMs;
+    this.authWaitMs = authWaitMs;
     this.createSocket = createSocket;
     this.fetchImpl = fetchImpl ?? ((input, init) => fetch(input, init));
   }
@@ -246,6 +262,7 @@ export class RealtimeChatClient {
   private connect(): void {
     if (this.closed || this.refused || this.isOpen()) return;
     this.report('reconnecting');
+    this.stopHandshakeWait();
     this.socketId = '';
     this.established = false;
     this.activityMs = ACTIVITY_TIMEOUT_MS;
@@ -259,6 +276,12 @@ export class RealtimeChatClient {
       return;
     }
     this.socket = socket;
+    this.handshakeTimer = setTimeout(() => {
+      this.handshakeTimer = null;
+      // A socket that never opens, or opens and never names its connection, is as good as none.
+      this.dropSocket();
+      this.scheduleReconnect();
+    }, this.handshakeWaitMs);
     // Events of a socket that has been replaced or stopped say nothing about the current one.
     const current = () => this.socket === socket;
     socket.onopen = () => current() && this.opened();
@@ -275,9 +298,15 @@ export class RealtimeChatClient {
     this.pongTimer = null;
   }
 
+  private stopHandshakeWait(): void {
+    if (this.handshakeTimer !== null) clearTimeout(this.handshakeTimer);
+    this.handshakeTimer = null;
+  }
+
   /** Forgets the socket first, so that its own close event says nothing about the next one. */
   private dropSocket(): void {
     this.stopWatch();
+    this.stopHandshakeWait();
     const socket = this.socket;
     this.socket = null;
     try {
@@ -366,13 +395,18 @@ export class RealtimeChatClient {
     const token = this.moderation?.token;
     const endpoint = this.options?.authEndpoint;
     if (!token || !endpoint || !socketId || !socket) return;
+    const watch = watchAnswer({ idleMs: this.authWaitMs, totalMs: this.authWaitMs });
     try {
-      const answer = await this.fetchImpl(endpoint, {
-        method: 'POST',
-        headers: { 'Content-Type': 'application/json', Authorization: `Bearer ${token}` },
-        body: JSON.stringify({ channel_name: name, socket_id: socketId }),
-      });
-      const auth = record(await answer.json()).auth;
+      const answer = await watch.within(
+        this.fetchImpl(endpoint, {
+          method: 'POST',
+          headers: { 'Content-Type': 'application/json', Authorization: `Bearer ${token}` },
+          body: JSON.stringify({ channel_name: name, socket_id: socketId }),
+          signal: watch.signal,
+        }),
+      );
+      const body = await readBodyWithin(answer, MAX_AUTH_ANSWER_BYTES, 'ответ авторизации слишком большой', watch);
+      const auth = record(JSON.parse(new TextDecoder().decode(body))).auth;
       // The signature is bound to the socket id it was asked for: only that connection may use it,
       // and only while the channel is still wanted.
       const stillAsked = this.socket === socket && this.socketId === socketId && socket.readyState === OPEN;
@@ -381,6 +415,8 @@ export class RealtimeChatClient {
       }
     } catch {
       // Left unsubscribed until the next connection; the poll carries on meanwhile.
+    } finally {
+      watch.stop();
     }
   }
 
@@ -408,6 +444,7 @@ export class RealtimeChatClient {
       return;
     }
     if (event === 'pusher:connection_established') {
+      this.stopHandshakeWait();
       this.established = true;
       this.retriesBeforeOpen = 0;
       this.activityMs = activityTimeoutMs(data.activity_timeout);

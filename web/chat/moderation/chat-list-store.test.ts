@@ -274,4 +274,25 @@ describe('records from the service', () => {
     expect(panel.moderation.messages.map((m) => m.id)).toEqual([3]);
     expect(panel.people.participants).toEqual([]);
   });
+
+  test('fields of the wrong type are left out and named in the error line, never shown empty', async () => {
+    const { panel } = await mounted({
+      chats: [session(1, { messagesCount: 'many' as never }), session(2, { title: 5 as never })],
+      data: {
+        1: {
+          messages: [message(3, 'pending', { body: { text: 'x' } as never })],
+          participants: [{ id: 8, name: ['Аня'] } as never],
+        },
+      },
+    });
+    expect(panel.list.chats.map((c) => [c.id, c.messagesCount])).toEqual([[1, undefined]]);
+    expect(panel.feedback.errorText).toBe(
+      'Сервер прислал поля неверного типа, они пропущены — чат «Чат 1»: messagesCount; чат №2 не показан: title',
+    );
+    await panel.list.selectChat(1);
+    expect(panel.moderation.messages.map((m) => [m.id, m.body])).toEqual([[3, undefined]]);
+    expect(panel.feedback.errorText).toBe(
+      'Сервер прислал поля неверного типа, они пропущены — чат «Чат 1»: messagesCount; сообщение 3: body; участник №1 не показан: name',
+    );
+  });
 });

@@ -1,11 +1,12 @@
 import { defineStore } from 'pinia';
 import { computed, ref, shallowRef } from 'vue';
-import { chatMessagesOf } from '../client/chat-message';
+import { fieldFaultsText, type Faults } from '../../core/api/field-faults';
 import type { ChatSession } from '../client/chat-records';
+import { readChatMessages, readChats, readChatSession } from '../client/chat-session';
 import type { ChatPanelDeps, ChatPanelRealtime } from './chat-panel-deps';
 import { useChatExportStore } from './chat-export-store';
 import { useChatFeedbackStore } from './chat-feedback-store';
-import { HELD_MESSAGES, highestId, listOf, visibleChats, withIds } from './chat-lists';
+import { HELD_MESSAGES, highestId, visibleChats } from './chat-lists';
 import { useChatModerationStore } from './chat-moderation-store';
 import { useChatParticipantsStore } from './chat-participants-store';
 import { useChatSettingsStore } from './chat-settings-store';
@@ -115,7 +116,10 @@ export const useChatListStore = defineStore('chat-list', () => {
       return;
     }
     const answer = await d.api.listSessions();
-    if (chat.mountedDeps() === d) chats.value = withIds(listOf<ChatSession>(answer));
+    if (chat.mountedDeps() !== d) return;
+    const read = readChats(answer?.data);
+    chats.value = read.records;
+    if (read.named.length > 0) feedback.showErrorText(fieldFaultsText(read.named));
   }
 
   /** Fetches the chat, its messages and its participants; nothing lands once another chat is selected. */
@@ -129,12 +133,19 @@ export const useChatListStore = defineStore('chat-list', () => {
       api.listParticipants(id),
     ]);
     if (chat.mountedDeps() !== d || chat.selectedId !== id) return;
-    const record = session?.data;
-    if (record === null || typeof record !== 'object' || record.id !== id) throw new Error(BAD_ANSWER);
+    const data: unknown = session?.data;
+    if (data === null || typeof data !== 'object' || Array.isArray(data)) throw new Error(BAD_ANSWER);
+    const faults: Faults = [];
+    const record = readChatSession(data, faults);
+    const named = faults.length > 0 ? [`чат ${record ? `«${record.title}»` : id}: ${faults.join(', ')}`] : [];
+    if (record === null) throw new Error(fieldFaultsText(named));
+    if (record.id !== id) throw new Error(BAD_ANSWER);
     if (chat.selected?.id !== id) moderation.dropQueued();
     chat.show(record);
-    moderation.takeWholeList(chatMessagesOf(list?.data), askedAt);
-    people.take(participants);
+    const messages = readChatMessages(list?.data);
+    moderation.takeWholeList(messages.records, askedAt);
+    named.push(...messages.named, ...people.take(participants));
+    if (named.length > 0) feedback.showErrorText(fieldFaultsText(named));
     realtime?.setInitialScreenRevision(chat.screen.revision);
     settings.fill(record);
   }

@@ -5,15 +5,6 @@ export const HELD_MESSAGES = 5000;
 
 const byIdHighestFirst = (messages: readonly ChatMessage[]) => [...messages].sort((a, b) => b.id - a.id);
 export const highestId = (messages: readonly ChatMessage[]) => messages.reduce((top, m) => Math.max(top, m.id), 0);
-export const listOf = <T>(answer: { data?: unknown } | null | undefined): T[] =>
-  Array.isArray(answer?.data) ? (answer.data as T[]) : [];
-/** Records without a numeric id cannot be sorted, acted on or told apart: they are left out. */
-// A list from the service may hold anything: a null or a text in it is no record.
-export const withIds = <T extends { id: unknown }>(items: T[]): T[] =>
-  items.filter(
-    (item) => typeof item === 'object' && item !== null && typeof item.id === 'number' && Number.isSafeInteger(item.id),
-  );
-
 /**
  * Puts messages in a list (highest id first) in place of their older copies, or as new ones, and
  * keeps the `limit` highest ids; says whether it left any out. A frame's few arrivals go into

@@ -1,7 +1,8 @@
 import { defineStore } from 'pinia';
 import { ref, shallowRef } from 'vue';
+import { fieldFaultsText } from '../../core/api/field-faults';
 import type { ChatParticipant } from '../client/chat-records';
-import { listOf, withIds } from './chat-lists';
+import { readParticipants } from '../client/chat-session';
 import { useChatFeedbackStore } from './chat-feedback-store';
 import { useSelectedChatStore } from './selected-chat-store';
 
@@ -16,9 +17,14 @@ export const useChatParticipantsStore = defineStore('chat-participants', () => {
   const participantsOpen = ref(false);
   const participantsLoading = ref(false);
 
-  /** Takes the service's answer with the list, leaving out what is no participant. */
-  function take(answer: { data?: unknown } | null | undefined): void {
-    participants.value = withIds(listOf<ChatParticipant>(answer));
+  /**
+   * Takes the service's answer with the list, leaving out what is no participant; gives an entry
+   * for each guest whose fields were left out.
+   */
+  function take(answer: { data?: unknown } | null | undefined): string[] {
+    const read = readParticipants(answer?.data);
+    participants.value = read.records;
+    return read.named;
   }
 
   function reset(): void {
@@ -52,7 +58,8 @@ export const useChatParticipantsStore = defineStore('chat-participants', () => {
     participantsLoading.value = true;
     try {
       const answer = await d.api.listParticipants(id);
-      if (chat.selectedId === id) take(answer);
+      const named = chat.selectedId === id ? take(answer) : [];
+      if (named.length > 0) feedback.showErrorText(fieldFaultsText(named));
     } catch (error) {
       feedback.showError(error);
     } finally {

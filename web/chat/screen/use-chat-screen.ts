@@ -2,6 +2,7 @@ import { computed, nextTick, onMounted, onUnmounted, ref, shallowRef, watch, typ
 import { BUILT_IN_API_BASE } from '../../core/api/service-origin';
 import { ChatApi, chatQrAddress, siteQrAddress } from '../client/chat-api';
 import { chatMessagesOf } from '../client/chat-message';
+import { readChatSession } from '../client/chat-session';
 import { initialScreenState, type ChatMessage, type ChatScreenState, type ChatSession } from '../client/chat-records';
 import { BUILT_IN_GUEST_PAGE } from '../client/chat-sites';
 import { RealtimeChatClient, type RealtimeChatConfig, type RealtimeChatHandlers } from '../client/realtime-client';
@@ -116,7 +117,7 @@ export function useChatScreen(options: ChatScreenOptions) {
 
   async function refreshCard(api: ReturnType<typeof makeApi>) {
     try {
-      const next = (await api.card(code)).data;
+      const next = readChatSession((await api.card(code)).data);
       if (!disposed && next && cardChanged(card.value, next)) card.value = next;
     } catch {
       // The last picture stays; the next refresh tries again.
@@ -136,9 +137,12 @@ export function useChatScreen(options: ChatScreenOptions) {
     }
     siteQrUrl.value = httpAddress(siteQrAddress(base));
     const api = makeApi(base);
-    try {
-      card.value = (await api.card(code)).data;
-    } catch {
+    // A card whose title, code or status is no text is no card: the screen never shows it empty.
+    card.value = await api.card(code).then(
+      (answer) => readChatSession(answer.data),
+      () => null,
+    );
+    if (!card.value) {
       failed.value = true;
       loaded.value = true;
       return;

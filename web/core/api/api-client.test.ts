@@ -1,4 +1,4 @@
-import { describe, expect, test, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { ApiClient } from './api-client';
 import { ApiError } from './api-error';
 import { createPageTokenStore, type TokenStore } from './token-store';
@@ -174,5 +174,85 @@ describe('ApiClient answers past their limits', () => {
   test('an answer just under the limit with Cyrillic text is read', async () => {
     const { api } = client(() => json({ data: 'привет' }));
     await expect(api.get('/x')).resolves.toEqual({ data: 'привет' });
+  });
+});
+
+describe('ApiClient deadlines', () => {
+  const LATE = 'Не удалось связаться с сервером (сервер не отвечает). Проверьте подключение к интернету.';
+  const pause = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
+
+  /** A body of `{}` that first sends a blank every `everyMs` ms, `blanks` times. */
+  const dripping = (everyMs: number, blanks: number, status = 200) => {
+    let sent = 0;
+    return new Response(
+      new ReadableStream<Uint8Array>({
+        async pull(controller) {
+          await pause(everyMs);
+          if (sent++ < blanks) return controller.enqueue(new Uint8Array([32]));
+          controller.enqueue(new TextEncoder().encode('{}'));
+          controller.close();
+        },
+      }),
+      { status },
+    );
+  };
+
+  /** The call's outcome once it settles, and whether it has. */
+  function follow(call: Promise<unknown>) {
+    const state: { settled: boolean; value?: unknown; error?: unknown } = { settled: false };
+    void call.then(
+      (value) => Object.assign(state, { settled: true, value }),
+      (error: unknown) => Object.assign(state, { settled: true, error }),
+    );
+    return state;
+  }
+
+  beforeEach(() => vi.useFakeTimers());
+  afterEach(() => vi.useRealTimers());
+
+  test.each<[string, () => Promise<Response>, number]>([
+    ['no headers for 15 s', () => new Promise<Response>(() => {}), 15_000],
+    ['headers, then no body byte for 15 s', async () => dripping(20_000, 0), 15_000],
+    ['a byte every 14 s, past the minute', async () => dripping(14_000, 10), 60_000],
+    [
+      'headers after 10 s, then a byte every 10 s, past the minute',
+      () => pause(10_000).then(() => dripping(10_000, 9)),
+      60_000,
+    ],
+  ])('%s fails with status 0 at its deadline', async (_, answer, failsAt) => {
+    const { api, sent } = client(answer);
+    const call = follow(api.get('/catalog'));
+    await vi.advanceTimersByTimeAsync(failsAt - 1);
+    expect(call.settled).toBe(false);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(call.error).toBeInstanceOf(ApiError);
+    expect(call.error).toMatchObject({ message: LATE, status: 0 });
+    expect(sent().init.signal?.aborted).toBe(true);
+  });
+
+  test('an answer whose bytes never pause for 15 s and that ends within the minute is read', async () => {
+    const { api } = client(async () => dripping(14_000, 3));
+    const call = follow(api.get('/catalog'));
+    await vi.advanceTimersByTimeAsync(4 * 14_000);
+    expect(call).toMatchObject({ settled: true, value: {} });
+  });
+
+  test('a failure status that came in time stays that status when its body is late', async () => {
+    const { api } = client(async () => dripping(20_000, 0, 503));
+    const call = follow(api.get('/catalog'));
+    await vi.advanceTimersByTimeAsync(15_000);
+    expect(call.error).toMatchObject({ message: 'Ошибка сервера (503)', status: 503 });
+  });
+
+  test('shorter deadlines given to the client apply', async () => {
+    const api = new ApiClient({
+      baseUrl: SERVICE,
+      fetchImpl: (() => new Promise<Response>(() => {})) as never,
+      tokenStore: tokensFor(null),
+      deadlines: { idleMs: 100 },
+    });
+    const call = follow(api.get('/me'));
+    await vi.advanceTimersByTimeAsync(100);
+    expect(call.error).toMatchObject({ message: LATE, status: 0 });
   });
 });

@@ -1,11 +1,14 @@
 import { ApiError } from './api-error';
 import { tokenStore, type TokenStore } from './token-store';
-import { readBodyWithin } from '../bounded-body';
+import { readBodyWithin, type ReadPace } from '../bounded-body';
+import { SERVICE_DEADLINES, watchAnswer, type AnswerDeadlines, type AnswerWatch } from './answer-deadline';
 
 export interface ApiClientOptions {
   baseUrl: string;
   fetchImpl?: typeof fetch;
   tokenStore?: TokenStore;
+  /** The service's answer deadlines; tests shorten them. */
+  deadlines?: Partial<AnswerDeadlines>;
 }
 
 export interface RequestOptions {
@@ -25,10 +28,10 @@ const MAX_FAILURE_ANSWER_BYTES = 64 * 1024;
 const MAX_FILE_ANSWER_BYTES = 512 * 1024 * 1024;
 
 /** The answer's bytes, refused once its declared or received length passes `limit` bytes. */
-async function boundedBytes(answer: Response, limit: number): Promise<Blob> {
+async function boundedBytes(answer: Response, limit: number, pace: ReadPace): Promise<Blob> {
   const type = answer.headers.get('Content-Type') ?? '';
   try {
-    return new Blob([await readBodyWithin(answer, limit, TOO_LONG)], { type });
+    return new Blob([await readBodyWithin(answer, limit, TOO_LONG, pace)], { type });
   } catch (error) {
     if (error instanceof Error && !(error instanceof ApiError) && error.message === TOO_LONG) {
       throw new ApiError(TOO_LONG, answer.status);
@@ -37,8 +40,8 @@ async function boundedBytes(answer: Response, limit: number): Promise<Blob> {
   }
 }
 
-async function boundedText(answer: Response, limit: number): Promise<string> {
-  return new TextDecoder().decode(await (await boundedBytes(answer, limit)).arrayBuffer());
+async function boundedText(answer: Response, limit: number, pace: ReadPace): Promise<string> {
+  return new TextDecoder().decode(await (await boundedBytes(answer, limit, pace)).arrayBuffer());
 }
 
 /** The origin of an address; an address without one (a custom scheme) stands for itself. */
@@ -57,14 +60,17 @@ function connectionDetail(error: unknown): string {
   return ` (${error instanceof Error ? error.message : String(error)})`;
 }
 
-async function failure(answer: Response): Promise<ApiError> {
+/** The failure every caller shows when no answer (or no whole answer) came. */
+export const connectionFailure = (error: unknown) => new ApiError(NO_CONNECTION(connectionDetail(error)), 0);
+
+async function failure(answer: Response, pace: ReadPace): Promise<ApiError> {
   let message = `Ошибка сервера (${answer.status})`;
   try {
-    const body: unknown = JSON.parse(await boundedText(answer, MAX_FAILURE_ANSWER_BYTES));
+    const body: unknown = JSON.parse(await boundedText(answer, MAX_FAILURE_ANSWER_BYTES, pace));
     const text = (body as { message?: unknown } | null)?.message;
     if (typeof text === 'string' && text !== '') message = text;
   } catch {
-    // A body that is not JSON, too long or cut off keeps the plain status message.
+    // A body that is not JSON, too long, cut off or late keeps the plain status message.
   }
   return new ApiError(message, answer.status);
 }
@@ -76,12 +82,14 @@ export class ApiClient {
   readonly tokens: TokenStore;
   /** The service origin; a token is stored against it and sent only to it. */
   readonly origin: string;
+  readonly deadlines: AnswerDeadlines;
 
-  constructor({ baseUrl, fetchImpl, tokenStore: tokens }: ApiClientOptions) {
+  constructor({ baseUrl, fetchImpl, tokenStore: tokens, deadlines }: ApiClientOptions) {
     this.baseUrl = baseUrl.replace(/\/+$/, '');
     this.fetchImpl = fetchImpl ?? ((input, init) => fetch(input, init));
     this.tokens = tokens ?? tokenStore;
     this.origin = originOf(this.baseUrl);
+    this.deadlines = { ...SERVICE_DEADLINES, ...deadlines };
   }
 
   private async authorization(url: string, auth: boolean | undefined): Promise<Record<string, string>> {
@@ -93,19 +101,35 @@ export class ApiClient {
   }
 
   async request<T = unknown>(method: string, path: string, options: RequestOptions = {}): Promise<T> {
-    const url = this.baseUrl + path;
+    const watch = watchAnswer(this.deadlines);
+    try {
+      return await this.exchange<T>(method, this.baseUrl + path, options, watch);
+    } catch (error) {
+      // Whatever a late answer broke (its headers, its body), the service stopped answering; a
+      // failure status that came in time stays that status.
+      if (watch.signal.aborted && !(error instanceof ApiError && error.status !== 0))
+        throw connectionFailure(watch.signal.reason);
+      throw error;
+    } finally {
+      watch.stop();
+    }
+  }
+
+  private async exchange<T>(method: string, url: string, options: RequestOptions, watch: AnswerWatch): Promise<T> {
     const headers: Record<string, string> = await this.authorization(url, options.auth);
     const hasBody = options.body !== undefined;
     if (hasBody) headers['Content-Type'] = 'application/json';
+    const body = hasBody ? JSON.stringify(options.body) : undefined;
     let answer: Response;
     try {
-      answer = await this.fetchImpl(url, { method, headers, body: hasBody ? JSON.stringify(options.body) : undefined });
+      answer = await watch.within(this.fetchImpl(url, { method, headers, body, signal: watch.signal }));
     } catch (error) {
-      throw new ApiError(NO_CONNECTION(connectionDetail(error)), 0);
+      throw connectionFailure(error);
     }
-    if (!answer.ok) throw await failure(answer);
-    if (options.responseType === 'blob') return (await boundedBytes(answer, MAX_FILE_ANSWER_BYTES)) as T;
-    const text = await boundedText(answer, MAX_JSON_ANSWER_BYTES);
+    watch.heard();
+    if (!answer.ok) throw await failure(answer, watch);
+    if (options.responseType === 'blob') return (await boundedBytes(answer, MAX_FILE_ANSWER_BYTES, watch)) as T;
+    const text = await boundedText(answer, MAX_JSON_ANSWER_BYTES, watch);
     // An empty success (204 No Content) is no failure: it carries nothing.
     return (text === '' ? null : JSON.parse(text)) as T;
   }

@@ -1,5 +1,13 @@
 import { describe, expect, test } from 'vitest';
-import { filterCatalog, readCatalogGame, storeCategories, storePrice, storeRating, type CatalogGame } from './catalog';
+import {
+  filterCatalog,
+  readCatalog,
+  readCatalogGame,
+  storeCategories,
+  storePrice,
+  storeRating,
+  type CatalogGame,
+} from './catalog';
 
 const game = (fields: Partial<CatalogGame> & { id: string }): CatalogGame => ({
   name: fields.id,
@@ -80,16 +88,22 @@ describe('readCatalogGame', () => {
     expect(read).toMatchObject({ coverUrl: undefined, gallery: ['https://cdn.example/1.png'] });
   });
 
-  test.each<[string, unknown]>([
-    ['not a record', 'quiz'],
-    ['no id', { name: 'x', price: { free: true } }],
-    ['no price', { id: 'x', name: 'x' }],
-    ['a price without free', { id: 'x', name: 'x', price: { amount: 1 } }],
-  ])('%s is dropped', (_, value) => {
-    expect(readCatalogGame(value, BASE)).toBeNull();
+  test.each<[string, unknown, string[]]>([
+    ['not a record', 'quiz', ['запись']],
+    ['no id', { name: 'x', price: { free: true } }, ['id']],
+    ['a blank name', { id: 'x', name: '  ', price: { free: true } }, ['name']],
+    ['no price', { id: 'x', name: 'x' }, ['price']],
+    ['a price without free', { id: 'x', name: 'x', price: { amount: 1 } }, ['price']],
+    ['a paid price without an amount', { id: 'x', name: 'x', price: { free: false, currency: 'RUB' } }, ['price']],
+    ['a paid price in no currency', { id: 'x', name: 'x', price: { free: false, amount: 5, currency: 1 } }, ['price']],
+  ])('%s is dropped and named', (_, value, named) => {
+    const faults: string[] = [];
+    expect(readCatalogGame(value, BASE, faults)).toBeNull();
+    expect(faults).toEqual(named);
   });
 
-  test('mistyped optional fields are dropped, a version without text counts as none', () => {
+  test('mistyped optional fields are left out and named; absent and null ones are no fault', () => {
+    const faults: string[] = [];
     const read = readCatalogGame(
       {
         id: 'x',
@@ -98,18 +112,43 @@ describe('readCatalogGame', () => {
         tags: ['a', 3, null],
         category: { slug: '' },
         rating: { average: 'high', count: '9' },
-        price: { free: false, amount: 'lots', currency: 5 },
+        price: { free: true, amount: 'lots', currency: 5 },
         version: { version: 2 },
+        description: null,
+        developer: ['me'],
       },
       BASE,
+      faults,
     );
     expect(read).toMatchObject({
       slug: '',
-      tags: ['a'],
+      tags: undefined,
       category: undefined,
-      rating: { average: null, count: 0 },
+      rating: undefined,
       version: null,
+      description: undefined,
+      developer: undefined,
     });
-    expect(read?.price).toEqual({ free: false, amount: 0, currency: '' });
+    expect(read?.price).toEqual({ free: true, amount: 0, currency: '' });
+    expect(faults).toEqual([
+      'price.amount',
+      'price.currency',
+      'slug',
+      'tags',
+      'category',
+      'developer',
+      'rating',
+      'version',
+    ]);
+  });
+
+  test('a catalog names at most five faulty games and counts the rest', () => {
+    const list = Array.from({ length: 8 }, (_, i) => ({ id: `g${i}`, name: `G${i}`, price: { free: true }, slug: i }));
+    const { games, faults } = readCatalog([...list, { id: 'ok', name: 'OK', price: { free: true } }], BASE);
+    expect(games).toHaveLength(9);
+    expect(faults).toBe(
+      'Сервер прислал поля неверного типа, они пропущены — «G0»: slug; «G1»: slug; «G2»: slug; «G3»: slug; «G4»: slug; и ещё 3',
+    );
+    expect(readCatalog(list.slice(0, 0), BASE).faults).toBe('');
   });
 });

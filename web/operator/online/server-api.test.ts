@@ -74,6 +74,8 @@ describe('ServerApi account', () => {
     ['a numeric token', { data: { token: 42, user } }],
     ['a null token', { data: { token: null, user } }],
     ['an empty token', { data: { token: '', user } }],
+    ['a user whose name is a number', { data: { token: 'tok', user: { name: 7, email: 'a@b' } } }],
+    ['no user', { data: { token: 'tok' } }],
   ])('an answer with %s is refused and stores nothing', async (_, answer) => {
     const { api, tokens } = serverApi([json(answer)]);
     await expect(api.login('a@b', 'p')).rejects.toBeInstanceOf(ApiError);

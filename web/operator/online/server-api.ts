@@ -1,9 +1,10 @@
+import type { AnswerDeadlines } from '../../core/api/answer-deadline';
 import { ApiClient } from '../../core/api/api-client';
 import { ApiError } from '../../core/api/api-error';
 import type { TokenStore } from '../../core/api/token-store';
 import { deviceId as pageDeviceId, type DeviceId } from '../../core/host/device-id';
 import { APP_VERSION } from '../../core/version';
-import { readCatalogGame, type CatalogGame } from './catalog';
+import { readCatalog, readCatalogGame, type CatalogGame } from './catalog';
 
 export interface AuthUser {
   name: string;
@@ -21,6 +22,7 @@ export interface ServerApiOptions {
   tokenStore?: TokenStore;
   deviceId?: DeviceId;
   userAgent?: string;
+  deadlines?: Partial<AnswerDeadlines>;
 }
 
 const BAD_ANSWER = 'Сервер вернул неверный ответ';
@@ -38,10 +40,17 @@ export function platformOf(userAgent: string): string {
 const isRecord = (value: unknown): value is Record<string, unknown> =>
   typeof value === 'object' && value !== null && !Array.isArray(value);
 const dataOf = (answer: unknown): unknown => (isRecord(answer) ? answer.data : undefined);
-const text = (value: unknown) => (typeof value === 'string' ? value : '');
 
+/** The account as the console shows it: a profile without a name to show is refused, never shown empty. */
 function userOf(value: unknown): AuthUser {
-  return isRecord(value) ? { name: text(value.name), email: text(value.email) } : { name: '', email: '' };
+  if (!isRecord(value)) throw new ApiError('Сервер вернул профиль не в виде записи', 200);
+  const { name, email } = value;
+  if (typeof name === 'string' && name.trim() !== '' && typeof email === 'string') return { name, email };
+  const wrong = [
+    typeof name === 'string' && name.trim() !== '' ? '' : 'name',
+    typeof email === 'string' ? '' : 'email',
+  ];
+  throw new ApiError(`Сервер вернул профиль с неверными полями: ${wrong.filter(Boolean).join(', ')}`, 200);
 }
 
 /** The console's client of the online service: the account, the catalog and package downloads. */
@@ -56,6 +65,7 @@ export class ServerApi implements CatalogRepository {
       baseUrl: options.baseUrl,
       fetchImpl: options.fetchImpl,
       tokenStore: options.tokenStore,
+      deadlines: options.deadlines,
     });
     this.tokens = this.client.tokens;
     this.device = options.deviceId ?? pageDeviceId;
@@ -73,8 +83,9 @@ export class ServerApi implements CatalogRepository {
     const data = dataOf(await this.client.post(path, body));
     const token = isRecord(data) ? data.token : undefined;
     if (typeof token !== 'string' || token === '' || !isRecord(data)) throw new ApiError(BAD_ANSWER, 200);
+    const user = userOf(data.user);
     await this.tokens.setToken(token, this.client.origin);
-    return userOf(data.user);
+    return user;
   }
 
   login(email: string, password: string): Promise<AuthUser> {
@@ -103,13 +114,15 @@ export class ServerApi implements CatalogRepository {
     return (await this.tokens.getToken(this.client.origin)) !== null;
   }
 
-  async listGames(): Promise<CatalogGame[]> {
+  /** The readable games, and the text that says which fields and games were left out (empty when none). */
+  async catalog(): Promise<{ games: CatalogGame[]; faults: string }> {
     const data = dataOf(await this.client.get('/catalog'));
     if (!Array.isArray(data)) throw new ApiError(BAD_ANSWER, 200);
-    const games = data
-      .map((game) => readCatalogGame(game, this.client.baseUrl))
-      .filter((game): game is CatalogGame => game !== null);
-    return games.slice(0, MAX_CATALOG_GAMES);
+    return readCatalog(data.slice(0, MAX_CATALOG_GAMES), this.client.baseUrl);
+  }
+
+  async listGames(): Promise<CatalogGame[]> {
+    return (await this.catalog()).games;
   }
 
   async getGame(id: string): Promise<CatalogGame | null> {

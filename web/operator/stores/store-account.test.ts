@@ -129,6 +129,32 @@ describe('refreshStore', () => {
     expect(service.routes()).toEqual(['GET /me']);
   });
 
+  test.each<[string, unknown]>([
+    ['a numeric name', { name: 42, email: 'a@b' }],
+    ['an empty name', { name: ' ', email: 'a@b' }],
+    ['a name and an e-mail that are records', { name: {}, email: {} }],
+  ])('a profile with %s is an error, never an empty name', async (_, profile) => {
+    const { store, service } = setUp({ 'GET /me': { status: 200, body: { data: profile } } });
+    await service.tokens.setToken('tok', ORIGIN);
+    await store.refreshStore();
+    expect(store.storeMsg).toMatch(/^Ошибка магазина: Сервер вернул профиль с неверными полями: name/);
+    expect(store.userName).toBe('');
+  });
+
+  test('the readable games are shown and the mistyped fields named', async () => {
+    const broken = [
+      quiz,
+      { ...quiz, id: 'b', name: 'Бинго', tags: 'quiz' },
+      { id: 'c', name: 5, price: { free: true } },
+    ];
+    const { store } = setUp({ 'GET /catalog': { status: 200, body: { data: broken } } });
+    await store.refreshStore();
+    expect(store.catalogGames.map((game) => game.id)).toEqual([quiz.id, 'b']);
+    expect(store.storeMsg).toBe(
+      'Ошибка магазина: Сервер прислал поля неверного типа, они пропущены — «Бинго»: tags; игра №3 не показана: name',
+    );
+  });
+
   test('a catalog failure without a token is noted', async () => {
     const { store } = setUp({ 'GET /catalog': { status: 500 } });
     await store.refreshStore();

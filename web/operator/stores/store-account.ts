@@ -80,7 +80,9 @@ export const useStoreAccountStore = defineStore('store-account', () => {
         userName.value = user.name;
         userEmail.value = user.email;
       }
-      catalogGames.value = await http.listGames();
+      const catalog = await http.catalog();
+      catalogGames.value = catalog.games;
+      if (catalog.faults !== '') storeNote(`Ошибка магазина: ${catalog.faults}`);
     } catch (error) {
       storeNote(`Ошибка магазина: ${messageOf(error)}`);
     }
