@@ -101,6 +101,27 @@ describe('the account and the store in web mode', () => {
     await page.context().close();
   });
 
+  test('a catalog that drips 2 bytes a second ends in the connection error within its minute', async () => {
+    service.drip('GET', /^\/catalog$/, { bytes: 2, everyMs: 1000 });
+    const page = await openConsole();
+    try {
+      await page.getByTestId('left-nav').getByRole('button', { name: 'Игры' }).click();
+      await page.getByRole('tab', { name: /Магазин/ }).click();
+      // The whole answer may take 60 s; the budget leaves room for a loaded machine beyond that.
+      await page
+        .getByText(
+          'Ошибка магазина: Не удалось связаться с сервером (сервер не отвечает). Проверьте подключение к интернету.',
+        )
+        .waitFor({ timeout: 150_000 });
+      const answer = service.dripped.at(-1);
+      assert.ok(answer.sent < answer.size, `${answer.sent} of ${answer.size} bytes sent`);
+      await page.screenshot({ path: `${ARTIFACTS}/store-service-not-answering.png` });
+    } finally {
+      service.heal();
+      await page.context().close();
+    }
+  });
+
   test('an empty server query is local mode: the store is unavailable and the popup says why', async () => {
     const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
     const page = await context.newPage();
