@@ -11,6 +11,9 @@ import { findWindows, windowScreenshot } from './support/x11.mjs';
 const STAGE_TITLE = 'Tarvelo — Сцена';
 const ARTIFACTS = fileURLToPath(new URL('../../test-results/', import.meta.url));
 const WEB_PROCESS = 'WebKitWebProces';
+const STAGE_ENDED = "the stage page's web process was ended at the console's request";
+const STAGE_HUNG_LINE =
+  'Сцена: страница не отвечала 10 с — её процесс завершён, страница загружается заново с текущим блоком';
 
 describe('the operator console runs the stage window', () => {
   let host;
@@ -83,42 +86,43 @@ describe('the operator console runs the stage window', () => {
     await stageShows('Финальная заставка');
   });
 
-  test('a stage whose page stops answering is reported, and answers again when it goes on', async () => {
+  test('a stage whose web process stops is ended by the console and comes back on its block', async () => {
     const before = new Set(descendants(host.driver.pid, WEB_PROCESS));
     sendCloseRequest(findWindows(STAGE_TITLE)[0]);
     await stageStatusIs('Сцена закрыта');
     await click('stage-button');
     await stageStatusIs('Сцена на связи');
+    await stageShows('Финальная заставка');
     const fresh = descendants(host.driver.pid, WEB_PROCESS).filter((pid) => !before.has(pid));
     assert.ok(fresh.length > 0, 'the reopened stage runs in a web process of its own');
-    // Normally one new process; should the engine have started a spare as well, the stage's is
-    // the one whose stop silences it.
-    let silenced = false;
-    for (const pid of fresh) {
-      process.kill(pid, 'SIGSTOP');
-      try {
-        silenced = await stageStatusIs('Сцена не отвечает', 20000).then(
-          () => true,
-          () => false,
-        );
-      } finally {
-        process.kill(pid, 'SIGCONT');
+    // A stopped process is a stall as the console meets it: no beat, no answer and no crash. Should
+    // the engine have started a spare beside the stage's process, stopping it too changes nothing.
+    for (const pid of fresh) process.kill(pid, 'SIGSTOP');
+    try {
+      await waitFor(() => host.output.join('').includes(STAGE_ENDED), {
+        what: 'the program ending the stopped page',
+        timeout: 90000,
+      });
+    } finally {
+      for (const pid of fresh) {
+        try {
+          process.kill(pid, 'SIGCONT');
+        } catch {
+          // The stage's own process is gone by now.
+        }
       }
-      if (silenced) break;
     }
-    assert.ok(silenced, 'the stopped stage was reported as not answering');
-    await stageStatusIs('Сцена на связи');
+    await waitFor(async () => !(await host.sessionAlive()), { what: 'the driver letting go of the ended page' });
+    await host.reattach();
+    operator = await host.switchToPage('operator');
+    await stageStatusIs('Сцена на связи', 90000);
+    await stageShows('Финальная заставка');
     await click('log-toggle');
     const lines = (await text('log-text')).split('\n').map((line) => line.replace(/^\[[^\]]*\] /, ''));
-    const silent = lines.lastIndexOf('Сцена: нет ответа — проверьте окно на проекторе');
-    assert.ok(silent > 0, 'the silence was logged');
-    assert.equal(
-      lines
-        .slice(silent + 1)
-        .filter((line) => line.startsWith('Сцена:'))
-        .at(0),
-      'Сцена: связь установлена',
-    );
+    const ended = lines.lastIndexOf(STAGE_HUNG_LINE);
+    assert.ok(ended > 0, `the console logged the end of the page:\n${lines.join('\n')}`);
+    assert.ok(lines.slice(ended + 1).includes('Сцена: связь установлена'), 'the stage answered again');
+    await click('log-toggle');
   });
 
   test("a panel off the first screen loads its code on demand under the pages' policy", async () => {
