@@ -79,7 +79,11 @@ describe('the program under Xvfb', () => {
       const done = arguments[0];
       window.webkit.messageHandlers.tarvelo
         .postMessage({ kind: 'invoke', name: 'host_info', payload: '{}' })
-        .then(done, (e) => done({ thrown: String(e) }));`);
+        .then(
+          (value) => done({ resolved: value }),
+          // The host answers every call as text, in the message of the reply's rejection.
+          (e) => done(JSON.parse(e.message)),
+        );`);
     assert.equal(answer.ok, false);
     assert.equal(answer.error, 'Вызов отклонён: источник не подтверждён');
   });
