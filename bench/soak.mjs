@@ -12,7 +12,9 @@
 // timers, listeners, object addresses, audio nodes) with what a forced collection leaves of it.
 // A stage page that hangs is counted and the run goes on: the console has the program end it and
 // load it again, and the run times how long the stage took from its last beat to show the current
-// block again; one the console leaves hung is kept as its stacks and reopened.
+// block again; one the console leaves hung is kept as its stacks and reopened. A hang of the
+// engine's own comes too rarely to time in one run, so the run also hangs the stage page itself
+// three times (its main thread spun for ever, once under the browser) and counts those apart.
 // The figures also go to test-results/soak-<label>.json, the program's own log to soak-<label>.log.
 import { execFile, execFileSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, writeFileSync } from 'node:fs';
@@ -48,6 +50,8 @@ if (!(WARMUP_MS >= 0)) throw new Error('TARVELO_SOAK_WARMUP_MIN must be a number
 const STAGE_REOPENS = 10;
 const STAGE_KILLS = 5;
 const PUSH_DROPS = 20;
+// Where the run hangs the stage page itself, as parts of the run: the middle one falls in the browser's spell.
+const FREEZES_AT = [0.3, 0.5, 0.7];
 const SAMPLE_MS = 10000;
 const BATCH = 20;
 // The census of both pages is taken every this many steps.
@@ -110,6 +114,11 @@ function schedule(steps) {
     if (step < steps) events.set(step, what);
   };
   for (let k = 0; k < STAGE_REOPENS; k += 1) place(((k + 0.5) * steps) / STAGE_REOPENS, 'reopen');
+  for (const at of FREEZES_AT) {
+    const step = Math.round(at * steps);
+    if (step > mirrorFrom && step < mirrorTo) events.set(step, 'freeze');
+    else place(step, 'freeze');
+  }
   for (let k = 0; k < PUSH_DROPS; k += 1) {
     place(((k + 0.1) * steps) / PUSH_DROPS, 'push-down');
     place(((k + 0.1) * steps) / PUSH_DROPS + 8, 'push-up');
@@ -175,6 +184,13 @@ let stage = null;
 let operator = null;
 const endedForConsole = lineCounter(host.output, ENDED_FOR_CONSOLE);
 let hangsSeen = 0;
+// Hangs the run made itself that have not been taken in yet.
+let freezesPending = 0;
+function madeByRun() {
+  if (freezesPending === 0) return false;
+  freezesPending -= 1;
+  return true;
+}
 // Beats before this moment do not count against the stage (it was closed, reopened or just recovered).
 let calmFrom = 0;
 
@@ -398,7 +414,7 @@ async function hungPageEnded(step) {
   const beats = await onOperator('return window.__soakOp.beats()');
   const lastBeat = back === null ? null : silenceStart(beats, back);
   const took = back === null || lastBeat === null ? null : back - lastBeat;
-  report.hangs.push({ step, endedByProgram: true, ms: took });
+  report.hangs.push({ step, endedByProgram: true, ms: took, made: madeByRun() });
   const fresh = [...webProcesses()].filter((pid) => pid !== operatorPid && !stagePids.includes(pid));
   if (fresh.length) {
     stagePid = Math.max(...fresh);
@@ -421,11 +437,22 @@ async function watchHangs(step) {
   const quietFrom = Math.max(beats.at(-1) ?? 0, calmFrom);
   if (wall() - quietFrom > SILENT_STACKS_MS) keepSilentStageStacks(stagePid);
   if (wall() - quietFrom < LEFT_HUNG_MS) return false;
-  report.hangs.push({ step, endedByProgram: false, ms: null });
+  report.hangs.push({ step, endedByProgram: false, ms: null, made: madeByRun() });
   log(`hang at step ${step}: the stage has not beaten for ${Math.round((wall() - quietFrom) / 1000)} s; reopening it`);
   keepStacks(stagePid);
   await reopenStage('left hung');
   return true;
+}
+
+/** Hangs the stage page for good a moment after the call has answered, as the engine's own hang does. */
+async function freezeStage(step) {
+  if (!stage) return;
+  // Its stacks would only show the loop.
+  silentStacksTaken.add(stagePid);
+  freezesPending += 1;
+  await onStage('setTimeout(() => { for (;;); }, 300); return true;');
+  await host.switchTo(operator);
+  log(`step ${step}: the stage page is made to hang`);
 }
 
 async function mirrorBrowser(on) {
@@ -612,6 +639,8 @@ try {
       } else if (event === 'mirror-on' || event === 'mirror-off') {
         await flush({ all: true });
         await mirrorBrowser(event === 'mirror-on');
+      } else if (event === 'freeze') {
+        await freezeStage(step);
       } else if (event === 'push-down' && !pushDown) {
         await doubles.stopPush();
         pushDown = true;
@@ -823,13 +852,28 @@ if (report.collections.length === 2) {
   }
 }
 {
-  const ended = report.hangs.filter((h) => h.endedByProgram);
-  const times = ended.map((h) => h.ms).filter((ms) => ms !== null);
-  const backWithinAim = times.filter((ms) => ms <= HANG_RECOVERY_AIM_MS).length;
+  const aim = HANG_RECOVERY_AIM_MS;
+  const times = (hangs) => hangs.map((h) => (h.ms === null ? 'never' : Math.round(h.ms))).join(', ');
+  const line = (what, hangs) => {
+    const ended = hangs.filter((h) => h.endedByProgram);
+    const within = ended.filter((h) => h.ms !== null && h.ms <= aim).length;
+    return (
+      `${what}: ${hangs.length}, ended and loaded again by the program itself ${ended.length}, ` +
+      `the current block back within ${aim / 1000} s of the last beat ${within}` +
+      (ended.length ? ` (ms: ${times(ended)})` : '')
+    );
+  };
   console.log(
-    `hung stage pages: ${report.hangs.length}, ended and loaded again by the program itself ${ended.length}, ` +
-      `the current block back within ${HANG_RECOVERY_AIM_MS / 1000} s of the last beat ${backWithinAim}` +
-      (ended.length ? ` (ms: ${ended.map((h) => (h.ms === null ? 'never' : Math.round(h.ms))).join(', ')})` : ''),
+    line(
+      "hung stage pages, the engine's own",
+      report.hangs.filter((h) => !h.made),
+    ),
+  );
+  console.log(
+    line(
+      'hung stage pages, made by the run',
+      report.hangs.filter((h) => h.made),
+    ),
   );
 }
 console.log(
