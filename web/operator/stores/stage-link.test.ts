@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
+import { nextTick } from 'vue';
 import { usePlayerStore } from '../../music/store/player';
 import { musicSteps } from '../music-link';
 import { fakeConsole, openQuestion } from '../testing/fake-console';
@@ -504,15 +505,35 @@ describe('a hung stage', () => {
     await vi.waitFor(() => expect(host.reloads).toBe(1));
   });
 
+  test('a console that was held up itself and hears no beat after all ends the page a moment later', async () => {
+    const { host } = await silenced({ isDesktop: true }, 0);
+    vi.setSystemTime(Date.now() + 20000);
+    vi.advanceTimersByTime(HANG_RECOVERY_MS);
+    expect(host.reloads).toBe(0);
+    vi.advanceTimersByTime(1000);
+    await vi.waitFor(() => expect(host.reloads).toBe(1));
+  });
+
   test('a game live keeps the offer and its page; stepping away from it ends the page', async () => {
     const { host, program, logged } = await silenced({ isDesktop: true, live: 0 }, 60000);
     expect(openQuestion()?.message).toBe(STAGE_RELOAD_OFFER);
     expect(host.reloads).toBe(0);
+    vi.advanceTimersByTime(60000);
+    expect(host.reloads).toBe(0);
     program.currentIndex = 1;
-    vi.advanceTimersByTime(3000);
-    await vi.waitFor(() => expect(host.reloads).toBe(1));
+    await nextTick();
+    expect(host.reloads).toBe(1);
     expect(openQuestion()).toBeNull();
     expect(logged().at(-1)).toBe(STAGE_HUNG_RELOADED);
+  });
+
+  test('a page hung under a game and then closed is not loaded again when the operator steps away', async () => {
+    const { host, program } = await silenced({ isDesktop: true, live: 0 }, 60000);
+    host.closeStage();
+    await nextTick();
+    program.currentIndex = 1;
+    await nextTick();
+    expect(host.reloads).toBe(0);
   });
 
   test('under a game the silence offers a reload; taking it loads the page again', async () => {

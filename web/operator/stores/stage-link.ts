@@ -30,6 +30,8 @@ const messageOf = (error: unknown) => (error instanceof Error ? error.message : 
 export const STAGE_RELOAD_OFFER =
   'Сцена не отвечает. Перезагрузить страницу сцены? Программа и текущий блок вернутся на сцену сами.';
 export const STAGE_PAGE_DOWN = 'Страница сцены не запускается — см. журнал';
+// How soon a console that was itself held up judges a silence again: its queued beats come first.
+const LATE_RECHECK_MS = 250;
 export const STAGE_HUNG_RELOADED = `Сцена: страница не отвечала ${HANG_RECOVERY_MS / 1000} с — её процесс завершён, страница загружается заново с текущим блоком`;
 
 /** The link to the stage window: whether it is open, whether it answers, how well it draws. */
@@ -54,6 +56,8 @@ export const useStageLinkStore = defineStore('stage-link', () => {
   let reloadOffer: AbortController | null = null;
   let hangCheck: ReturnType<typeof setTimeout> | undefined;
   let hangCheckDueAt = 0;
+  // The page has been silent long enough, but a live game holds it: the operator decides, or steps away.
+  let hungUnderGame = false;
 
   const stageStatus = computed(() =>
     stageStatusOf({
@@ -147,12 +151,14 @@ export const useStageLinkStore = defineStore('stage-link', () => {
 
   function armHangCheck(afterMs: number): void {
     clearTimeout(hangCheck);
+    hungUnderGame = false;
     hangCheckDueAt = env.now() + afterMs;
     hangCheck = setTimeout(checkHang, afterMs);
   }
   function disarmHangCheck(): void {
     clearTimeout(hangCheck);
     hangCheck = undefined;
+    hungUnderGame = false;
   }
 
   /**
@@ -164,14 +170,25 @@ export const useStageLinkStore = defineStore('stage-link', () => {
     hangCheck = undefined;
     if (!env.isDesktop || !stageOpen.value) return;
     // A console that was held up itself is late here, the stage's beats queued behind this check:
-    // they are heard first.
-    const late = env.now() - hangCheckDueAt > WATCHDOG_PERIOD_MS;
-    // Under a game the question stands; should the operator step away from the game, the page is
-    // ended then.
-    if (late || gameHoldsStage()) {
-      armHangCheck(WATCHDOG_PERIOD_MS);
+    // they are heard first, and a moment later the silence is judged again. Every second the
+    // audience looks at a frozen picture counts.
+    if (env.now() - hangCheckDueAt > WATCHDOG_PERIOD_MS) {
+      armHangCheck(LATE_RECHECK_MS);
       return;
     }
+    // Under a game the question stands; should the operator step away from the game, the page is
+    // ended that moment.
+    if (gameHoldsStage()) {
+      hungUnderGame = true;
+      return;
+    }
+    endHungPage();
+  }
+  // Closing the stage or its page ending takes the question back (the check is disarmed).
+  watch(gameHoldsStage, (holds) => {
+    if (!holds && hungUnderGame) endHungPage();
+  });
+  function endHungPage(): void {
     withdrawReloadOffer();
     void reloadStage(STAGE_HUNG_RELOADED);
   }
