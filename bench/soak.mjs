@@ -183,6 +183,11 @@ let blocks = [];
 let stage = null;
 let operator = null;
 const endedForConsole = lineCounter(host.output, ENDED_FOR_CONSOLE);
+// When the program said it ended the stage page, as the run heard it (a line cut between two chunks is missed).
+const endsSeen = [];
+host.driver.stderr.on('data', (chunk) => {
+  if (chunk.toString().includes(ENDED_FOR_CONSOLE)) endsSeen.push(wall());
+});
 let hangsSeen = 0;
 // Hangs the run made itself that have not been taken in yet.
 let freezesPending = 0;
@@ -409,12 +414,20 @@ async function hungPageEnded(step) {
   hangsSeen += 1;
   ourEnds.add(stagePid);
   stage = null;
+  // The driver lets go of its session a moment after the page's process ends; joined before that,
+  // the run would lose the session it just took.
+  await waitFor(async () => !(await host.sessionAlive()), { what: 'the driver letting go', timeout: 15000 }).catch(
+    () => null,
+  );
   await keepSession();
   const back = await stageBack(0, 'the stage after its hung page was ended');
   const beats = await onOperator('return window.__soakOp.beats()');
   const lastBeat = back === null ? null : silenceStart(beats, back);
   const took = back === null || lastBeat === null ? null : back - lastBeat;
-  report.hangs.push({ step, endedByProgram: true, ms: took, made: madeByRun() });
+  // Of that time, what the console took to end the page and what the page took to come back.
+  const endedAt = endsSeen.at(-1);
+  const endedMs = lastBeat === null || endedAt === undefined ? null : endedAt - lastBeat;
+  report.hangs.push({ step, endedByProgram: true, ms: took, endedMs, made: madeByRun() });
   const fresh = [...webProcesses()].filter((pid) => pid !== operatorPid && !stagePids.includes(pid));
   if (fresh.length) {
     stagePid = Math.max(...fresh);
@@ -422,7 +435,8 @@ async function hungPageEnded(step) {
   }
   calmFrom = wall();
   log(
-    `hang at step ${step}: the program ended the stage page; the current block showed ${took === null ? 'never within the limit' : `${Math.round(took)} ms after the last beat`}`,
+    `hang at step ${step}: the program ended the stage page ${endedMs === null ? '' : `${Math.round(endedMs)} ms after the last beat`}; ` +
+      `the current block showed ${took === null ? 'never within the limit' : `${Math.round(took)} ms after it`}`,
   );
 }
 
@@ -853,7 +867,9 @@ if (report.collections.length === 2) {
 }
 {
   const aim = HANG_RECOVERY_AIM_MS;
-  const times = (hangs) => hangs.map((h) => (h.ms === null ? 'never' : Math.round(h.ms))).join(', ');
+  const time = (h) =>
+    h.ms === null ? 'never' : `${Math.round(h.ms)}${h.endedMs == null ? '' : ` (ended at ${Math.round(h.endedMs)})`}`;
+  const times = (hangs) => hangs.map(time).join(', ');
   const line = (what, hangs) => {
     const ended = hangs.filter((h) => h.endedByProgram);
     const within = ended.filter((h) => h.ms !== null && h.ms <= aim).length;
