@@ -9,13 +9,10 @@ import { createServer } from 'node:http';
 import { after, before, describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { Host, waitFor } from './support/host.mjs';
-import { descendants } from './support/processes.mjs';
+import { RECOVERY_BUDGET, webProcesses } from './support/processes.mjs';
 import { findWindows, windowScreenshot } from './support/x11.mjs';
 
 const ARTIFACTS = fileURLToPath(new URL('../../test-results/', import.meta.url));
-const WEB_PROCESS = 'WebKitWebProces';
-// A loaded machine takes its time to start a web process and load a page into it.
-const RECOVERY_BUDGET = 60000;
 const RELOADS_IN_A_ROW = 3;
 // The background of the page that stands in for a view left alone.
 const STAND_IN = 'srgb(22,24,29)';
@@ -46,7 +43,7 @@ describe('a browser view whose web process dies', () => {
   const loads = (path) => site.requests.filter((url) => url === path).length;
   const said = (text) => host.output.join('').split(text).length - 1;
   const browserProcess = () =>
-    waitFor(() => descendants(host.driver.pid, WEB_PROCESS).find((pid) => !appProcesses.includes(pid)), {
+    waitFor(() => webProcesses(host.driver.pid).find((pid) => !appProcesses.includes(pid)), {
       what: "the browser view's web process",
       timeout: RECOVERY_BUDGET,
     });
@@ -57,7 +54,7 @@ describe('a browser view whose web process dies', () => {
     await waitFor(() => loads(path) >= count, { what: `load ${count} of ${path}`, timeout: RECOVERY_BUDGET });
     const pid = await browserProcess();
     process.kill(pid, 'SIGKILL');
-    await waitFor(() => !descendants(host.driver.pid, WEB_PROCESS).includes(pid), { what: 'the killed process gone' });
+    await waitFor(() => !webProcesses(host.driver.pid).includes(pid), { what: 'the killed process gone' });
     return pid;
   }
 
@@ -66,7 +63,7 @@ describe('a browser view whose web process dies', () => {
     site = await serve();
     origin = `http://127.0.0.1:${site.server.address().port}`;
     host = await Host.start();
-    appProcesses = descendants(host.driver.pid, WEB_PROCESS);
+    appProcesses = webProcesses(host.driver.pid);
   });
   after(async () => {
     await host?.stop();
@@ -125,12 +122,12 @@ describe('a browser view whose web process dies', () => {
   test('on the stage comes back by itself too', async () => {
     // Neither the stage page's own process nor the operator's view is killed here: the one new
     // process after the stage's view opens is that view's.
-    const running = descendants(host.driver.pid, WEB_PROCESS);
+    const running = webProcesses(host.driver.pid);
     await host.invoke('open_stage_window');
-    appProcesses = await waitFor(
-      () => [descendants(host.driver.pid, WEB_PROCESS)].find((pids) => pids.length > running.length),
-      { what: "the stage page's process", timeout: RECOVERY_BUDGET },
-    );
+    appProcesses = await waitFor(() => [webProcesses(host.driver.pid)].find((pids) => pids.length > running.length), {
+      what: "the stage page's process",
+      timeout: RECOVERY_BUDGET,
+    });
     assert.deepEqual(
       await host.invoke('browser_open', { parent: 'stage', url: `${origin}/s`, x: 0, y: 0, width: 1, height: 1 }),
       {

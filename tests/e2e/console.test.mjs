@@ -5,12 +5,11 @@ import { setTimeout as sleep } from 'node:timers/promises';
 import { fileURLToPath } from 'node:url';
 import { sendCloseRequest } from './support/close-request.mjs';
 import { Host, waitFor } from './support/host.mjs';
-import { descendants } from './support/processes.mjs';
+import { webProcesses } from './support/processes.mjs';
 import { findWindows, windowScreenshot } from './support/x11.mjs';
 
 const STAGE_TITLE = 'Tarvelo — Сцена';
 const ARTIFACTS = fileURLToPath(new URL('../../test-results/', import.meta.url));
-const WEB_PROCESS = 'WebKitWebProces';
 const STAGE_ENDED = "the stage page's web process was ended at the console's request";
 const STAGE_HUNG_LINE =
   'Сцена: страница не отвечала 10 с — её процесс завершён, страница загружается заново с текущим блоком';
@@ -87,13 +86,13 @@ describe('the operator console runs the stage window', () => {
   });
 
   test('a stage whose web process stops is ended by the console and comes back on its block', async () => {
-    const before = new Set(descendants(host.driver.pid, WEB_PROCESS));
+    const before = new Set(webProcesses(host.driver.pid));
     sendCloseRequest(findWindows(STAGE_TITLE)[0]);
     await stageStatusIs('Сцена закрыта');
     await click('stage-button');
     await stageStatusIs('Сцена на связи');
     await stageShows('Финальная заставка');
-    const fresh = descendants(host.driver.pid, WEB_PROCESS).filter((pid) => !before.has(pid));
+    const fresh = webProcesses(host.driver.pid).filter((pid) => !before.has(pid));
     assert.ok(fresh.length > 0, 'the reopened stage runs in a web process of its own');
     // A stopped process is a stall as the console meets it: no beat, no answer and no crash. Should
     // the engine have started a spare beside the stage's process, stopping it too changes nothing.

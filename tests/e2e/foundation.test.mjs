@@ -3,7 +3,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdirSync, readFileSync } from 'node:fs';
 import { after, before, describe, test } from 'node:test';
 import { Host, waitFor } from './support/host.mjs';
-import { descendants } from './support/processes.mjs';
+import { webProcesses } from './support/processes.mjs';
 import { findWindows, minimumSize, screenSize, windowGeometry, windowScreenshot } from './support/x11.mjs';
 
 const RELEASE = readFileSync(new URL('../../VERSION', import.meta.url), 'utf8').trim();
@@ -131,7 +131,7 @@ describe('the program under Xvfb', () => {
   });
 
   test("the page's web process shares a few heaps, unless the environment already says how many", async () => {
-    const [page] = descendants(host.driver.pid, 'WebKitWebProces');
+    const [page] = webProcesses(host.driver.pid);
     const environment = readFileSync(`/proc/${page}/environ`, 'latin1').split('\0');
     assert.ok(environment.includes(`MALLOC_ARENA_MAX=${process.env.MALLOC_ARENA_MAX ?? 4}`));
   });

@@ -9,13 +9,10 @@ import { copyFileSync, existsSync, mkdirSync } from 'node:fs';
 import { after, before, describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { Host, waitFor } from './support/host.mjs';
-import { descendants } from './support/processes.mjs';
+import { RECOVERY_BUDGET, descendants, webProcesses } from './support/processes.mjs';
 import { findWindows, windowScreenshot } from './support/x11.mjs';
 
 const ARTIFACTS = fileURLToPath(new URL('../../test-results/', import.meta.url));
-const WEB_PROCESS = 'WebKitWebProces';
-// A loaded machine takes its time to start a web process and load a page into it.
-const RECOVERY_BUDGET = 60000;
 // Three splashes: the kills are what is tested here, and a video block would let the stage's player
 // take part (WebKit's video sink can deadlock a page's main thread while its player stops, on a
 // loaded machine, which is no fault of the recovery).
@@ -112,7 +109,6 @@ describe('after a kill -9 of a web process the show goes on by itself', () => {
   let host;
   let consoleProcess;
   let stageProcess;
-  const webProcesses = () => descendants(host.driver.pid, WEB_PROCESS);
   const times = (text) => host.output.join('').split(text).length - 1;
   // Where the console's controls sit, measured while a driver session still reads the page.
   let at;
@@ -123,10 +119,13 @@ describe('after a kill -9 of a web process the show goes on by itself', () => {
     const before = times(ended);
     process.kill(pid, 'SIGKILL');
     await waitFor(() => times(ended) > before, { what: `the host reloading the ${window} page` });
-    return waitFor(() => webProcesses().find((other) => other !== consoleProcess && other !== stageProcess), {
-      what: `the ${window} page's new process`,
-      timeout: RECOVERY_BUDGET,
-    });
+    return waitFor(
+      () => webProcesses(host.driver.pid).find((other) => other !== consoleProcess && other !== stageProcess),
+      {
+        what: `the ${window} page's new process`,
+        timeout: RECOVERY_BUDGET,
+      },
+    );
   }
   const killStage = async () => {
     stageProcess = await killPage('stage', stageProcess);
@@ -181,7 +180,7 @@ describe('after a kill -9 of a web process the show goes on by itself', () => {
     host = await Host.start();
     await waitFor(() => host.consoleReady(), { what: 'the console' });
     await host.reloadWithStorage({ 'tarvelo:program': PROGRAM });
-    [consoleProcess] = webProcesses();
+    [consoleProcess] = webProcesses(host.driver.pid);
     await host.execute('document.querySelector(\'[data-testid="stage-button"]\').click(); return true;');
     await waitFor(
       async () =>
@@ -192,7 +191,7 @@ describe('after a kill -9 of a web process the show goes on by itself', () => {
         timeout: 30000,
       },
     );
-    [stageProcess] = webProcesses().filter((pid) => pid !== consoleProcess);
+    [stageProcess] = webProcesses(host.driver.pid).filter((pid) => pid !== consoleProcess);
     await host.execute('document.querySelector(\'[data-testid="primary-action"]\').click(); return true;');
     await host.execute(`[...document.querySelectorAll('[data-testid="block-list"] button')][2]
       .dispatchEvent(new MouseEvent('dblclick', { bubbles: true })); return true;`);

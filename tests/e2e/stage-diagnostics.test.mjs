@@ -5,7 +5,7 @@ import { readFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { after, before, describe, test } from 'node:test';
 import { Host, waitFor } from './support/host.mjs';
-import { descendants } from './support/processes.mjs';
+import { webProcesses } from './support/processes.mjs';
 
 /** A process's resident memory in MiB, as the kernel counts it; 0 once it is gone. */
 function residentMib(pid) {
@@ -58,11 +58,10 @@ describe('the stage diagnostics in the desktop program', () => {
 
   test("the console's memory is its own process's: a stage and a browser that open add nothing, what it holds does", async () => {
     const reading = async () => (await host.invoke('machine_info')).value.console_memory_mb;
-    const webProcesses = () => descendants(host.driver.pid, 'WebKitWebProces');
     const site = createServer((request, response) => response.end('<p>Другая страница</p>'));
     await new Promise((resolve) => site.listen(0, '127.0.0.1', resolve));
     try {
-      const known = new Set(webProcesses());
+      const known = new Set(webProcesses(host.driver.pid));
       const before = await reading();
       assert.ok(before > 0, String(before));
 
@@ -74,7 +73,7 @@ describe('the stage diagnostics in the desktop program', () => {
       await waitFor(async () => (await host.invoke('browser_url', { parent: 'operator' })).value === url, {
         what: 'the browser panel',
       });
-      const opened = webProcesses().filter((pid) => !known.has(pid));
+      const opened = webProcesses(host.driver.pid).filter((pid) => !known.has(pid));
       assert.ok(opened.length >= 2, `the stage and the browser run in processes of their own: ${opened}`);
       // Had the reading counted them, it would have grown by what they hold; the console's own
       // memory moves by far less meanwhile.

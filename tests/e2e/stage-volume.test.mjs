@@ -6,13 +6,10 @@ import { createServer } from 'node:http';
 import { after, before, describe, test } from 'node:test';
 import { sendCloseRequest } from './support/close-request.mjs';
 import { Host, waitFor } from './support/host.mjs';
-import { descendants } from './support/processes.mjs';
+import { RECOVERY_BUDGET, webProcesses } from './support/processes.mjs';
 import { findWindows } from './support/x11.mjs';
 
 const STAGE_TITLE = 'Tarvelo — Сцена';
-const WEB_PROCESS = 'WebKitWebProces';
-// A loaded machine takes its time to start a web process and load a page into it.
-const RECOVERY_BUDGET = 60000;
 // One looping video: whenever a stage page starts, it plays at once and goes on playing.
 const PROGRAM = {
   id: 'show-volume',
@@ -42,7 +39,6 @@ describe("the stage's program volume", () => {
   // The web process of the stage page that runs now.
   let stagePage;
 
-  const webProcesses = () => descendants(host.driver.pid, WEB_PROCESS);
   const said = (line) => host.output.join('').split(line).length - 1;
 
   const click = (css) => host.execute('document.querySelector(arguments[0]).click(); return true;', css);
@@ -91,10 +87,10 @@ describe("the stage's program volume", () => {
 
   /** Runs what starts a stage page, waits until the stage answers and notes the page's new process. */
   async function stageStarts(start) {
-    const running = new Set(webProcesses());
+    const running = new Set(webProcesses(host.driver.pid));
     await start();
     await stageStatusIs('Сцена на связи');
-    stagePage = await waitFor(() => webProcesses().find((pid) => !running.has(pid)), {
+    stagePage = await waitFor(() => webProcesses(host.driver.pid).find((pid) => !running.has(pid)), {
       what: "the stage page's process",
     });
   }

@@ -24,6 +24,11 @@ function processTable() {
   return table;
 }
 
+// The command name of every web process WebKit starts (cut to the kernel's 15 characters).
+const WEB_PROCESS = 'WebKitWebProces';
+// A loaded machine takes its time to start a web process and load a page into it.
+export const RECOVERY_BUDGET = 60000;
+
 /** Every process below `root` whose command name starts with `comm`. */
 export function descendants(root, comm) {
   const table = processTable();
@@ -64,4 +69,9 @@ export function threadWaits(pid) {
     };
     return `${read('comm')} ${statRecord(read('stat')).fields[0] || '?'} ${read('wchan')}`;
   });
+}
+
+/** The web processes below `root`: one per page the program shows. */
+export function webProcesses(root) {
+  return descendants(root, WEB_PROCESS);
 }
