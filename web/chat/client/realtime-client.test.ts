@@ -264,6 +264,26 @@ describe('liveness', () => {
     t.client.stop();
   });
 
+  test('a steady stream of frames holds the ping off; it comes the timeout after the last frame', async () => {
+    const t = setup();
+    t.client.start();
+    t.last().open();
+    t.last().receive(withTimeout(10));
+    for (let second = 0; second < 45; second += 1) {
+      await vi.advanceTimersByTimeAsync(997);
+      t.last().receive({ event: 'MessageCreated', channel: 'private-chat.moderation.1', data: '{}' });
+    }
+    await vi.advanceTimersByTimeAsync(9_999);
+    expect(pings(t.last())).toBe(0);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(pings(t.last())).toBe(1);
+    await vi.advanceTimersByTimeAsync(29_999);
+    expect(t.last().closed).toBe(false);
+    await vi.advanceTimersByTimeAsync(1);
+    expect([t.last().closed, t.of('state').at(-1)]).toEqual([true, 'reconnecting']);
+    t.client.stop();
+  });
+
   test.each<[unknown, number]>([
     [undefined, 120_000],
     [0, 120_000],

@@ -117,6 +117,8 @@ export class RealtimeChatClient {
   private established = false;
   private activityMs = ACTIVITY_TIMEOUT_MS;
   private activityTimer: ReturnType<typeof setTimeout> | null = null;
+  /** When the current socket's last frame came, on the monotonic clock. */
+  private lastFrameAt = 0;
   private pongTimer: ReturnType<typeof setTimeout> | null = null;
   private readonly pongWaitMs: number;
   private handshakeTimer: ReturnType<typeof setTimeout> | null = null;
@@ -339,11 +341,23 @@ export class RealtimeChatClient {
     this.scheduleReconnect();
   }
 
-  /** Every frame shows the socket alive; after the service's activity timeout of silence it is pinged. */
+  /**
+   * Every frame shows the socket alive; after the service's activity timeout of silence it is
+   * pinged. A busy chat brings thousands of frames a second, so a frame only notes its time and the
+   * one timer running looks at it when it fires.
+   */
   private heard(): void {
-    this.stopWatch();
+    this.lastFrameAt = performance.now();
+    if (this.pongTimer !== null) clearTimeout(this.pongTimer);
+    this.pongTimer = null;
+    if (this.activityTimer === null) this.watchActivity(this.activityMs);
+  }
+
+  private watchActivity(waitMs: number): void {
     this.activityTimer = setTimeout(() => {
       this.activityTimer = null;
+      const silentMs = performance.now() - this.lastFrameAt;
+      if (silentMs < this.activityMs) return this.watchActivity(this.activityMs - silentMs);
       this.send({ event: 'pusher:ping', data: {} });
       this.pongTimer = setTimeout(() => {
         this.pongTimer = null;
@@ -351,7 +365,7 @@ export class RealtimeChatClient {
         this.dropSocket();
         this.scheduleReconnect();
       }, this.pongWaitMs);
-    }, this.activityMs);
+    }, waitMs);
   }
 
   private opened(): void {
@@ -432,66 +446,75 @@ export class RealtimeChatClient {
     }
   }
 
+  /**
+   * The chat's events the client acts on. The data of an event is JSON inside the frame's JSON: it
+   * is read only for these, on a channel followed, so no other frame is parsed twice.
+   */
+  private readonly chatEvents = new Map<string, (data: Record<string, unknown>) => void>([
+    ['MessageCreated', (data) => this.moderationMessage(data.message)],
+    ['MessageModerated', (data) => this.moderatedMessage(data)],
+    ['MessageRejected', (data) => this.moderatedMessage(data)],
+    ['MessageApprovedPublic', (data) => this.approvedPublic(data.message)],
+    ['ScreenStateChanged', (data) => this.applyScreen(data.screen)],
+    ['ChatStatusChanged', (data) => this.statusChanged(data)],
+  ]);
+
   private handleEvent(event: string, channel: unknown, rawData: unknown): void {
     if (event === 'pusher:ping') {
       this.send({ event: 'pusher:pong', data: {} });
       return;
     }
-    const data = eventData(rawData);
     if (event === 'pusher:error') {
-      const action = refusalAction(data.code);
+      const action = refusalAction(eventData(rawData).code);
       if (action) this.refusal(action);
       return;
     }
     if (event === 'pusher:connection_established') {
+      const data = eventData(rawData);
       this.stopHandshakeWait();
       this.established = true;
       this.retriesBeforeOpen = 0;
       this.activityMs = activityTimeoutMs(data.activity_timeout);
+      // The timer running was set for the default timeout, which the service's may undercut.
+      this.stopWatch();
       this.heard();
       this.socketId = String(data.socket_id ?? '');
       this.report('online');
       for (const name of this.subscriptions) if (isPrivate(name)) this.subscribe(name);
       return;
     }
+    const act = this.chatEvents.get(event);
     // One chat's events must never land in another's list.
-    if (typeof channel !== 'string' || !this.subscriptions.includes(channel)) return;
-    switch (event) {
-      case 'MessageCreated':
-        this.moderationMessage(data.message);
-        break;
-      case 'MessageModerated':
-      case 'MessageRejected':
-        this.moderationMessage(data.message);
-        this.applyScreen(data.screen);
-        break;
-      case 'MessageApprovedPublic': {
-        const message = readChatMessage(data.message);
-        if (message && message.id && message.status === 'approved' && message.isPublic === true) {
-          this.call(() => this.handlers.onPublicMessage?.(message));
-        }
-        break;
-      }
-      case 'ScreenStateChanged':
-        this.applyScreen(data.screen);
-        break;
-      case 'ChatStatusChanged': {
-        const screen = data.screen;
-        if (isScreen(screen)) {
-          // A reopened chat starts its screen over, so a lower revision is the newer state here.
-          this.lastScreenRevision = screen.revision;
-          this.call(() => this.handlers.onScreen?.(screen));
-        }
-        const status = data.status;
-        if (typeof status === 'string') this.call(() => this.handlers.onStatusChanged?.(status));
-        break;
-      }
-    }
+    if (!act || typeof channel !== 'string' || !this.subscriptions.includes(channel)) return;
+    act(eventData(rawData));
   }
 
   private moderationMessage(message: unknown): void {
     const read = readChatMessage(message);
     if (read) this.call(() => this.handlers.onModerationMessage?.(read));
+  }
+
+  private moderatedMessage(data: Record<string, unknown>): void {
+    this.moderationMessage(data.message);
+    this.applyScreen(data.screen);
+  }
+
+  private approvedPublic(value: unknown): void {
+    const message = readChatMessage(value);
+    if (message && message.id && message.status === 'approved' && message.isPublic === true) {
+      this.call(() => this.handlers.onPublicMessage?.(message));
+    }
+  }
+
+  private statusChanged(data: Record<string, unknown>): void {
+    const screen = data.screen;
+    if (isScreen(screen)) {
+      // A reopened chat starts its screen over, so a lower revision is the newer state here.
+      this.lastScreenRevision = screen.revision;
+      this.call(() => this.handlers.onScreen?.(screen));
+    }
+    const status = data.status;
+    if (typeof status === 'string') this.call(() => this.handlers.onStatusChanged?.(status));
   }
 
   private applyScreen(screen: unknown): void {
