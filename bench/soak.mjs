@@ -263,20 +263,35 @@ async function prepareStage() {
 async function stageBack(since, what) {
   const wanted = blockSignature(blocks[current]);
   const seen = await waitFor(
-    async () => {
-      if (!stage) stage = await host.findStage();
-      if (!stage) return null;
-      const shown = await onStage(`return window.__soak ? window.__soak.shown : null`);
-      if (shown === null) {
-        await onStage(STAGE_SCRIPT, doubles.chatConfig);
-        await onStage(CENSUS_SCRIPT);
-      }
-      return shown === wanted ? wall() : null;
-    },
+    () =>
+      rejoining(async () => {
+        if (!stage) stage = await host.findStage();
+        if (!stage) return null;
+        const shown = await onStage(`return window.__soak ? window.__soak.shown : null`);
+        if (shown === null) {
+          await onStage(STAGE_SCRIPT, doubles.chatConfig);
+          await onStage(CENSUS_SCRIPT);
+        }
+        return shown === wanted ? wall() : null;
+      }),
     { what, timeout: RECOVERY_LIMIT_MS, interval: 50 },
   ).catch(() => null);
-  await host.switchTo(operator);
+  await rejoining(() => host.switchTo(operator));
   return seen === null ? null : seen - since;
+}
+
+/**
+ * A driver call that may meet the driver letting go of its session, as it does a moment after the
+ * program ends a page: the run joins again and the call answers null, to be made again.
+ */
+async function rejoining(call) {
+  try {
+    return await call();
+  } catch (error) {
+    if (await host.sessionAlive()) throw error;
+    await keepSession();
+    return null;
+  }
 }
 
 /**
@@ -414,14 +429,10 @@ async function hungPageEnded(step) {
   hangsSeen += 1;
   ourEnds.add(stagePid);
   stage = null;
-  // The driver lets go of its session a moment after the page's process ends; joined before that,
-  // the run would lose the session it just took.
-  await waitFor(async () => !(await host.sessionAlive()), { what: 'the driver letting go', timeout: 15000 }).catch(
-    () => null,
-  );
   await keepSession();
   const back = await stageBack(0, 'the stage after its hung page was ended');
-  const beats = await onOperator('return window.__soakOp.beats()');
+  const readBeats = () => onOperator('return window.__soakOp.beats()');
+  const beats = (await rejoining(readBeats)) ?? (await readBeats());
   const lastBeat = back === null ? null : silenceStart(beats, back);
   const took = back === null || lastBeat === null ? null : back - lastBeat;
   // Of that time, what the console took to end the page and what the page took to come back.
@@ -447,7 +458,9 @@ async function watchHangs(step) {
     await hungPageEnded(step);
     return true;
   }
-  const beats = await onOperator('return window.__soakOp.beats()');
+  // A driver busy with the hung page may fail this look; the next step looks again.
+  const beats = await rejoining(() => onOperator('return window.__soakOp.beats()')).catch(() => null);
+  if (beats === null) return false;
   const quietFrom = Math.max(beats.at(-1) ?? 0, calmFrom);
   if (wall() - quietFrom > SILENT_STACKS_MS) keepSilentStageStacks(stagePid);
   if (wall() - quietFrom < LEFT_HUNG_MS) return false;
