@@ -220,12 +220,15 @@ function sample() {
   }
   if (stagePid && !ourEnds.has(stagePid) && pssMib(stagePid) === null) {
     ourEnds.add(stagePid);
-    // Ended by the program for a hang the step loop has not taken in yet: no crash.
+    // Ended by the program for a hang the step loop has not taken in yet: no crash. The program
+    // says so only once the process is gone, so the end is judged again when the run is over.
     if (endedForConsole() > hangsSeen) return;
-    report.crashes.stagePage += 1;
-    log(`the stage page's process ${stagePid} ended by itself`);
+    unexplainedEnds.add(stagePid);
+    log(`the stage page's process ${stagePid} ended, and not yet at the console's request`);
   }
 }
+// Stage processes that ended with no hang taken in to explain it: crashes, unless a hang claims them.
+const unexplainedEnds = new Set();
 
 const webProcesses = () =>
   new Set(descendants(host.driver.pid).filter((pid) => commandName(pid)?.startsWith(WEB_PROCESS)));
@@ -428,6 +431,7 @@ async function keepSession() {
 async function hungPageEnded(step) {
   hangsSeen += 1;
   ourEnds.add(stagePid);
+  unexplainedEnds.delete(stagePid);
   stage = null;
   await keepSession();
   const back = await stageBack(0, 'the stage after its hung page was ended');
@@ -774,6 +778,9 @@ try {
 }
 
 // ---- the figures -----------------------------------------------------------------------------
+
+report.crashes.stagePage += unexplainedEnds.size;
+for (const pid of unexplainedEnds) log(`the stage page's process ${pid} ended by itself`);
 
 const minutes = (Date.now() - started) / 60000;
 const warmUntil = WARMUP_MS;
