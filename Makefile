@@ -58,7 +58,7 @@ test-web:
 # each worker on an X server of its own; their temporary folders go when the run ends.
 E2E_WORKERS ?=
 test-web-e2e:
-	node --test --test-timeout=60000 tests/service-double/
+	node --test --test-timeout=60000 tests/service-double/ bench/support/
 	cd web && node ../tools/run-e2e.mjs $(if $(E2E_WORKERS),--workers $(E2E_WORKERS)) e2e/
 
 test-e2e:

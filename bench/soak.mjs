@@ -14,7 +14,11 @@
 // load it again, and the run times how long the stage took from its last beat to show the current
 // block again; one the console leaves hung is kept as its stacks and reopened. A hang of the
 // engine's own comes too rarely to time in one run, so the run also hangs the stage page itself
-// three times (its main thread spun for ever, once under the browser) and counts those apart.
+// three times as the engine does, its process stopped (once under the browser), and counts those
+// apart. Once it keeps the stage page busy instead (its script spinning): the program must leave
+// that page to the operator, and the run takes the console's offer of a reload as an operator would.
+// Every end of a stage page is checked from outside: one whose main thread was running just before
+// it was ended without the operator is counted as an unasked end of a busy page.
 // The figures also go to test-results/soak-<label>.json, the program's own log to soak-<label>.log.
 import { execFile, execFileSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, writeFileSync } from 'node:fs';
@@ -31,7 +35,15 @@ import { commandName, percentile, pssMib, seriesFigures } from './support/memory
 import { blockSignature, OPERATOR_SCRIPT, STAGE_SCRIPT } from './support/soak-pages.mjs';
 import { CENSUS_SCRIPT } from './support/soak-census.mjs';
 import { matchSteps } from './support/soak-steps.mjs';
-import { ENDED_FOR_CONSOLE, lineCounter, silenceStart } from './support/soak-hangs.mjs';
+import {
+  ENDED_ASKED,
+  ENDED_BLOCKED,
+  ENDED_FOR_CONSOLE,
+  lineCounter,
+  mainThreadTicks,
+  ranWithin,
+  silenceStart,
+} from './support/soak-hangs.mjs';
 import { fixturePackage } from '../tests/e2e/support/game-packages.mjs';
 import { toneWav } from '../web/e2e/support/tones.mjs';
 import { findWindows, windowScreenshot } from '../tests/e2e/support/x11.mjs';
@@ -50,8 +62,10 @@ if (!(WARMUP_MS >= 0)) throw new Error('TARVELO_SOAK_WARMUP_MIN must be a number
 const STAGE_REOPENS = 10;
 const STAGE_KILLS = 5;
 const PUSH_DROPS = 20;
-// Where the run hangs the stage page itself, as parts of the run: the middle one falls in the browser's spell.
+// Where the run stops the stage page's process, as parts of the run: the middle one falls in the browser's spell.
 const FREEZES_AT = [0.3, 0.5, 0.7];
+// Where the run keeps the stage page busy for good.
+const BUSY_AT = 0.85;
 const SAMPLE_MS = 10000;
 const BATCH = 20;
 // The census of both pages is taken every this many steps.
@@ -67,6 +81,14 @@ const WARM_COLLECTION_MS = WARMUP_MS + 6 * SAMPLE_MS;
 const RECOVERY_LIMIT_MS = 20000;
 // The console ends a hung stage page after 10 s of silence; a stage silent this long was left hung.
 const LEFT_HUNG_MS = 45000;
+// A busy page is offered to the operator after 30 s of silence; one silent this long was not offered.
+const LEFT_BUSY_MS = 75000;
+const RELOAD_OFFER =
+  'Сцена не отвечает. Перезагрузить страницу сцены? Программа и текущий блок вернутся на сцену сами.';
+// How often the stage page's main thread is read from outside, and the span before an end that tells
+// whether it was running.
+const THREAD_READ_MS = 500;
+const RAN_BEFORE_END = [2500, 500];
 // A stage silent this long (two beats missed) gets its stacks taken, before the console has it ended;
 // the debugger holds the page meanwhile.
 const SILENT_STACKS_MS = 7000;
@@ -119,6 +141,7 @@ function schedule(steps) {
     if (step > mirrorFrom && step < mirrorTo) events.set(step, 'freeze');
     else place(step, 'freeze');
   }
+  place(BUSY_AT * steps, 'busy');
   for (let k = 0; k < PUSH_DROPS; k += 1) {
     place(((k + 0.1) * steps) / PUSH_DROPS, 'push-down');
     place(((k + 0.1) * steps) / PUSH_DROPS + 8, 'push-up');
@@ -162,6 +185,11 @@ const report = {
   // Each hung stage page: the step, whether the program ended it by itself, and the time from its
   // last beat until the stage showed the current block again (null: not shown within the limit).
   hangs: [],
+  // The page kept busy by the run: whether the program ended it by itself, when the console offered
+  // a reload after its last beat, and when the block was back after the offer was taken.
+  busy: [],
+  // Ends of the stage page without the operator whose main thread was running just before.
+  busyEndsUnasked: 0,
   longFrames: 0,
   frames: 0,
   longestFrameMs: 0,
@@ -185,9 +213,35 @@ let operator = null;
 const endedForConsole = lineCounter(host.output, ENDED_FOR_CONSOLE);
 // When the program said it ended the stage page, as the run heard it (a line cut between two chunks is missed).
 const endsSeen = [];
+// The stage page's main thread, read from outside.
+const threadReadings = [];
+// Ends without the operator not yet checked against those readings: {at, pid}.
+const blockedEnds = [];
 host.driver.stderr.on('data', (chunk) => {
-  if (chunk.toString().includes(ENDED_FOR_CONSOLE)) endsSeen.push(wall());
+  const text = chunk.toString();
+  if (text.includes(ENDED_FOR_CONSOLE)) endsSeen.push(wall());
+  if (text.includes(ENDED_BLOCKED)) blockedEnds.push({ at: wall(), pid: stagePid });
 });
+const endedBlocked = lineCounter(host.output, ENDED_BLOCKED);
+const endedAsked = lineCounter(host.output, ENDED_ASKED);
+function readStageThread() {
+  const ticks = stagePid ? mainThreadTicks(stagePid) : null;
+  if (ticks !== null) threadReadings.push({ t: wall(), pid: stagePid, ticks });
+  while (threadReadings.length && threadReadings[0].t < wall() - 60000) threadReadings.shift();
+  // The readings just before an end tell whether the page was running when it was ended.
+  while (blockedEnds.length && blockedEnds[0].at < wall() - 5000) {
+    const end = blockedEnds.shift();
+    const ran = ranWithin(threadReadings, end.pid, end.at - RAN_BEFORE_END[0], end.at - RAN_BEFORE_END[1]);
+    if (ran) {
+      report.busyEndsUnasked += 1;
+      log(`the stage page ${end.pid} was ended without the operator while its main thread ran`);
+    }
+  }
+}
+// The processes the run stopped: let go again at the end, whatever became of them.
+const stoppedPids = new Set();
+// The busy page the run made, until its end is taken in.
+let busyPending = null;
 let hangsSeen = 0;
 // Hangs the run made itself that have not been taken in yet.
 let freezesPending = 0;
@@ -442,7 +496,17 @@ async function hungPageEnded(step) {
   // Of that time, what the console took to end the page and what the page took to come back.
   const endedAt = endsSeen.at(-1);
   const endedMs = lastBeat === null || endedAt === undefined ? null : endedAt - lastBeat;
-  report.hangs.push({ step, endedByProgram: true, ms: took, endedMs, made: madeByRun() });
+  if (busyPending) {
+    const endedBySelf = endedBlocked() > busyPending.blockedBefore;
+    report.busy.push({ step, endedBySelf, offeredMs: busyPending.offeredMs, backMs: took });
+    log(
+      `busy page at step ${busyPending.step}: ${endedBySelf ? 'ENDED BY THE PROGRAM ITSELF' : 'left to the operator'}, ` +
+        `offered ${busyPending.offeredMs === null ? 'never' : `${Math.round(busyPending.offeredMs)} ms after the last beat`}`,
+    );
+    busyPending = null;
+  } else {
+    report.hangs.push({ step, endedByProgram: true, ms: took, endedMs, made: madeByRun() });
+  }
   const fresh = [...webProcesses()].filter((pid) => pid !== operatorPid && !stagePids.includes(pid));
   if (fresh.length) {
     stagePid = Math.max(...fresh);
@@ -467,7 +531,15 @@ async function watchHangs(step) {
   if (beats === null) return false;
   const quietFrom = Math.max(beats.at(-1) ?? 0, calmFrom);
   if (wall() - quietFrom > SILENT_STACKS_MS) keepSilentStageStacks(stagePid);
-  if (wall() - quietFrom < LEFT_HUNG_MS) return false;
+  if (busyPending && busyPending.offeredMs === null && (await offerShown())) {
+    busyPending.offeredMs = wall() - quietFrom;
+    // Taken after the call answers: the driver fails a call during which a page it drives ends.
+    await onOperator(`const take = [...document.querySelectorAll('[role="alertdialog"] button')]
+      .find((button) => button.textContent.trim() === 'Перезагрузить сцену');
+      setTimeout(() => take.click(), 100); return true;`);
+    log(`step ${step}: the console offered to reload the busy stage page; taken`);
+  }
+  if (wall() - quietFrom < (busyPending ? LEFT_BUSY_MS : LEFT_HUNG_MS)) return false;
   report.hangs.push({ step, endedByProgram: false, ms: null, made: madeByRun() });
   log(`hang at step ${step}: the stage has not beaten for ${Math.round((wall() - quietFrom) / 1000)} s; reopening it`);
   keepStacks(stagePid);
@@ -475,15 +547,33 @@ async function watchHangs(step) {
   return true;
 }
 
-/** Hangs the stage page for good a moment after the call has answered, as the engine's own hang does. */
-async function freezeStage(step) {
-  if (!stage) return;
-  // Its stacks would only show the loop.
+const offerShown = () =>
+  onOperator(`return document.querySelector('[role="alertdialog"]')?.getAttribute('aria-label') ?? null`).then(
+    (shown) => shown === RELOAD_OFFER,
+    () => false,
+  );
+
+/** Stops the stage page's process for good: nothing of it runs, as when the engine's threads wait on each other. */
+function freezeStage(step) {
+  if (!stage || !stagePid) return;
+  // Its stacks would show nothing of a hang.
   silentStacksTaken.add(stagePid);
   freezesPending += 1;
+  stage = null;
+  process.kill(stagePid, 'SIGSTOP');
+  stoppedPids.add(stagePid);
+  log(`step ${step}: the stage page's process is stopped`);
+}
+
+/** Keeps the stage page's own thread busy for good a moment after the call has answered. */
+async function busyStage(step) {
+  if (!stage) return;
+  silentStacksTaken.add(stagePid);
+  busyPending = { step, offeredMs: null, blockedBefore: endedBlocked() };
   await onStage('setTimeout(() => { for (;;); }, 300); return true;');
   await host.switchTo(operator);
-  log(`step ${step}: the stage page is made to hang`);
+  stage = null;
+  log(`step ${step}: the stage page is kept busy`);
 }
 
 async function mirrorBrowser(on) {
@@ -584,6 +674,7 @@ async function collectGarbage(when) {
 // Read by the clean-up too: a run that stops early must not go on sampling pages that are gone,
 // nor keep the script from exiting.
 let sampler;
+let threadReader;
 try {
   programPid = await waitFor(
     () => descendants(host.driver.pid).find((pid) => commandName(pid)?.startsWith('tarvelo')),
@@ -640,6 +731,7 @@ try {
 
   sample();
   sampler = setInterval(sample, SAMPLE_MS);
+  threadReader = setInterval(readStageThread, THREAD_READ_MS);
   const events = schedule(STEPS);
   let pending = [];
   let carried = [];
@@ -671,7 +763,9 @@ try {
         await flush({ all: true });
         await mirrorBrowser(event === 'mirror-on');
       } else if (event === 'freeze') {
-        await freezeStage(step);
+        freezeStage(step);
+      } else if (event === 'busy') {
+        await busyStage(step);
       } else if (event === 'push-down' && !pushDown) {
         await doubles.stopPush();
         pushDown = true;
@@ -758,6 +852,14 @@ try {
     for (const pid of [stagePid, operatorPid, programPid]) keepStacks(pid);
 } finally {
   clearInterval(sampler);
+  clearInterval(threadReader);
+  for (const pid of stoppedPids) {
+    try {
+      process.kill(pid, 'SIGCONT');
+    } catch {
+      // Ended by the program, as it should be.
+    }
+  }
   try {
     process.kill(programPid, 0);
   } catch {
@@ -779,6 +881,12 @@ try {
 
 // ---- the figures -----------------------------------------------------------------------------
 
+// The last ends are judged on the readings taken before them.
+for (const end of blockedEnds) {
+  if (ranWithin(threadReadings, end.pid, end.at - RAN_BEFORE_END[0], end.at - RAN_BEFORE_END[1]))
+    report.busyEndsUnasked += 1;
+}
+report.endsAsked = endedAsked();
 report.crashes.stagePage += unexplainedEnds.size;
 for (const pid of unexplainedEnds) log(`the stage page's process ${pid} ended by itself`);
 
@@ -912,6 +1020,19 @@ if (report.collections.length === 2) {
     ),
   );
 }
+console.log(
+  `the page kept busy by the run: ${report.busy.length}, ended by the program itself ${report.busy.filter((b) => b.endedBySelf).length}` +
+    report.busy
+      .map(
+        (b) =>
+          `; offered ${b.offeredMs === null ? 'never' : `${Math.round(b.offeredMs)} ms`} after the last beat, ` +
+          `the block back ${b.backMs === null ? 'never' : `${Math.round(b.backMs)} ms`} after it`,
+      )
+      .join(''),
+);
+console.log(
+  `ends of the stage page without the operator while its main thread ran: ${report.busyEndsUnasked}; ends the operator asked for: ${report.endsAsked}`,
+);
 console.log(
   `recoveries (ms): ${report.recoveries.map((r) => `${r.kind} ${r.ms === null ? 'none' : Math.round(r.ms)}`).join(', ')}`,
 );

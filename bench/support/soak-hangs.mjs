@@ -1,4 +1,5 @@
 // How a soak run tells a stage page that hung and was ended by the program from everything else.
+import { readFileSync } from 'node:fs';
 
 // What the program prints each time it ends the stage page's web process for the console.
 export const ENDED_FOR_CONSOLE = "the stage page's web process was ended at the console's request";
@@ -38,4 +39,29 @@ export function lineCounter(chunks, line) {
     }
     return count;
   };
+}
+
+// What the program prints when it ends a stage page it found blocked, and when the operator asked.
+export const ENDED_BLOCKED = `${ENDED_FOR_CONSOLE} (its main thread had stopped)`;
+export const ENDED_ASKED = `${ENDED_FOR_CONSOLE} (asked by the operator)`;
+
+/** Clock ticks the main thread of process `pid` has run, or null once it is gone. */
+export function mainThreadTicks(pid) {
+  try {
+    const stat = readFileSync(`/proc/${pid}/task/${pid}/stat`, 'utf8');
+    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    return Number(fields[11]) + Number(fields[12]);
+  } catch {
+    return null;
+  }
+}
+
+/**
+ * Whether the main thread of `pid` ran between `from` and `to`, by readings {t, pid, ticks} taken
+ * from outside; null when there are not two readings in that span to tell.
+ */
+export function ranWithin(readings, pid, from, to) {
+  const within = readings.filter((r) => r.pid === pid && r.t >= from && r.t <= to);
+  if (within.length < 2) return null;
+  return within.at(-1).ticks > within[0].ticks;
 }

@@ -68,6 +68,15 @@ struct OpenDialogOptions {
 };
 using OpenDialogAnswer = Expected<std::optional<std::vector<std::filesystem::path>>, std::string>;
 
+// What came of asking to end a silent page that may be hung.
+enum class HungPageEnd {
+    ended,    // its process was blocked: ended, and the page loads again
+    busy,     // its main thread runs: it may yet answer, and is left
+    unknown,  // its process is not known, so whether it is blocked cannot be told: left
+    spent,    // blocked, but it was ended without the operator too often lately: left
+    closed,   // there is no such window
+};
+
 // What the host's own code may ask of the desktop. Everything here is called on the event-loop
 // thread unless it says otherwise; tests give a fake of it.
 class Desktop {
@@ -87,8 +96,12 @@ public:
     // followed by a reload.
     virtual bool page_alive(std::string_view label) const = 0;
     // Loads the window's page afresh, ending its web process first when it still runs (a page
-    // stuck in a loop answers nothing else).
-    virtual DesktopResult reload_window(std::string_view label) = 0;
+    // stuck in a loop answers nothing else): true when a running process was ended. Someone asked
+    // for it, so a page that kept dying gets a fresh series of reloads.
+    virtual Expected<bool, std::string> reload_window(std::string_view label) = 0;
+    // Ends the window's page and loads it afresh only when its process is blocked, its main thread
+    // having used no processor time lately, and only a few times in a while (`HungPageEnd`).
+    virtual HungPageEnd end_hung_page(std::string_view label) = 0;
 
     // Delivers an application event to every page of the app's own windows.
     virtual void emit(std::string_view event, std::string_view payload_json) = 0;

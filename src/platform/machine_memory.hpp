@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
-#include <vector>
 
 namespace tarvelo::platform {
 
@@ -11,13 +10,6 @@ namespace tarvelo::platform {
 // (the /proc folder; tests hand in one of their own). Sizes are in KiB, as the kernel writes them;
 // nothing when the figure cannot be read.
 std::optional<std::uint64_t> machine_memory_kib(const std::filesystem::path& proc);
-
-// The processes whose parent is `parent`, in increasing order.
-std::vector<long> child_processes(const std::filesystem::path& proc, long parent);
-
-// The first WebKit page process among `started` or below them (a sandbox launcher starts it in
-// turn); nothing when there is none.
-std::optional<long> web_process_among(const std::filesystem::path& proc, const std::vector<long>& started);
 
 // The memory the process `pid` has in RAM (VmRSS): what it alone maps, the libraries it shares
 // with the other web processes counted whole, so that no other process that starts or ends moves

@@ -12,6 +12,13 @@ bool PageRecovery::should_reload(Clock::time_point now) {
     return true;
 }
 
+bool HungPageBudget::take(Clock::time_point now) {
+    while (!ends_.empty() && now - ends_.front() >= kWithin) ends_.pop_front();
+    if (static_cast<int>(ends_.size()) >= kMaxEnds) return false;
+    ends_.push_back(now);
+    return true;
+}
+
 AfterEnd ViewRecovery::ended(std::string_view address, PageRecovery::Clock::time_point now) {
     if (state_ != State::live) return AfterEnd::ignore;
     if (!address.empty()) address_ = address;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <deque>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,22 @@ public:
 private:
     int reloads_in_a_row_ = 0;
     Clock::time_point last_reload_{};
+};
+
+// How often a page that stopped answering is ended without the operator. A page that blocks again
+// soon after each such reload would otherwise put the audience through a reload every few
+// seconds for as long as the show lasts: past the budget, the operator decides.
+class HungPageBudget {
+public:
+    using Clock = std::chrono::steady_clock;
+    static constexpr int kMaxEnds = 2;
+    static constexpr std::chrono::minutes kWithin{5};
+
+    // True, counting the end, when one more is within the budget at `now`.
+    bool take(Clock::time_point now);
+
+private:
+    std::deque<Clock::time_point> ends_;
 };
 
 // What a web view does after its web process ended on its own.

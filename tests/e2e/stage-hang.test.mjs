@@ -1,64 +1,114 @@
-// A stage page whose main thread never comes back is ended by the program itself and loaded again
-// on the operator's current block, without the operator: the audience sees no frozen picture for
-// longer than the console's patience.
+// A stage page that stops answering: one that is blocked is ended by the program itself and loaded
+// again on the operator's current block, a few times in a while; one that is only busy is left to
+// the operator, who is offered a reload.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { Host, waitFor } from './support/host.mjs';
+import { RECOVERY_BUDGET, webProcesses } from './support/processes.mjs';
 
 const PROGRAM = {
   id: 'show-hang',
-  title: 'Две заставки',
+  title: 'Три заставки',
   version: 1,
   defaults: { transitionDurationMs: 0 },
   blocks: [
     { type: 'splash', id: 'h1', title: 'Первая заставка', color: '#1e3a8a' },
     { type: 'splash', id: 'h2', title: 'Вторая заставка', color: '#7c2d12' },
+    { type: 'splash', id: 'h3', title: 'Третья заставка', color: '#14532d' },
   ],
 };
-const HOST_LINE = "the stage page's web process was ended at the console's request";
-const CONSOLE_LINE =
-  'Сцена: страница не отвечала 10 с — её процесс завершён, страница загружается заново с текущим блоком';
-// A loaded machine takes its time to start a web process and load a page into it.
-const RECOVERY_BUDGET = 90000;
+const ENDED_BLOCKED =
+  "tarvelo: the stage page's web process was ended at the console's request (its main thread had stopped)";
+const ENDED_ASKED = "tarvelo: the stage page's web process was ended at the console's request (asked by the operator)";
+const LEFT_SPENT = 'tarvelo: the stage page has stopped again; it was ended too often lately';
+const OFFER = 'Сцена не отвечает. Перезагрузить страницу сцены? Программа и текущий блок вернутся на сцену сами.';
+// The offer to a busy page comes after 30 s of silence; a loaded machine adds its own delays.
+const OFFER_BUDGET = 90000;
 
 let host;
+// The console's web processes, and any spare the engine started with them: never the stage's.
+let consoleSide;
+// The console's window, switched to by its handle: asking a spinning page which page it is never returns.
+let operatorHandle;
 const operatorDo = (script) => host.execute(script);
 const status = () => host.execute('return document.querySelector(\'[data-testid="status-stage"]\').textContent.trim()');
 const shownTitle = () =>
   host.execute("return document.querySelector('.stage-layer.visible .stage-heading')?.textContent ?? null");
+const offered = () =>
+  host.execute(`return document.querySelector('[role="alertdialog"]')?.getAttribute('aria-label') ?? null`);
+const count = (line) => host.output.join('').split(line).length - 1;
+const step = () => operatorDo('document.querySelector(\'[data-testid="step-next"]\').click(); return true;');
+
+/** Waits for the program to end the stage page, then for the page to show `title` again. */
+async function comesBackOn(title, ended, times) {
+  await waitFor(() => count(ended) === times, { what: 'the program ending the page', timeout: RECOVERY_BUDGET });
+  await waitFor(async () => !(await host.sessionAlive()), { what: 'the driver letting go of the ended page' });
+  await host.reattach();
+  await waitFor(async () => (await host.switchToPage('stage')) && (await shownTitle()) === title, {
+    what: `«${title}» on the stage loaded again`,
+    timeout: RECOVERY_BUDGET,
+  });
+  operatorHandle = await host.switchToPage('operator');
+  await waitFor(async () => (await status()) === 'Сцена на связи', { what: 'the stage answering again' });
+}
+
+/** Stops every web process that is not the console's: the stage page's, as a lock held for good would. */
+function stopStage() {
+  const stopped = webProcesses(host.driver.pid).filter((pid) => !consoleSide.includes(pid));
+  assert.ok(stopped.length > 0, 'the stage runs in a web process of its own');
+  for (const pid of stopped) process.kill(pid, 'SIGSTOP');
+  return stopped;
+}
 
 before(async () => {
   host = await Host.start();
   await waitFor(() => host.consoleReady(), { what: 'the console' });
   await host.reloadWithStorage({ 'tarvelo:program': PROGRAM });
+  consoleSide = webProcesses(host.driver.pid);
+  operatorHandle = await host.switchToPage('operator');
   await operatorDo('document.querySelector(\'[data-testid="stage-button"]\').click(); return true;');
   await waitFor(async () => (await status()) === 'Сцена на связи', { what: 'the stage', timeout: 60000 });
   await operatorDo('document.querySelector(\'[data-testid="primary-action"]\').click(); return true;');
 });
 after(() => host?.stop());
 
-test('a stage page that stops answering is ended and comes back on the current block by itself', async () => {
+test('a stage page that is busy is never ended by itself: the operator is offered a reload', async () => {
   await host.switchToPage('stage');
   await waitFor(async () => (await shownTitle()) === 'Первая заставка', { what: 'the first block on the stage' });
   // The page's own thread spins for ever a moment after this call has answered.
   await host.execute('setTimeout(() => { for (;;); }, 500); return true;');
-  await host.switchToPage('operator');
-  // The operator steps on meanwhile: the hung page never hears of it.
-  await operatorDo('document.querySelector(\'[data-testid="step-next"]\').click(); return true;');
-  await waitFor(() => host.output.join('').includes(HOST_LINE), {
-    what: 'the program ending the hung page',
-    timeout: RECOVERY_BUDGET,
-  });
-  await waitFor(async () => !(await host.sessionAlive()), { what: 'the driver letting go of the ended page' });
-  await host.reattach();
-  await waitFor(async () => (await host.switchToPage('stage')) && (await shownTitle()) === 'Вторая заставка', {
-    what: 'the current block on the stage loaded again',
-    timeout: RECOVERY_BUDGET,
-  });
-  await host.switchToPage('operator');
-  await waitFor(async () => (await status()) === 'Сцена на связи', { what: 'the stage answering again' });
-  await operatorDo('document.querySelector(\'[data-testid="log-toggle"]\').click(); return true;');
-  const log = await host.execute('return document.querySelector(\'[data-testid="log-text"]\').textContent');
-  assert.ok(log.includes(CONSOLE_LINE), `the console's log:\n${log}`);
-  assert.equal(host.output.join('').split(HOST_LINE).length - 1, 1, 'the page was ended once');
+  await host.switchTo(operatorHandle);
+  await step();
+  await waitFor(async () => (await offered()) === OFFER, { what: 'the offer of a reload', timeout: OFFER_BUDGET });
+  assert.equal(count("the stage page's web process was ended"), 0, 'the busy page was not ended by itself');
+  // Clicked after the call has answered: the driver fails a call during which a page it drives ends.
+  await operatorDo(`const take = [...document.querySelectorAll('[role="alertdialog"] button')]
+    .find((button) => button.textContent.trim() === 'Перезагрузить сцену');
+    setTimeout(() => take.click(), 200); return true;`);
+  await comesBackOn('Вторая заставка', ENDED_ASKED, 1);
+  assert.equal(count(ENDED_BLOCKED), 0);
+});
+
+test('a stage page that blocks at every start is ended by itself twice, then left to the operator', async () => {
+  const stopped = [];
+  try {
+    stopped.push(...stopStage());
+    await comesBackOn('Вторая заставка', ENDED_BLOCKED, 1);
+    stopped.push(...stopStage());
+    await step();
+    await comesBackOn('Третья заставка', ENDED_BLOCKED, 2);
+    stopped.push(...stopStage());
+    await waitFor(async () => (await offered()) === OFFER, { what: 'the offer of a reload', timeout: OFFER_BUDGET });
+    await waitFor(() => count(LEFT_SPENT) > 0, { what: "the program's line on the page left" });
+    assert.equal(count(ENDED_BLOCKED), 2, 'the third stop was not ended by itself');
+    assert.equal(await status(), 'Сцена не отвечает');
+  } finally {
+    for (const pid of stopped) {
+      try {
+        process.kill(pid, 'SIGCONT');
+      } catch {
+        // Ended by the program.
+      }
+    }
+  }
 });

@@ -18,6 +18,7 @@ export interface ConsoleEnv {
     | 'openStageWindow'
     | 'isStageOpen'
     | 'reloadStageWindow'
+    | 'endHungStagePage'
     | 'installFromStore'
     | 'cancelStoreInstall'
     | 'pickAndInstallTvpk'
@@ -36,6 +37,8 @@ export interface ConsoleEnv {
   repos: Repositories;
   storage: Pick<Storage, 'getItem' | 'setItem'> | undefined;
   now(): number;
+  /** Milliseconds on a clock that only runs forward, whatever is done to the machine's time. */
+  elapsed(): number;
   /** The online service's base; empty in local mode. */
   onlineServiceBase: string;
   /** The online service's JSON client; none in local mode. */
@@ -84,6 +87,7 @@ export function pageConsoleEnv(search: string = window.location.search): Console
     repos,
     storage: pageStorage(),
     now: () => Date.now(),
+    elapsed: () => performance.now(),
     onlineServiceBase,
     serviceClient: serverApi?.client ?? null,
     serverApi,

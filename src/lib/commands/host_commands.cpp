@@ -46,6 +46,10 @@ const Command kHostCommands[] = {
      [](CommandCall& call) -> Body {
          return [&desktop = call.desktop()] { return reload_stage_window_cmd(desktop); };
      }},
+    {"end_hung_stage_page", Runs::event_loop, Guard::operator_window,
+     [](CommandCall& call) -> Body {
+         return [&desktop = call.desktop()] { return end_hung_stage_page_cmd(desktop); };
+     }},
     {"is_stage_open", Runs::event_loop, Guard::none,
      [](CommandCall& call) -> Body { return [&desktop = call.desktop()] { return is_stage_open_cmd(desktop); }; }},
     {"save_export_file",

@@ -18,10 +18,10 @@
 #include "platform/gtk/navigation_guard.hpp"
 #include "platform/gtk/new_window_policy.hpp"
 #include "platform/gtk/page_event_arguments.hpp"
+#include "platform/gtk/page_extension.hpp"
 #include "platform/gtk/render_path.hpp"
 #include "platform/gtk/secret_store.hpp"
 #include "platform/gtk/webkit_quirks.hpp"
-#include "platform/machine_memory.hpp"
 #include "platform/page_recovery.hpp"
 #include "platform/running_program.hpp"
 
@@ -30,6 +30,8 @@ namespace tarvelo::platform::gtk {
 namespace {
 
 constexpr const char* kAppScheme = "tarvelo";
+// How often each page's main thread is read: the judgement of a silent page looks a few seconds back.
+constexpr guint kActivityPeriodMs = 1000;
 
 // Answers a page call through WebKit's reply object, as text only: the reply's error message
 // carries text and no JavaScript value. A value belongs to a JavaScriptCore context, and WebKit
@@ -151,9 +153,14 @@ struct GtkDesktop::AppWindow {
     gulong message_handler = 0;
     PageRecovery recovery;
     bool page_gone = false;
-    // The processes this window's last load started: its page's web process, or the sandbox
-    // launcher that starts it.
-    std::vector<long> started_processes;
+    // The mark of the page's web process and the process found holding it.
+    std::optional<PageMark> page_mark;
+    std::optional<long> page_pid;
+    // How much the page's main thread works, read every second, and how often the page was ended
+    // for having stopped.
+    PageActivity activity;
+    guint activity_timer = 0;
+    HungPageBudget hung_ends;
     // How the previous page ended, told to the page that replaces it so it can say so.
     std::string recovered_from;
 
@@ -181,20 +188,22 @@ struct GtkDesktop::AppWindow {
 
     void load_afresh() {
         page_gone = false;
-        load(address);
+        webkit_web_view_load_uri(view, address.c_str());
     }
 
-    // WebKitGTK names no process of a view. It starts a page's web process inside the load call that
-    // first needs one, on this thread, as a child of this process (or of a sandbox launcher that
-    // is): the children that appeared during the call are this page's. A load that started none
-    // stays in the process the page had.
-    void load(const std::string& to) {
-        const long self = static_cast<long>(::getpid());
-        const std::vector<long> before = child_processes("/proc", self);
-        webkit_web_view_load_uri(view, to.c_str());
-        std::vector<long> started = child_processes("/proc", self);
-        std::erase_if(started, [&](long pid) { return std::binary_search(before.begin(), before.end(), pid); });
-        if (!started.empty()) started_processes = std::move(started);
+    // The page's web process tells its mark as a page is made in it (page_process.hpp).
+    void take_mark(WebKitUserMessage* message) {
+        GVariant* body = webkit_user_message_get_parameters(message);
+        if (!body || !g_variant_is_of_type(body, G_VARIANT_TYPE("(si)"))) return;
+        const char* name = nullptr;
+        gint32 fd = -1;
+        g_variant_get(body, "(&si)", &name, &fd);
+        page_mark = platform::page_mark(name, fd);
+        page_pid = page_mark ? marked_process("/proc", static_cast<long>(::getpid()), *page_mark) : std::nullopt;
+        activity.forget();
+        if (!page_pid) {
+            std::fprintf(stderr, "tarvelo: the web process of window %s's page could not be found\n", label.c_str());
+        }
     }
 };
 
@@ -221,6 +230,7 @@ GtkDesktop::GtkDesktop(AppContext context, CommandHandler on_command, EventWatch
         webkit_website_data_manager_new("base-data-directory", context_.web_storage_dir.c_str(), "base-cache-directory",
                                         context_.web_cache_dir.c_str(), nullptr));
     web_context_ = web_context_for(data.get());
+    load_page_mark_extension(web_context_.get(), context_.web_cache_dir / "page-extension");
     register_schemes();
     route_app_downloads(web_context_.get(), std::string(kAppPagesBase));
     if (automation_requested()) start_automation_support();
@@ -234,6 +244,7 @@ GtkDesktop::~GtkDesktop() {
         if (window->message_handler) g_signal_handler_disconnect(window->content.get(), window->message_handler);
         g_signal_handlers_disconnect_by_data(window->view, &navigation_);
         g_signal_handlers_disconnect_by_data(window->view, window.get());
+        g_source_remove(window->activity_timer);
     }
 }
 
@@ -336,6 +347,13 @@ DesktopResult GtkDesktop::create_window(const WindowSpec& spec, std::function<vo
                                                                      : PageEnd::crashed);
                      }),
                      &w);
+    g_signal_connect(w.view, "user-message-received",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitUserMessage* message, gpointer data) -> gboolean {
+                         if (webkit_user_message_get_name(message) != kPageMarkMessage) return FALSE;
+                         static_cast<AppWindow*>(data)->take_mark(message);
+                         return TRUE;
+                     }),
+                     &w);
     keep_on_app_pages(w.view, navigation_);
     hand_new_windows_to_desktop(w.view);
     g_signal_connect(w.view, "close", G_CALLBACK(+[](WebKitWebView*, gpointer data) {
@@ -368,7 +386,21 @@ DesktopResult GtkDesktop::create_window(const WindowSpec& spec, std::function<vo
                      }),
                      &w);
 
-    w.load(w.address);
+    webkit_web_view_load_uri(w.view, w.address.c_str());
+    w.activity_timer = g_timeout_add(
+        kActivityPeriodMs,
+        +[](gpointer data) -> gboolean {
+            auto* window = static_cast<AppWindow*>(data);
+            const auto pid = window->desktop->marked_page_process(*window);
+            const auto ticks = pid ? main_thread_ticks("/proc", *pid) : std::nullopt;
+            if (ticks) {
+                window->activity.observe(PageActivity::Clock::now(), *pid, *ticks);
+            } else {
+                window->activity.forget();
+            }
+            return G_SOURCE_CONTINUE;
+        },
+        &w);
     gtk_widget_show_all(overlay);
     windows_.emplace(spec.label, std::move(entry));
     return {};
@@ -385,6 +417,7 @@ void GtkDesktop::forget_window(const std::string& label) {
     g_signal_handlers_disconnect_by_data(window->view, window.get());
     g_signal_handlers_disconnect_by_data(window->view, &navigation_);
     g_signal_handlers_disconnect_by_data(window->window, window.get());
+    g_source_remove(window->activity_timer);
     if (window->on_destroyed) window->on_destroyed();
     if (windows_.empty()) gtk_main_quit();
 }
@@ -415,14 +448,30 @@ bool GtkDesktop::page_alive(std::string_view label) const {
     return it != windows_.end() && !it->second->page_gone;
 }
 
-DesktopResult GtkDesktop::reload_window(std::string_view label) {
+Expected<bool, std::string> GtkDesktop::reload_window(std::string_view label) {
     auto it = windows_.find(label);
     if (it == windows_.end()) return unexpected("окно «" + std::string(label) + "» не найдено");
     AppWindow& window = *it->second;
     window.recovery.reset();
-    if (!window.page_gone) webkit_web_view_terminate_web_process(window.view);
+    const bool running = !window.page_gone;
+    if (running) webkit_web_view_terminate_web_process(window.view);
     window.load_afresh();
-    return {};
+    return running;
+}
+
+HungPageEnd GtkDesktop::end_hung_page(std::string_view label) {
+    auto it = windows_.find(label);
+    if (it == windows_.end()) return HungPageEnd::closed;
+    AppWindow& window = *it->second;
+    const auto now = PageActivity::Clock::now();
+    const auto pid = marked_page_process(window);
+    const PageState state = window.activity.judge(now, pid, pid ? main_thread_ticks("/proc", *pid) : std::nullopt);
+    if (state == PageState::unknown) return HungPageEnd::unknown;
+    if (state == PageState::busy) return HungPageEnd::busy;
+    if (!window.hung_ends.take(now)) return HungPageEnd::spent;
+    webkit_web_view_terminate_web_process(window.view);
+    window.load_afresh();
+    return HungPageEnd::ended;
 }
 
 void GtkDesktop::on_page_ended(AppWindow& window, PageEnd end) {
@@ -469,8 +518,14 @@ GlStrings GtkDesktop::display_gl() { return display_gl_strings(); }
 
 std::optional<long> GtkDesktop::page_process(std::string_view label) const {
     auto it = windows_.find(label);
-    if (it == windows_.end() || it->second->page_gone) return std::nullopt;
-    return web_process_among("/proc", it->second->started_processes);
+    return it == windows_.end() ? std::nullopt : marked_page_process(*it->second);
+}
+
+std::optional<long> GtkDesktop::marked_page_process(const AppWindow& window) const {
+    if (window.page_gone || !window.page_mark || !window.page_pid) return std::nullopt;
+    // A number the kernel has given to another process since fails the check.
+    if (!holds_mark("/proc", *window.page_pid, *window.page_mark)) return std::nullopt;
+    return window.page_pid;
 }
 
 void GtkDesktop::run_on_main(std::function<void()> work) { post_to_main(std::move(work)); }

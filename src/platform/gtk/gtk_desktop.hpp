@@ -14,6 +14,7 @@
 #include "platform/gtk/render_path.hpp"
 #include "platform/gtk/soup_http_client.hpp"
 #include "platform/page_channel.hpp"
+#include "platform/page_process.hpp"
 #include "platform/page_recovery.hpp"
 #include "platform/serial_worker.hpp"
 
@@ -44,7 +45,8 @@ public:
     DesktopResult focus_window(std::string_view label) override;
     DesktopResult close_window(std::string_view label) override;
     bool page_alive(std::string_view label) const override;
-    DesktopResult reload_window(std::string_view label) override;
+    Expected<bool, std::string> reload_window(std::string_view label) override;
+    HungPageEnd end_hung_page(std::string_view label) override;
     void emit(std::string_view event, std::string_view payload_json) override;
     std::optional<std::filesystem::path> downloads_dir() const override;
     void show_save_dialog(const SaveDialogOptions& options, std::function<void(SaveDialogAnswer)> done) override;
@@ -67,6 +69,7 @@ private:
     void on_page_message(AppWindow& window, JSCValue* message, WebKitScriptMessageReply* reply);
     void forget_window(const std::string& label);
     void on_page_ended(AppWindow& window, PageEnd end);
+    std::optional<long> marked_page_process(const AppWindow& window) const;
     WebKitWebView* main_view() const;
     void probe_render_path_when_loaded();
 

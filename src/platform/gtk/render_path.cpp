@@ -10,6 +10,7 @@
 
 #include "platform/gtk/gobject_ptr.hpp"
 #include "platform/gtk/webkit_quirks.hpp"
+#include "platform/whole_file.hpp"
 
 namespace tarvelo::platform::gtk {
 
@@ -102,20 +103,6 @@ std::string read_record(const std::filesystem::path& file) {
     in.read(text.data(), static_cast<std::streamsize>(text.size()));
     text.resize(static_cast<std::size_t>(in.gcount()));
     return text;
-}
-
-// Written under a temporary name and renamed, so a start that reads it never sees half a record.
-void write_record(const std::filesystem::path& file, const std::string& text) {
-    std::error_code error;
-    std::filesystem::create_directories(file.parent_path(), error);
-    const std::filesystem::path part = file.string() + ".part";
-    {
-        std::ofstream out(part, std::ios::binary | std::ios::trunc);
-        out << text;
-        if (!out.flush()) return;
-    }
-    std::filesystem::rename(part, file, error);
-    if (error) std::filesystem::remove(part, error);
 }
 
 std::optional<double> rate_in_title(const char* title) {
@@ -238,7 +225,7 @@ void RenderPathChooser::measured(double fps) {
     // Nothing drawn on any path tells nothing: the next start measures again.
     const RenderPathRecord& record = probe.record;
     if (record.composited_fps > 0 || record.processor_canvas_fps > 0 || record.processor_fps > 0) {
-        write_record(record_file_, format_render_path_record(record));
+        write_whole_file(record_file_, format_render_path_record(record));
         path_ = faster_path(record);
     }
     probe_.reset();

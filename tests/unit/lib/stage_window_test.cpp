@@ -66,6 +66,54 @@ TEST(StageWindow, TheConsoleMayReloadAHungStageWhileAnyCloseLeavesNothingToReloa
     EXPECT_EQ(desktop.calls, (std::vector<std::string>{"reload stage"}));
 }
 
+// The program's log tells an end of the stage page apart from a load of a page already gone.
+TEST(StageWindow, TheLogSaysAProcessWasEndedOnlyWhenOneWas) {
+    FakeDesktop desktop;
+    call(desktop, "open_stage_window", "{}");
+    ::testing::internal::CaptureStderr();
+    call(desktop, "reload_stage_window", "{}");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "tarvelo: the stage page's web process was ended at the console's request (asked by the operator); "
+              "loading it again\n");
+    desktop.dead_pages.insert("stage");
+    ::testing::internal::CaptureStderr();
+    call(desktop, "reload_stage_window", "{}");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "tarvelo: the stage page was loaded again at the console's request; its web process had already ended\n");
+}
+
+TEST(StageWindow, ASilentStagePageIsEndedOnlyAsTheDesktopJudgesIt) {
+    using platform::HungPageEnd;
+    const struct {
+        HungPageEnd end;
+        const char* answer;
+        const char* log;
+    } cases[] = {
+        {HungPageEnd::ended, R"({"outcome":"ended"})",
+         "tarvelo: the stage page's web process was ended at the console's request (its main thread had stopped); "
+         "loading it again\n"},
+        {HungPageEnd::busy, R"({"outcome":"busy"})", ""},
+        {HungPageEnd::unknown, R"({"outcome":"unknown"})",
+         "tarvelo: the stage page is silent and its web process is not known; whether it hangs is left to the "
+         "operator\n"},
+        {HungPageEnd::spent, R"({"outcome":"spent"})",
+         "tarvelo: the stage page has stopped again; it was ended too often lately, so it is left to the operator\n"},
+    };
+    for (const auto& c : cases) {
+        FakeDesktop desktop;
+        call(desktop, "open_stage_window", "{}");
+        desktop.hung_page = c.end;
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(call(desktop, "end_hung_stage_page", "{}").value, c.answer);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.log);
+        EXPECT_EQ(desktop.calls.back(), "end hung stage");
+    }
+    FakeDesktop closed;
+    EXPECT_EQ(call(closed, "end_hung_stage_page", "{}").value, R"({"outcome":"closed"})");
+    EXPECT_EQ(call(closed, "end_hung_stage_page", "{}", kStagePage).error,
+              "Доступ запрещён: операция доступна только окну оператора");
+}
+
 TEST(StageWindow, ClosingWithoutAStageDoesNothing) {
     FakeDesktop desktop;
     EXPECT_EQ(call(desktop, "close_stage_window", "{}").value, "null");

@@ -44,6 +44,27 @@ TEST(PageRecovery, AskingForThePageGivesItAFreshSeries) {
     EXPECT_TRUE(recovery.should_reload(at));
 }
 
+TEST(PageRecovery, AHungPageIsEndedWithoutTheOperatorTwiceInFiveMinutesAtMost) {
+    const struct {
+        const char* what;
+        std::vector<int> asks_at;  // seconds
+        std::vector<bool> ended;
+    } cases[] = {
+        {"a page that blocks at every start", {0, 20, 40, 60}, {true, true, false, false}},
+        {"ends far apart", {0, 200, 400, 600}, {true, true, true, true}},
+        {"the budget frees up five minutes after an end",
+         {0, 20, 299, 300, 320, 321},
+         {true, true, false, true, true, false}},
+    };
+    for (const auto& c : cases) {
+        HungPageBudget budget;
+        const auto start = HungPageBudget::Clock::time_point{} + seconds(1000);
+        std::vector<bool> got;
+        for (int at : c.asks_at) got.push_back(budget.take(start + seconds(at)));
+        EXPECT_EQ(got, c.ended) << c.what;
+    }
+}
+
 // One step in the life of a view: its process ends while it shows an address, a queued reload
 // comes due, a document commits, or a load is asked for from outside.
 struct Step {

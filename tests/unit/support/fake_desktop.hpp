@@ -60,11 +60,15 @@ public:
         return {};
     }
     bool page_alive(std::string_view label) const override { return !dead_pages.count(std::string(label)); }
-    platform::DesktopResult reload_window(std::string_view label) override {
+    Expected<bool, std::string> reload_window(std::string_view label) override {
         if (!window_exists(label)) return unexpected("окно «" + std::string(label) + "» не найдено");
         calls.push_back("reload " + std::string(label));
-        dead_pages.erase(std::string(label));
-        return {};
+        return dead_pages.erase(std::string(label)) == 0;
+    }
+    platform::HungPageEnd end_hung_page(std::string_view label) override {
+        if (!window_exists(label)) return platform::HungPageEnd::closed;
+        calls.push_back("end hung " + std::string(label));
+        return hung_page;
     }
     void emit(std::string_view event, std::string_view payload) override {
         events.emplace_back(std::string(event), std::string(payload));
@@ -127,6 +131,8 @@ public:
     std::filesystem::path program = "/opt/tarvelo/tarvelo";
     std::map<std::string, std::function<void()>> windows;
     std::set<std::string> dead_pages;
+    // What asking to end a hung page comes to.
+    platform::HungPageEnd hung_page = platform::HungPageEnd::busy;
     // The web process of each window's page, by label.
     std::map<std::string, long> page_processes;
     std::vector<platform::WindowSpec> created;

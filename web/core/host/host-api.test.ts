@@ -17,6 +17,7 @@ const webModeCases: [keyof HostApi, unknown[], string][] = [
   ['closeStageWindow', [], 'Окно сцены доступно только в desktop-приложении'],
   ['isStageOpen', [], 'Окно сцены доступно только в desktop-приложении'],
   ['reloadStageWindow', [], 'Окно сцены доступно только в desktop-приложении'],
+  ['endHungStagePage', [], 'Окно сцены доступно только в desktop-приложении'],
   ['pickAndInstallTvpk', [], 'Установка .tvpk доступна только в desktop-приложении'],
   ['pickMediaFiles', [], 'Выбор медиафайлов доступен только в desktop-приложении'],
   ['pickAudioFiles', [], 'Выбор аудиофайлов доступен только в desktop-приложении'],
@@ -80,6 +81,20 @@ describe('inside the desktop host', () => {
       expect(invoke).toHaveBeenCalledWith(command, args);
     },
   );
+
+  test.each([
+    [{ outcome: 'ended' }, 'ended'],
+    [{ outcome: 'spent' }, 'spent'],
+    [{ outcome: 'closed' }, 'closed'],
+    [{ outcome: 'asleep' }, 'unknown'],
+    [{ outcome: 1 }, 'unknown'],
+    [null, 'unknown'],
+    ['busy', 'unknown'],
+  ])('the answer %j to ending a hung stage page reads as %s', async (answer, outcome) => {
+    const invoke = vi.fn().mockResolvedValue(answer);
+    await expect(createHostApi({ isDesktop: () => true, invoke }).endHungStagePage()).resolves.toBe(outcome);
+    expect(invoke).toHaveBeenCalledWith('end_hung_stage_page', {});
+  });
 
   test('installing or removing a game makes the page forget what it read of that game', async () => {
     const invoke = vi.fn(async (command: string) =>

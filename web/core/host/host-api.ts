@@ -10,11 +10,17 @@ import {
   type DialogFunction,
   type OpenDialogOptions,
 } from './file-dialog';
-import type { InstallResult, InstalledGame, StorageRepair } from './host-records';
+import {
+  hungPageOutcome,
+  type HungPageOutcome,
+  type InstallResult,
+  type InstalledGame,
+  type StorageRepair,
+} from './host-records';
 
 export { isDesktopHost } from './host-commands';
 export type { CommandFunction } from './host-commands';
-export type { InstallResult, InstalledGame, StorageRepair } from './host-records';
+export type { HungPageOutcome, InstallResult, InstalledGame, StorageRepair } from './host-records';
 
 export interface HostApi {
   verifySha256(path: string, expectedHex: string): Promise<void>;
@@ -29,8 +35,10 @@ export interface HostApi {
   openStageWindow(): Promise<void>;
   closeStageWindow(): Promise<void>;
   isStageOpen(): Promise<boolean>;
-  /** Loads the stage page afresh, also one that hangs. */
+  /** Loads the stage page afresh, also one that hangs, for the operator. */
   reloadStageWindow(): Promise<void>;
+  /** Ends a silent stage page and loads it afresh only when its process is blocked, a few times in a while. */
+  endHungStagePage(): Promise<HungPageOutcome>;
   pickAndInstallTvpk(): Promise<InstallResult | null>;
   pickMediaFiles(): Promise<string[] | null>;
   importMedia(sourcePath: string): Promise<string>;
@@ -75,6 +83,7 @@ const WEB_MODE_MESSAGES: Record<keyof HostApi, string> = {
   closeStageWindow: STAGE_ONLY,
   isStageOpen: STAGE_ONLY,
   reloadStageWindow: STAGE_ONLY,
+  endHungStagePage: STAGE_ONLY,
   pickAndInstallTvpk: 'Установка .tvpk доступна только в desktop-приложении',
   pickMediaFiles: 'Выбор медиафайлов доступен только в desktop-приложении',
   pickAudioFiles: 'Выбор аудиофайлов доступен только в desktop-приложении',
@@ -121,6 +130,7 @@ function desktopHostApi(options: HostApiOptions): HostApi {
     closeStageWindow: () => call<void>('close_stage_window', {}),
     isStageOpen: () => call<boolean>('is_stage_open', {}),
     reloadStageWindow: () => call<void>('reload_stage_window', {}),
+    endHungStagePage: async () => hungPageOutcome(await call<unknown>('end_hung_stage_page', {})),
     importMedia: (sourcePath) => call<string>('import_media', { sourcePath }),
     machineInfo: () => call<unknown>('machine_info', {}),
     storedProgram: () => call<string | null>('stored_program', {}),

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import type { RenderProfileMode } from '../../core/render/render-profile';
 import type { StageRenderStats } from '../stores/heartbeat';
-import { createStageHealth, type DiagnosticsProbes } from './stage-health';
+import { CONSOLE_MEMORY_UNKNOWN, createStageHealth, type DiagnosticsProbes } from './stage-health';
 
 beforeEach(() => {
   vi.useFakeTimers({ now: 0 });
@@ -159,6 +159,20 @@ describe('the heap probe and the health log', () => {
       expect(none.texts()).toEqual([]);
     },
   );
+
+  test('inside the host a console whose process is not found yet says so and is watched once it is', async () => {
+    let heap: number | null = null;
+    const h = health({ probes: probes({ readHeapMb: () => heap, refresh: async () => {} }) });
+    await h.engine.startHeapProbe();
+    expect(h.texts()).toEqual([CONSOLE_MEMORY_UNKNOWN]);
+    vi.advanceTimersByTime(60000);
+    heap = 100;
+    vi.advanceTimersByTime(60000);
+    heap = 300;
+    vi.advanceTimersByTime(15 * 60000);
+    expect(h.texts().at(-1)).toBe('Память консоли растёт: 300 МБ (+200 МБ за 15 мин, пик 300 МБ)');
+    h.engine.dispose();
+  });
 
   test('logs the stage every 10 minutes while it answers with figures, with the heap when sampled', () => {
     const h = health();

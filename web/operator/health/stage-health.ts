@@ -17,6 +17,8 @@ export const DIAG_TAG = 'diag';
  * the 80 MB between with caches before a byte is returned. Growth is news well above that.
  */
 export const CONSOLE_GROWTH_MB = 128;
+export const CONSOLE_MEMORY_UNKNOWN =
+  'Память консоли: процесс страницы консоли не найден — рост памяти отслеживается, как только он найдётся';
 
 /** What the report reads of the page; tests hand in fixed figures. */
 export interface DiagnosticsProbes {
@@ -124,7 +126,13 @@ export function createStageHealth(deps: StageHealthDeps) {
   }
 
   function beginHeapProbe(): void {
-    if (heap || probes.readHeapMb() === null) return;
+    if (heap) return;
+    if (probes.readHeapMb() === null) {
+      // A page that reports no heap has nothing to watch; the host may find its console's process
+      // later, and readings that do not come are skipped until then.
+      if (!probes.refresh) return;
+      deps.log(CONSOLE_MEMORY_UNKNOWN);
+    }
     heap = createHeapProbe({
       growthMb: CONSOLE_GROWTH_MB,
       ...deps.heapProbe,

@@ -9,8 +9,12 @@ export interface StageRenderStats {
 
 export const WATCHDOG_PERIOD_MS = 3000;
 export const SILENCE_MS = 9000;
-/** Silence after which a stage page that holds no game is ended and loaded again by itself. */
+/** Silence after which a stage page that holds no game is ended and loaded again by itself, when it is blocked. */
 export const HANG_RECOVERY_MS = 10000;
+/** Silence after which a page that is busy, not blocked, is offered to the operator for a reload. */
+export const BUSY_OFFER_MS = 30000;
+/** How long a page loaded again may take to beat before it counts as not answering. */
+export const START_DEADLINE_MS = 15000;
 export const LOW_FPS = 22;
 export const LOW_BEATS = 3;
 export const CONNECT_GRACE_MS = 5000;

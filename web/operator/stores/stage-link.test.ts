@@ -8,8 +8,10 @@ import { useLogStore } from './log';
 import { useProgramStore } from './program';
 import { useSettingsStore } from './settings';
 import type { Show } from '../../core/show/model';
-import { HANG_RECOVERY_MS } from './heartbeat';
+import type { HungPageOutcome } from '../../core/host/host-records';
+import { BUSY_OFFER_MS, HANG_RECOVERY_MS, START_DEADLINE_MS } from './heartbeat';
 import { STAGE_HUNG_RELOADED, STAGE_PAGE_DOWN, STAGE_RELOAD_OFFER, useStageLinkStore } from './stage-link';
+import { STAGE_BUSY_SILENT, STAGE_ENDS_SPENT, STAGE_PROCESS_UNKNOWN, STAGE_START_SILENT } from './stage-silence';
 
 const beat = (fps?: number, profileKind = 'balanced') => ({
   phase: 'active',
@@ -404,7 +406,7 @@ describe('a stage page that loses its web process', () => {
   });
 });
 
-describe('a hung stage', () => {
+describe('a silent stage', () => {
   const GAME_SHOW: Show = {
     id: 'show-hang',
     title: 'Вечер',
@@ -417,11 +419,18 @@ describe('a hung stage', () => {
 
   /** A stage that beat once and has been silent since; `live` puts a block of the game show live. */
   async function silenced(
-    options: { isDesktop: boolean; live?: number; overlay?: 'none' | 'black'; reloadFails?: string },
+    options: {
+      isDesktop: boolean;
+      live?: number;
+      overlay?: 'none' | 'black';
+      reloadFails?: string;
+      page?: HungPageOutcome;
+    },
     silentMs = 12000,
   ) {
     const fake = linked(options);
     fake.host.reloadFails = options.reloadFails ?? null;
+    fake.host.hungPage = options.page ?? 'ended';
     fake.link.listenStageClosed();
     await fake.link.openStage();
     if (options.live !== undefined) {
@@ -431,20 +440,28 @@ describe('a hung stage', () => {
     }
     fake.link.startWatchdog();
     fake.bridge.deliver('tarvelo:stageHeartbeat', beat());
-    vi.advanceTimersByTime(silentMs);
+    await advance(silentMs);
     return fake;
   }
+  /** Moves the clock on, letting each host answer land before the next timer. */
+  async function advance(ms: number) {
+    for (let left = ms; left > 0; left -= 500) {
+      vi.advanceTimersByTime(Math.min(500, left));
+      await flush();
+    }
+  }
+  const flush = () => new Promise<void>((resolve) => queueMicrotask(resolve)).then(() => Promise.resolve());
 
   test.each([
     ['no program', {}],
     ['a splash live', { live: 1 }],
     ['a game under the black screen', { live: 0, overlay: 'black' as const }],
-  ])('with %s, 10 s of silence end the page and load it again by itself', async (_name, live) => {
+  ])('with %s, a page blocked for 10 s is ended and loaded again by itself', async (_name, live) => {
     const { link, host, bridge, logged } = await silenced({ isDesktop: true, ...live }, 9999);
-    expect(host.reloads).toBe(0);
-    vi.advanceTimersByTime(1);
-    await vi.waitFor(() => expect(logged().at(-1)).toBe(STAGE_HUNG_RELOADED));
-    expect(host.reloads).toBe(1);
+    expect(host.hungAsks).toBe(0);
+    await advance(1);
+    expect(host.hungAsks).toBe(1);
+    expect(logged().at(-1)).toBe(STAGE_HUNG_RELOADED);
     expect(openQuestion()).toBeNull();
     expect(link.stageStatus.label).toBe('Сцена подключается…');
     bridge.deliver('tarvelo:syncRequest');
@@ -453,8 +470,87 @@ describe('a hung stage', () => {
       'Сцена: страница загружена заново, программа и текущий блок отправлены',
       'Сцена: связь установлена',
     ]);
-    vi.advanceTimersByTime(HANG_RECOVERY_MS);
-    await vi.waitFor(() => expect(host.reloads).toBe(2));
+    await advance(HANG_RECOVERY_MS);
+    expect(host.hungAsks).toBe(2);
+  });
+
+  test('a busy page is asked about every 3 s, left alone, and offered to the operator after 30 s', async () => {
+    const { host, bridge, logged } = await silenced({ isDesktop: true, page: 'busy' }, HANG_RECOVERY_MS);
+    expect(host.hungAsks).toBe(1);
+    await advance(BUSY_OFFER_MS - HANG_RECOVERY_MS - 1);
+    expect(host.hungAsks).toBe(7);
+    expect(openQuestion()).toBeNull();
+    await advance(1);
+    expect(host.hungAsks).toBe(8);
+    expect(openQuestion()?.message).toBe(STAGE_RELOAD_OFFER);
+    await advance(9000);
+    expect(logged().filter((line) => line === STAGE_BUSY_SILENT)).toHaveLength(1);
+    expect([host.reloads, logged().includes(STAGE_HUNG_RELOADED)]).toEqual([0, false]);
+    bridge.deliver('tarvelo:stageHeartbeat', beat());
+    await flush();
+    expect(openQuestion()).toBeNull();
+  });
+
+  test('a busy page that then blocks is ended, the offer taken back', async () => {
+    const { host, logged } = await silenced({ isDesktop: true, page: 'busy' }, 31000);
+    expect(openQuestion()?.message).toBe(STAGE_RELOAD_OFFER);
+    host.hungPage = 'ended';
+    await advance(3000);
+    expect(logged().at(-1)).toBe(STAGE_HUNG_RELOADED);
+    expect(openQuestion()).toBeNull();
+  });
+
+  test.each<[string, HungPageOutcome | 'fails', string, number]>([
+    ['a page ended too often lately is offered at once', 'spent', STAGE_ENDS_SPENT, HANG_RECOVERY_MS],
+    ['a page whose process is not known is offered after 30 s', 'unknown', STAGE_PROCESS_UNKNOWN, BUSY_OFFER_MS],
+    [
+      'a host that cannot tell is offered after 30 s',
+      'fails',
+      'Сцена: не удалось проверить страницу — нет окна',
+      BUSY_OFFER_MS,
+    ],
+  ])('%s, saying why once', async (_name, page, line, offeredAt) => {
+    const { host, logged, link } = await silenced(
+      {
+        isDesktop: true,
+        page: page === 'fails' ? 'busy' : page,
+        reloadFails: page === 'fails' ? 'нет окна' : undefined,
+      },
+      HANG_RECOVERY_MS,
+    );
+    expect(logged()).toContain(line);
+    if (offeredAt > HANG_RECOVERY_MS) {
+      await advance(offeredAt - HANG_RECOVERY_MS - 1);
+      expect(openQuestion()).toBeNull();
+      await advance(1);
+    }
+    expect(openQuestion()?.message).toBe(STAGE_RELOAD_OFFER);
+    expect(link.stageStatus.label).toBe('Сцена не отвечает');
+    await advance(30000);
+    expect(logged().filter((said) => said === line)).toHaveLength(1);
+    expect(host.reloads).toBe(0);
+  });
+
+  test.each([
+    ['ended by itself', {}, HANG_RECOVERY_MS, () => {}],
+    ['asked for by the operator', { live: 0 }, 12000, () => openQuestion()!.answer(true)],
+    ['loaded again by the host after a crash', { page: 'busy' as const }, 5000, () => {}],
+  ])('a page %s that does not beat within 15 s does not answer and is offered', async (name, options, at, take) => {
+    const fake = await silenced({ isDesktop: true, ...options }, at);
+    if (name.includes('crash'))
+      fake.host.hostEvent('web-process-ended', { label: 'stage', reason: 'crashed', reloading: true });
+    take();
+    await flush();
+    expect(fake.link.stageStatus.label).toBe('Сцена подключается…');
+    await advance(START_DEADLINE_MS - 1000);
+    expect(openQuestion()).toBeNull();
+    await advance(1000);
+    expect(fake.link.stageStatus.label).toBe('Сцена не отвечает');
+    expect(fake.logged()).toContain(STAGE_START_SILENT);
+    expect(openQuestion()?.message).toBe(STAGE_RELOAD_OFFER);
+    fake.bridge.deliver('tarvelo:stageHeartbeat', beat());
+    await flush();
+    expect([fake.link.stageStatus.label, openQuestion()]).toEqual(['Сцена на связи', null]);
   });
 
   test('a watchdog tick that hears the silence first logs it and offers nothing', async () => {
@@ -469,71 +565,82 @@ describe('a hung stage', () => {
     expect(openQuestion()).toBeNull();
   });
 
-  test('the line says how long the page was silent', () => {
+  test('the lines say how long the page was silent', () => {
     expect(STAGE_HUNG_RELOADED).toBe(
       'Сцена: страница не отвечала 10 с — её процесс завершён, страница загружается заново с текущим блоком',
     );
+    expect(STAGE_BUSY_SILENT).toBe('Сцена: страница занята и не отвечает 30 с — перезагрузить её может оператор');
+    expect(STAGE_START_SILENT).toBe('Сцена: страница не ответила за 15 с после загрузки');
   });
 
   test('beats keep it alive, and a closed window, an ended page or a plain browser are not judged', async () => {
     const beating = await silenced({ isDesktop: true }, 0);
     for (let n = 0; n < 10; n += 1) {
-      vi.advanceTimersByTime(3000);
+      await advance(3000);
       beating.bridge.deliver('tarvelo:stageHeartbeat', beat());
     }
     beating.host.closeStage();
-    vi.advanceTimersByTime(60000);
-    expect(beating.host.reloads).toBe(0);
+    await advance(60000);
+    expect(beating.host.hungAsks).toBe(0);
 
     const ended = await silenced({ isDesktop: true }, 0);
-    ended.host.hostEvent('web-process-ended', { label: 'stage', reason: 'crashed', reloading: true });
-    vi.advanceTimersByTime(60000);
-    expect(ended.host.reloads).toBe(0);
+    ended.host.hostEvent('web-process-ended', { label: 'stage', reason: 'memory', reloading: false });
+    await advance(60000);
+    expect(ended.host.hungAsks).toBe(0);
 
     const web = await silenced({ isDesktop: false }, 60000);
-    expect(web.host.reloads).toBe(0);
+    expect(web.host.hungAsks).toBe(0);
+  });
+
+  test('silence is measured on a clock that the machine time does not move', async () => {
+    const { host } = await silenced({ isDesktop: true }, 0);
+    vi.setSystemTime(Date.now() + 60000);
+    await advance(HANG_RECOVERY_MS - 1);
+    expect(host.hungAsks).toBe(0);
   });
 
   test('a console that was held up itself first hears the beats queued behind its check', async () => {
-    const { host, bridge } = await silenced({ isDesktop: true }, 0);
-    vi.setSystemTime(Date.now() + 20000);
+    const { host, bridge, env } = await silenced({ isDesktop: true }, 0);
+    const clock = env.elapsed;
+    env.elapsed = () => clock() + 20000;
     vi.advanceTimersByTime(HANG_RECOVERY_MS);
+    env.elapsed = clock;
     bridge.deliver('tarvelo:stageHeartbeat', beat());
-    vi.advanceTimersByTime(HANG_RECOVERY_MS - 1);
-    expect(host.reloads).toBe(0);
-    vi.advanceTimersByTime(1);
-    await vi.waitFor(() => expect(host.reloads).toBe(1));
+    await advance(HANG_RECOVERY_MS - 1);
+    expect(host.hungAsks).toBe(0);
+    await advance(1);
+    expect(host.hungAsks).toBe(1);
   });
 
-  test('a console that was held up itself and hears no beat after all ends the page a moment later', async () => {
-    const { host } = await silenced({ isDesktop: true }, 0);
-    vi.setSystemTime(Date.now() + 20000);
+  test('a console that was held up itself and hears no beat after all judges the page a moment later', async () => {
+    const { host, env } = await silenced({ isDesktop: true }, 0);
+    const clock = env.elapsed;
+    env.elapsed = () => clock() + 20000;
     vi.advanceTimersByTime(HANG_RECOVERY_MS);
-    expect(host.reloads).toBe(0);
-    vi.advanceTimersByTime(1000);
-    await vi.waitFor(() => expect(host.reloads).toBe(1));
+    expect(host.hungAsks).toBe(0);
+    await advance(1000);
+    expect(host.hungAsks).toBe(1);
   });
 
-  test('a game live keeps the offer and its page; stepping away from it ends the page', async () => {
+  test('a game live keeps the offer and its page; stepping away from it judges the page at once', async () => {
     const { host, program, logged } = await silenced({ isDesktop: true, live: 0 }, 60000);
     expect(openQuestion()?.message).toBe(STAGE_RELOAD_OFFER);
-    expect(host.reloads).toBe(0);
-    vi.advanceTimersByTime(60000);
-    expect(host.reloads).toBe(0);
+    expect(host.hungAsks).toBe(0);
     program.currentIndex = 1;
     await nextTick();
-    expect(host.reloads).toBe(1);
+    await flush();
+    expect(host.hungAsks).toBe(1);
     expect(openQuestion()).toBeNull();
     expect(logged().at(-1)).toBe(STAGE_HUNG_RELOADED);
   });
 
-  test('a page hung under a game and then closed is not loaded again when the operator steps away', async () => {
+  test('a page hung under a game and then closed is not judged when the operator steps away', async () => {
     const { host, program } = await silenced({ isDesktop: true, live: 0 }, 60000);
     host.closeStage();
     await nextTick();
     program.currentIndex = 1;
     await nextTick();
-    expect(host.reloads).toBe(0);
+    expect(host.hungAsks).toBe(0);
   });
 
   test('under a game the silence offers a reload; taking it loads the page again', async () => {
@@ -547,26 +654,21 @@ describe('a hung stage', () => {
     await vi.waitFor(() => expect(host.reloads).toBe(1));
     expect(link.stageStatus.label).toBe('Сцена подключается…');
     expect(logged().at(-1)).toBe('Сцена: страница перезагружается по просьбе оператора');
-    vi.advanceTimersByTime(30000);
-    expect(openQuestion()).toBeNull();
   });
 
   test('the offer is taken back when the stage beats again, and the next silence offers anew', async () => {
     const { bridge, host } = await silenced({ isDesktop: true, live: 0 });
     bridge.deliver('tarvelo:stageHeartbeat', beat());
-    await Promise.resolve();
+    await flush();
     expect(openQuestion()).toBeNull();
-    vi.advanceTimersByTime(12000);
+    await advance(12000);
     expect(openQuestion()?.message).toBe(STAGE_RELOAD_OFFER);
     expect(host.reloads).toBe(0);
   });
 
-  test.each([
-    ['taken by the operator', { live: 0 }, () => openQuestion()!.answer(true)],
-    ['made by itself', {}, () => {}],
-  ])('a reload %s that fails is logged as the error', async (_name, live, take) => {
-    const { program, logged } = await silenced({ isDesktop: true, reloadFails: 'окно «stage» не найдено', ...live });
-    take();
+  test('a reload taken by the operator that fails is logged as the error', async () => {
+    const { program, logged } = await silenced({ isDesktop: true, reloadFails: 'окно «stage» не найдено', live: 0 });
+    openQuestion()!.answer(true);
     await vi.waitFor(() => expect(program.lastError).toBe('окно «stage» не найдено'));
     expect(logged().at(-1)).toBe('Сцена: не удалось перезагрузить страницу — окно «stage» не найдено');
   });

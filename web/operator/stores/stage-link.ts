@@ -17,6 +17,7 @@ import {
   WATCHDOG_PERIOD_MS,
   type StageRenderStats,
 } from './heartbeat';
+import { createStageSilence } from './stage-silence';
 import { useLogStore } from './log';
 import { PAGE_ENDED_EVENT, readPageEnd, stagePageEndLine } from './page-ends';
 import { useProgramStore } from './program';
@@ -30,8 +31,6 @@ const messageOf = (error: unknown) => (error instanceof Error ? error.message : 
 export const STAGE_RELOAD_OFFER =
   'Сцена не отвечает. Перезагрузить страницу сцены? Программа и текущий блок вернутся на сцену сами.';
 export const STAGE_PAGE_DOWN = 'Страница сцены не запускается — см. журнал';
-// How soon a console that was itself held up judges a silence again: its queued beats come first.
-const LATE_RECHECK_MS = 250;
 export const STAGE_HUNG_RELOADED = `Сцена: страница не отвечала ${HANG_RECOVERY_MS / 1000} с — её процесс завершён, страница загружается заново с текущим блоком`;
 
 /** The link to the stage window: whether it is open, whether it answers, how well it draws. */
@@ -46,6 +45,10 @@ export const useStageLinkStore = defineStore('stage-link', () => {
   const stageOpen = ref(false);
   const stageOnline = ref(false);
   const lastHeartbeatAt = ref(0);
+  // When the last beat came, on a clock a change of the machine's time does not move.
+  let lastBeatElapsed = 0;
+  // A page loaded again has not beaten in time: it counts as not answering, not as connecting.
+  const startOverdue = ref(false);
   const stageConnectedAt = ref(0);
   const stageRenderStats = ref<StageRenderStats | null>(null);
   const lowFpsBeats = ref(0);
@@ -54,10 +57,6 @@ export const useStageLinkStore = defineStore('stage-link', () => {
   // The stage page is being loaded again: its sync request tells that it is back.
   let stageReloading = false;
   let reloadOffer: AbortController | null = null;
-  let hangCheck: ReturnType<typeof setTimeout> | undefined;
-  let hangCheckDueAt = 0;
-  // The page has been silent long enough, but a live game holds it: the operator decides, or steps away.
-  let hungUnderGame = false;
 
   const stageStatus = computed(() =>
     stageStatusOf({
@@ -65,6 +64,7 @@ export const useStageLinkStore = defineStore('stage-link', () => {
       stageOpen: stageOpen.value,
       stageOnline: stageOnline.value,
       lastHeartbeatAt: lastHeartbeatAt.value,
+      startOverdue: startOverdue.value,
     }),
   );
 
@@ -121,8 +121,10 @@ export const useStageLinkStore = defineStore('stage-link', () => {
     const now = env.now();
     stageOnline.value = true;
     lastHeartbeatAt.value = now;
+    lastBeatElapsed = env.elapsed();
+    startOverdue.value = false;
     withdrawReloadOffer();
-    if (env.isDesktop && watchdogRuns.value) armHangCheck(HANG_RECOVERY_MS);
+    silence.beat();
     takeStagePosition(payload);
     judgeRender(payload, now);
     if (wasOnline) return;
@@ -133,12 +135,18 @@ export const useStageLinkStore = defineStore('stage-link', () => {
   }
 
   function watchdogTick(): void {
-    if (stageOnline.value && env.now() - lastHeartbeatAt.value > SILENCE_MS) {
-      stageOnline.value = false;
-      log('Сцена: нет ответа — проверьте окно на проекторе');
-      // Any other page is loaded again by itself once its silence has lasted long enough.
-      if (gameHoldsStage()) offerReload();
-    }
+    if (env.elapsed() - lastBeatElapsed <= SILENCE_MS) return;
+    const wasOnline = stageOnline.value;
+    noteSilence();
+    // Any other page is judged once its silence has lasted long enough.
+    if (wasOnline && gameHoldsStage()) offerReload();
+  }
+
+  /** The link stops answering, said once; the watchdog's tick may come after the silence was judged. */
+  function noteSilence(): void {
+    if (!stageOnline.value) return;
+    stageOnline.value = false;
+    log('Сцена: нет ответа — проверьте окно на проекторе');
   }
 
   /**
@@ -149,48 +157,35 @@ export const useStageLinkStore = defineStore('stage-link', () => {
     return program.currentStep?.type === 'game' && program.overlay === 'none';
   }
 
-  function armHangCheck(afterMs: number): void {
-    clearTimeout(hangCheck);
-    hungUnderGame = false;
-    hangCheckDueAt = env.now() + afterMs;
-    hangCheck = setTimeout(checkHang, afterMs);
-  }
-  function disarmHangCheck(): void {
-    clearTimeout(hangCheck);
-    hangCheck = undefined;
-    hungUnderGame = false;
-  }
-
-  /**
-   * Judged to the moment of the last beat, not at the watchdog's next tick. A page hung inside the
-   * engine never comes back by itself, and the audience sees its last picture until it is ended;
-   * the host then loads it again as after a crash, and it asks for the show and the current block.
-   */
-  function checkHang(): void {
-    hangCheck = undefined;
-    if (!env.isDesktop || !stageOpen.value) return;
-    // A console that was held up itself is late here, the stage's beats queued behind this check:
-    // they are heard first, and a moment later the silence is judged again. Every second the
-    // audience looks at a frozen picture counts.
-    if (env.now() - hangCheckDueAt > WATCHDOG_PERIOD_MS) {
-      armHangCheck(LATE_RECHECK_MS);
-      return;
-    }
-    // Under a game the question stands; should the operator step away from the game, the page is
-    // ended that moment.
-    if (gameHoldsStage()) {
-      hungUnderGame = true;
-      return;
-    }
-    endHungPage();
-  }
-  // Closing the stage or its page ending takes the question back (the check is disarmed).
-  watch(gameHoldsStage, (holds) => {
-    if (!holds && hungUnderGame) endHungPage();
+  const silence = createStageSilence({
+    elapsed: () => env.elapsed(),
+    watching: () => env.isDesktop && watchdogRuns.value,
+    gameHolds: gameHoldsStage,
+    endHungPage: () => env.host.endHungStagePage(),
+    ended() {
+      withdrawReloadOffer();
+      markReloading();
+      log(STAGE_HUNG_RELOADED);
+    },
+    offer() {
+      noteSilence();
+      offerReload();
+    },
+    startOverdue() {
+      startOverdue.value = true;
+    },
+    log,
   });
-  function endHungPage(): void {
-    withdrawReloadOffer();
-    void reloadStage(STAGE_HUNG_RELOADED);
+  // Should the operator step away from a live game whose page went silent, the page is judged that moment.
+  watch(gameHoldsStage, (holds) => {
+    if (!holds) silence.gameLeft();
+  });
+
+  function markReloading(): void {
+    stageOnline.value = false;
+    lastHeartbeatAt.value = 0;
+    startOverdue.value = false;
+    stageReloading = true;
   }
 
   /** A hung page answers nothing: only loading it again brings the stage back. */
@@ -204,13 +199,13 @@ export const useStageLinkStore = defineStore('stage-link', () => {
       withdraw: offer.signal,
     }).then((yes) => {
       if (reloadOffer === offer) reloadOffer = null;
-      if (yes) void reloadStage('Сцена: страница перезагружается по просьбе оператора');
+      if (yes) void reloadStage();
     });
   }
 
-  /** Ends the stage page's web process and loads the page again; `line` tells the log why. */
-  async function reloadStage(line: string): Promise<void> {
-    disarmHangCheck();
+  /** Ends the stage page's web process and loads the page again, for the operator. */
+  async function reloadStage(): Promise<void> {
+    silence.stop();
     try {
       await env.host.reloadStageWindow();
     } catch (error) {
@@ -218,22 +213,21 @@ export const useStageLinkStore = defineStore('stage-link', () => {
       log(`Сцена: не удалось перезагрузить страницу — ${program.lastError}`);
       return;
     }
-    stageOnline.value = false;
-    lastHeartbeatAt.value = 0;
-    stageReloading = true;
-    log(line);
+    markReloading();
+    log('Сцена: страница перезагружается по просьбе оператора');
+    silence.reloaded();
   }
 
   function onPageEnded(payload: unknown): void {
     const end = readPageEnd(payload);
     if (end?.label !== 'stage') return;
     withdrawReloadOffer();
-    disarmHangCheck();
+    silence.stop();
     stageOnline.value = false;
     log(stagePageEndLine(end));
     if (end.reloading) {
-      lastHeartbeatAt.value = 0;
-      stageReloading = true;
+      markReloading();
+      silence.reloaded();
     } else {
       stageReloading = false;
       program.lastError = STAGE_PAGE_DOWN;
@@ -251,7 +245,7 @@ export const useStageLinkStore = defineStore('stage-link', () => {
       if (runs) watchdog.resume();
       else {
         watchdog.pause();
-        disarmHangCheck();
+        silence.stop();
       }
     },
     { flush: 'sync' },
@@ -387,7 +381,7 @@ export const useStageLinkStore = defineStore('stage-link', () => {
 
   onScopeDispose(() => {
     withdrawReloadOffer();
-    disarmHangCheck();
+    silence.stop();
     stopWatchdog();
     stopListeningBridge();
     stopListeningClosed();

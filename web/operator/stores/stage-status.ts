@@ -11,6 +11,8 @@ export interface StageLinkFacts {
   stageOpen: boolean;
   stageOnline: boolean;
   lastHeartbeatAt: number;
+  /** A page loaded again has not beaten in time. */
+  startOverdue?: boolean;
 }
 
 /** The stage link as the console shows it; outside the desktop host it is never "closed". */
@@ -21,7 +23,7 @@ export function stageStatusOf(link: StageLinkFacts): StageStatus {
   if (link.stageOnline) {
     return { tone: 'on', label: 'Сцена на связи', hint: 'Сцена получает команды и показывает программу.' };
   }
-  if (link.lastHeartbeatAt === 0) {
+  if (link.lastHeartbeatAt === 0 && !link.startOverdue) {
     return {
       tone: 'warn',
       label: 'Сцена подключается…',

@@ -4,7 +4,7 @@ import { ASK_CONFIRM_KEY } from '../../core/console-keys';
 import { CONFIRM_SLOT_KEY, createConfirmSlot, type ConfirmRequest, type ConfirmSlot } from '../../core/ui/confirm-slot';
 import { StageCommand, type BridgeMessage } from '../../core/bridge/commands';
 import type { StageBridge } from '../../core/bridge/stage-bridge';
-import type { InstallResult, StorageRepair } from '../../core/host/host-records';
+import type { HungPageOutcome, InstallResult, StorageRepair } from '../../core/host/host-records';
 import { createUpdaterApi, type UpdaterApi } from '../../core/host/updater-api';
 import { memoryRepositories } from '../../core/repos/testing/memory-ports';
 import type { Repositories } from '../../core/repos/types';
@@ -88,6 +88,10 @@ export interface FakeHost {
   openStageWindow(): Promise<void>;
   isStageOpen(): Promise<boolean>;
   reloadStageWindow(): Promise<void>;
+  /** What the host answers when the console asks it to end a silent stage page; how often it was asked. */
+  hungPage: HungPageOutcome;
+  hungAsks: number;
+  endHungStagePage(): Promise<HungPageOutcome>;
   /** What the host answers about the machine. */
   machine: unknown;
   machineInfo(): Promise<unknown>;
@@ -142,6 +146,13 @@ export function fakeHost(): FakeHost {
     async reloadStageWindow() {
       if (host.reloadFails) throw new Error(host.reloadFails);
       host.reloads += 1;
+    },
+    hungPage: 'ended',
+    hungAsks: 0,
+    async endHungStagePage() {
+      host.hungAsks += 1;
+      if (host.reloadFails) throw new Error(host.reloadFails);
+      return host.hungPage;
     },
     closeStage() {
       host.open = false;
@@ -273,6 +284,7 @@ export function fakeConsole(options: FakeConsoleOptions = {}): FakeConsole {
     repos,
     storage,
     now: () => Date.now(),
+    elapsed: () => performance.now(),
     onlineServiceBase: options.onlineServiceBase ?? 'https://service.example/api/v1',
     serviceClient: options.serviceClient ?? options.serverApi?.client ?? null,
     serverApi: options.serverApi ?? null,
