@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <optional>
-#include <vector>
 
 #include "base/system_io.hpp"
 #include "install/install_recovery.hpp"
@@ -19,28 +18,6 @@ namespace fs = std::filesystem;
 bool present(const fs::path& path) {
     std::error_code ignored;
     return fs::exists(fs::symlink_status(path, ignored));
-}
-
-// The entry's path components, or none when one is not an ordinary name.
-std::optional<std::vector<std::string_view>> entry_components(std::string_view name) {
-    std::vector<std::string_view> components;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t end = name.find_first_of("/\\", start);
-        components.push_back(name.substr(start, end == std::string_view::npos ? name.npos : end - start));
-        if (end == std::string_view::npos) break;
-        start = end + 1;
-    }
-    const std::string_view first = components.front();
-    const bool drive = first.size() >= 2 && first[1] == ':' &&
-                       ((first[0] >= 'A' && first[0] <= 'Z') || (first[0] >= 'a' && first[0] <= 'z'));
-    if (drive || first.empty() || first == ".") return std::nullopt;
-    std::vector<std::string_view> kept;
-    for (std::string_view component : components) {
-        if (component.empty() || component == "..") return std::nullopt;
-        if (component != ".") kept.push_back(component);
-    }
-    return kept;
 }
 
 Expected<TvpkManifest, std::string> check_package(const PackageEntries& entries, std::string_view public_key_pem,
@@ -96,7 +73,7 @@ PackageCheck extract_entries(const PackageEntries& entries, const fs::path& stag
                              const ReleaseBytes& done) {
     for (const auto& entry : entries) {
         if (entry.name == kHeaderEntry) continue;
-        const auto components = entry_components(entry.name);
+        const auto components = entry_path(entry.name);
         if (!components) return unexpected("Недопустимый путь: " + entry.name);
         fs::path destination = staging;
         for (std::string_view component : *components) destination /= component;

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <deque>
+#include <unordered_map>
 
 #include "base/unicode_text.hpp"
 
@@ -35,7 +37,59 @@ bool is_safe_relative_name(std::string_view name) {
     }
 }
 
+// The file an entry lands on, as one text. Most names are that text already and are used as they
+// stand; the others are written out in `rewritten`. A name that leads to no ordinary path stands
+// for itself: the name checks and the extraction refuse it.
+std::string_view landing(const std::string& name, std::deque<std::string>& rewritten) {
+    const auto path = entry_path(name);
+    if (!path) return name;
+    std::string joined;
+    joined.reserve(name.size());
+    for (std::string_view component : *path) {
+        if (!joined.empty()) joined += '/';
+        joined += component;
+    }
+    if (joined == name) return name;
+    return rewritten.emplace_back(std::move(joined));
+}
+
+PackageCheck check_one_entry_per_file(const PackageEntries& entries) {
+    std::deque<std::string> rewritten;
+    std::unordered_map<std::string_view, std::size_t> first_of;
+    first_of.reserve(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const std::string& name = entries[i].name;
+        const auto [first, fresh] = first_of.try_emplace(landing(name, rewritten), i);
+        if (fresh) continue;
+        const std::string& earlier = entries[first->second].name;
+        if (earlier == name) return unexpected("Пакет содержит две записи с именем «" + name + "»");
+        return unexpected("Пакет содержит две записи одного файла: «" + earlier + "» и «" + name + "»");
+    }
+    return {};
+}
+
 }  // namespace
+
+std::optional<std::vector<std::string_view>> entry_path(std::string_view name) {
+    std::vector<std::string_view> components;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t end = name.find_first_of("/\\", start);
+        components.push_back(name.substr(start, end == std::string_view::npos ? name.npos : end - start));
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+    const std::string_view first = components.front();
+    const bool drive = first.size() >= 2 && first[1] == ':' &&
+                       ((first[0] >= 'A' && first[0] <= 'Z') || (first[0] >= 'a' && first[0] <= 'z'));
+    if (drive || first.empty() || first == ".") return std::nullopt;
+    std::vector<std::string_view> kept;
+    for (std::string_view component : components) {
+        if (component.empty() || component == "..") return std::nullopt;
+        if (component != ".") kept.push_back(component);
+    }
+    return kept;
+}
 
 Expected<PackageEntries, std::string> read_package_entries(std::string_view file) {
     if (!header_at(file, 0)) return unexpected(std::string("Пакет пуст или имеет неизвестный формат"));
@@ -64,6 +118,7 @@ Expected<PackageEntries, std::string> read_package_entries(std::string_view file
         entries.push_back({std::string(name), file.substr(data_start, size)});
         at = data_end;
     } while (header_at(file, at));
+    if (auto unique = check_one_entry_per_file(entries); !unique) return unexpected(unique.error());
     return entries;
 }
 

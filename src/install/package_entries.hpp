@@ -30,10 +30,17 @@ inline constexpr std::string_view kScreenEntry = "screen/index.html";
 inline constexpr std::string_view kHeaderEntry = "TVPK.json";
 
 // Walks the local headers from the first byte; the central directory is never read. The entries
-// view `file`, which must outlive them.
+// view `file`, which must outlive them. No two of them land on one file (see `entry_path`): the
+// checks read an entry by its name and the extraction writes each where its path leads, so two
+// such entries would be checked as the one and installed as the other.
 Expected<PackageEntries, std::string> read_package_entries(std::string_view file);
 
-// The first entry of exactly that name, in archive order.
+// Where an entry lands below the version folder: its name's components, "/" and "\" both
+// separating them, a "." after the first dropped. None when a component is no ordinary name: a
+// drive prefix, a leading ".", "..", or an empty one.
+std::optional<std::vector<std::string_view>> entry_path(std::string_view name);
+
+// The entry of exactly that name.
 const PackageEntry* find_entry(const PackageEntries& entries, std::string_view name);
 
 PackageCheck check_required_entries(const PackageEntries& entries);

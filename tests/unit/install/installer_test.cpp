@@ -75,11 +75,39 @@ TEST_F(Installer, BackslashSeparatorsAndInnerDotsBecomeFolders) {
     EXPECT_EQ(read_file(games / "quiz" / "1.0.0" / "img" / "b.png"), "b");
 }
 
-TEST_F(Installer, OfTwoEntriesWithOneNameTheChecksReadTheFirstAndTheLaterIsWritten) {
-    std::vector<PackageFile> files = game_files("quiz", "1.0.0");
-    files.push_back({"manifest.json", "{not a manifest"});
-    install_ok(signed_with(files, "quiz", "1.0.0"));
-    EXPECT_EQ(read_file(games / "quiz" / "1.0.0" / "manifest.json"), "{not a manifest");
+// Signed packages whose first entry of a name passes the checks and whose later one, written over it,
+// would be what the games list and the game's frames see.
+TEST_F(Installer, APackageWithTwoEntriesForOneFileIsRefusedByEitherWayIn) {
+    install_ok(signed_package(game_files("quiz", "1.0.0"), trusted_keys().private_pem));
+    const Tree installed = folder_tree(games);
+    const auto twice = [](std::vector<PackageFile> extra) {
+        return signed_with(game_files("quiz", "2.0.0", std::move(extra)), "quiz", "2.0.0");
+    };
+    const std::string same = "Пакет содержит две записи с именем ";
+    const std::string one_file = "Пакет содержит две записи одного файла: ";
+    const struct {
+        const char* what;
+        std::string package;
+        std::string error;
+    } cases[] = {
+        {"a second manifest of another game", twice({{"manifest.json", manifest_json("other", "9.9.9")}}),
+         same + "«manifest.json»"},
+        {"a second screen under a backslash", twice({{"screen\\index.html", "<script>other()</script>"}}),
+         one_file + "«screen/index.html» и «screen\\index.html»"},
+        {"a second screen through a dot", twice({{"screen/./index.html", "<script>other()</script>"}}),
+         one_file + "«screen/index.html» и «screen/./index.html»"},
+        {"a second header", twice({{"TVPK.json", header_text(header_for({}, "quiz", "2.0.0"))}}), same + "«TVPK.json»"},
+    };
+    for (const auto& c : cases) {
+        write_file(temp / "package.tvpk", c.package);
+        for (const auto& result :
+             {install_package(temp / "package.tvpk", games, trusted_keys().public_pem),
+              install_package_of(temp / "package.tvpk", games, trusted_keys().public_pem, "quiz")}) {
+            ASSERT_FALSE(result) << c.what;
+            EXPECT_EQ(result.error(), c.error) << c.what;
+        }
+        EXPECT_EQ(folder_tree(games), installed) << c.what;
+    }
 }
 
 // Whose a staging folder is goes by the hold on it, never by the process id in its name: ids are

@@ -50,12 +50,41 @@ TEST(PackageEntries, TheWalkStopsQuietlyAtWhateverFollowsTheLastEntry) {
     }
 }
 
-TEST(PackageEntries, DuplicatesAreKeptAndLookupsTakeTheFirst) {
-    const std::string file = stored_zip({{"x", "1"}, {"y", "2"}, {"x", "3"}});
+// The checks look an entry up by its name and the extraction writes each one where its name
+// leads, so two entries that land on one file would be checked as one and installed as the other.
+TEST(PackageEntries, TwoEntriesThatLandOnOneFileAreRefused) {
+    const std::string same = "Пакет содержит две записи с именем ";
+    const std::string one_file = "Пакет содержит две записи одного файла: ";
+    struct Case {
+        std::vector<std::string> names;
+        std::string error;  // empty: read
+    };
+    const Case cases[] = {
+        {{"x", "y", "x"}, same + "«x»"},
+        {{"TVPK.json", "manifest.json", "TVPK.json"}, same + "«TVPK.json»"},
+        {{"screen/index.html", "screen\\index.html"}, one_file + "«screen/index.html» и «screen\\index.html»"},
+        {{"img/b.png", "a", "img/./b.png"}, one_file + "«img/b.png» и «img/./b.png»"},
+        {{"a\\.\\b", "a/b"}, one_file + "«a\\.\\b» и «a/b»"},
+        // Two files on this system, a file and a folder, and names the later checks refuse.
+        {{"Manifest.json", "manifest.json", "a", "a/b", "./x", "x", "a//c", "a/c"}, ""},
+    };
+    for (const auto& c : cases) {
+        std::vector<ZipEntry> zipped;
+        for (const auto& name : c.names) zipped.push_back({name, "data of " + name});
+        const std::string file = stored_zip(zipped);
+        auto read = read_package_entries(file);
+        EXPECT_EQ(read ? std::string() : read.error(), c.error) << c.names.front();
+        if (read) {
+            EXPECT_EQ(read->size(), c.names.size());
+        }
+    }
+}
+
+TEST(PackageEntries, LookupsTakeTheEntryOfExactlyThatName) {
+    const std::string file = stored_zip({{"x", "1"}, {"y", "2"}});
     auto read = read_package_entries(file);
     ASSERT_TRUE(read);
-    ASSERT_EQ(read->size(), 3u);
-    EXPECT_EQ(find_entry(*read, "x")->data, "1");
+    EXPECT_EQ(find_entry(*read, "y")->data, "2");
     EXPECT_EQ(find_entry(*read, "X"), nullptr);
 }
 
