@@ -102,6 +102,11 @@ std::string content_security_policy(const LoopbackOrigins& origins, const TestOr
         directive("frame-src", {"tvpk:"}, games, {"'self'"}),
         directive("connect-src", {"'self'", files, "tvpk:"}, games, {service, service_ws}, test.loopback),
         directive("style-src", {"'self'", "'unsafe-inline'"}),
+        // Only the app's own pages may frame them: a game's frame that loaded the console would read
+        // the program and the media from the storage it shares with the real one. The directive
+        // counts in a header alone, which is how the policy is served; WebKit 2.50 leaves it
+        // unapplied to our scheme's answers, so the app's web views refuse such frames themselves.
+        directive("frame-ancestors", {"'self'"}),
     };
     std::string policy;
     for (const auto& d : directives) {

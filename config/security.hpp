@@ -28,7 +28,7 @@ struct TestOrigins {
 // origins separated by spaces or commas, each "http" or "ws" on 127.0.0.1 or localhost with a port.
 TestOrigins test_origins_from(const char* service, const char* loopback);
 
-// The pages' content security policy, six directives in their fixed order. Its loopback sources
+// The pages' content security policy, seven directives in their fixed order. Its loopback sources
 // are the servers' own origins, never a whole host.
 std::string content_security_policy(const LoopbackOrigins& origins, const TestOrigins& test = {});
 

@@ -17,6 +17,12 @@ bool within_origin(std::string_view address, std::string_view origin) {
 
 bool is_app_page(std::string_view address) { return address.starts_with(kAppPagesBase); }
 
+bool NavigationPolicy::admits_frame(std::string_view address) {
+    // Addresses come here as the engine parsed them, their scheme in lower case.
+    constexpr std::string_view app_scheme = kAppPagesBase.substr(0, kAppPagesBase.find(':') + 1);
+    return !address.starts_with(app_scheme);
+}
+
 NavigationPolicy::NavigationPolicy(std::vector<std::string> frame_origins)
     : frame_origins_([origins = std::move(frame_origins)] { return origins; }) {}
 

@@ -31,6 +31,10 @@ public:
     bool admits_request(std::string_view address) const;
     // When the top frame's answer arrives: the app's pages alone.
     static bool admits_top_frame(std::string_view address) { return is_app_page(address); }
+    // When the answer of any other frame arrives: anything but a page of the app's scheme, whatever
+    // its host. The app frames none of its own pages, and a game's frame that held the console
+    // would read the program and the media from the storage it shares with the real one.
+    static bool admits_frame(std::string_view address);
 
 private:
     std::function<std::vector<std::string>()> frame_origins_;

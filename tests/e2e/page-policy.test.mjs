@@ -4,8 +4,8 @@
 import assert from 'node:assert/strict';
 import { createServer } from 'node:http';
 import { after, before, describe, test } from 'node:test';
-import { Host } from './support/host.mjs';
-import { e2eBinary } from './support/game-packages.mjs';
+import { Host, waitFor } from './support/host.mjs';
+import { e2eBinary, fixturePackage } from './support/game-packages.mjs';
 
 /** A service double on loopback that answers the app's pages and counts what it gets. */
 async function startDouble() {
@@ -28,6 +28,21 @@ const fetchHeaders = `
   fetch(url).then(
     (r) => done({ status: r.status, policy: r.headers.get('content-security-policy'), sniff: r.headers.get('x-content-type-options') }),
     (e) => done({ failed: e.name }));`;
+
+// Puts `url` in a frame of the current document, sandboxed as `sandbox` (none when null); gives the
+// frame's class name once it has loaded when `loaded`, else at once: a refused frame never loads.
+const addFrame = `
+  const [url, sandbox, loaded, done] = arguments;
+  const frame = document.createElement('iframe');
+  frame.className = 'framed-' + document.querySelectorAll('iframe').length;
+  if (sandbox !== null) frame.sandbox = sandbox;
+  if (loaded) frame.addEventListener('load', () => done(frame.className), { once: true });
+  frame.src = url;
+  document.body.appendChild(frame);
+  if (!loaded) done(frame.className);`;
+
+// The stage gives every game frame these rights.
+const gameSandbox = 'allow-scripts allow-same-origin allow-forms allow-pointer-lock';
 
 const configured = (policy) => policy.replace(/ 'nonce-[^']+'/, '').split('; script-src')[0];
 
@@ -113,6 +128,36 @@ describe('the page policy', () => {
       await host?.stop();
     });
 
+    // Frames `url` in the frame that the path of class names leads to from the current page, and
+    // says what came of it: the program refused the frame, or the frame holds the app's page.
+    async function frameAppPage(path, url) {
+      const said = () => host.output.join('');
+      const before = said().length;
+      for (const name of path) await host.switchToFrame(await host.element(`iframe.${name}`));
+      try {
+        const name = await host.executeAsync(addFrame, url, null, false);
+        return await waitFor(
+          async () => {
+            if (said().slice(before).includes(`tarvelo: a frame was refused a page of the app: ${url}\n`)) {
+              return 'refused';
+            }
+            await host.switchToFrame(await host.element(`iframe.${name}`));
+            try {
+              // The page's markup is there as soon as its answer is, whether or not its scripts ran.
+              return (await host.execute("return document.querySelector('script[type=module][src]') !== null"))
+                ? 'app page'
+                : null;
+            } finally {
+              await host.switchToParentFrame();
+            }
+          },
+          { what: `the frame of ${url}` },
+        );
+      } finally {
+        for (let up = 0; up < path.length; up++) await host.switchToParentFrame();
+      }
+    }
+
     test("admits the doubles' origins named in its environment", async () => {
       const { policy } = await host.executeAsync(fetchHeaders, 'tarvelo://localhost/index.html');
       assert.ok(directive(policy, 'connect-src').includes(double.origin), policy);
@@ -126,6 +171,34 @@ describe('the page policy', () => {
         [double.requests, service.requests.filter((path) => path !== '/downloads/latest.json')],
         [['/probe'], ['/probe']],
       );
+    });
+
+    test("a game's frame on the stage cannot load the app's pages, nor can any other frame", async () => {
+      assert.equal((await host.invoke('install_game', { pkgPath: fixturePackage('1.0.0') })).error, undefined);
+      const game = (await host.invoke('game_origin', { gameId: 'test.fixture-game' })).value;
+      const operator = await host.currentHandle();
+      assert.deepEqual(await host.invoke('open_stage_window'), { value: null });
+      await waitFor(() => host.findStage(), { what: 'the stage' });
+      await host.waitForPage('stage');
+      try {
+        const gameFrame = await host.executeAsync(addFrame, `${game}/screen/index.html`, gameSandbox, true);
+        // The game's own page, not a refused load's empty document.
+        await host.switchToFrame(await host.element(`iframe.${gameFrame}`));
+        assert.equal(await host.execute('return location.href'), `${game}/screen/index.html`);
+        await host.switchToParentFrame();
+        for (const url of [
+          'tarvelo://localhost/index.html?stage',
+          'tarvelo://localhost/index.html?stage=1',
+          'tarvelo://localhost/',
+        ]) {
+          assert.equal(await frameAppPage([gameFrame], url), 'refused', url);
+        }
+        // The app frames none of its own pages, so none is framed at all.
+        assert.equal(await frameAppPage([], 'tarvelo://localhost/index.html?stage&framed'), 'refused');
+      } finally {
+        await host.switchTo(operator);
+        await host.invoke('close_stage_window');
+      }
     });
   });
 });

@@ -1,5 +1,8 @@
 #include "platform/gtk/navigation_guard.hpp"
 
+#include <algorithm>
+#include <cstdio>
+
 namespace tarvelo::platform::gtk {
 
 namespace {
@@ -24,9 +27,19 @@ bool admitted(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, con
             return true;
         case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
             auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
-            return !webkit_response_policy_decision_is_main_frame_main_resource(response) ||
-                   NavigationPolicy::admits_top_frame(
-                       request_address(webkit_response_policy_decision_get_request(response)));
+            const std::string_view address = request_address(webkit_response_policy_decision_get_request(response));
+            // The pages' policy says "frame-ancestors 'self'", but WebKit 2.50 never applies it (nor
+            // X-Frame-Options) to an answer of a scheme of ours: its web process leaves that check
+            // to the network process, which such answers never pass through. So the frames are
+            // held here.
+            if (webkit_response_policy_decision_is_main_frame_main_resource(response)) {
+                return NavigationPolicy::admits_top_frame(address);
+            }
+            if (NavigationPolicy::admits_frame(address)) return true;
+            // A refused frame shows nothing and tells its page nothing; the log says why.
+            std::fprintf(stderr, "tarvelo: a frame was refused a page of the app: %.*s\n",
+                         static_cast<int>(std::min<std::size_t>(address.size(), 300)), address.data());
+            return false;
         }
     }
     return false;

@@ -5,14 +5,15 @@
 namespace tarvelo {
 namespace {
 
-TEST(SecurityPolicy, SixDirectivesInOrderWithoutLoopbackServers) {
+TEST(SecurityPolicy, SevenDirectivesInOrderWithoutLoopbackServers) {
     EXPECT_EQ(config::content_security_policy({}),
               "default-src 'self'; "
               "img-src 'self' tvpk: data: https://service.tarvelo.example blob:; "
               "media-src 'self' tvpk: blob:; "
               "frame-src tvpk: 'self'; "
               "connect-src 'self' tvpk: https://service.tarvelo.example wss://service.tarvelo.example; "
-              "style-src 'self' 'unsafe-inline'");
+              "style-src 'self' 'unsafe-inline'; "
+              "frame-ancestors 'self'");
 }
 
 TEST(SecurityPolicy, LoopbackSourcesAreTheServersOwnOriginsEveryGameOriginAmongThem) {
@@ -25,7 +26,8 @@ TEST(SecurityPolicy, LoopbackSourcesAreTheServersOwnOriginsEveryGameOriginAmongT
         "connect-src 'self' http://127.0.0.1:4001 tvpk: http://127.0.0.1:4002 http://127.0.0.1:4003 "
         "https://service.tarvelo.example "
         "wss://service.tarvelo.example; "
-        "style-src 'self' 'unsafe-inline'");
+        "style-src 'self' 'unsafe-inline'; "
+        "frame-ancestors 'self'");
 }
 
 TEST(SecurityPolicy, TestOriginsReplaceTheServiceAndJoinTheConnections) {
@@ -39,7 +41,8 @@ TEST(SecurityPolicy, TestOriginsReplaceTheServiceAndJoinTheConnections) {
               "frame-src tvpk: http://127.0.0.1:4002 'self'; "
               "connect-src 'self' http://127.0.0.1:4001 tvpk: http://127.0.0.1:4002 http://127.0.0.1:5100 "
               "ws://127.0.0.1:5100 ws://127.0.0.1:5101 http://localhost:5102; "
-              "style-src 'self' 'unsafe-inline'");
+              "style-src 'self' 'unsafe-inline'; "
+              "frame-ancestors 'self'");
 }
 
 TEST(SecurityPolicy, TestVariablesAdmitOnlyOriginsOfTheirForm) {

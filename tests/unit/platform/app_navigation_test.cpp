@@ -40,6 +40,23 @@ TEST(AppNavigation, RequestsReachOnlyTheAppPagesItsObjectsAndTheFrameOrigins) {
     }
 }
 
+TEST(AppNavigation, NoFrameBelowTheTopShowsAPageOfTheAppsScheme) {
+    const std::pair<const char*, bool> cases[] = {
+        {"tarvelo://localhost/index.html?stage", false},
+        {"tarvelo://localhost/", false},
+        {"tarvelo://localhost/favicon.svg", false},
+        {"tarvelo://other/index.html", false},
+        {"tarvelo:index.html", false},
+        {"tvpk://localhost/game/screen/index.html", true},
+        {"http://127.0.0.1:4002/s3cr3t/game/screen/index.html", true},
+        {"https://site.example/tarvelo://localhost/", true},
+        {"about:blank", true},
+    };
+    for (const auto& [address, admitted] : cases) {
+        EXPECT_EQ(NavigationPolicy::admits_frame(address), admitted) << address;
+    }
+}
+
 TEST(AppNavigation, AnEmptyFrameOriginAdmitsNothing) {
     const NavigationPolicy policy({""});
     EXPECT_FALSE(policy.admits_request("https://site.example/"));
