@@ -23,6 +23,7 @@ namespace {
 
 constexpr std::string_view kUnavailable = "Обновление недоступно: нет сетевого клиента";
 constexpr std::string_view kBadAnswer = "сервер обновлений прислал неверный ответ";
+constexpr std::string_view kRequestFailed = "не удалось выполнить запрос к серверу обновлений";
 constexpr const char* kDownloadLimitsVariable = "TARVELO_TEST_DOWNLOAD_LIMITS";
 
 // A failed check as one reason the operator can act on, the client's own words after it; the page
@@ -33,15 +34,21 @@ std::string check_failure_text(std::string_view reason, const std::string& detai
     return text;
 }
 
+// Every kind is named here, so that a kind added to the client is a build error until it is.
 std::string_view check_failure_reason(platform::DownloadError::Kind kind) {
     using Kind = platform::DownloadError::Kind;
     switch (kind) {
         case Kind::no_network: return "нет подключения к сети";
         case Kind::not_found: return "сервер обновлений не найден";
-        case Kind::bad_answer:
-        case Kind::too_large: return kBadAnswer;
-        default: return "сервер обновлений не отвечает";
+        case Kind::no_answer: return "сервер обновлений не отвечает";
+        case Kind::too_slow: return "сервер обновлений отвечает слишком медленно";
+        case Kind::past_deadline: return "сервер обновлений не ответил вовремя";
+        case Kind::bad_answer: return kBadAnswer;
+        case Kind::too_large: return "сервер обновлений прислал слишком большой ответ";
+        case Kind::failed: return kRequestFailed;
+        case Kind::cancelled: return "проверка обновлений прервана";
     }
+    return kRequestFailed;  // no kind of the list: a value the client never makes
 }
 
 void emit_progress(platform::Desktop& desktop, std::string_view kind, Json data) {

@@ -112,12 +112,18 @@ TEST_F(Updater, ACheckThatCannotBeAnsweredSaysWhyInOneReason) {
         {Kind::no_answer, "Could not connect to 127.0.0.1: Connection refused",
          "сервер обновлений не отвечает (Could not connect to 127.0.0.1: Connection refused)"},
         {Kind::past_deadline, "скачивание не уложилось в 15 мин",
-         "сервер обновлений не отвечает (скачивание не уложилось в 15 мин)"},
-        {Kind::failed, "нет ответа", "сервер обновлений не отвечает (нет ответа)"},
+         "сервер обновлений не ответил вовремя (скачивание не уложилось в 15 мин)"},
+        {Kind::too_slow, "меньше 16384 байт за 30 с",
+         "сервер обновлений отвечает слишком медленно (меньше 16384 байт за 30 с)"},
         {Kind::bad_answer, "сервер ответил 502", "сервер обновлений прислал неверный ответ (сервер ответил 502)"},
         {Kind::bad_answer, "Unacceptable TLS certificate",
          "сервер обновлений прислал неверный ответ (Unacceptable TLS certificate)"},
-        {Kind::too_large, "ответ слишком большой", "сервер обновлений прислал неверный ответ (ответ слишком большой)"},
+        {Kind::too_large, "ответ слишком большой",
+         "сервер обновлений прислал слишком большой ответ (ответ слишком большой)"},
+        // The program's own side: the request could not be made, or was given up.
+        {Kind::failed, "неверный адрес: https://",
+         "не удалось выполнить запрос к серверу обновлений (неверный адрес: https://)"},
+        {Kind::cancelled, "скачивание отменено", "проверка обновлений прервана (скачивание отменено)"},
     };
     for (const auto& c : cases) {
         http.answers[kManifestUrl] = {"", true, c.client_text, c.kind};
