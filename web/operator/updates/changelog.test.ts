@@ -55,7 +55,10 @@ describe('merging the changelog with the offer', () => {
 
 describe('reading the changelog', () => {
   test.each<[unknown, ChangelogRelease[]]>([
-    [{ releases: [{ version: '1.0.0', notes: ['a', '', 3, null] }] }, [{ version: '1.0.0', notes: ['a', '3'] }]],
+    [
+      { releases: [{ version: '1.0.0', notes: ['a', '', { text: 'b' }, ['c'], 7, true, null, undefined, 'd'] }] },
+      [{ version: '1.0.0', notes: ['a', 'd'] }],
+    ],
     [{ releases: [{ version: 1, notes: [] }, { version: '1.0.0' }, 'x', null, { version: '2', notes: 'a' }] }, []],
     [{ releases: {} }, []],
     [[], []],

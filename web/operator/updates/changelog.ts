@@ -23,14 +23,13 @@ export const DEFAULT_NOTE = 'Улучшения и исправления.';
 const isRecord = (value: unknown): value is Record<string, unknown> =>
   typeof value === 'object' && value !== null && !Array.isArray(value);
 
-/** The releases of a changelog reply; entries of another shape are passed over. */
+/** The releases of a changelog reply; entries of another shape, and notes that are no text, are passed over. */
 export function changelogReleases(reply: unknown): ChangelogRelease[] {
   const entries = isRecord(reply) && Array.isArray(reply.releases) ? reply.releases : [];
   return entries.flatMap((entry: unknown) => {
     if (!isRecord(entry) || typeof entry.version !== 'string' || !Array.isArray(entry.notes)) return [];
-    const notes = entry.notes
-      .map((note: unknown) => (typeof note === 'string' ? note : note == null ? '' : String(note)))
-      .filter((note) => note !== '');
+    // A note of another type has no text of its own to show: "[object Object]" or "7" is none.
+    const notes = entry.notes.filter((note: unknown): note is string => typeof note === 'string' && note !== '');
     return [{ version: entry.version, notes }];
   });
 }
