@@ -5,10 +5,12 @@
 
 #include <cerrno>
 #include <fstream>
+#include <limits>
 
 #include "base/system_io.hpp"
 #include "base/work_claim.hpp"
 #include "lib/storage/atomic_file.hpp"
+#include "lib/storage/image_header.hpp"
 
 namespace tarvelo {
 
@@ -75,6 +77,28 @@ Expected<void, std::string> copy_held(const fs::path& source, const fs::path& ta
     return {};
 }
 
+// The picture's header as the file's first bytes give it. Opened without waiting, so that a pipe
+// with no writer yet cannot hold the import here; reading one fails, and the copy says why.
+ImageHeader header_of(const fs::path& source) {
+    UniqueFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!in) return {ImageHeader::Kind::unread};
+    return read_image_header([&in](std::uint64_t offset, std::size_t length) -> std::optional<std::string> {
+        constexpr auto kLastOffset = static_cast<std::uint64_t>(std::numeric_limits<off_t>::max());
+        if (offset > kLastOffset - length) return std::string();
+        std::string bytes(length, '\0');
+        std::size_t got = 0;
+        while (got < length) {
+            const ssize_t read = ::pread(in.get(), bytes.data() + got, length - got, static_cast<off_t>(offset + got));
+            if (read < 0 && errno == EINTR) continue;
+            if (read < 0) return std::nullopt;
+            if (read == 0) break;
+            got += static_cast<std::size_t>(read);
+        }
+        bytes.resize(got);
+        return bytes;
+    });
+}
+
 bool usable_file_name(const fs::path& name) { return !name.empty() && name != "." && name != ".."; }
 
 }  // namespace
@@ -85,6 +109,8 @@ CommandOutcome import_media_cmd(platform::Desktop& desktop, std::string_view sou
     // A name holding NUL names no file; cut at the NUL it would name another one.
     if (source_path.find('\0') != std::string_view::npos || !fs::exists(fs::status(source, error)))
         return command_error("Файл не найден: " + std::string(source_path));
+    // A small file can unpack into a picture too large to draw: it is refused before anything is copied.
+    if (auto refusal = image_refusal(header_of(source))) return command_error(*refusal);
     auto data_dir = desktop.data_dir();
     if (!data_dir) return command_error(data_dir.error());
     const fs::path folder = *data_dir / "media";

@@ -98,6 +98,38 @@ TEST_F(MediaImport, FailuresNameTheirCause) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(desktop.data_folder / "media"), {}), 0);
 }
 
+std::string png_header(std::uint32_t width, std::uint32_t height) {
+    std::string bytes("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+    for (std::uint32_t value : {width, height}) {
+        for (int shift = 24; shift >= 0; shift -= 8) bytes += static_cast<char>((value >> shift) & 0xFF);
+    }
+    return bytes + std::string("\x08\x02\0\0\0\0\0\0\0", 9);
+}
+
+// The content decides, not the name; a picture within the limit and anything else are copied as ever.
+TEST_F(MediaImport, RefusesAPictureTooLargeToDrawBeforeCopyingIt) {
+    const std::string too_large =
+        "Изображение 20000 × 20000 пикселей (400 Мп) слишком большое для показа — допустимо не больше 100 Мп";
+    const struct Case {
+        std::string name;
+        std::string content;
+        std::optional<std::string> error;
+    } cases[] = {
+        {"huge.png", png_header(20000, 20000), too_large},
+        {"huge.mp4", png_header(20000, 20000), too_large},
+        {"broken.png", png_header(20000, 20000).substr(0, 20),
+         "Изображение повреждено: не удалось прочитать его размер"},
+        {"limit.png", png_header(10000, 10000), std::nullopt},
+        {"song.mp3", "ID3\x04" + std::string(64, '\0'), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const PageAnswer answer = import(folder.write("in/" + c.name, c.content));
+        EXPECT_EQ(answer.error, c.error) << c.name;
+        EXPECT_EQ(std::filesystem::exists(stored(c.name)), !c.error) << c.name;
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(desktop.data_folder / "media"), {}), 2);
+}
+
 TEST_F(MediaImport, AnUnresolvableDataFolderGivesItsOwnText) {
     desktop.data_dir_error = "нет папки данных";
     EXPECT_EQ(import(folder.write("x.png", "png")).error, "нет папки данных");
