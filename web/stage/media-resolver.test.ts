@@ -1,5 +1,17 @@
 import { describe, expect, it, vi } from 'vitest';
+import { createImageGuard } from '../core/media/image-guard';
+import { TOO_LARGE_20000, pngHeader } from '../core/media/testing/picture-headers';
 import { createMediaResolver, type MediaResolverDeps } from './media-resolver';
+
+const headers: Record<string, Uint8Array> = {
+  '/p/huge.png': pngHeader(20000, 20000),
+  '/p/photo.png': pngHeader(64, 48),
+};
+const images = createImageGuard((path) => async (offset, length) => {
+  const bytes = headers[path];
+  if (!bytes) throw new Error('HTTP 404');
+  return bytes.subarray(offset, offset + length);
+});
 
 function resolver(over: Partial<MediaResolverDeps> = {}) {
   const deps: MediaResolverDeps = {
@@ -11,6 +23,7 @@ function resolver(over: Partial<MediaResolverDeps> = {}) {
     resolveFromRuntime: async (id) => (id === 'vid-intro' ? 'vid-intro.mp4' : undefined),
     toAddress: async (path) => `addr:${path}`,
     isDesktopHost: false,
+    images,
     ...over,
   };
   return createMediaResolver(deps);
@@ -78,5 +91,15 @@ describe('media paths and addresses on the stage', () => {
     await settle();
     expect(r.pathOf('newvid')).toBe('clip.mp4');
     expect(r.addressOf('newvid')).toBe('/media/clip.mp4');
+  });
+
+  it('a picture gets its address only once its header allows drawing it; never one too large', async () => {
+    const r = resolver({ mediaPaths: () => ({ big: '/p/huge.png', photo: '/p/photo.png', gone: '/p/gone.png' }) });
+    expect(['big', 'photo', 'gone'].map((id) => r.pictureOf(id))).toEqual([undefined, undefined, undefined]);
+    expect(await r.checkPicture('big')).toEqual({ state: 'refused', message: TOO_LARGE_20000 });
+    await Promise.all([r.checkPicture('photo'), r.checkPicture('gone')]);
+    r.pictureOf('photo');
+    await settle();
+    expect(['big', 'photo', 'gone'].map((id) => r.pictureOf(id))).toEqual([null, 'addr:/p/photo.png', null]);
   });
 });

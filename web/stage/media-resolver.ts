@@ -1,4 +1,5 @@
 import { ref } from 'vue';
+import type { ImageGuard, ImageVerdict } from '../core/media/image-guard';
 
 export interface MediaResolverDeps {
   /** The operator's media paths from the latest sync. */
@@ -10,6 +11,8 @@ export interface MediaResolverDeps {
   /** A stored or local-file path as a playable address. */
   toAddress: (path: string) => Promise<string>;
   isDesktopHost: boolean;
+  /** Judges a picture by its header before it is drawn. */
+  images: Pick<ImageGuard, 'check' | 'verdictOf'>;
 }
 
 function isImmediate(path: string): boolean {
@@ -95,6 +98,20 @@ export function createMediaResolver(deps: MediaResolverDeps) {
       const path = currentPath(id);
       return path === undefined ? undefined : addressOfPath(path);
     },
+    /**
+     * Reactive: a picture's address once its header allows drawing it; null for a picture that is
+     * never to be drawn (too large, damaged or gone), undefined while that is not yet known.
+     */
+    pictureOf: (id: string): string | null | undefined => {
+      void tick.value;
+      const path = currentPath(id);
+      if (path === undefined) return undefined;
+      const verdict = deps.images.verdictOf(path).state;
+      if (verdict === 'checking') return undefined;
+      return verdict === 'drawable' ? addressOfPath(path) : null;
+    },
+    /** The verdict on the picture an id names, its path looked up first. */
+    checkPicture: async (id: string): Promise<ImageVerdict> => deps.images.check(await resolvePath(id)),
   };
 }
 

@@ -42,6 +42,7 @@ const NOT_ACTIONS: readonly string[] = [
   StageCommand.syncRequest,
   StageCommand.stageHeartbeat,
   StageCommand.mediaError,
+  StageCommand.blockFailed,
   StageCommand.visualizerFrame,
 ];
 

@@ -1,4 +1,5 @@
 import { nextTick, reactive, ref, shallowRef, toRaw, watch, type Ref, type ShallowRef } from 'vue';
+import { blockLabel } from '../core/show/labels';
 import type { Block } from '../core/show/model';
 import { layerMediaOf, mediaIdsOf } from './block-media';
 import type { MediaResolver } from './media-resolver';
@@ -64,6 +65,18 @@ export function useStageLayers(options: StageLayersOptions) {
     for (const id of mediaIdsOf(block)) void options.resolver.resolvePath(id).catch(() => {});
   }
 
+  /**
+   * A picture too large to draw fails the block's start before the block is placed: the stage goes
+   * on showing what it shows, and the runtime reports the refusal.
+   */
+  async function refuseUndrawable(block: Block): Promise<void> {
+    if (block.type !== 'splash' || typeof block.imageId !== 'string' || block.imageId === '') return;
+    // The sync that asked for this load has set new media paths; they reach the view with the next update.
+    await nextTick();
+    const verdict = await options.resolver.checkPicture(block.imageId);
+    if (verdict.state === 'refused') throw new Error(`Блок «${blockLabel(block) ?? ''}»: ${verdict.message}`);
+  }
+
   function startVisible(attempt = 0): void {
     clearTimeout(startTimer);
     const name = visible.value;
@@ -85,6 +98,7 @@ export function useStageLayers(options: StageLayersOptions) {
     elements,
 
     async load(block: Block, tag: number): Promise<void> {
+      await refuseUndrawable(block);
       const target = hidden();
       // A block left here by an overtaken load is dropped; the block being placed is never paused.
       empty(target);

@@ -78,6 +78,32 @@ describe('the stage page towards the operator', () => {
     expect(beats()[1]!.payload).toMatchObject({ phase: 'active', index: 0 });
     wrapper.unmount();
   });
+
+  it('tells the operator why a block did not start, the stage itself showing no error', async () => {
+    const { sent, runtime, wrapper } = mountPage();
+    runtime.setRenderHandle({
+      load: async (block) => {
+        if (block.id === 'bad') throw new Error('Блок «Фото»: отказ');
+      },
+      dispose: () => {},
+    });
+    runtime.loadShowData({
+      id: 's',
+      title: 'S',
+      version: 1,
+      blocks: [
+        { type: 'pause', id: 'p', label: 'П' },
+        { type: 'splash', id: 'bad', title: 'Фото', color: '' },
+      ],
+    });
+    await runtime.seekTo(0);
+    await runtime.seekTo(1);
+    const failures = () => sent.filter((m) => m.command === 'tarvelo:blockFailed').map((m) => m.payload);
+    expect(failures()).toEqual([{ index: 1, message: 'Блок «Фото»: отказ' }]);
+    wrapper.unmount();
+    await runtime.repeat();
+    expect(failures()).toHaveLength(1);
+  });
 });
 
 describe('a stage page loaded afresh under a cover', () => {

@@ -35,17 +35,24 @@ export function useStagePage({ runtime, bridge, apiBase }: StagePageOptions) {
   const handler = createStageMessageHandler({ runtime, state, applyVisualizerFrame, applyRenderProfile, beat });
 
   let unsubscribe: (() => void) | undefined;
+  let stopFailures: (() => void) | undefined;
   let heartbeat: ReturnType<typeof setInterval> | undefined;
 
   // Mounted after the stage view, which has registered its render handle by then.
   onMounted(() => {
     unsubscribe = bridge.onCommand(handler.handle);
+    // The stage shows no error: the operator hears why its block did not start.
+    stopFailures = runtime.on((event) => {
+      if (event.kind !== 'error' || event.code !== 'load_failed') return;
+      bridge.sendCommand(StageCommand.blockFailed, { index: runtime.getCurrentIndex(), message: event.message });
+    });
     bridge.sendCommand(StageCommand.syncRequest);
     beat();
     heartbeat = setInterval(beat, HEARTBEAT_PERIOD_MS);
   });
   onBeforeUnmount(() => {
     unsubscribe?.();
+    stopFailures?.();
     clearInterval(heartbeat);
   });
 

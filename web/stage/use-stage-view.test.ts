@@ -9,6 +9,8 @@ import StageView from './StageView.vue';
 import { defaultEmergencySplash } from './emergency-config';
 import { recordMadeElements } from '../core/testing/made-elements';
 import { FRAME_WAIT_LIMIT_MS } from '../core/render/after-next-frame';
+import { TOO_LARGE_20000, pngHeader } from '../core/media/testing/picture-headers';
+import type { RuntimeEvent } from '../core/show/runtime-types';
 
 const pause = (id: string): Block => ({ type: 'pause', id, label: `Пауза ${id}` });
 const showOf = (blocks: Block[], transitionDurationMs?: number): Show => ({
@@ -37,6 +39,18 @@ function mountView(mode: RenderProfileMode = 'quality') {
   return { runtime, wrapper, visibleLabel, hiddenLabel };
 }
 
+const pictures: Record<string, Uint8Array> = {
+  '/data/media/huge.png': pngHeader(20000, 20000),
+  '/data/media/photo.png': pngHeader(4000, 3000),
+  '/media/m8': pngHeader(640, 480),
+  'http://127.0.0.1:9/late.png': pngHeader(640, 480),
+};
+/** The host's file server as far as a picture's header goes: ranged answers, 404 for what is not there. */
+const fileServer = vi.fn(async (url: RequestInfo | URL) => {
+  const bytes = pictures[String(url)];
+  return bytes ? new Response(bytes.slice(), { status: 206 }) : new Response(null, { status: 404 });
+});
+
 /** Advances the fake clock and lets Vue render what changed. */
 async function advance(ms: number) {
   await vi.advanceTimersByTimeAsync(ms);
@@ -45,9 +59,11 @@ async function advance(ms: number) {
 
 beforeEach(() => {
   vi.useFakeTimers();
+  vi.stubGlobal('fetch', fileServer);
 });
 afterEach(() => {
   vi.useRealTimers();
+  vi.unstubAllGlobals();
   vi.restoreAllMocks();
   document.body.innerHTML = '';
 });
@@ -278,6 +294,78 @@ describe('the stage view as the runtime drives it', () => {
     expect((made.canvas as HTMLCanvasElement[]).filter((canvas) => canvas.width * canvas.height > 0)).toEqual([]);
     expect(made.video!.filter((video) => video.hasAttribute('src'))).toEqual([]);
     wrapper.unmount();
+  });
+
+  describe('pictures', () => {
+    const splash = (id: string, image: string): Block => ({
+      type: 'splash',
+      id,
+      title: `Фото ${id}`,
+      color: '',
+      imageId: image,
+    });
+    const backgrounds = (wrapper: ReturnType<typeof mountView>['wrapper']) =>
+      wrapper.findAll('.splash').map((layer) => (layer.element as HTMLElement).style.backgroundImage);
+
+    it('a splash whose picture is too large to draw fails its start with the refusal; the stage keeps its picture', async () => {
+      const { runtime, wrapper, visibleLabel } = mountView('eco');
+      await wrapper.setProps({ mediaPaths: { big: '/data/media/huge.png' } });
+      const errors: RuntimeEvent[] = [];
+      runtime.on((event) => event.kind === 'error' && errors.push(event));
+      runtime.loadShowData(showOf([pause('a'), splash('s', 'big')]));
+      void runtime.seekTo(0);
+      await advance(100);
+      void runtime.seekTo(1);
+      await advance(100);
+      expect(errors).toEqual([
+        { kind: 'error', code: 'load_failed', message: `Блок «Фото s»: ${TOO_LARGE_20000}`, canSkip: true },
+      ]);
+      expect(runtime.getPhase()).toBe('fallback');
+      expect(visibleLabel()).toBe('Пауза a');
+      expect(wrapper.findAll('.stage-layer h1').map((h) => h.text())).toEqual(['Пауза a']);
+      expect(fileServer).toHaveBeenCalledWith('/data/media/huge.png', { headers: { Range: 'bytes=0-65535' } });
+      wrapper.unmount();
+    });
+
+    it('a picture within the limit is drawn once its header is read, and only then', async () => {
+      const { runtime, wrapper, visibleLabel } = mountView('eco');
+      await wrapper.setProps({ mediaPaths: { photo: '/data/media/photo.png', gone: '/data/media/gone.png' } });
+      runtime.loadShowData(showOf([splash('s', 'photo'), splash('t', 'gone')]));
+      void runtime.seekTo(0);
+      await advance(100);
+      expect([runtime.getPhase(), visibleLabel()]).toEqual(['active', 'Фото s']);
+      expect(backgrounds(wrapper)).toEqual([expect.stringContaining('/data/media/photo.png')]);
+      // A picture whose file is gone is not a refusal: the heading stands on the veil, as it would.
+      void runtime.seekTo(1);
+      await advance(100);
+      expect([runtime.getPhase(), visibleLabel()]).toEqual(['active', 'Фото t']);
+      expect(backgrounds(wrapper).at(-1)).not.toContain('gone.png');
+      wrapper.unmount();
+    });
+
+    it('an edit that puts a picture too large to draw on the shown splash leaves the picture out', async () => {
+      const { runtime, wrapper } = mountView('eco');
+      await wrapper.setProps({ mediaPaths: { photo: '/data/media/photo.png', big: '/data/media/huge.png' } });
+      runtime.loadShowData(showOf([splash('s', 'photo')]));
+      void runtime.seekTo(0);
+      await advance(100);
+      runtime.loadShowData(showOf([splash('s', 'big')]));
+      await wrapper.setProps({ showTick: 1 });
+      await advance(100);
+      expect(backgrounds(wrapper)).toHaveLength(1);
+      expect(backgrounds(wrapper)[0]).not.toMatch(/huge\.png|photo\.png/);
+      wrapper.unmount();
+    });
+
+    it('an emergency splash whose picture is too large to draw shows its card', async () => {
+      const { runtime, wrapper } = mountView('eco');
+      await wrapper.setProps({ mediaPaths: { big: '/data/media/huge.png' } });
+      await runtime.emergencySplash({ ...defaultEmergencySplash(), kind: 'image', mediaId: 'big', title: 'Пауза' });
+      await advance(100);
+      expect(wrapper.find('.stage-overlay img').exists()).toBe(false);
+      expect(wrapper.find('.stage-overlay').text()).toContain('Пауза');
+      wrapper.unmount();
+    });
   });
 
   it('unmounting lets go of the runtime: its events and loads no longer reach the view', async () => {

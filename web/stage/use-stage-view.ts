@@ -3,6 +3,7 @@ import { stagePageBridge } from '../core/bridge/stage-bridge';
 import type { EmergencySplashConfig } from '../core/bridge/payloads';
 import { isGameEvent } from './game-host/game-events';
 import { isDesktopHost } from '../core/host/host-commands';
+import { imageGuard } from '../core/media/image-guard';
 import { loadMediaMeta } from '../core/media/media-meta';
 import { resolveMediaUrl } from '../core/media/media-url';
 import type { RenderProfile } from '../core/render/render-profile';
@@ -40,6 +41,7 @@ export function useStageView(props: StageViewProps) {
     resolveFromRuntime: (id) => props.runtime.resolveMediaPath(id),
     toAddress: (path) => resolveMediaUrl(path, { desktopHost: inHost, pin: true }),
     isDesktopHost: inHost,
+    images: imageGuard(),
   });
 
   const layers = useStageLayers({
@@ -109,6 +111,9 @@ export function useStageView(props: StageViewProps) {
     startEmergencyVideo,
     /** A layer's video that has data or can play is started like the visible layer's media. */
     startLayerMedia: (el: HTMLMediaElement) => startMedia(el, () => stageVolume.value),
+    /** The emergency splash's media address; a picture's only once its header allows drawing it (null: never). */
+    emergencyAddress: (settings: EmergencySplashConfig): string | null | undefined =>
+      settings.kind === 'image' ? resolver.pictureOf(settings.mediaId) : resolver.addressOf(settings.mediaId),
     reportVideoError: (el: HTMLVideoElement) =>
       void reportVideoError(el, (command, payload) => stagePageBridge.sendCommand(command, payload)),
   };

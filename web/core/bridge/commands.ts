@@ -5,6 +5,7 @@ export const StageCommand = {
   syncRequest: 'tarvelo:syncRequest',
   seek: 'tarvelo:seek',
   mediaError: 'tarvelo:mediaError',
+  blockFailed: 'tarvelo:blockFailed',
   visualizerFrame: 'tarvelo:visualizerFrame',
   stageHeartbeat: 'tarvelo:stageHeartbeat',
   renderProfile: 'tarvelo:renderProfile',

@@ -1,5 +1,6 @@
 import { GAME_COMMAND_PREFIX, StageCommand, type BridgeMessage } from './commands';
 import type {
+  BlockFailedPayload,
   EmergencySplashConfig,
   MediaErrorPayload,
   RenderProfilePayload,
@@ -40,6 +41,7 @@ export interface ToOperator {
   [StageCommand.syncRequest]: undefined;
   [StageCommand.stageHeartbeat]: StageHeartbeat;
   [StageCommand.mediaError]: MediaErrorPayload;
+  [StageCommand.blockFailed]: BlockFailedPayload;
 }
 
 export type MessageName<Map> = keyof Map & string;

@@ -63,6 +63,12 @@ export interface MediaErrorPayload {
   hint: string;
 }
 
+/** The stage's block at `index` failed its start: the stage goes on showing what it showed. */
+export interface BlockFailedPayload {
+  index: number;
+  message: string;
+}
+
 export interface SetStageVolumePayload {
   volume: number;
 }

@@ -2,6 +2,7 @@ import { describe, expect, test, vi } from 'vitest';
 import { LIST_UNREADABLE, createMediaRepository } from './media-repository';
 import type { MediaMetaRead, MediaMetaStore } from './media-meta';
 import type { MediaMeta } from './media-types';
+import { TOO_LARGE_20000, pngHeader } from './testing/picture-headers';
 
 /** A stored media list that can be told to fail its reads or writes. */
 function fakeMeta(stored: MediaMeta | null, failReads: number) {
@@ -53,6 +54,29 @@ describe('media repository', () => {
     expect(ids(await repo.listMedia())).toEqual(['vid-intro', 'aud-bg']);
     expect(await repo.listFolders()).toEqual([{ id: 'f-demo', name: 'Демо', parentId: null }]);
   });
+
+  // The page's own data is judged by its content as the host judges a copy: the type its name gives counts for nothing.
+  test.each([
+    ['huge.png', 'image/png', TOO_LARGE_20000],
+    ['huge.mp4', 'video/mp4', TOO_LARGE_20000],
+    ['cut.png', 'image/png', 'Изображение повреждено: не удалось прочитать его размер'],
+  ])(
+    '%s of a picture too large to draw, or of unreadable size, is refused and nothing is stored',
+    async (name, type, error) => {
+      const { repo, blobs, meta } = repository();
+      const header = name === 'cut.png' ? pngHeader(20000, 20000).subarray(0, 20) : pngHeader(20000, 20000);
+      await expect(repo.importFile(name, { blob: new Blob([header, new Uint8Array(4096)], { type }) })).rejects.toThrow(
+        error,
+      );
+      expect(blobs.saved.size).toBe(0);
+      expect(meta.state.writes).toBe(0);
+      expect(ids(await repo.listMedia())).toEqual(['vid-intro', 'aud-bg']);
+      const fits = await repo.importFile('fits.png', {
+        blob: new Blob([pngHeader(10000, 10000)], { type: 'image/png' }),
+      });
+      expect(fits.kind).toBe('image');
+    },
+  );
 
   test('one import is stored with the demo items, restored after a reload and numbered on from there', async () => {
     const { repo, reopen, meta, blobs } = repository();

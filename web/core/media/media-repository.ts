@@ -1,5 +1,6 @@
 import { mediaBlobStore, type MediaBlobStore } from './blob-store';
 import { demoMediaFolders, demoMediaItems } from './demo-media';
+import { blobRange, imageRefusal, readImageHeader } from './image-header';
 import { databaseMediaMeta, type MediaMetaRead, type MediaMetaStore } from './media-meta';
 import { MEDIA_SCHEME } from './media-url';
 import { mediaKindFromMime, mimeFromExtension } from './mime';
@@ -122,8 +123,12 @@ export function createMediaRepository(options: MediaRepositoryOptions = {}): Med
       }),
     listFolders: () => read(() => folders.map((folder) => ({ ...folder }))),
 
-    importFile: (path, { blob, title, folderId, sizeBytes } = {}) =>
-      change(async () => {
+    async importFile(path, { blob, title, folderId, sizeBytes } = {}) {
+      // Data the page stores itself is judged here, as the host judges the files it copies: a
+      // picture too large to draw is refused, whatever type its name gives it.
+      const refusal = blob ? imageRefusal(await readImageHeader(blobRange(blob))) : null;
+      if (refusal !== null) throw new Error(refusal);
+      return change(async () => {
         const name = path.slice(path.lastIndexOf('/') + 1);
         const mime = blob?.type || mimeFromExtension(path);
         const id = `media-${counter}`;
@@ -142,7 +147,8 @@ export function createMediaRepository(options: MediaRepositoryOptions = {}): Med
         };
         items = [...items, item];
         return { ...item };
-      }),
+      });
+    },
 
     async deleteMedia(id) {
       await change(() => {

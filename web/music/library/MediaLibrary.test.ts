@@ -7,6 +7,7 @@ import { ASK_CONFIRM_KEY } from '../../core/console-keys';
 import { createMediaRepository, type MediaRepository } from '../../core/media/media-repository';
 import type { MediaFolder, MediaItem, MediaMeta } from '../../core/media/media-types';
 import { LIBRARY_SERVICES_KEY, type LibraryServices } from './library-services';
+import { TOO_LARGE_20000 } from '../../core/media/testing/picture-headers';
 import MediaLibrary from './MediaLibrary.vue';
 import { useMediaLibraryStore } from './media-library-store';
 import type { LibraryBrowse } from './use-library-browse';
@@ -54,6 +55,13 @@ async function library(setup: Setup = {}) {
     },
     desktopHost: setup.desktopHost ?? false,
     thumbnails: { thumbnailUrl, deleteThumb: vi.fn(async () => {}) },
+    images: {
+      check: vi.fn(async (path: string) =>
+        path.includes('huge')
+          ? { state: 'refused' as const, message: TOO_LARGE_20000 }
+          : { state: 'drawable' as const },
+      ),
+    },
     resolveUrl: vi.fn(async (path: string) => `http://files/${path}`),
     fileSize: vi.fn(async () => undefined),
     releaseKey: vi.fn(),
@@ -409,6 +417,23 @@ describe('thumbnails and notices', () => {
     expect(lib.notice).toBe('Второе');
     vi.advanceTimersByTime(500);
     expect(lib.notice).toBeNull();
+  });
+
+  it('a picture too large to draw is not shown in the preview: the reason stands in its place', async () => {
+    const { wrapper, lib, browse, services } = await library({
+      media: [item('big', { path: '/data/media/huge.png' }), item('fine', { path: '/data/media/fine.png' })],
+    });
+    await browse.openPreview(lib.media[0]!);
+    await flushPromises();
+    expect(document.querySelector('.mlib-preview img')).toBeNull();
+    expect(document.querySelector('[data-testid="mlib-preview-refusal"]')?.textContent?.trim()).toBe(TOO_LARGE_20000);
+    expect(services.resolveUrl).not.toHaveBeenCalledWith('/data/media/huge.png');
+    browse.closePreview();
+    await browse.openPreview(lib.media[1]!);
+    await flushPromises();
+    expect(document.querySelector('.mlib-preview img')?.getAttribute('src')).toBe('http://files//data/media/fine.png');
+    expect(document.querySelector('[data-testid="mlib-preview-refusal"]')).toBeNull();
+    wrapper.unmount();
   });
 
   it('"В программу" closes the preview and hands the item over', async () => {

@@ -2,6 +2,7 @@ import type { InjectionKey } from 'vue';
 import type { AskConfirm } from '../../core/console-keys';
 import { hostApi, isDesktopHost } from '../../core/host/host-api';
 import { mediaBlobStore } from '../../core/media/blob-store';
+import { imageGuard } from '../../core/media/image-guard';
 import type { MediaRepository } from '../../core/media/media-repository';
 import type { MediaItem } from '../../core/media/media-types';
 import { resolveMediaUrl } from '../../core/media/media-url';
@@ -21,6 +22,7 @@ export function pageLibraryServices(): LibraryServices {
     host: hostApi,
     desktopHost,
     thumbnails: thumbnailService(),
+    images: imageGuard(),
     resolveUrl: (path) => resolveMediaUrl(path, { desktopHost }),
     fileSize: (path) => hostFileSize(path),
     releaseKey: (key) => mediaBlobStore.releaseObjectUrl(key),

@@ -3,6 +3,7 @@ import { defineStore } from 'pinia';
 import { computed, reactive, ref, shallowRef } from 'vue';
 import type { AskConfirm } from '../../core/console-keys';
 import type { HostApi } from '../../core/host/host-api';
+import type { ImageGuard } from '../../core/media/image-guard';
 import type { MediaRepository } from '../../core/media/media-repository';
 import type { MediaFolder, MediaItem } from '../../core/media/media-types';
 import { MEDIA_SCHEME, isBareMediaName } from '../../core/media/media-url';
@@ -19,6 +20,8 @@ export interface LibraryPorts {
   desktopHost: boolean;
   askConfirm: AskConfirm;
   thumbnails: ThumbnailService;
+  /** Judges a picture by its header before it is drawn. */
+  images: Pick<ImageGuard, 'check'>;
   resolveUrl(path: string): Promise<string>;
   /** A host file's size read from disk; none when it cannot be read. */
   fileSize(path: string): Promise<number | undefined>;
@@ -283,8 +286,9 @@ export const useMediaLibraryStore = defineStore('media-library', () => {
   /** The playable address last resolved for the file, while it is kept. */
   const knownUrl = (item: MediaItem): string | null => previewUrls.get(item.id) ?? null;
 
-  /** Resolves and keeps the file's playable address; null when it cannot be had. */
+  /** Resolves and keeps the file's playable address; null when it cannot be had, or is a picture not to be drawn. */
   async function resolveUrl(item: MediaItem): Promise<string | null> {
+    if (item.kind === 'image' && (await need().images.check(item.path)).state !== 'drawable') return null;
     let url: string;
     try {
       url = await need().resolveUrl(item.path);
@@ -293,6 +297,13 @@ export const useMediaLibraryStore = defineStore('media-library', () => {
     }
     previewUrls.set(item.id, url);
     return url;
+  }
+
+  /** Why a picture is never drawn here; null when it may be, or is no picture. */
+  async function pictureRefusal(item: MediaItem): Promise<string | null> {
+    if (item.kind !== 'image') return null;
+    const verdict = await need().images.check(item.path);
+    return verdict.state === 'refused' ? verdict.message : null;
   }
 
   /** Forgets the file's playable address and lets the page free what it held for it. */
@@ -329,6 +340,7 @@ export const useMediaLibraryStore = defineStore('media-library', () => {
     thumbBroken,
     knownUrl,
     resolveUrl,
+    pictureRefusal,
     releaseUrl,
     use,
   };

@@ -1,12 +1,14 @@
 import { hostBridge } from '../../core/host/bridge';
 import { isDesktopHost } from '../../core/host/host-api';
 import { mediaBlobStore } from '../../core/media/blob-store';
+import { imageGuard } from '../../core/media/image-guard';
+import { blobRange, readImageHeader } from '../../core/media/image-header';
 import { resolveMediaUrl } from '../../core/media/media-url';
 import { createThumbnailService, encodeThumbnail, thumbSize, type ThumbnailService } from './thumbnails';
 
 /** Larger pictures are not decoded for a thumbnail: the library shows the file itself. */
 export const MAX_PICTURE_BYTES = 64 * 1024 * 1024;
-/** A small file can still unpack into a huge bitmap; such a picture is not drawn onto a canvas. */
+/** A small file can still unpack into a huge bitmap; such a picture is not decoded for a thumbnail. */
 export const MAX_PICTURE_PIXELS = 64_000_000;
 
 /**
@@ -44,6 +46,9 @@ function encode(canvas: OffscreenCanvas | HTMLCanvasElement, type: string, quali
 /** Scales a picture down in the page; the temporary address and the image go in every case. */
 export async function makeThumbnail(blob: Blob, signal: AbortSignal): Promise<Blob | undefined> {
   if (typeof Image !== 'function') return undefined;
+  // Its size is read from its header: decoding it to learn that is what must not happen.
+  const header = await readImageHeader(blobRange(blob));
+  if (header.kind === 'image' && header.width * header.height > MAX_PICTURE_PIXELS) return undefined;
   const url = URL.createObjectURL(blob);
   const image = new Image();
   const release = () => {
@@ -60,7 +65,6 @@ export async function makeThumbnail(blob: Blob, signal: AbortSignal): Promise<Bl
       signal.addEventListener('abort', () => reject(new Error('thumbnail given up')), { once: true });
       image.src = url;
     });
-    if (image.naturalWidth * image.naturalHeight > MAX_PICTURE_PIXELS) throw new Error('image too large');
     const { width, height } = thumbSize(image.naturalWidth, image.naturalHeight);
     const canvas = canvasOf(width, height);
     const context = canvas?.getContext('2d') as
@@ -84,6 +88,7 @@ export function thumbnailService(): ThumbnailService {
     store: mediaBlobStore,
     desktopHost,
     playableUrl: (path) => resolveMediaUrl(path, { desktopHost }),
+    images: imageGuard(),
     readHostFile: (path, signal) => fetchHostFile(path, MAX_PICTURE_BYTES, signal),
     makeThumbnail,
   }));

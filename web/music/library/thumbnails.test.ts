@@ -98,6 +98,12 @@ function harness(over: Partial<ThumbnailPorts> = {}): Harness {
     },
     desktopHost: true,
     playableUrl: async (path) => `http://files${path}`,
+    images: {
+      check: async (path) =>
+        path.includes('huge')
+          ? { state: 'refused', message: 'слишком большое' }
+          : { state: path.includes('gone') ? 'unavailable' : 'drawable' },
+    },
     readHostFile: async (path) => new Blob([path]),
     makeThumbnail: (blob, signal) =>
       blob.text().then(
@@ -161,6 +167,16 @@ describe('the thumbnail job chain', () => {
     const service = createThumbnailService(h.ports);
     expect(await service.thumbnailUrl(item('/a.png'))).toBe(url);
     expect(await service.thumbnailUrl(item('/a.png'))).toBe(url);
+  });
+
+  // The engine would decode the picture whole to draw it even in a tile: the kind icon shows instead.
+  it.each([
+    ['a picture too large to draw', '/huge.png', []],
+    ['a picture whose file cannot be read', '/gone.png', ['/gone.png']],
+  ])('%s never stands in for its thumbnail', async (_name, path, decoded) => {
+    const h = harness({ makeThumbnail: async (blob) => void h.started.push(await blob.text()) });
+    expect(await createThumbnailService(h.ports).thumbnailUrl(item(path))).toBeUndefined();
+    expect(h.started).toEqual(decoded);
   });
 
   it('answers nothing for stored data that is gone', async () => {

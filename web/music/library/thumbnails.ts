@@ -1,3 +1,4 @@
+import type { ImageGuard } from '../../core/media/image-guard';
 import { MEDIA_SCHEME } from '../../core/media/media-url';
 import type { MediaItem } from '../../core/media/media-types';
 
@@ -61,6 +62,8 @@ export interface ThumbnailPorts {
   desktopHost: boolean;
   /** The item's own playable address. */
   playableUrl(path: string): Promise<string>;
+  /** Judges a picture by its header: one too large to draw is never decoded, and never shown in place of a thumbnail. */
+  images: Pick<ImageGuard, 'check'>;
   /** The bytes of a host file; undefined when they cannot be read. */
   readHostFile(path: string, signal: AbortSignal): Promise<Blob | undefined>;
   /** Scales a picture down; undefined when the page cannot. */
@@ -82,7 +85,12 @@ export function createThumbnailService(ports: ThumbnailPorts): ThumbnailService 
   const pending = new Map<string, Promise<string | undefined>>();
   let chain: Promise<unknown> = Promise.resolve();
 
-  const playable = (item: ThumbItem) => ports.playableUrl(item.path).catch(() => undefined);
+  // The picture itself stands in for a thumbnail only where it may be drawn: the engine decodes it
+  // whole however small the tile.
+  const playable = async (item: ThumbItem) =>
+    (await ports.images.check(item.path)).state === 'drawable'
+      ? ports.playableUrl(item.path).catch(() => undefined)
+      : undefined;
 
   async function source(item: ThumbItem, signal: AbortSignal): Promise<Blob | undefined> {
     if (item.path.startsWith(MEDIA_SCHEME)) return ports.store.loadBlob(item.path.slice(MEDIA_SCHEME.length));
@@ -93,6 +101,7 @@ export function createThumbnailService(ports: ThumbnailPorts): ThumbnailService 
   async function work(item: ThumbItem, key: string, signal: AbortSignal): Promise<string | undefined> {
     const stored = await ports.store.objectUrl(key);
     if (stored) return stored;
+    if ((await ports.images.check(item.path)).state === 'refused') return undefined;
     const picture = await source(item, signal);
     if (!picture) return item.path.startsWith(MEDIA_SCHEME) ? undefined : playable(item);
     const thumb = await ports.makeThumbnail(picture, signal);

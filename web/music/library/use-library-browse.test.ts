@@ -35,6 +35,7 @@ async function browsing({
     desktopHost: false,
     askConfirm: vi.fn(async () => answer),
     thumbnails: { thumbnailUrl: async () => undefined, deleteThumb: async () => {} },
+    images: { check: async () => ({ state: 'drawable' }) },
     resolveUrl,
     fileSize: async () => undefined,
     releaseKey: vi.fn(),
@@ -139,6 +140,8 @@ describe('preview and keys', () => {
     });
     const first = browse.openPreview(lib.media[0]!);
     const second = browse.openPreview(lib.media[1]!);
+    // A picture's address is asked for once its header has been judged.
+    await vi.waitFor(() => expect(answers).toHaveLength(2));
     answers[1]!('http://files/b');
     await second;
     answers[0]!('http://files/a');

@@ -39,7 +39,7 @@ export function useLibraryBrowse(lib: Library) {
 
   const previewItem = shallowRef<MediaItem | null>(null);
   const previewUrl = ref<string | null>(null);
-  const videoHint = ref<string | null>(null);
+  const previewHint = ref<string | null>(null);
 
   const scrollTop = ref(0);
   const viewport = ref(600);
@@ -206,17 +206,20 @@ export function useLibraryBrowse(lib: Library) {
 
   async function openPreview(item: MediaItem): Promise<void> {
     previewItem.value = item;
-    videoHint.value = null;
+    previewHint.value = null;
     previewUrl.value = lib.knownUrl(item);
-    const url = await lib.resolveUrl(item);
-    if (url !== null && previewItem.value === item) previewUrl.value = url;
+    const [url, refusal] = await Promise.all([lib.resolveUrl(item), lib.pictureRefusal(item)]);
+    if (previewItem.value !== item) return;
+    if (url !== null) previewUrl.value = url;
+    // A picture too large to draw is not shown: the reason stands in its place.
+    if (refusal !== null) previewHint.value = refusal;
   }
 
   function closePreview(): void {
     const item = previewItem.value;
     previewItem.value = null;
     previewUrl.value = null;
-    videoHint.value = null;
+    previewHint.value = null;
     if (item) lib.releaseUrl(item);
   }
 
@@ -263,7 +266,7 @@ export function useLibraryBrowse(lib: Library) {
     dragOverRoot,
     previewItem,
     previewUrl,
-    videoHint,
+    previewHint,
     scrollTop,
     viewport,
     columns,

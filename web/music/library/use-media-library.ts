@@ -125,7 +125,7 @@ export function useMediaLibrary(ports: () => LibraryPorts) {
   }
 
   function videoFailed(event: Event): void {
-    browse.videoHint = diagnoseVideoError(event.target as HTMLVideoElement).hint;
+    browse.previewHint = diagnoseVideoError(event.target as HTMLVideoElement).hint;
   }
 
   function chooseFolder(event: Event): void {

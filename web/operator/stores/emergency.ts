@@ -36,10 +36,13 @@ export const useEmergencyStore = defineStore('emergency', () => {
   const mediaPath = computed(() =>
     emergencyCfg.kind !== '' && emergencyCfg.mediaId ? media.mediaPathById[emergencyCfg.mediaId] : undefined,
   );
-  const previewOf = (kind: EmergencySplashConfig['kind']) =>
-    computed(() => (emergencyCfg.kind === kind && mediaPath.value ? media.mediaUrl(mediaPath.value) : ''));
-  const emergencyPreviewImage = previewOf('image');
-  const emergencyPreviewVideo = previewOf('video');
+  // A picture is shown only once its header allows drawing it.
+  const emergencyPreviewImage = computed(() =>
+    emergencyCfg.kind === 'image' && mediaPath.value ? (media.pictureUrl(mediaPath.value) ?? '') : '',
+  );
+  const emergencyPreviewVideo = computed(() =>
+    emergencyCfg.kind === 'video' && mediaPath.value ? media.mediaUrl(mediaPath.value) : '',
+  );
   watch(mediaPath, (path) => media.showIds('emergency', path ? [emergencyCfg.mediaId] : []), { immediate: true });
 
   function loadEmergencyCfg(): void {

@@ -1,5 +1,6 @@
 import { defineStore } from 'pinia';
 import { computed, onScopeDispose, ref, watch } from 'vue';
+import { imageGuard } from '../../core/media/image-guard';
 import { releaseMediaUrl, resolveMediaUrl } from '../../core/media/media-url';
 import type { Block } from '../../core/show/model';
 import { mediaIdsOf } from '../../stage/block-media';
@@ -45,6 +46,17 @@ export const usePreviewMediaStore = defineStore('preview-media', () => {
     return addresses.addressOf(path);
   }
 
+  const images = imageGuard();
+  /** A picture's address once its header allows drawing it; null until then, and for good for one too large. */
+  function pictureUrl(path: string): string | null {
+    return images.verdictOf(path).state === 'drawable' ? mediaUrl(path) : null;
+  }
+  /** Why the picture at a path is never drawn; null when it may be, or while that is not known. */
+  function pictureRefusal(path: string): string | null {
+    const verdict = images.verdictOf(path);
+    return verdict.state === 'refused' ? verdict.message : null;
+  }
+
   /** A media id's address: through its path when the list knows it, else the id as it is. */
   function addressOfId(id: string | undefined): string {
     if (!id) return '';
@@ -71,6 +83,8 @@ export const usePreviewMediaStore = defineStore('preview-media', () => {
   return {
     mediaPathById,
     mediaUrl,
+    pictureUrl,
+    pictureRefusal,
     addressOfId,
     showIds,
     previewStepData,

@@ -48,6 +48,8 @@ const COVER_NAMES = { black: 'чёрный экран', emergency: 'экстре
 const EMPTIED_PAGE_STORAGE =
   'Память страницы оказалась пустой (повреждена или очищена): программа восстановлена с диска, тема и профиль отрисовки могли сброситься';
 
+const STAGE_FAILURE_LIMIT = 1000;
+
 const messageOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
 
 /**
@@ -417,6 +419,16 @@ export const useProgramStore = defineStore('program', () => {
     });
   }
 
+  /**
+   * The stage's block did not start (a picture too large to draw): the stage shows no error and
+   * keeps its picture, so the console says why. The text comes from the stage page, bounded here.
+   */
+  function noteStageFailure(message: unknown): void {
+    if (typeof message !== 'string' || message === '') return;
+    lastError.value = message.slice(0, STAGE_FAILURE_LIMIT);
+    log(`Сцена: ${lastError.value}`);
+  }
+
   async function runPreflight(): Promise<void> {
     preflightResult.value = await runtime.preflight();
     log(`Preflight: ${preflightResult.value.ok ? 'OK' : 'ЕСТЬ ОШИБКИ'}`);
@@ -461,6 +473,7 @@ export const useProgramStore = defineStore('program', () => {
     resumeAfterBlack,
     moveStep,
     removeStep,
+    noteStageFailure,
     runPreflight,
   };
 });

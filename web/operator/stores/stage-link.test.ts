@@ -216,6 +216,23 @@ describe('what the stage sends', () => {
     expect(program.lastError).toBe('Видео не воспроизводится — см. журнал');
   });
 
+  // The stage keeps its picture and shows no error: the console says why its block did not start.
+  test.each([
+    [
+      { index: 1, message: 'Блок «Фото»: слишком большое' },
+      ['Сцена: Блок «Фото»: слишком большое'],
+      'Блок «Фото»: слишком большое',
+    ],
+    [{ index: 1, message: 'x'.repeat(5000) }, [`Сцена: ${'x'.repeat(1000)}`], 'x'.repeat(1000)],
+    [{ index: 1, message: { text: 'нет' } }, [], ''],
+    [undefined, [], ''],
+  ])('a block that failed its start on the stage (%j) is logged and marked', (payload, lines, error) => {
+    const { bridge, program, logged } = linked();
+    bridge.deliver('tarvelo:blockFailed', payload);
+    expect(logged()).toEqual(lines);
+    expect(program.lastError).toBe(error);
+  });
+
   test('its own commands and unknown ones are ignored; a second listen replaces the first', () => {
     const { bridge, link, logged } = linked();
     link.listenStageBridge();

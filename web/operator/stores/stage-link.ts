@@ -271,6 +271,7 @@ export const useStageLinkStore = defineStore('stage-link', () => {
       log(`Сцена: ${hint === undefined || hint === null ? 'Не удалось воспроизвести видео.' : String(hint)}`);
       program.lastError = 'Видео не воспроизводится — см. журнал';
     },
+    [StageCommand.blockFailed]: (payload) => program.noteStageFailure(payload?.message),
     [StageCommand.stageHeartbeat]: (_payload, raw) => onHeartbeat(raw),
     [StageCommand.syncRequest]: () => {
       answerSyncRequest();

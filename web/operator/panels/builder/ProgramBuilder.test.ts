@@ -1,6 +1,7 @@
 // @vitest-environment happy-dom
-import { mount } from '@vue/test-utils';
-import { describe, expect, test } from 'vitest';
+import { flushPromises, mount } from '@vue/test-utils';
+import { afterEach, describe, expect, test, vi } from 'vitest';
+import { TOO_LARGE_20000, pngHeader } from '../../../core/media/testing/picture-headers';
 import type { Block } from '../../../core/show/model';
 import ProgramBuilder from './ProgramBuilder.vue';
 
@@ -147,6 +148,34 @@ describe("the builder's settings and preview", () => {
   ])('the preview of %j shows %j', (draft, texts) => {
     const preview = builder({ draft }).get('[data-testid="builder-preview"]').text();
     for (const text of texts) expect(preview).toContain(text);
+  });
+
+  describe('a splash picture', () => {
+    const headers: Record<string, Uint8Array> = {
+      '/data/media/huge-hall.png': pngHeader(20000, 20000),
+      '/data/media/hall.png': pngHeader(1920, 1080),
+    };
+    afterEach(() => vi.unstubAllGlobals());
+
+    test.each([
+      ['too large to draw', '/data/media/huge-hall.png', TOO_LARGE_20000],
+      ['within the limit', '/data/media/hall.png', null],
+    ])('%s is drawn only when its header allows it, and the refusal says why', async (_name, path, refusal) => {
+      vi.stubGlobal(
+        'fetch',
+        vi.fn(async (url: string) => new Response(headers[url]?.slice() ?? null, { status: headers[url] ? 206 : 404 })),
+      );
+      const draft = { type: 'splash', id: 's', title: 'Зал', color: '#224466', imageId: 'img' };
+      const wrapper = builder({ draft, mediaPathById: { img: path } });
+      await vi.waitFor(async () => {
+        await flushPromises();
+        const style = wrapper.get('[data-testid="builder-preview"] .splash').attributes('style') ?? '';
+        expect(style.includes(path)).toBe(refusal === null);
+        expect(wrapper.find('[data-testid="builder-refusal"]').exists()).toBe(refusal !== null);
+      });
+      if (refusal !== null) expect(wrapper.get('[data-testid="builder-refusal"]').text()).toBe(refusal);
+      wrapper.unmount();
+    });
   });
 
   test.each<[Block, string]>([

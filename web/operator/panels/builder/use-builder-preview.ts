@@ -1,4 +1,5 @@
 import { computed } from 'vue';
+import { imageGuard } from '../../../core/media/image-guard';
 import type { Block } from '../../../core/show/model';
 import { splashBackground } from '../../../stage/layer-style';
 import type { InstalledGameEntry, MediaEntry } from '../../stores/program';
@@ -30,14 +31,19 @@ export function useBuilderPreview(props: BuilderPreviewProps) {
     const draft = props.draft;
     return draft?.type === 'splash' ? (knownPath(draft.imageId) ?? '') : '';
   });
+  // A picture is given an address only once its header allows drawing it; until then, or never, the colour shows.
+  const images = imageGuard();
+  const picture = computed(() => (imagePath.value ? images.verdictOf(imagePath.value) : null));
+  const drawable = computed(() => picture.value?.state === 'drawable');
   const videoAddress = useMediaAddress(() => pathOf(videoId.value));
-  const imageAddress = useMediaAddress(() => imagePath.value);
+  const imageAddress = useMediaAddress(() => (drawable.value ? imagePath.value : ''));
 
   const splashStyle = computed(() => {
     const draft = props.draft;
     if (draft?.type !== 'splash') return {};
-    return splashBackground(draft.color, imagePath.value ? imageAddress.value : null);
+    return splashBackground(draft.color, drawable.value ? imageAddress.value : null);
   });
+  const pictureRefusal = computed(() => (picture.value?.state === 'refused' ? picture.value.message : null));
 
   const caption = computed(() => {
     const draft = props.draft;
@@ -62,5 +68,5 @@ export function useBuilderPreview(props: BuilderPreviewProps) {
     }
   });
 
-  return { videoId, videoAddress, splashStyle, caption };
+  return { videoId, videoAddress, splashStyle, pictureRefusal, caption };
 }

@@ -1,6 +1,6 @@
 // @vitest-environment happy-dom
 import { flushPromises, mount } from '@vue/test-utils';
-import { afterEach, describe, expect, test, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import type { Block, Show } from '../../../core/show/model';
 import { stageFeatureSteps } from '../../features';
 import { useEmergencyStore } from '../../stores/emergency';
@@ -11,6 +11,10 @@ import { fakeConsole } from '../../testing/fake-console';
 import StagePreview from './StagePreview.vue';
 import { stopAllPreviews } from './preview-stoppers';
 import { recordMadeElements } from '../../../core/testing/made-elements';
+import type { MediaItem } from '../../../core/media/media-types';
+import { TOO_LARGE_20000, pngHeader } from '../../../core/media/testing/picture-headers';
+import { memoryRepositories } from '../../../core/repos/testing/memory-ports';
+import { imageGuard } from '../../../core/media/image-guard';
 
 const blocks: Block[] = [
   { type: 'splash', id: 's', title: 'Привет', color: '#123456', imageId: 'not-in-list' },
@@ -22,9 +26,12 @@ const blocks: Block[] = [
 ];
 const show: Show = { id: 'show-p', title: 'Превью', version: 1, blocks };
 
-async function preview(options: { musicPlaying?: boolean; program?: Show; recoveredFrom?: string } = {}) {
+async function preview(
+  options: { musicPlaying?: boolean; program?: Show; recoveredFrom?: string; media?: MediaItem[] } = {},
+) {
   const fake = fakeConsole({
     recoveredFrom: options.recoveredFrom,
+    repos: options.media ? memoryRepositories({ media: options.media, folders: [] }) : undefined,
     storage: { [PROGRAM_KEY]: JSON.stringify(options.program ?? show) },
     steps: { ...stageFeatureSteps(), musicPlaying: () => options.musicPlaying ?? false },
   });
@@ -92,6 +99,66 @@ describe('the stage preview', () => {
     program.previewStep(0);
     await flushPromises();
     expect(wrapper.get('.stage-preview__splash').attributes('style')).toContain('background: #123456');
+  });
+
+  describe('pictures', () => {
+    const picture = (id: string, path: string): MediaItem => ({
+      id,
+      title: id,
+      path,
+      kind: 'image',
+      mime: 'image/png',
+      sizeBytes: 0,
+      folderId: null,
+      importedAt: '2026-03-01T10:00:00.000Z',
+    });
+    const headers: Record<string, Uint8Array> = {
+      '/data/media/huge.png': pngHeader(20000, 20000),
+      '/data/media/hall.png': pngHeader(1920, 1080),
+    };
+    // The host's file server, as far as a picture's header goes.
+    beforeEach(() =>
+      vi.stubGlobal(
+        'fetch',
+        vi.fn(async (url: string) => new Response(headers[url]?.slice() ?? null, { status: headers[url] ? 206 : 404 })),
+      ),
+    );
+    afterEach(() => vi.unstubAllGlobals());
+    const media = [picture('big', '/data/media/huge.png'), picture('hall', '/data/media/hall.png')];
+    const splashes: Show = {
+      ...show,
+      blocks: [
+        { type: 'splash', id: 'a', title: 'Огромное', color: '#123456', imageId: 'big' },
+        { type: 'splash', id: 'b', title: 'Зал', color: '#123456', imageId: 'hall' },
+      ],
+    };
+
+    test('a splash whose picture is too large to draw shows its colour and why, never the picture', async () => {
+      const { program, wrapper } = await preview({ program: splashes, media });
+      program.previewStep(0);
+      await vi.waitFor(() => expect(wrapper.find('[data-testid="preview-refusal"]').exists()).toBe(true));
+      expect(wrapper.get('[data-testid="preview-refusal"]').text()).toBe(TOO_LARGE_20000);
+      expect(wrapper.get('.stage-preview__splash').attributes('style')).toContain('background: #123456');
+      expect(wrapper.html()).not.toContain('huge.png');
+      program.previewStep(1);
+      await vi.waitFor(() =>
+        expect(wrapper.get('.stage-preview__splash').attributes('style')).toContain('/data/media/hall.png'),
+      );
+      expect(wrapper.find('[data-testid="preview-refusal"]').exists()).toBe(false);
+    });
+
+    test('an emergency splash whose picture is too large to draw is previewed without it', async () => {
+      const { emergency, program, wrapper } = await preview({ program: splashes, media });
+      Object.assign(emergency.emergencyCfg, { kind: 'image', mediaId: 'big', title: 'Пауза' });
+      program.overlay = 'emergency';
+      await flushPromises();
+      await imageGuard().check('/data/media/huge.png');
+      await flushPromises();
+      expect(wrapper.find('[data-testid="preview-emergency"] img').exists()).toBe(false);
+      expect(wrapper.get('[data-testid="preview-emergency"]').text()).toContain('Пауза');
+      Object.assign(emergency.emergencyCfg, { mediaId: 'hall' });
+      await vi.waitFor(() => expect(wrapper.find('[data-testid="preview-emergency"] img').exists()).toBe(true));
+    });
   });
 
   test('while the show runs every preview is muted and says so; stopped, it plays with sound', async () => {

@@ -3,17 +3,21 @@ import { cssUrl } from '../../../stage/css-url';
 
 export const DEFAULT_SPLASH_COLOR = '#1e3a8a';
 
-/** A splash block's background: its picture under a dark veil when the picture is known, else its colour. */
+/**
+ * A splash block's background: its picture under a dark veil when the picture is known and may be
+ * drawn (`addressOf` gives null for one that may not, or not yet), else its colour.
+ */
 export function splashBackgroundStyle(
   block: Block,
   paths: Record<string, string>,
-  addressOf: (path: string) => string,
+  addressOf: (path: string) => string | null,
 ): Record<string, string> {
   if (block.type !== 'splash') return { background: DEFAULT_SPLASH_COLOR };
   const path = block.imageId ? paths[block.imageId] : undefined;
-  if (path) {
+  const address = path ? addressOf(path) : null;
+  if (address !== null) {
     return {
-      background: `linear-gradient(rgba(0, 0, 0, 0.45), rgba(0, 0, 0, 0.45)), ${cssUrl(addressOf(path))} center / cover no-repeat`,
+      background: `linear-gradient(rgba(0, 0, 0, 0.45), rgba(0, 0, 0, 0.45)), ${cssUrl(address)} center / cover no-repeat`,
     };
   }
   return { background: block.color || DEFAULT_SPLASH_COLOR };

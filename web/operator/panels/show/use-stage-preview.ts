@@ -53,8 +53,14 @@ export function useStagePreview() {
   const loops = computed(() => previewLoopsOf(step.value));
   const label = computed(() => (step.value ? (ShowRuntime.blockLabel(step.value) ?? '') : ''));
   const splashStyle = computed(() =>
-    step.value ? splashBackgroundStyle(step.value, media.mediaPathById, media.mediaUrl) : {},
+    step.value ? splashBackgroundStyle(step.value, media.mediaPathById, media.pictureUrl) : {},
   );
+  /** Why the splash's picture is not drawn, said in its place: the stage does not show it either. */
+  const pictureRefusal = computed(() => {
+    const block = step.value;
+    const path = block?.type === 'splash' && block.imageId ? media.mediaPathById[block.imageId] : undefined;
+    return path ? media.pictureRefusal(path) : null;
+  });
   const field = <K extends string>(key: K) =>
     computed(() => (step.value as (Block & Partial<Record<K, unknown>>) | null)?.[key]);
   const emergencyTitle = computed(() => emergency.emergencyCfg.title.trim());
@@ -77,6 +83,7 @@ export function useStagePreview() {
     loops,
     label,
     splashStyle,
+    pictureRefusal,
     gameId: field('gameId'),
     chatSessionId: field('chatSessionId'),
     emergencyTitle,
