@@ -2,6 +2,7 @@ import type { ApiClient } from '../core/api/api-client';
 import { BUILT_IN_API_BASE } from '../core/api/service-origin';
 import { stageBridge, type StageBridge } from '../core/bridge/stage-bridge';
 import { hostBridge } from '../core/host/bridge';
+import { hostMediaFiles, type MediaFileCheck } from '../core/media/file-head';
 import { hostApi, isDesktopHost, type HostApi } from '../core/host/host-api';
 import { createUpdaterApi, type UpdaterApi } from '../core/host/updater-api';
 import { createLocalRepositories } from '../core/repos/local-repositories';
@@ -63,9 +64,12 @@ function pageStorage(): Storage | undefined {
   }
 }
 
-/** The headless runtime marks a block active at once; the stage's own runtime draws it. */
-export function createConsoleRuntime(repos: Repositories): ShowRuntime {
-  return new ShowRuntime(repos, { loadTimeoutMs: 15000, headless: true });
+/**
+ * The headless runtime marks a block active at once; the stage's own runtime draws it. Its check
+ * before a start asks `files` whether media files are gone from disk.
+ */
+export function createConsoleRuntime(repos: Repositories, files?: MediaFileCheck): ShowRuntime {
+  return new ShowRuntime(repos, { loadTimeoutMs: 15000, headless: true, files });
 }
 
 export function pageConsoleEnv(search: string = window.location.search): ConsoleEnv {
@@ -73,7 +77,7 @@ export function pageConsoleEnv(search: string = window.location.search): Console
   const onlineServiceBase = onlineServiceBaseOf(search);
   const serverApi = onlineServiceBase === '' ? null : new ServerApi({ baseUrl: onlineServiceBase });
   return {
-    runtime: createConsoleRuntime(repos),
+    runtime: createConsoleRuntime(repos, isDesktopHost() ? hostMediaFiles : undefined),
     bridge: stageBridge,
     host: hostApi,
     listenHost(event, callback) {

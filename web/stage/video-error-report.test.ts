@@ -10,7 +10,10 @@ function video(src: string | null): ReportableVideo {
   };
 }
 
-afterEach(() => vi.restoreAllMocks());
+afterEach(() => {
+  vi.restoreAllMocks();
+  vi.unstubAllGlobals();
+});
 
 describe('video error report', () => {
   it('reports the first error of an element once, with its hint', async () => {
@@ -36,6 +39,23 @@ describe('video error report', () => {
       4,
       expect.stringContaining('broken.mp4'),
       'MEDIA_ERR_SRC_NOT_SUPPORTED',
+    );
+  });
+
+  it('a video whose file is gone from disk says so, not that a decoder is missing', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    vi.stubGlobal(
+      'fetch',
+      vi.fn(async () => new Response(null, { status: 404 })),
+    );
+    const send = vi.fn();
+    await reportVideoError(video('http://127.0.0.1:4100/key/file/data/media/clip.mp4'), send);
+    expect(send.mock.calls[0]?.[1]).toMatchObject({ hint: 'Файл не найден: /data/media/clip.mp4' });
+    expect(console.error).toHaveBeenCalledWith(
+      '[stage] video error',
+      4,
+      'Файл не найден: /data/media/clip.mp4',
+      expect.anything(),
     );
   });
 

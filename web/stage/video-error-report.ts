@@ -19,8 +19,8 @@ export async function reportVideoError(
 ): Promise<void> {
   if (!hasSource(el) || el.dataset.errorReported === '1') return;
   el.dataset.errorReported = '1';
-  const { diagnoseVideoError } = await import('../core/media/video-support');
-  const info = diagnoseVideoError(el);
+  const { diagnoseVideoFailure } = await import('../core/media/video-support');
+  const info = await diagnoseVideoFailure(el);
   console.error('[stage] video error', info.code, info.hint, info.message);
   send(StageCommand.mediaError, { kind: 'video', code: info.code, codeLabel: info.codeLabel, hint: info.hint });
 }

@@ -1,5 +1,5 @@
-import { describe, expect, it } from 'vitest';
-import { diagnoseVideoError, type FailedMedia } from './video-support';
+import { describe, expect, it, vi } from 'vitest';
+import { diagnoseVideoError, diagnoseVideoFailure, type FailedMedia } from './video-support';
 
 function element(code: number | null, src: string, message = '', attr: string | null = null): FailedMedia {
   return {
@@ -62,5 +62,33 @@ describe('diagnoseVideoError', () => {
       message: '',
     });
     expect(diagnoseVideoError(element(3, '/a.mp4', 'DEMUXER_ERROR')).message).toBe('DEMUXER_ERROR');
+  });
+});
+
+describe('a video that fails', () => {
+  const server = vi.fn(async (url: RequestInfo | URL) => {
+    const gone = String(url).includes('gone') || String(url).includes('%D0%BD%D0%B5%D1%82');
+    return new Response(null, { status: gone ? 404 : 200 });
+  });
+
+  // A file gone from disk fails as a format the engine cannot play: the decoder is not to blame.
+  it.each([
+    ['http://127.0.0.1:5/k/file/data/media/gone.mp4', 'Файл не найден: /data/media/gone.mp4'],
+    [
+      'http://127.0.0.1:5/k/file/data/media/%D0%BD%D0%B5%D1%82%20%D0%BA%D0%BB%D0%B8%D0%BF%D0%B0.mp4',
+      'Файл не найден: /data/media/нет клипа.mp4',
+    ],
+    ['/media/gone.mp4', 'Файл не найден: gone.mp4'],
+    ['media://media-4', 'Файл не найден: media://media-4'],
+    ['http://127.0.0.1:5/k/file/data/media/clip.mp4', expect.stringContaining('нет декодера GStreamer')],
+    ['blob:tarvelo://localhost/1', expect.stringContaining('не удалось воспроизвести')],
+  ])('%s is told as %s', async (src, hint) => {
+    const info = await diagnoseVideoFailure(element(4, src), server as unknown as typeof fetch);
+    expect(info).toEqual({ code: 4, codeLabel: 'формат или кодек не поддерживается', hint, message: '' });
+  });
+
+  it('a server that does not answer the question leaves the usual hint', async () => {
+    const failing = vi.fn(async () => Promise.reject(new TypeError('Load failed'))) as unknown as typeof fetch;
+    expect((await diagnoseVideoFailure(element(4, '/media/gone.mp4'), failing)).hint).toContain('не удалось');
   });
 });

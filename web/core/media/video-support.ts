@@ -1,3 +1,6 @@
+import { headOf } from './file-head';
+import { MEDIA_SCHEME } from './media-url';
+
 /** Why a video did not play, in words the operator can act on. Loaded only once a video fails. */
 export interface VideoErrorInfo {
   code: number;
@@ -55,4 +58,37 @@ export function diagnoseVideoError(element: FailedMedia): VideoErrorInfo {
     hint: hintFor(fileNameOf(address)),
     message: element.error?.message || '',
   };
+}
+
+/**
+ * The file an address names, when the place that serves it says it is gone: the host's file
+ * server (its path in the data folder), a demo file, or the page's own data that is no longer
+ * stored (its "media://" path, which no address replaced). Null when it is there or cannot be told.
+ */
+export async function missingFileOf(address: string, fetchImpl: typeof fetch = fetch): Promise<string | null> {
+  if (address.startsWith(MEDIA_SCHEME)) return address;
+  if (!/^(https?:\/\/|\/)/i.test(address)) return null;
+  if ((await headOf(address, fetchImpl))?.status !== 404) return null;
+  const bare = address.split(/[?#]/, 1)[0]!;
+  // The host's file server names a file by its whole path after its "/file" route.
+  const route = bare.indexOf('/file/');
+  if (route < 0) return fileNameOf(address);
+  try {
+    return decodeURIComponent(bare.slice(route + '/file'.length));
+  } catch {
+    return fileNameOf(address);
+  }
+}
+
+/**
+ * `diagnoseVideoError` with the first question asked first: a file that is gone from disk fails
+ * as a format the engine cannot play, and blaming a decoder would send the operator the wrong way.
+ */
+export async function diagnoseVideoFailure(
+  element: FailedMedia,
+  fetchImpl: typeof fetch = fetch,
+): Promise<VideoErrorInfo> {
+  const info = diagnoseVideoError(element);
+  const missing = await missingFileOf(element.currentSrc || element.getAttribute('src') || '', fetchImpl);
+  return missing === null ? info : { ...info, hint: `Файл не найден: ${missing}` };
 }

@@ -129,6 +129,50 @@ describe('preflight', () => {
     expect(await preflightShow(show([block]), repos())).toEqual({ ok: errors.length === 0, errors, warnings });
   });
 
+  // Inside the desktop host a host copy gone from disk would go live on a dark stage: the check says so first.
+  test('a block whose file is gone from disk is an error, each file asked after once', async () => {
+    const asked: string[] = [];
+    const files = {
+      missing: async ({ path }: { path: string }) => {
+        asked.push(path);
+        return path.endsWith('clip.mp4') || path === '/m/song.mp3';
+      },
+    };
+    const result = await preflightShow(
+      show([
+        { type: 'video', id: '1', title: 'Клип', mediaId: 'host-vid' },
+        { type: 'video', id: '2', title: 'Клип снова', mediaId: 'host-vid' },
+        { type: 'av', id: '3', title: 'Песня', audioId: 'song', videoId: 'sized-vid' },
+        { type: 'splash', id: '4', title: 'Фото', color: '', imageId: 'pic' },
+        { type: 'music', id: '5', title: 'Не та', mediaId: 'host-vid' },
+      ]),
+      repos(),
+      files,
+    );
+    expect(result.errors).toEqual([
+      'Блок «Клип»: файл не найден на диске (/home/op/.local/share/t/media/clip.mp4)',
+      'Блок «Клип снова»: файл не найден на диске (/home/op/.local/share/t/media/clip.mp4)',
+      'Блок «Песня»: файл не найден на диске (/m/song.mp3)',
+      'Блок «Не та»: «host-vid» не является аудиофайлом',
+    ]);
+    expect(asked.sort()).toEqual([
+      '/home/op/.local/share/t/media/big.mp4',
+      '/home/op/.local/share/t/media/clip.mp4',
+      '/m/pic.png',
+      '/m/song.mp3',
+    ]);
+  });
+
+  test('a file question that fails is no error', async () => {
+    const files = { missing: () => Promise.reject(new Error('нет связи')) };
+    const result = await preflightShow(
+      show([{ type: 'video', id: '1', title: 'B', mediaId: 'host-vid' }]),
+      repos(),
+      files,
+    );
+    expect(result).toEqual({ ok: true, errors: [], warnings: [] });
+  });
+
   test('messages follow program order', async () => {
     const result = await preflightShow(
       show([

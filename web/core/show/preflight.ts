@@ -1,3 +1,4 @@
+import type { MediaFileCheck } from '../media/file-head';
 import type { LocalGame } from '../repos/game-port';
 import type { Repositories } from '../repos/types';
 import { MEDIA_SCHEME } from '../media/media-url';
@@ -11,6 +12,8 @@ type Sources = Pick<Repositories, 'media' | 'games'>;
 interface Finders {
   media: Lookup;
   game: (gameId: string) => Promise<LocalGame | undefined>;
+  /** Whether an item's file is gone from disk; false where nobody can tell. */
+  missing: (item: MediaItem) => Promise<boolean>;
 }
 
 interface Messages {
@@ -33,23 +36,26 @@ const NOT_OF_KIND: Record<MediaItem['kind'], string> = {
   image: 'не является изображением',
 };
 
-/** Looks the item up and adds the error for a missing item or one of another kind. */
+/**
+ * Looks the item up and adds the error for a missing item, one of another kind, or one whose file
+ * is gone from disk: a block that cannot play is better known before the show than on a dark stage.
+ */
 async function checkMedia(
   title: string,
   id: string,
   kind: MediaItem['kind'],
   missing: string,
-  find: Lookup,
+  finders: Finders,
   out: Messages,
 ): Promise<MediaItem | undefined> {
-  const item = await find(id);
+  const item = await finders.media(id);
   if (!item) out.errors.push(`Блок «${title}»: ${missing} (${id})`);
   else if (item.kind !== kind) out.errors.push(`Блок «${title}»: «${item.title}» ${NOT_OF_KIND[kind]}`);
+  else if (await finders.missing(item)) out.errors.push(`Блок «${title}»: файл не найден на диске (${item.path})`);
   return item;
 }
 
-async function checkBlock(block: Block, finders: Finders, out: Messages) {
-  const find = finders.media;
+async function checkBlock(block: Block, find: Finders, out: Messages) {
   switch (block.type) {
     case 'video': {
       const item = await checkMedia(block.title, block.mediaId, 'video', 'видео не найдено в медиатеке', find, out);
@@ -66,7 +72,7 @@ async function checkBlock(block: Block, finders: Finders, out: Messages) {
       await checkMedia(block.title, block.videoId, 'video', 'видеофон не найден в медиатеке', find, out);
       return;
     case 'game': {
-      const game = await finders.game(block.gameId);
+      const game = await find.game(block.gameId);
       if (!game) out.errors.push(`Блок «${block.title}»: игра не установлена (${block.gameId})`);
       else if (block.packageVersion && block.packageVersion !== game.packageVersion) {
         out.errors.push(
@@ -95,19 +101,43 @@ async function checkBlock(block: Block, finders: Finders, out: Messages) {
   }
 }
 
-/** The installed games are asked for once per check: inside the host every listing is a host command. */
-function finders(repos: Sources): Finders {
+/**
+ * The installed games are asked for once per check: inside the host every listing is a host
+ * command. Each file is asked after once, however many blocks use it.
+ */
+function finders(repos: Sources, files: MediaFileCheck | undefined): Finders {
   let games: Promise<LocalGame[]> | undefined;
+  const gone = new Map<string, Promise<boolean>>();
   return {
     media: (id) => repos.media.getMedia(id),
     game: async (gameId) => (await (games ??= repos.games.listInstalled())).find((game) => game.gameId === gameId),
+    missing: (item) => {
+      if (!files) return Promise.resolve(false);
+      let asked = gone.get(item.path);
+      if (!asked) gone.set(item.path, (asked = files.missing(item).catch(() => false)));
+      return asked;
+    },
   };
 }
 
-export async function preflightShow(show: Show | null, repos: Sources): Promise<PreflightResult> {
+/**
+ * Blocks are checked side by side, each file question asked at once rather than one after another,
+ * and their messages joined in program order.
+ */
+export async function preflightShow(
+  show: Show | null,
+  repos: Sources,
+  files?: MediaFileCheck,
+): Promise<PreflightResult> {
   if (!show) return { ok: false, warnings: [], errors: ['Шоу не загружено'] };
-  const out: Messages = { errors: [], warnings: [] };
-  const find = finders(repos);
-  for (const block of show.blocks) await checkBlock(block, find, out);
-  return { ok: out.errors.length === 0, ...out };
+  const find = finders(repos, files);
+  const each = await Promise.all(
+    show.blocks.map(async (block) => {
+      const out: Messages = { errors: [], warnings: [] };
+      await checkBlock(block, find, out);
+      return out;
+    }),
+  );
+  const errors = each.flatMap((out) => out.errors);
+  return { ok: errors.length === 0, warnings: each.flatMap((out) => out.warnings), errors };
 }

@@ -1,4 +1,5 @@
 import type { ToStage } from '../bridge/messages';
+import type { MediaFileCheck } from '../media/file-head';
 import type { Repositories } from '../repos/types';
 import { blockLabel } from './labels';
 import { transitionMsOf, type Block, type Show } from './model';
@@ -10,6 +11,8 @@ export interface ShowRuntimeOptions {
   loadTimeoutMs?: number;
   onEvent?: (event: RuntimeEvent) => void;
   headless?: boolean;
+  /** Where the check before a start asks whether media files are gone from disk; nowhere without it. */
+  files?: MediaFileCheck;
 }
 
 type LoadOutcome = { kind: 'loaded' } | { kind: 'failed'; error: unknown } | { kind: 'over' };
@@ -35,6 +38,7 @@ export class ShowRuntime {
   private readonly repos: Repositories;
   private readonly loadTimeoutMs: number;
   private readonly headless: boolean;
+  private readonly files: MediaFileCheck | undefined;
   private show: Show | null = null;
   private phase: ShowPhase = 'idle';
   private currentIndex = -1;
@@ -55,6 +59,7 @@ export class ShowRuntime {
     this.loadTimeoutMs = options.loadTimeoutMs ?? 15000;
     if (options.onEvent) this.listeners.add(options.onEvent);
     this.headless = options.headless ?? false;
+    this.files = options.files;
   }
 
   static blockLabel(block: Block): string | undefined {
@@ -125,7 +130,7 @@ export class ShowRuntime {
   }
 
   preflight(): Promise<PreflightResult> {
-    return preflightShow(this.show, this.repos);
+    return preflightShow(this.show, this.repos, this.files);
   }
 
   async start(): Promise<void> {

@@ -436,6 +436,24 @@ describe('thumbnails and notices', () => {
     wrapper.unmount();
   });
 
+  it('a video whose file is gone from disk says so under it, not that a decoder is missing', async () => {
+    vi.stubGlobal(
+      'fetch',
+      vi.fn(async () => new Response(null, { status: 404 })),
+    );
+    const { wrapper, lib, browse } = await library({
+      media: [item('clip', { kind: 'video', mime: 'video/mp4', path: '/data/media/clip.mp4' })],
+    });
+    await browse.openPreview(lib.media[0]!);
+    await flushPromises();
+    document.querySelector('.mlib-preview video')!.dispatchEvent(new Event('error'));
+    await vi.waitFor(() =>
+      expect(document.querySelector('.mlib-preview__hint')?.textContent).toBe('Файл не найден: clip.mp4'),
+    );
+    vi.unstubAllGlobals();
+    wrapper.unmount();
+  });
+
   it('"В программу" closes the preview and hands the item over', async () => {
     const { wrapper, lib, browse } = await library({ media: [item('a', { kind: 'video', mime: 'video/mp4' })] });
     await browse.openPreview(lib.media[0]!);

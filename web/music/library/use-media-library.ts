@@ -1,7 +1,7 @@
 import { useEventListener, useResizeObserver } from '@vueuse/core';
 import { nextTick, onBeforeUnmount, onMounted, useTemplateRef, watch } from 'vue';
 import type { MediaFolder, MediaItem } from '../../core/media/media-types';
-import { diagnoseVideoError } from '../../core/media/video-support';
+import { diagnoseVideoFailure } from '../../core/media/video-support';
 import { gridColumns, kindLabel, formatSize, locationOf } from './library-view';
 import { useMediaLibraryStore, type LibraryPorts } from './media-library-store';
 import { useLibraryBrowse } from './use-library-browse';
@@ -125,7 +125,10 @@ export function useMediaLibrary(ports: () => LibraryPorts) {
   }
 
   function videoFailed(event: Event): void {
-    browse.previewHint = diagnoseVideoError(event.target as HTMLVideoElement).hint;
+    const item = browse.previewItem;
+    void diagnoseVideoFailure(event.target as HTMLVideoElement).then(({ hint }) => {
+      if (browse.previewItem === item) browse.previewHint = hint;
+    });
   }
 
   function chooseFolder(event: Event): void {

@@ -161,6 +161,24 @@ describe('the stage preview', () => {
     });
   });
 
+  test('a video whose file is gone from disk says so under it, and the next block clears it', async () => {
+    vi.stubGlobal(
+      'fetch',
+      vi.fn(async () => new Response(null, { status: 404 })),
+    );
+    const { program, wrapper } = await preview();
+    program.previewStep(1);
+    await flushPromises();
+    await wrapper.get('[data-testid="preview-video"]').trigger('error');
+    await vi.waitFor(() =>
+      expect(wrapper.find('[data-testid="preview-video-problem"]').text()).toBe('Файл не найден: vid-intro.mp4'),
+    );
+    program.previewStep(2);
+    await flushPromises();
+    expect(wrapper.find('[data-testid="preview-video-problem"]').exists()).toBe(false);
+    vi.unstubAllGlobals();
+  });
+
   test('while the show runs every preview is muted and says so; stopped, it plays with sound', async () => {
     const { program, wrapper } = await preview();
     program.previewStep(1);

@@ -1,4 +1,4 @@
-import { computed, onBeforeUnmount, onMounted, useTemplateRef, watch } from 'vue';
+import { computed, onBeforeUnmount, onMounted, ref, useTemplateRef, watch } from 'vue';
 import type { Block } from '../../../core/show/model';
 import { ShowRuntime } from '../../../core/show/runtime';
 import { useEmergencyStore } from '../../stores/emergency';
@@ -66,7 +66,21 @@ export function useStagePreview() {
   const emergencyTitle = computed(() => emergency.emergencyCfg.title.trim());
   const emergencySubtitle = computed(() => emergency.emergencyCfg.subtitle.trim());
 
-  watch(step, stopPlayers);
+  /** Why the previewed video does not play, said under it. */
+  const videoProblem = ref<string | null>(null);
+  function videoFailed(event: Event): void {
+    const shown = step.value;
+    void import('../../../core/media/video-support')
+      .then(({ diagnoseVideoFailure }) => diagnoseVideoFailure(event.target as HTMLVideoElement))
+      .then(({ hint }) => {
+        if (step.value === shown) videoProblem.value = hint;
+      });
+  }
+
+  watch(step, () => {
+    videoProblem.value = null;
+    stopPlayers();
+  });
   let unregister: (() => void) | undefined;
   onMounted(() => (unregister = registerPreviewStopper(stopPlayers)));
   onBeforeUnmount(() => unregister?.());
@@ -84,6 +98,8 @@ export function useStagePreview() {
     label,
     splashStyle,
     pictureRefusal,
+    videoProblem,
+    videoFailed,
     gameId: field('gameId'),
     chatSessionId: field('chatSessionId'),
     emergencyTitle,
