@@ -82,7 +82,8 @@ CommandOutcome page_storage_held_cmd(const platform::Desktop& desktop, bool hold
         return command_error("Не удалось прочитать отметку памяти страницы: " + system_error_text(error));
     }
     const bool held = std::filesystem::exists(found);
-    if (holds == held) return Json(held);
+    Json answer{{"held", held}, {"error", nullptr}};
+    if (holds == held) return answer;
     Expected<void, std::string> changed;
     if (holds) {
         std::filesystem::create_directories(*data_dir, error);
@@ -90,8 +91,9 @@ CommandOutcome page_storage_held_cmd(const platform::Desktop& desktop, bool hold
     } else if (std::filesystem::remove(mark, error); error) {
         changed = unexpected(system_error_text(error));
     }
-    if (!changed) return command_error("Не удалось записать отметку памяти страницы: " + changed.error());
-    return Json(held);
+    // What the start before said is known all the same: the console still warns when it should.
+    if (!changed) answer["error"] = "Не удалось записать отметку памяти страницы: " + changed.error();
+    return answer;
 }
 
 }  // namespace tarvelo

@@ -32,9 +32,10 @@ CommandOutcome stored_program_cmd(const platform::Desktop& desktop);
 
 // Page storage is written late by its engine, so a console that finds it without the program
 // cannot tell a program lost from one never written; a start that found the program there can.
-// The console says at each start whether page storage `holds` the program; the answer is whether
-// it did at the start before. The mark lives beside the copy, outside page storage, so that what
-// empties page storage leaves it.
+// The console says at each start whether page storage `holds` the program; the answer
+// `{"held", "error"}` says whether it did at the start before, and why the mark could not be
+// changed to this start's word (null when it was). The mark lives beside the copy, outside page
+// storage, so that what empties page storage leaves it.
 CommandOutcome page_storage_held_cmd(const platform::Desktop& desktop, bool holds);
 
 }  // namespace tarvelo

@@ -104,5 +104,16 @@ TEST_F(FullDisk, AProgramSaveThatDoesNotFitFailsAndTheLastGoodCopyStays) {
     EXPECT_EQ(folder_tree(data), (std::map<std::string, std::string>{{"program.json", good}}));
 }
 
+// On a disk with no room for one more file the mark is not written, and the answer says so beside
+// what the start before said.
+TEST_F(FullDisk, APageStorageMarkThatDoesNotFitIsNamedBesideItsAnswer) {
+    temp.write("data/the-last-file", "");
+    // No room left for another file: the folder and that file are all the inodes there are.
+    ASSERT_EQ(::mount("tarvelo-test", data.c_str(), "tmpfs", MS_REMOUNT, "nr_inodes=2"), 0) << std::strerror(errno);
+    EXPECT_EQ(call(desktop, "page_storage_held", R"({"holds":true})").value,
+              R"({"held":false,"error":"Не удалось записать отметку памяти страницы: На диске нет места"})");
+    EXPECT_EQ(folder_tree(data), (std::map<std::string, std::string>{{"the-last-file", ""}}));
+}
+
 }  // namespace
 }  // namespace tarvelo

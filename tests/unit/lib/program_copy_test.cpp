@@ -95,23 +95,33 @@ TEST_F(ProgramCopy, ASaveThatCannotBeMadeIsReportedAndLeavesTheLastCopy) {
     EXPECT_EQ(read_file(temp / "data" / "program.json"), kProgram.dump());
 }
 
+std::string mark_answer(bool held, const std::string& error = {}) {
+    return Json{{"held", held}, {"error", error.empty() ? Json(nullptr) : Json(error)}}.dump();
+}
+
 // The answer is what the start before said, so only a page storage once found holding the
 // program and then found without it reads as emptied, and only once.
 TEST_F(ProgramCopy, ThePageStorageMarkAnswersWhatTheStartBeforeSaid) {
-    const std::pair<const char*, const char*> starts[] = {
-        {R"({"holds":false})", "false"}, {R"({"holds":true})", "false"},  {R"({"holds":true})", "true"},
-        {R"({"holds":false})", "true"},  {R"({"holds":false})", "false"},
+    const std::pair<const char*, bool> starts[] = {
+        {R"({"holds":false})", false}, {R"({"holds":true})", false},  {R"({"holds":true})", true},
+        {R"({"holds":false})", true},  {R"({"holds":false})", false},
     };
-    for (const auto& [args, answer] : starts) EXPECT_EQ(call(desktop, "page_storage_held", args).value, answer) << args;
+    for (const auto& [args, held] : starts) {
+        EXPECT_EQ(call(desktop, "page_storage_held", args).value, mark_answer(held)) << args;
+    }
     EXPECT_EQ(folder_tree(desktop.data_folder), (std::map<std::string, std::string>{}));
-    EXPECT_EQ(call(desktop, "page_storage_held", R"({"holds":true})").value, "false");
+    EXPECT_EQ(call(desktop, "page_storage_held", R"({"holds":true})").value, mark_answer(false));
     EXPECT_EQ(folder_tree(desktop.data_folder), (std::map<std::string, std::string>{{"page-storage-held", ""}}));
-    // A data folder that cannot be written says so.
-    std::filesystem::remove(desktop.data_folder / "page-storage-held");
+}
+
+// A mark that cannot be removed loses nothing of what the start before said: the emptied page
+// storage is still told, and the failure is named beside it. (Writing one on a full disk: FullDisk.)
+TEST_F(ProgramCopy, AMarkThatCannotBeRemovedStillAnswersWhatTheStartBeforeSaid) {
     std::filesystem::create_directories(desktop.data_folder / "page-storage-held" / "in-the-way");
-    EXPECT_TRUE(call(desktop, "page_storage_held", R"({"holds":false})")
-                    .error.value_or("")
-                    .starts_with("Не удалось записать отметку памяти страницы: "));
+    const auto answer = Json::parse(call(desktop, "page_storage_held", R"({"holds":false})").value.value_or("{}"));
+    EXPECT_EQ(answer["held"], true);
+    EXPECT_TRUE(answer["error"].get<std::string>().starts_with("Не удалось записать отметку памяти страницы: "))
+        << answer.dump();
 }
 
 }  // namespace

@@ -49,9 +49,10 @@ export interface HostApi {
   storedProgram(): Promise<string | null>;
   /**
    * Tells whether page storage holds the program at this start; answers whether it held one at a
-   * start before, as the host remembers between starts.
+   * start before, as the host remembers between starts, and why the host could not keep this
+   * start's word (`error`, null when it did). The answer is read with `readPageStorageNote`.
    */
-  notePageStorage(holds: boolean): Promise<boolean>;
+  notePageStorage(holds: boolean): Promise<unknown>;
   /** The damaged databases of page storage that the host moved aside at this start. */
   storageRepairs(): Promise<StorageRepair[]>;
 }
@@ -134,7 +135,7 @@ function desktopHostApi(options: HostApiOptions): HostApi {
     importMedia: (sourcePath) => call<string>('import_media', { sourcePath }),
     machineInfo: () => call<unknown>('machine_info', {}),
     storedProgram: () => call<string | null>('stored_program', {}),
-    notePageStorage: (holds) => call<boolean>('page_storage_held', { holds }),
+    notePageStorage: (holds) => call<unknown>('page_storage_held', { holds }),
     storageRepairs: () => call<StorageRepair[]>('storage_repairs', {}),
     async pickAndInstallTvpk() {
       const path = chosenPath(await dialog('Плагин диалога не установлен — выбор .tvpk недоступен', TVPK_DIALOG));

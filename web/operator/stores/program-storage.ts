@@ -25,6 +25,19 @@ export function writeStoredProgram(storage: Storage | undefined, text: string): 
   }
 }
 
+/** The host's word on page storage at this start: whether a start before found the program there. */
+export interface PageStorageNote {
+  held: boolean;
+  /** Why the host could not keep this start's word for the next start; null when it did. */
+  error: string | null;
+}
+
+/** The host's answer as it came; anything that is not such a note holds nothing and says nothing. */
+export function readPageStorageNote(answer: unknown): PageStorageNote {
+  const note = typeof answer === 'object' && answer !== null ? (answer as Record<string, unknown>) : {};
+  return { held: note.held === true, error: typeof note.error === 'string' ? note.error : null };
+}
+
 export interface RestoreOptions {
   now: () => number;
   /** Told of every stored block that had to be dropped. */

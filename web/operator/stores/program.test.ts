@@ -164,12 +164,54 @@ describe('the copy on disk inside the desktop host', () => {
     expect(first.host.pageStorageHeld).toBe(false);
   });
 
-  test('a host that cannot say whether page storage held a program reports nothing', async () => {
+  test('a host that cannot say whether page storage held a program warns of nothing, and says why once', async () => {
     const fake = consoleWith(undefined, { isDesktop: true });
     fake.host.keptProgram = JSON.stringify(fiveBlocks);
     fake.host.pageStorageHeldFails = true;
     await fake.program.refreshOperatorData();
-    expect(fake.logged()).toEqual(['Программа восстановлена: «Пять» (5 блоков)']);
+    expect(fake.logged()).toEqual([
+      'Программа восстановлена: «Пять» (5 блоков)',
+      'Не удалось прочитать отметку памяти страницы',
+    ]);
+  });
+
+  const UNWRITABLE = 'Не удалось записать отметку памяти страницы: На диске нет места';
+
+  // On a full disk page storage loses the program without a word, and the mark that would let the
+  // next start say so may not fit either: the operator hears it, and the mark is written as soon as
+  // the disk takes a write again.
+  test('a mark that cannot be written is said once and written when the disk has room; the warning still comes', async () => {
+    const fake = consoleWith(fiveBlocks, { isDesktop: true });
+    fake.host.keptProgram = JSON.stringify(fiveBlocks);
+    fake.host.markUnwritable = UNWRITABLE;
+    fake.program.listenProgramCopy();
+    await fake.program.refreshOperatorData();
+    await fake.program.changeProgram((copy) => void (copy.title = 'Пять'));
+    await settled();
+    expect(fake.logged()).toEqual(['Программа восстановлена: «Пять» (5 блоков)', UNWRITABLE]);
+    expect(fake.host.pageStorageHeld).toBe(false);
+
+    fake.host.markUnwritable = null;
+    await fake.program.changeProgram((copy) => void (copy.title = 'Пять'));
+    await settled();
+    expect(fake.host.pageStorageHeld).toBe(true);
+    expect(fake.logged()).toEqual(['Программа восстановлена: «Пять» (5 блоков)', UNWRITABLE]);
+
+    // The next start finds page storage emptied, and says so.
+    const next = consoleWith(undefined, { isDesktop: true });
+    next.host.keptProgram = fake.host.keptProgram;
+    next.host.pageStorageHeld = fake.host.pageStorageHeld;
+    await next.program.refreshOperatorData();
+    expect(next.logged()).toEqual(['Программа восстановлена: «Пять» (5 блоков)', EMPTIED]);
+  });
+
+  test('a mark that cannot be removed still lets page storage found emptied be told', async () => {
+    const fake = consoleWith(undefined, { isDesktop: true });
+    fake.host.keptProgram = JSON.stringify(fiveBlocks);
+    fake.host.pageStorageHeld = true;
+    fake.host.markUnwritable = UNWRITABLE;
+    await fake.program.refreshOperatorData();
+    expect(fake.logged()).toEqual(['Программа восстановлена: «Пять» (5 блоков)', UNWRITABLE, EMPTIED]);
   });
 
   test('a save that does not reach the disk is reported once per spell and shown as the error', async () => {

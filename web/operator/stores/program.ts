@@ -17,7 +17,13 @@ import { useEnvStore } from './env';
 import { useLogStore } from './log';
 import { phaseLabelOf } from './phase-label';
 import { PROGRAM_COPY_EVENT, readProgramCopyError } from './program-copy';
-import { parseStoredProgram, readStoredProgram, readStoredText, writeStoredProgram } from './program-storage';
+import {
+  parseStoredProgram,
+  readPageStorageNote,
+  readStoredProgram,
+  readStoredText,
+  writeStoredProgram,
+} from './program-storage';
 import { useSettingsStore } from './settings';
 import { useStagePositionStore } from './stage-position';
 import { createStageSync, isStepCommand } from './stage-sync';
@@ -124,6 +130,11 @@ export const useProgramStore = defineStore('program', () => {
   // A storage that stays full fails on every change: the operator hears of it once per spell.
   let persistFailing = false;
   let diskFailing = false;
+  // The host's mark of what page storage held: until it is written, a later start that finds page
+  // storage emptied cannot say so. A failure is said once; the mark is tried again whenever the
+  // disk takes a write.
+  let markPending = false;
+  let markFailureSaid = false;
   /** `text`: the program already written as JSON, when the caller has it. */
   function persistProgramToLocal(text?: string): void {
     if (!show.value) return;
@@ -139,6 +150,8 @@ export const useProgramStore = defineStore('program', () => {
     if (error === undefined) return;
     if (error === null) {
       if (diskFailing) log('Программа снова сохраняется на диск');
+      // The disk took a write: a mark it had no room for may fit now.
+      if (markPending) void notePageStorage();
     } else {
       lastError.value = error;
       if (!diskFailing) log(error);
@@ -182,6 +195,21 @@ export const useProgramStore = defineStore('program', () => {
     return installRestored(readStoredProgram(env.storage, restoreOptions));
   }
 
+  /** Tells the host what page storage holds now; answers whether a start before found the program there. */
+  async function notePageStorage(): Promise<{ holds: boolean; held: boolean }> {
+    const holds = readStoredText(env.storage) !== null;
+    const note = await env.host.notePageStorage(holds).then(readPageStorageNote, (error: unknown) => ({
+      held: false,
+      error: messageOf(error),
+    }));
+    markPending = note.error !== null;
+    if (note.error !== null && !markFailureSaid) {
+      markFailureSaid = true;
+      log(note.error);
+    }
+    return { holds, held: note.held };
+  }
+
   /**
    * Page storage without the program beside a copy on disk lost it only when it had held one: the
    * engine writes page storage late, so a first start that quit at once may never have left it
@@ -189,8 +217,7 @@ export const useProgramStore = defineStore('program', () => {
    * remembers that between starts, and is told again at each.
    */
   async function checkPageStorage(): Promise<void> {
-    const holds = readStoredText(env.storage) !== null;
-    const held = await env.host.notePageStorage(holds).catch(() => false);
+    const { holds, held } = await notePageStorage();
     if (held && !holds) log(EMPTIED_PAGE_STORAGE);
   }
 

@@ -105,10 +105,11 @@ export interface FakeHost {
   /** Keeps the program of a sync the console sent and answers, a moment later, as the host does. */
   keepFromSync(message: BridgeMessage): void;
   storedProgram(): Promise<string | null>;
-  /** Whether a start found the program in page storage; what a failing mark answers. */
+  /** Whether a start found the program in page storage; a mark that cannot be read; why one cannot be changed. */
   pageStorageHeld: boolean;
   pageStorageHeldFails: boolean;
-  notePageStorage(holds: boolean): Promise<boolean>;
+  markUnwritable: string | null;
+  notePageStorage(holds: boolean): Promise<unknown>;
   repairs: StorageRepair[];
   storageRepairs(): Promise<StorageRepair[]>;
 }
@@ -193,11 +194,14 @@ export function fakeHost(): FakeHost {
     },
     pageStorageHeld: false,
     pageStorageHeldFails: false,
+    markUnwritable: null,
     async notePageStorage(holds) {
-      if (host.pageStorageHeldFails) throw new Error('Не удалось записать отметку');
-      const before = host.pageStorageHeld;
+      if (host.pageStorageHeldFails) throw new Error('Не удалось прочитать отметку памяти страницы');
+      const held = host.pageStorageHeld;
+      if (holds === held) return { held, error: null };
+      if (host.markUnwritable !== null) return { held, error: host.markUnwritable };
       host.pageStorageHeld = holds;
-      return before;
+      return { held, error: null };
     },
     repairs: [],
     async storageRepairs() {
