@@ -19,6 +19,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
+import { logLines, logShows } from './support/console-log.mjs';
 import { Host, waitFor } from './support/host.mjs';
 import { descendants } from './support/processes.mjs';
 import { windowScreenshot } from './support/x11.mjs';
@@ -68,13 +69,6 @@ async function consoleReady(host) {
   });
 }
 
-async function logLines(host) {
-  const read = () => host.execute('return document.querySelector(\'[data-testid="log-text"]\')?.textContent ?? null;');
-  if ((await read()) === null)
-    await host.execute('document.querySelector(\'[data-testid="log-toggle"]\').click(); return true;');
-  return (await read()).split('\n').map((line) => line.replace(/^\[[^\]]*\] /, '').replace(/ ×\d+$/, ''));
-}
-
 /** Types `text` into the field `testId` and presses Enter there, on the key event the field listens to. */
 const enterText = (host, testId, text, keyEvent) =>
   host.execute(
@@ -95,9 +89,6 @@ async function renameProgram(host, title) {
   });
   await enterText(host, 'program-title', title, 'keyup');
 }
-
-const logShows = (host, check, what) =>
-  waitFor(async () => (await logLines(host)).find(check), { what, timeout: 40000 });
 
 describe('what a kill, a full disk or damaged storage leaves', () => {
   const hosts = [];

@@ -69,6 +69,19 @@ describe('the media library in web mode', () => {
     await context.close();
   });
 
+  // Only a header: the page reads no further, the engine would decode the whole 1.6 GB.
+  test('a picture too large to draw is refused at import with its size, and nothing is stored', async () => {
+    const { context, library } = await openLibrary();
+    const header = Buffer.from('89504e470d0a1a0a0000000d4948445200004e2000004e20080200000000000000', 'hex');
+    await library.getByTestId('mlib-file-input').setInputFiles([file('Огромный зал.png', header)]);
+    await notice(
+      library,
+      'Не удалось импортировать Огромный зал.png: Изображение 20000 × 20000 пикселей (400 Мп) слишком большое для показа — допустимо не больше 100 Мп',
+    );
+    assert.equal(await row(library, 'Огромный зал').count(), 0);
+    await context.close();
+  });
+
   test('makes a folder, moves a file into it by drag, previews a sound and deletes with confirmation', async () => {
     const { context, operator, library } = await openLibrary();
     await library
