@@ -1,17 +1,22 @@
 import { readFileSync } from 'node:fs';
-import { parseBlob } from 'music-metadata';
+import { parseBlob, type IAudioMetadata } from 'music-metadata';
 import { describe, expect, it, vi } from 'vitest';
 import { coverType, createTagReader } from './audio-tags';
+import { pngHeader } from '../../core/media/testing/picture-headers';
 
 const fixture = (name: string, type: string) =>
   new Blob([readFileSync(new URL(`./fixtures/${name}`, import.meta.url))], { type });
 
 function reader(
-  over: { save?: (key: string, blob: Blob) => Promise<void>; fetch?: (url: string) => Promise<Response> } = {},
+  over: {
+    save?: (key: string, blob: Blob) => Promise<void>;
+    fetch?: (url: string) => Promise<Response>;
+    parse?: (blob: Blob) => Promise<IAudioMetadata>;
+  } = {},
 ) {
   const saved = new Map<string, Blob>();
   const ports = {
-    parse: (blob: Blob) => parseBlob(blob, { duration: true }),
+    parse: over.parse ?? ((blob: Blob) => parseBlob(blob, { duration: true })),
     store: { saveBlob: vi.fn(over.save ?? (async (key: string, blob: Blob) => void saved.set(key, blob))) },
     resolveUrl: vi.fn(async (path: string) => `http://127.0.0.1:9/files${path}`),
     fetch: vi.fn(over.fetch ?? (async () => new Response('nope', { status: 404 }))),
@@ -55,6 +60,18 @@ describe('audio tags from real files', () => {
     expect(meta.title).toBe('Вальс');
     expect(meta.cover).toBeUndefined();
     expect(await tags.readAudioMeta(new Blob(['<html>hello</html>'], { type: 'audio/mpeg' }), 'pt-3')).toEqual({});
+  });
+
+  // The player draws a cover wherever the track shows, decoding it whole.
+  it.each([
+    ['too large to draw', pngHeader(20000, 20000), undefined],
+    ['within the limit', pngHeader(600, 600), 'media://cover-pt-6'],
+  ])('an embedded cover %s is kept only when it may be drawn; the tags stay', async (_name, data, cover) => {
+    const parsed = { common: { title: 'Вальс', picture: [{ format: 'image/png', data }] }, format: {} };
+    const { tags, saved } = reader({ parse: async () => parsed as unknown as IAudioMetadata });
+    const meta = await tags.readAudioMeta(new Blob(['x']), 'pt-6');
+    expect(meta).toEqual(cover ? { title: 'Вальс', cover } : { title: 'Вальс' });
+    expect(saved.has('cover-pt-6')).toBe(cover !== undefined);
   });
 });
 

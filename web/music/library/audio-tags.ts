@@ -1,5 +1,6 @@
 import { parseBlob, type IAudioMetadata } from 'music-metadata';
 import { mediaBlobStore } from '../../core/media/blob-store';
+import { blobRange, imageRefusal, readImageHeader } from '../../core/media/image-header';
 import { MEDIA_SCHEME, resolveMediaUrl } from '../../core/media/media-url';
 import type { AudioMeta, TagReader } from '../engine/player-library';
 import { repairTagText } from './tag-text';
@@ -53,11 +54,11 @@ export function createTagReader(ports: TagReaderPorts): TagReader {
     const picture = parsed.common.picture?.[0];
     if (picture && picture.data.length > 0) {
       const key = `cover-${trackId}`;
+      const cover = new Blob([picture.data as Uint8Array<ArrayBuffer>], { type: coverType(picture.format) });
       try {
-        await ports.store.saveBlob(
-          key,
-          new Blob([picture.data as Uint8Array<ArrayBuffer>], { type: coverType(picture.format) }),
-        );
+        // The player draws the cover wherever the track shows: one too large to draw is left out.
+        if (imageRefusal(await readImageHeader(blobRange(cover))) !== null) return meta;
+        await ports.store.saveBlob(key, cover);
         meta.cover = MEDIA_SCHEME + key;
       } catch {
         // The tags are worth keeping without their picture.
