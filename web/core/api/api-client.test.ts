@@ -18,7 +18,11 @@ function tokensFor(origin: string | null, token = 't-1'): TokenStore {
 }
 
 function client(answer: () => Promise<Response> | Response, options: { baseUrl?: string; tokens?: TokenStore } = {}) {
-  const fetchImpl = vi.fn(async (_url: string, _init?: RequestInit) => answer());
+  // As the page's own fetch does, a request given a signal that has already fired is not sent.
+  const fetchImpl = vi.fn(async (_url: string, init?: RequestInit) => {
+    init?.signal?.throwIfAborted();
+    return answer();
+  });
   const api = new ApiClient({
     baseUrl: options.baseUrl ?? `${SERVICE}/api/v1`,
     fetchImpl: fetchImpl as never,
@@ -242,6 +246,30 @@ describe('ApiClient deadlines', () => {
     const call = follow(api.get('/catalog'));
     await vi.advanceTimersByTimeAsync(15_000);
     expect(call.error).toMatchObject({ message: 'Ошибка сервера (503)', status: 503 });
+  });
+
+  /** A token store that hands the token over only after `ms`, as the host does when its worker is busy. */
+  const slowTokens = (ms: number): TokenStore => ({
+    getToken: (origin) => pause(ms).then(() => (origin === SERVICE ? 't-slow' : null)),
+    setToken: async () => {},
+    clear: async () => {},
+  });
+
+  test('a token handed over after 20 s does not count: a service that answers at once is heard', async () => {
+    const { api, sent } = client(() => json({ data: 'ok' }), { tokens: slowTokens(20_000) });
+    const call = follow(api.get('/me', { auth: true }));
+    await vi.advanceTimersByTimeAsync(20_000);
+    expect(call).toMatchObject({ settled: true, value: { data: 'ok' } });
+    expect((sent().init.headers as Record<string, string>).Authorization).toBe('Bearer t-slow');
+  });
+
+  test('after a slow token the deadline counts from the send', async () => {
+    const { api } = client(() => new Promise<Response>(() => {}), { tokens: slowTokens(20_000) });
+    const call = follow(api.get('/me', { auth: true }));
+    await vi.advanceTimersByTimeAsync(20_000 + 15_000 - 1);
+    expect(call.settled).toBe(false);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(call.error).toMatchObject({ message: LATE, status: 0 });
   });
 
   test('shorter deadlines given to the client apply', async () => {

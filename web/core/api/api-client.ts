@@ -101,9 +101,14 @@ export class ApiClient {
   }
 
   async request<T = unknown>(method: string, path: string, options: RequestOptions = {}): Promise<T> {
+    const url = this.baseUrl + path;
+    // The deadlines are the network's: the token is read before they start, since the host may
+    // take its time handing it over (its secret store asking to be unlocked, say) without the
+    // service having been asked anything.
+    const headers = await this.authorization(url, options.auth);
     const watch = watchAnswer(this.deadlines);
     try {
-      return await this.exchange<T>(method, this.baseUrl + path, options, watch);
+      return await this.exchange<T>(method, url, headers, options, watch);
     } catch (error) {
       // Whatever a late answer broke (its headers, its body), the service stopped answering; a
       // failure status that came in time stays that status.
@@ -115,8 +120,13 @@ export class ApiClient {
     }
   }
 
-  private async exchange<T>(method: string, url: string, options: RequestOptions, watch: AnswerWatch): Promise<T> {
-    const headers: Record<string, string> = await this.authorization(url, options.auth);
+  private async exchange<T>(
+    method: string,
+    url: string,
+    headers: Record<string, string>,
+    options: RequestOptions,
+    watch: AnswerWatch,
+  ): Promise<T> {
     const hasBody = options.body !== undefined;
     if (hasBody) headers['Content-Type'] = 'application/json';
     const body = hasBody ? JSON.stringify(options.body) : undefined;

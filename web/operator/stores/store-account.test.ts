@@ -1,6 +1,8 @@
 // @vitest-environment happy-dom
 import { flushPromises } from '@vue/test-utils';
 import { describe, expect, test, vi } from 'vitest';
+import { createHostTokenStore, type TokenStore } from '../../core/api/token-store';
+import type { CommandFunction } from '../../core/host/host-commands';
 import { fakeConsole, type FakeConsoleOptions } from '../testing/fake-console';
 import { fakeService, FAKE_SERVICE_BASE } from '../testing/fake-service';
 import { useLayoutStore } from './layout';
@@ -18,8 +20,12 @@ const quiz = {
   version: { version: '1.0.0' },
 };
 
-function setUp(replies: Parameters<typeof fakeService>[0] = {}, options: FakeConsoleOptions = {}) {
-  const service = fakeService({ 'GET /catalog': { status: 200, body: { data: [quiz] } }, ...replies });
+function setUp(
+  replies: Parameters<typeof fakeService>[0] = {},
+  options: FakeConsoleOptions = {},
+  tokenStore?: TokenStore,
+) {
+  const service = fakeService({ 'GET /catalog': { status: 200, body: { data: [quiz] } }, ...replies }, { tokenStore });
   const toasts: string[] = [];
   const fake = fakeConsole({
     serverApi: service.api,
@@ -120,6 +126,33 @@ describe('login, registration and logout', () => {
 });
 
 describe('refreshStore', () => {
+  // The host hands the token over only after 20 s (its worker held by an import from a slow disk,
+  // or its secret store waiting to be unlocked); the service itself answers at once.
+  test('signed in during a slow import, the profile and the catalog load', async () => {
+    vi.useFakeTimers();
+    try {
+      const kept = { available: true, token: 'tok', origin: ORIGIN };
+      const invoke = (async (command: string) => {
+        if (command !== 'token_get') throw new Error(`unexpected ${command}`);
+        await new Promise((resolve) => setTimeout(resolve, 20_000));
+        return kept;
+      }) as CommandFunction;
+      const { store, service } = setUp(
+        { 'GET /me': { status: 200, body: { data: user } } },
+        {},
+        createHostTokenStore(invoke, null),
+      );
+      const refreshed = store.refreshStore();
+      await vi.advanceTimersByTimeAsync(2 * 20_000);
+      await refreshed;
+      expect(store).toMatchObject({ isAuthed: true, userName: 'Анна', storeMsg: 'Вход выполнен: Анна' });
+      expect(store.catalogGames.map((game) => game.id)).toEqual([quiz.id]);
+      expect(service.calls.find((call) => call.route === 'GET /me')?.authorization).toBe('Bearer tok');
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
   test('a refused token keeps the account and leaves the catalog unloaded', async () => {
     const { store, service } = setUp({ 'GET /me': { status: 401, body: { message: 'Unauthenticated.' } } });
     await service.tokens.setToken('expired', ORIGIN);

@@ -1,4 +1,4 @@
-import { createPageTokenStore } from '../../core/api/token-store';
+import { createPageTokenStore, type TokenStore } from '../../core/api/token-store';
 import { ServerApi } from '../online/server-api';
 
 export const FAKE_SERVICE_BASE = 'https://service.tarvelo.example/api/v1';
@@ -7,9 +7,10 @@ type Reply = { status: number; body?: unknown; bytes?: Uint8Array; length?: bool
 
 /**
  * A `ServerApi` over an in-memory service: each route answers what `replies` holds for it
- * ("POST /auth/login", "GET /catalog"...), "down" drops the call; every call is recorded.
+ * ("POST /auth/login", "GET /catalog"...), "down" drops the call; every call is recorded. The
+ * token is kept in page storage of its own unless `tokenStore` is given.
  */
-export function fakeService(initial: Record<string, Reply> = {}) {
+export function fakeService(initial: Record<string, Reply> = {}, { tokenStore }: { tokenStore?: TokenStore } = {}) {
   const replies: Record<string, Reply> = { ...initial };
   const calls: { route: string; body: unknown; authorization: string | null }[] = [];
   const values = new Map<string, string>();
@@ -18,10 +19,12 @@ export function fakeService(initial: Record<string, Reply> = {}) {
     setItem: (k: string, v: string) => void values.set(k, v),
     removeItem: (k: string) => void values.delete(k),
   };
-  const tokens = createPageTokenStore(storage);
+  const tokens = tokenStore ?? createPageTokenStore(storage);
   let gate: Promise<void> | null = null;
 
   const fetchImpl = async (url: string, init: RequestInit = {}) => {
+    // As the page's own fetch does, a request given a signal that has already fired is not sent.
+    init.signal?.throwIfAborted();
     const route = `${init.method ?? 'GET'} ${url.slice(FAKE_SERVICE_BASE.length)}`;
     const headers = (init.headers ?? {}) as Record<string, string>;
     calls.push({
