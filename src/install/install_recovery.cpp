@@ -1,7 +1,10 @@
 #include "install/install_recovery.hpp"
 
+#include <mutex>
 #include <string>
 #include <vector>
+
+#include "install/games_folder_lock.hpp"
 
 namespace tarvelo::install {
 
@@ -49,6 +52,7 @@ void recover_game(const fs::path& game, const FolderOps& ops) {
 }  // namespace
 
 void recover_interrupted_installs(const fs::path& games, const FolderOps& ops) {
+    const std::unique_lock changing(games_folder_lock());
     for (const fs::path& game : entries_of(games)) {
         std::error_code error;
         if (fs::is_directory(fs::symlink_status(game, error)) && !error) recover_game(game, ops);

@@ -2,9 +2,11 @@
 
 #include <unistd.h>
 
+#include <mutex>
 #include <optional>
 
 #include "base/system_io.hpp"
+#include "install/games_folder_lock.hpp"
 #include "install/install_recovery.hpp"
 #include "install/package_checks.hpp"
 #include "install/package_signature.hpp"
@@ -42,6 +44,8 @@ Expected<TvpkManifest, std::string> check_package(const PackageEntries& entries,
 PackageCheck swap_in(const fs::path& staging, const fs::path& version, const FolderOps& ops) {
     fs::path backup = version;
     backup += ".bak";
+    // Between the two renames the version is missing: no reader of the games folder looks then.
+    std::unique_lock changing(games_folder_lock());
     if (present(version)) {
         if (present(backup)) {
             if (auto error = ops.remove_all(backup))
@@ -60,6 +64,7 @@ PackageCheck swap_in(const fs::path& staging, const fs::path& version, const Fol
         if (present(backup) && !present(version)) ops.rename(backup, version);
         return unexpected("Не удалось установить новую версию: " + system_error_text(error));
     }
+    changing.unlock();
     // The new folder's name in the game folder is made durable; a failure here changes nothing
     // that is already in place.
     flush_folder(version.parent_path());

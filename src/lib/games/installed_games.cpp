@@ -1,10 +1,12 @@
 #include "lib/games/installed_games.hpp"
 
 #include <algorithm>
+#include <shared_mutex>
 
 #include "base/strict_json.hpp"
 #include "base/unicode_text.hpp"
 #include "install/folder_ops.hpp"
+#include "install/games_folder_lock.hpp"
 #include "install/package_checks.hpp"
 #include "lib/games/games_dir.hpp"
 
@@ -43,6 +45,7 @@ bool compare_game_titles(std::string_view a, std::string_view b) { return to_low
 CommandOutcome list_installed_games_cmd(const platform::Desktop& desktop) {
     auto games = games_dir(desktop.data_dir());
     if (!games) return command_error(games.error());
+    const std::shared_lock reading(install::games_folder_lock());
     auto entries = install::list_folder(*games);
     if (!entries) return command_error("Не удалось прочитать библиотеку игр: " + entries.error());
     std::vector<InstalledGame> found;

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "install/games_folder_lock.hpp"
 #include "install/package_signature.hpp"
 #include "support/folder_tree.hpp"
 #include "support/game_packages.hpp"
@@ -66,6 +67,25 @@ TEST_F(Installer, ReinstallingAVersionReplacesItsWholeContentAndOtherVersionsSta
     EXPECT_EQ(version.at("new.txt"), "new");
     EXPECT_EQ(folder_tree(games / "quiz" / "0.9.0"), before);
     EXPECT_FALSE(std::filesystem::exists(games / "quiz" / "1.0.0.bak"));
+}
+
+// The games list reads the folder on another thread: a reinstalled version, missing between its
+// two renames, must never be found so.
+TEST_F(Installer, AVersionIsSwappedInWhileTheGamesFolderIsHeldAgainstItsReaders) {
+    install_ok(signed_package(game_files("quiz", "1.0.0"), trusted_keys().private_pem));
+    FolderOps ops = real_folder_ops();
+    std::vector<std::string> renames;
+    ops.rename = [&](const std::filesystem::path& from, const std::filesystem::path& to) {
+        const bool readable = games_folder_lock().try_lock_shared();
+        if (readable) games_folder_lock().unlock_shared();
+        renames.push_back(from.filename().string() + (readable ? " read meanwhile" : " held"));
+        return real_folder_ops().rename(from, to);
+    };
+    ASSERT_TRUE(
+        install(signed_package(game_files("quiz", "1.0.0", {{"new.txt", "new"}}), trusted_keys().private_pem), ops));
+    EXPECT_EQ(renames, (std::vector<std::string>{"1.0.0 held", kStaging + " held"}));
+    ASSERT_TRUE(games_folder_lock().try_lock_shared()) << "the games folder is still held";
+    games_folder_lock().unlock_shared();
 }
 
 TEST_F(Installer, BackslashSeparatorsAndInnerDotsBecomeFolders) {

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <future>
+#include <mutex>
+
 #include "base/random.hpp"
+#include "install/games_folder_lock.hpp"
 #include "lib/dispatch/call_errors.hpp"
 #include "lib/dispatch/dispatcher.hpp"
 #include "lib/games/install_commands.hpp"
@@ -122,6 +126,37 @@ TEST_F(GameCommands, DownloadedPackagesAreTrimmedDecodedInstalledAndRemovedFromT
 TEST_F(GameCommands, ATmpThatIsAFileFailsWithTheSystemsTextAlone) {
     write_file(temp / "data" / "tmp", "file");
     EXPECT_EQ(install_downloaded_package_cmd(desktop, "QUJD", key()).error().message, "Not a directory");
+}
+
+// The list runs beside installations and removals: while one of them changes the games folder, the
+// list waits for the change to end, and a removal waits for the folder as an installation's swap does.
+TEST_F(GameCommands, TheListAndARemovalWaitWhileTheGamesFolderIsChanged) {
+    ASSERT_NE(install("quiz", "1.0.0", "Квиз").find("quiz"), std::string::npos);
+    struct Case {
+        const char* what;
+        std::function<std::string()> run;
+        std::string answer;
+    };
+    const Case cases[] = {
+        {"the list", [&] { return list(); },
+         R"([{"game_id":"quiz","package_version":"1.0.0","package_path":")" + (games / "quiz" / "1.0.0").string() +
+             R"(","title":"Квиз"}])"},
+        {"a removal",
+         [&] {
+             auto removed = uninstall_game_cmd(desktop, "quiz");
+             return removed ? removed->dump() : removed.error().message;
+         },
+         "null"},
+    };
+    for (const auto& c : cases) {
+        std::unique_lock changing(install::games_folder_lock());
+        auto running = std::async(std::launch::async, c.run);
+        // A short look: a sound run always passes it; a wrong one fails it but for a slow start.
+        EXPECT_EQ(running.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout) << c.what;
+        changing.unlock();
+        EXPECT_EQ(running.get(), c.answer) << c.what;
+    }
+    EXPECT_FALSE(std::filesystem::exists(games / "quiz"));
 }
 
 TEST_F(GameCommands, TheListSortsByLowerCasedTitleAndFallsBackToTheId) {
