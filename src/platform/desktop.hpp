@@ -77,6 +77,20 @@ enum class HungPageEnd {
     closed,   // there is no such window
 };
 
+// The threads that take work off the event loop, so that GTK keeps drawing both windows. Each runs
+// its jobs one at a time, in the order they came, and jobs of different ones overlap: a short job
+// never waits behind a long one of another kind, nor behind a prompt of the secret store.
+enum class Worker {
+    // Short work on the data folder: the device identity, the games list, the program's copy and
+    // its marks.
+    short_jobs,
+    // Long file work: copying media in, installing and removing games, hashing, reading and saving
+    // whole files. Games are installed and removed here alone, in the order they were asked.
+    file_jobs,
+    // The system's secret store, which may wait for the user to unlock it.
+    secret_store,
+};
+
 // What the host's own code may ask of the desktop. Everything here is called on the event-loop
 // thread unless it says otherwise; tests give a fake of it.
 class Desktop {
@@ -116,8 +130,8 @@ public:
     // Ends the event loop and starts the program again.
     virtual void restart() = 0;
 
-    // Long work goes to one serialised worker thread so the windows keep drawing.
-    virtual void run_on_worker(std::function<void()> work) = 0;
+    // Safe from any thread: runs `work` on that worker, after the jobs it already holds.
+    virtual void run_on_worker(Worker worker, std::function<void()> work) = 0;
     // Safe from any thread: runs `work` on the event-loop thread.
     virtual void run_on_main(std::function<void()> work) = 0;
 

@@ -10,7 +10,7 @@ namespace tarvelo::platform {
 
 // The system's store of secrets, reached over the session bus. Any failure, including a system
 // without such a store, comes back as an error text; callers decide what it means to them.
-// Calls may block (the store can ask the user to unlock it), so they belong on the worker.
+// Calls may block (the store can ask the user to unlock it), so they run on a worker of their own.
 class SecretStore {
 public:
     virtual ~SecretStore() = default;

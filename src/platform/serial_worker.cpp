@@ -50,4 +50,12 @@ void SerialWorker::loop() {
     }
 }
 
+void WorkerSet::post(Worker worker, std::function<void()> job) {
+    switch (worker) {
+        case Worker::short_jobs: return short_jobs_.post(std::move(job));
+        case Worker::file_jobs: return file_jobs_.post(std::move(job));
+        case Worker::secret_store: return secret_store_.post(std::move(job));
+    }
+}
+
 }  // namespace tarvelo::platform

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/desktop.hpp"
+
 namespace tarvelo::platform {
 
 // One background thread that runs jobs strictly one after another, in the order they came.
@@ -27,6 +29,17 @@ private:
     std::deque<std::function<void()>> jobs_;
     bool stopping_ = false;
     std::thread thread_;
+};
+
+// A serial worker for each kind of work the desktop runs off the event loop.
+class WorkerSet {
+public:
+    void post(Worker worker, std::function<void()> job);
+
+private:
+    SerialWorker short_jobs_;
+    SerialWorker file_jobs_;
+    SerialWorker secret_store_;
 };
 
 }  // namespace tarvelo::platform

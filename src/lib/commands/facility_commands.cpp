@@ -78,7 +78,7 @@ const Command kFacilityCommands[] = {
          return [options = std::move(options)](const CallPtr& later) { open_dialog(later, options); };
      }},
     // Reading a file of up to its limit and encoding it takes long enough to hold the windows.
-    {"fs_read_file", Runs::worker, Guard::facility_grant,
+    {"fs_read_file", Runs::file_worker, Guard::facility_grant,
      [](CommandCall& call) -> Body {
          return [&desktop = call.desktop(), path = call.args().string("path")] { return read_file(desktop, path); };
      }},

@@ -32,23 +32,26 @@ void release_game_origin(const std::string& game_id) {
     if (GameOrigins* origins = running_game_origins()) origins->release(game_id);
 }
 
-// The game commands but the address of a game run on the serialised worker: installing and hashing
-// take long, and keeping listing and removal on the same queue makes all of them take effect in
-// the order they came.
+// Installing, removing and hashing take long and run on the file worker, so that installs and
+// removals take effect in the order they came. The list runs on the short worker, beside them: an
+// installation is built under a name the list passes over, and the moment a game's folder changes
+// for a reader (a version swapped in, a game removed) holds the games folder against the list,
+// which so sees each game as it was before or after, never half changed.
 const Command kGameCommands[] = {
-    {"install_game", Runs::worker, Guard::operator_window,
+    {"install_game", Runs::file_worker, Guard::operator_window,
      [](CommandCall& call) -> Body {
          return [&desktop = call.desktop(), pkg_path = call.args().string("pkgPath")] {
              return install_game_cmd(desktop, pkg_path, config::package_signing_key());
          };
      }},
-    {"install_downloaded_package", Runs::worker, Guard::operator_window,
+    {"install_downloaded_package", Runs::file_worker, Guard::operator_window,
      [](CommandCall& call) -> Body {
          return [&desktop = call.desktop(), data_b64 = call.args().string("dataB64")]() mutable {
              return install_downloaded_package_cmd(desktop, std::move(data_b64), config::package_signing_key());
          };
      }},
-    // The download waits on the network, on the event loop; only the installation takes the worker.
+    // The download waits on the network, on the event loop; only the installation takes the file
+    // worker, in turn with the other installations and removals.
     {"install_from_store",
      Runs::later,
      Guard::operator_window,
@@ -60,11 +63,11 @@ const Command kGameCommands[] = {
      }},
     {"cancel_store_install", Runs::event_loop, Guard::operator_window,
      [](CommandCall&) -> Body { return [] { return CommandOutcome(Json(cancel_store_install())); }; }},
-    {"list_installed_games", Runs::worker, Guard::operator_window,
+    {"list_installed_games", Runs::short_worker, Guard::operator_window,
      [](CommandCall& call) -> Body {
          return [&desktop = call.desktop()] { return list_installed_games_cmd(desktop); };
      }},
-    {"uninstall_game", Runs::worker, Guard::operator_window,
+    {"uninstall_game", Runs::file_worker, Guard::operator_window,
      [](CommandCall& call) -> Body {
          return [&desktop = call.desktop(), game_id = call.args().string("gameId")] {
              CommandOutcome outcome = uninstall_game_cmd(desktop, game_id);
@@ -78,7 +81,7 @@ const Command kGameCommands[] = {
      [](CommandCall& call) -> Body {
          return [game_id = call.args().string("gameId")] { return game_origin_cmd(game_id); };
      }},
-    {"verify_package_sha256", Runs::worker, Guard::operator_window,
+    {"verify_package_sha256", Runs::file_worker, Guard::operator_window,
      [](CommandCall& call) -> Body {
          std::string path = call.args().string("path");
          std::string expected_hex = call.args().string("expectedHex");

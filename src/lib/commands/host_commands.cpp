@@ -20,17 +20,17 @@ const Command kHostCommands[] = {
      [](CommandCall& call) -> Body {
          return [&desktop = call.desktop()] { return machine_info_cmd(desktop, "/proc"); };
      }},
-    {"import_media", Runs::worker, Guard::operator_window,
+    {"import_media", Runs::file_worker, Guard::operator_window,
      [](CommandCall& call) -> Body {
          return [&desktop = call.desktop(), source = call.args().string("sourcePath")] {
              return import_media_cmd(desktop, source);
          };
      }},
-    {"get_device_uid", Runs::worker, Guard::operator_window,
+    {"get_device_uid", Runs::short_worker, Guard::operator_window,
      [](CommandCall& call) -> Body { return [&desktop = call.desktop()] { return get_device_uid_cmd(desktop); }; }},
-    {"stored_program", Runs::worker, Guard::operator_window,
+    {"stored_program", Runs::short_worker, Guard::operator_window,
      [](CommandCall& call) -> Body { return [&desktop = call.desktop()] { return stored_program_cmd(desktop); }; }},
-    {"page_storage_held", Runs::worker, Guard::operator_window,
+    {"page_storage_held", Runs::short_worker, Guard::operator_window,
      [](CommandCall& call) -> Body {
          return [&desktop = call.desktop(), holds = call.args().boolean("holds")] {
              return page_storage_held_cmd(desktop, holds);

@@ -5,13 +5,14 @@ namespace tarvelo {
 
 namespace {
 
-// The secret store may ask the user to unlock it, so these bodies wait on the worker.
+// The secret store may ask the user to unlock it, so these bodies wait on a worker of their own,
+// in the order they came: a token stored and then asked for is the one given.
 const Command kTokenCommands[] = {
-    {"token_get", Runs::worker, Guard::operator_window,
+    {"token_get", Runs::secret_worker, Guard::operator_window,
      [](CommandCall& call) -> Body {
          return [store = call.desktop().secret_store()] { return token_get_cmd(store); };
      }},
-    {"token_set", Runs::worker, Guard::operator_window,
+    {"token_set", Runs::secret_worker, Guard::operator_window,
      [](CommandCall& call) -> Body {
          std::string token = call.args().string("token");
          std::string origin = call.args().string("origin");
@@ -19,7 +20,7 @@ const Command kTokenCommands[] = {
              return token_set_cmd(store, token, origin);
          };
      }},
-    {"token_clear", Runs::worker, Guard::operator_window,
+    {"token_clear", Runs::secret_worker, Guard::operator_window,
      [](CommandCall& call) -> Body {
          return [store = call.desktop().secret_store()] { return token_clear_cmd(store); };
      }},

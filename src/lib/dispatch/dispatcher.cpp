@@ -1,6 +1,7 @@
 #include "lib/dispatch/dispatcher.hpp"
 
 #include <new>
+#include <optional>
 
 #include "lib/dispatch/call_errors.hpp"
 #include "lib/dispatch/guards.hpp"
@@ -94,7 +95,18 @@ void run(const Command& command, const CallPtr& call) {
     });
 }
 
-// Reads the arguments' text and runs the call. A command that runs on the worker has its text read
+std::optional<platform::Worker> worker_of(Runs runs) {
+    switch (runs) {
+        case Runs::short_worker: return platform::Worker::short_jobs;
+        case Runs::file_worker: return platform::Worker::file_jobs;
+        case Runs::secret_worker: return platform::Worker::secret_store;
+        case Runs::event_loop:
+        case Runs::later: break;
+    }
+    return std::nullopt;
+}
+
+// Reads the arguments' text and runs the call. A command that runs on a worker has its text read
 // there too: a package sent as base64 is hundreds of megabytes of JSON, too much to read on the
 // event loop while the stage draws.
 void start(const Command& command, platform::Desktop& desktop, platform::Caller caller, std::string_view name,
@@ -117,7 +129,7 @@ void start(const Command& command, platform::Desktop& desktop, platform::Caller 
     // Calls for the event loop start from its next turn, so the dispatcher itself never waits, and
     // all of them in the order the pages sent them: a page that opens a view and then steers it
     // finds the view there.
-    if (command.runs == Runs::worker) return desktop.run_on_worker(std::move(begin));
+    if (const auto worker = worker_of(command.runs)) return desktop.run_on_worker(*worker, std::move(begin));
     desktop.run_on_main(std::move(begin));
 }
 

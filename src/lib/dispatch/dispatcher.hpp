@@ -59,7 +59,7 @@ private:
 using CallPtr = std::shared_ptr<CommandCall>;
 
 // Wraps a continuation of a body that answers later (a dialog's answer, a page's reply, a job
-// on the worker) so that whatever it throws still answers the call.
+// on a worker) so that whatever it throws still answers the call.
 template <typename Step>
 auto answering(CallPtr call, Step step) {
     return [call = std::move(call), step = std::move(step)](auto&&... values) mutable {
@@ -67,18 +67,31 @@ auto answering(CallPtr call, Step step) {
     };
 }
 
-// Where a body runs. Short bodies run on the event loop; long work (copying, hashing, installing)
-// on the desktop's one serialised worker, so the windows keep drawing while such bodies still take
-// effect one at a time, in the order their calls came; bodies that wait for someone (a dialog, a
-// page) start on the event loop's next turn and answer when the wait ends.
-enum class Runs { event_loop, worker, later };
+// Where a body runs. Short bodies run on the event loop; bodies that touch the disk or the secret
+// store on one of the desktop's workers, so the windows keep drawing meanwhile; bodies that wait
+// for someone (a dialog, a page) start on the event loop's next turn and answer when the wait ends.
+// Each worker runs its calls one at a time, in the order they came, but the workers run side by
+// side: a page that asks for its token, its device or the games list is not kept waiting
+// while a large video is imported from a slow disk or a game installs, nor while the secret store
+// waits to be unlocked. What must stay in order stays on one worker: games are installed and
+// removed on the file worker alone, the program's copy is read and written on the short one.
+enum class Runs {
+    event_loop,
+    // The data folder's short reads and writes (platform::Worker::short_jobs).
+    short_worker,
+    // Long file work: copying, hashing, installing, removing (platform::Worker::file_jobs).
+    file_worker,
+    // The system's secret store (platform::Worker::secret_store).
+    secret_worker,
+    later,
+};
 
 // Who may call. The window guards take the calling window (which a child web view has not), the
 // browser guard the calling web view. The facility grant is checked before the arguments are
 // read; the other guards after them, so a malformed call is refused the same way whoever sends it.
 enum class Guard { none, operator_window, browser_operator, facility_grant };
 
-// A body with its arguments read and bound. One that runs on the event loop or the worker gives
+// A body with its arguments read and bound. One that runs on the event loop or a worker gives
 // its outcome back; one that answers later keeps the call and answers through it.
 using Body = std::function<CommandOutcome()>;
 using LaterBody = std::function<void(CallPtr)>;

@@ -33,7 +33,7 @@ CommandOutcome verify_package_sha256_cmd(const std::string& path, std::string_vi
     if (path.find('\0') != std::string::npos || ::stat(path.c_str(), &info) != 0) {
         return command_error("Файл пакета не найден: " + path);
     }
-    // Opened without waiting, so a pipe with no writer cannot hold the worker.
+    // Opened without waiting, so a pipe with no writer cannot hold the file worker.
     const UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     const int fd = file.get();
     if (fd < 0) return command_error("Не удалось открыть: " + system_error_text(errno));

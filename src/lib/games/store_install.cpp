@@ -124,14 +124,14 @@ void install_from_store(platform::Desktop& desktop, StoreInstallRequest request,
             return done(command_error(failure_text(downloaded.error())));
         }
         emit_progress(desktop, game_id, "install", report->received, report->total);
-        desktop.run_on_worker(
-            [&desktop, package = std::move(package), game_id, games, key, done = std::move(done)]() mutable {
-                auto installed = install::install_package_of(package->path(), games, key, game_id);
-                package.reset();
-                CommandOutcome outcome = installed ? CommandOutcome(serialize_install_result(*installed))
-                                                   : CommandOutcome(command_error(installed.error()));
-                desktop.run_on_main([outcome = std::move(outcome), done = std::move(done)] { done(outcome); });
-            });
+        desktop.run_on_worker(platform::Worker::file_jobs, [&desktop, package = std::move(package), game_id, games, key,
+                                                            done = std::move(done)]() mutable {
+            auto installed = install::install_package_of(package->path(), games, key, game_id);
+            package.reset();
+            CommandOutcome outcome = installed ? CommandOutcome(serialize_install_result(*installed))
+                                               : CommandOutcome(command_error(installed.error()));
+            desktop.run_on_main([outcome = std::move(outcome), done = std::move(done)] { done(outcome); });
+        });
     };
     platform::DownloadRequest download{*address, std::move(request.token), kDownloadedPackageLimit, limits};
     auto cancel = http->download(download, package->fd(), std::move(progress), std::move(finished));

@@ -27,8 +27,8 @@ Expected<std::string, std::string> store_download_address(const StoreInstallRequ
                                                           std::string_view service_origin);
 
 // Downloads the chosen game's package straight into a locked file in `tmp/` (at most the
-// downloaded-package limit, within `limits`, reporting progress), then installs it on the worker
-// only when it is that game's, and removes the file whatever happened. One at a time.
+// downloaded-package limit, within `limits`, reporting progress), then installs it on the file
+// worker only when it is that game's, and removes the file whatever happened. One at a time.
 void install_from_store(platform::Desktop& desktop, StoreInstallRequest request, std::string_view service_origin,
                         const platform::TransferLimits& limits, std::string_view public_key_pem,
                         std::function<void(CommandOutcome)> done);

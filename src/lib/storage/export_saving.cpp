@@ -13,12 +13,13 @@ void write_chosen(const CallPtr& call, const std::shared_ptr<const std::string>&
                   platform::SaveDialogAnswer answer) {
     if (!answer) return call->finish(command_error(answer.error()));
     if (!answer->has_value()) return call->finish(Json(nullptr));
-    call->desktop().run_on_worker(answering(call, [call, bytes, path = **answer] {
-        if (auto written = write_file_atomically(path, *bytes); !written) {
-            return call->finish(command_error("Не удалось сохранить файл: " + written.error()));
-        }
-        call->finish(Json(path.string()));
-    }));
+    call->desktop().run_on_worker(
+        platform::Worker::file_jobs, answering(call, [call, bytes, path = **answer] {
+            if (auto written = write_file_atomically(path, *bytes); !written) {
+                return call->finish(command_error("Не удалось сохранить файл: " + written.error()));
+            }
+            call->finish(Json(path.string()));
+        }));
 }
 
 void ask_where(const CallPtr& call, const ExportRequest& request, const std::shared_ptr<const std::string>& bytes) {
@@ -51,13 +52,14 @@ ExportRequest read_export_request(const CommandArgs& args) {
 
 void save_export_file(const CallPtr& call, ExportRequest request) {
     auto held = std::make_shared<ExportRequest>(std::move(request));
-    call->desktop().run_on_worker(answering(call, [call, held] {
-        auto bytes = base64_decode(held->data_b64);
-        if (!bytes) return call->finish(command_error("Некорректные данные файла: " + bytes.error()));
-        auto decoded = std::make_shared<const std::string>(std::move(*bytes));
-        held->data_b64.clear();
-        call->desktop().run_on_main(answering(call, [call, held, decoded] { ask_where(call, *held, decoded); }));
-    }));
+    call->desktop().run_on_worker(
+        platform::Worker::file_jobs, answering(call, [call, held] {
+            auto bytes = base64_decode(held->data_b64);
+            if (!bytes) return call->finish(command_error("Некорректные данные файла: " + bytes.error()));
+            auto decoded = std::make_shared<const std::string>(std::move(*bytes));
+            held->data_b64.clear();
+            call->desktop().run_on_main(answering(call, [call, held, decoded] { ask_where(call, *held, decoded); }));
+        }));
 }
 
 }  // namespace tarvelo

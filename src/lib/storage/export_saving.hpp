@@ -14,7 +14,7 @@ std::string offered_file_name(std::string_view filename);
 
 // The body of "save_export_file": decodes the bytes, asks the operator where to save them and
 // writes them there whole. Answers the chosen path, or null when the operator cancels. Decoding
-// and writing run on the worker; the dialog waits on the event loop, which keeps serving.
+// and writing run on the file worker; the dialog waits on the event loop, which keeps serving.
 struct ExportRequest {
     std::string filename;
     std::string data_b64;

@@ -56,7 +56,7 @@ void keep_program_from_sync(platform::Desktop& desktop, const platform::Caller& 
                             std::string_view payload_json) {
     if (event != kStageCommandEvent || !sender.window_label || !require_operator(*sender.window_label)) return;
     if (payload_json.size() > kSyncLimit) return report(desktop, unexpected(std::string(kTooBig)));
-    desktop.run_on_worker([&desktop, payload = std::string(payload_json)] {
+    desktop.run_on_worker(platform::Worker::short_jobs, [&desktop, payload = std::string(payload_json)] {
         if (auto program = synced_program(payload)) report(desktop, store_program_text(desktop, *program));
     });
 }

@@ -23,7 +23,8 @@ inline constexpr std::string_view kProgramCopyEvent = "program-copy";
 //
 // The console sends its whole program to the stage after every change, and that sync passes the
 // host: the copy is taken from it, so a change hands the program to the host once. Only the
-// operator window's syncs count; the work runs on the worker, in the order the syncs came.
+// operator window's syncs count; the work runs on the short worker, in the order the syncs came,
+// beside the reading of the copy.
 void keep_program_from_sync(platform::Desktop& desktop, const platform::Caller& sender, std::string_view event,
                             std::string_view payload_json);
 

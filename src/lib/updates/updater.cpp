@@ -142,8 +142,8 @@ void install_offer(platform::Desktop& desktop, const UpdaterSettings& settings, 
             }
             emit_progress(desktop, "Finished", nullptr);
             const fs::path installed_dir = desktop.installed_program().parent_path();
-            desktop.run_on_worker([&desktop, settings, offer, work, archive, claim, installed_dir,
-                                   done = std::move(done)]() mutable {
+            desktop.run_on_worker(platform::Worker::file_jobs, [&desktop, settings, offer, work, archive, claim,
+                                                                installed_dir, done = std::move(done)]() mutable {
                 auto installed = verify_and_install(archive, offer, settings, installed_dir);
                 std::error_code ignored;
                 fs::remove_all(work, ignored);

@@ -40,7 +40,7 @@ void check_for_update(platform::Desktop& desktop, const UpdaterSettings& setting
 
 // Fetches the manifest again, and when it still offers `version` downloads its archive into the
 // data folder's tmp/, reporting "Started", "Progress" and "Finished", verifies the signature
-// before anything is unpacked and swaps the files in on the worker.
+// before anything is unpacked and swaps the files in on the file worker.
 void download_and_install_update(platform::Desktop& desktop, const UpdaterSettings& settings, std::string version,
                                  UpdateDone done);
 

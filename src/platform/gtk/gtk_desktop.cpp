@@ -512,7 +512,7 @@ void GtkDesktop::restart() {
     gtk_main_quit();
 }
 
-void GtkDesktop::run_on_worker(std::function<void()> work) { worker_.post(std::move(work)); }
+void GtkDesktop::run_on_worker(Worker worker, std::function<void()> work) { workers_.post(worker, std::move(work)); }
 
 GlStrings GtkDesktop::display_gl() { return display_gl_strings(); }
 

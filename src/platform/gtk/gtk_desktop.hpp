@@ -52,7 +52,7 @@ public:
     void show_save_dialog(const SaveDialogOptions& options, std::function<void(SaveDialogAnswer)> done) override;
     void show_open_dialog(const OpenDialogOptions& options, std::function<void(OpenDialogAnswer)> done) override;
     void restart() override;
-    void run_on_worker(std::function<void()> work) override;
+    void run_on_worker(Worker worker, std::function<void()> work) override;
     void run_on_main(std::function<void()> work) override;
     BrowserViews& browser_views() override { return browser_views_; }
     SecretStore* secret_store() override { return secrets_.get(); }
@@ -81,7 +81,6 @@ private:
     std::map<std::string, std::unique_ptr<AppWindow>, std::less<>> windows_;
     NavigationPolicy navigation_;
     RenderPathChooser render_path_;
-    SerialWorker worker_;
     GtkBrowserViews browser_views_;
     std::unique_ptr<SecretStore> secrets_;
     SoupHttpClient http_;
@@ -89,6 +88,9 @@ private:
     bool restart_requested_ = false;
     gulong render_probe_wait_ = 0;
     guint render_probe_timer_ = 0;
+    // Last, so that it goes first: the jobs still queued at the end run while the secret store,
+    // the network client and the rest they use are still there.
+    WorkerSet workers_;
 };
 
 }  // namespace tarvelo::platform::gtk

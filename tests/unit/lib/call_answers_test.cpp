@@ -31,21 +31,22 @@ Body returning(Raise raise) {
 std::vector<Command> throwing_table(const Raise& raise) {
     return {
         {"on_loop", Runs::event_loop, Guard::none, [raise](CommandCall&) { return returning(raise); }},
-        {"on_worker", Runs::worker, Guard::none, [raise](CommandCall&) { return returning(raise); }},
+        {"on_worker", Runs::file_worker, Guard::none, [raise](CommandCall&) { return returning(raise); }},
         {"later",
          Runs::later,
          Guard::none,
          {},
          [raise](CommandCall&) -> LaterBody {
-             return
-                 [raise](const CallPtr& call) { call->desktop().run_on_worker(answering(call, [raise] { raise(); })); };
+             return [raise](const CallPtr& call) {
+                 call->desktop().run_on_worker(platform::Worker::file_jobs, answering(call, [raise] { raise(); }));
+             };
          }},
-        {"reading", Runs::worker, Guard::operator_window,
+        {"reading", Runs::file_worker, Guard::operator_window,
          [raise](CommandCall&) -> Body {
              raise();
              return {};
          }},
-        {"next", Runs::worker, Guard::none,
+        {"next", Runs::short_worker, Guard::none,
          [](CommandCall&) -> Body { return [] { return CommandOutcome(Json(1)); }; }},
     };
 }

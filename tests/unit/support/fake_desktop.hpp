@@ -84,7 +84,8 @@ public:
         open_dialogs.push_back({options, std::move(done)});
     }
     void restart() override { calls.push_back("restart"); }
-    void run_on_worker(std::function<void()> work) override { worker.push_back(std::move(work)); }
+    // Every worker's jobs wait in one queue, in the order they came.
+    void run_on_worker(platform::Worker, std::function<void()> work) override { worker.push_back(std::move(work)); }
     void run_on_main(std::function<void()> work) override { main_loop.push_back(std::move(work)); }
     platform::BrowserViews& browser_views() override { return browser; }
     platform::SecretStore* secret_store() override { return secrets; }
@@ -104,7 +105,7 @@ public:
         if (handler) handler();
     }
 
-    // Runs everything queued on the worker and the main loop until both are empty.
+    // Runs everything queued on the workers and the main loop until both are empty.
     void drain() {
         while (!worker.empty() || !main_loop.empty()) {
             auto& queue = !worker.empty() ? worker : main_loop;
