@@ -220,7 +220,7 @@ TEST_F(CommandWorkers, ShortCommandsAreAnsweredWhileAnImportWaitsOnItsSourceAndF
     EXPECT_NE(answers.text("list_installed_games").find(R"("game_id":"quiz")"), std::string::npos)
         << "the games list came before the removal asked ahead of it: " << answers.text("list_installed_games");
     // The mark as a start found it, and set since.
-    EXPECT_EQ(answers.text("page_storage_held"), "false");
+    EXPECT_EQ(answers.text("page_storage_held"), R"({"held":false,"error":null})");
     EXPECT_TRUE(std::filesystem::exists(temp / "data" / "page-storage-held"));
     EXPECT_FALSE(answers.answered("import_media"));
 
