@@ -752,19 +752,33 @@ describe('polling', () => {
     expect(t.of('moderation')).toEqual([6, 5, 4]);
   });
 
-  test('a message that left a queue of the newest is forgotten: seen in it again, it is a first sight', async () => {
+  // Message 4 leaves the answer between two polls, then comes back rejected: it is reported unless
+  // it left a queue that filled its limit, which holds only the newest and so says 4 is gone for good.
+  const pending = (id: number) => message(id, { status: 'pending' });
+  test.each<{ what: string; between: unknown; limit?: number; reported: number[] }>([
+    { what: 'an empty answer', between: [], limit: 3, reported: [6, 4] },
+    { what: 'an answer that is no list', between: null, limit: 3, reported: [6, 4] },
+    {
+      what: 'an answer of records that are no messages',
+      between: [null, 'x', { id: 'y' }],
+      limit: 3,
+      reported: [6, 4],
+    },
+    { what: 'a list short of the limit', between: [pending(6), pending(5)], limit: 3, reported: [6, 4] },
+    { what: 'a list of a queue without a limit', between: [pending(6), pending(5)], reported: [6, 4] },
+    { what: 'a list that filled its limit', between: [pending(6), pending(5)], limit: 2, reported: [6] },
+  ])('after $what the moderation calls are $reported', async ({ between, limit, reported }) => {
     const t = setup({ config: null });
-    const answers = [
-      [message(5, { status: 'pending' }), message(4, { status: 'pending' })],
-      [message(6, { status: 'pending' }), message(5, { status: 'pending' })],
-      [message(6, { status: 'pending' }), message(5, { status: 'pending' }), message(4, { status: 'rejected' })],
-      [message(6, { status: 'pending' }), message(5, { status: 'pending' }), message(4, { status: 'approved' })],
+    const answers: unknown[] = [
+      [pending(6), pending(5), pending(4)],
+      between,
+      [pending(6), pending(5), message(4, { status: 'rejected' })],
     ];
     t.client.setInitialModerationId(5);
-    t.client.setModerationPoller({ moderatorQueue: async () => ({ data: answers.shift() ?? [] }) });
+    t.client.setModerationPoller({ moderatorQueue: async () => ({ data: answers.shift() as ChatMessage[] }), limit });
     t.client.start();
-    await vi.advanceTimersByTimeAsync(20000);
-    expect(t.of('moderation')).toEqual([6, 4]);
+    await vi.advanceTimersByTimeAsync(15000);
+    expect(t.of('moderation')).toEqual(reported);
   });
 
   test("a queue answered after a switch of chats is dropped: the earlier chat's messages never reach the new one", async () => {

@@ -40,6 +40,8 @@ export interface PublicPoller {
 
 export interface ModerationPoller {
   moderatorQueue(): Promise<DataReply<ChatMessage[]>>;
+  /** The most messages the queue answers with, its newest; none: it answers the whole queue. */
+  limit?: number;
 }
 
 /** The part of a WebSocket the client uses; tests hand in a fake. */
@@ -560,7 +562,8 @@ export class RealtimeChatClient {
     }
     // A queue asked for before a switch of chats belongs to the chat that was left.
     if (this.moderationPoller !== poller) return;
-    const messages = chatMessagesOf(answer?.data);
+    const listed: unknown = answer?.data;
+    const messages = chatMessagesOf(listed);
     for (const message of messages) {
       const seen = this.moderationStatus.get(message.id);
       const isNew = message.id > cursor && seen === undefined;
@@ -569,9 +572,12 @@ export class RealtimeChatClient {
         this.call(() => this.handlers.onModerationMessage?.(message));
     }
     this.lastModerationId = Math.max(this.lastModerationId, highestId(messages));
-    // A queue asked for within a limit holds the newest: one below its lowest has left it for good,
+    // A queue that filled its limit holds only the newest: one below its lowest has left it for good,
     // and its status is let go, so a chat that outgrows the limit many times keeps no more of them.
-    const lowest = messages.reduce((low, m) => Math.min(low, m.id), Infinity);
+    // Any shorter answer (an empty one, one that is no list) says nothing of the messages it lacks.
+    const filled = poller.limit !== undefined && Array.isArray(listed) && listed.length >= poller.limit;
+    if (!filled || messages.length === 0) return;
+    const lowest = messages.reduce((low, m) => Math.min(low, m.id), messages[0]!.id);
     for (const id of this.moderationStatus.keys()) if (id < lowest) this.moderationStatus.delete(id);
   }
 }

@@ -43,7 +43,7 @@ describe('selecting a chat', () => {
     expect(realtime.calls).toEqual([
       ['setInitialScreenRevision', 3],
       ['subscribeModeration', 1, TOKEN],
-      ['setModerationPoller'],
+      ['setModerationPoller', 5000],
       ['setInitialModerationId', 13],
       [
         'configure',

@@ -169,7 +169,10 @@ export const useChatListStore = defineStore('chat-list', () => {
     if (chat.selectedId !== id || !realtime) return;
     realtime.subscribeModeration(id, token ?? '');
     followed = id;
-    realtime.setModerationPoller({ moderatorQueue: () => d.api!.listMessages(id, 'all', HELD_MESSAGES) });
+    realtime.setModerationPoller({
+      moderatorQueue: () => d.api!.listMessages(id, 'all', HELD_MESSAGES),
+      limit: HELD_MESSAGES,
+    });
     realtime.setInitialModerationId(highestId(moderation.messages));
     realtime.configure(d.realtimeConfig());
     realtime.start();

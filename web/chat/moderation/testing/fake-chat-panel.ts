@@ -97,9 +97,9 @@ export function fakeRealtime() {
   const client = {
     configure: vi.fn(record('configure')),
     subscribeModeration: vi.fn(record('subscribeModeration')),
-    setModerationPoller: vi.fn((p: { moderatorQueue(): Promise<unknown> }) => {
+    setModerationPoller: vi.fn((p: { moderatorQueue(): Promise<unknown>; limit?: number }) => {
       poller = () => p.moderatorQueue();
-      calls.push(['setModerationPoller']);
+      calls.push(['setModerationPoller', p.limit]);
     }),
     setInitialModerationId: vi.fn(record('setInitialModerationId')),
     setInitialScreenRevision: vi.fn(record('setInitialScreenRevision')),
