@@ -14,14 +14,39 @@ describe('readChatMessage', () => {
     expect(readChatMessage(value)).toBeNull();
   });
 
+  // A card or a bubble without its text or its author's name would show «Гость» alone.
+  test.each<[string, Record<string, unknown>]>([
+    ['a body that is a number', { body: 5 }],
+    ['a body that is a record', { body: { text: 'x' } }],
+    ['a body that is a list', { body: ['x'] }],
+    ['a body that is a flag', { body: true }],
+    ['a name that is a number', { participantName: 7 }],
+    ['a name that is a flag', { participantName: false }],
+    ['a participant whose name is a record', { participant: { name: {} } }],
+    ['a participant whose name is a list', { participant: { name: ['Аня'] } }],
+    ['a participant that is text', { participant: 'Аня' }],
+    ['a participant that is a list', { participant: [{ name: 'Аня' }] }],
+  ])('a message with %s is left out and named', (_, fields) => {
+    const faults: string[] = [];
+    expect(readChatMessage({ ...base, ...fields }, faults)).toBeNull();
+    expect(faults).toEqual([Object.keys(fields)[0]]);
+  });
+
+  test.each<[string, Record<string, unknown>]>([
+    ['no body', { body: undefined }],
+    ['a body of null', { body: null }],
+    ['an empty body', { body: '' }],
+    ['no author', { participant: undefined, participantName: undefined }],
+    ['an author without a name', { participant: {}, participantName: null }],
+  ])('a message with %s is kept: a photo alone, by a guest', (_, fields) => {
+    const faults: string[] = [];
+    expect(readChatMessage({ ...base, ...fields }, faults)).not.toBeNull();
+    expect(faults).toEqual([]);
+  });
+
   test.each<[string, Record<string, unknown>, Record<string, unknown>]>([
-    ['a body that is a number', { body: 5 }, { body: undefined }],
-    ['a body that is a record', { body: { text: 'x' } }, { body: undefined }],
     ['a status that is a number', { status: 1 }, { status: '' }],
     ['isPublic as text', { isPublic: 'true' }, { isPublic: false }],
-    ['a name that is a number', { participantName: 7 }, { participantName: undefined }],
-    ['a participant whose name is a record', { participant: { name: {} } }, { participant: undefined }],
-    ['a participant that is text', { participant: 'Аня' }, { participant: undefined }],
     ['a time that is a number', { createdAt: 9 }, { createdAt: '' }],
     ['attachments that are text', { attachments: 'photo' }, { attachments: undefined }],
     [

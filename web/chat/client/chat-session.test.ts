@@ -59,9 +59,13 @@ describe('list answers', () => {
     expect(chats.records.map((c) => c.id)).toEqual([5, 6]);
     expect(chats.named).toEqual(['чат «Свадьба»: guestUrl', 'чат №3 не показан: title']);
 
-    const messages = readChatMessages([{ id: 1, body: 2, createdAt: 'x' }, { id: 'x' }]);
-    expect(messages.records.map((m) => m.body)).toEqual([undefined]);
-    expect(messages.named).toEqual(['сообщение 1: body', 'сообщение №2 не показано: id']);
+    const messages = readChatMessages([{ id: 1, body: 'Горько!', createdAt: 2 }, { id: 2, body: 2 }, { id: 'x' }]);
+    expect(messages.records.map((m) => m.body)).toEqual(['Горько!']);
+    expect(messages.named).toEqual([
+      'сообщение 1: createdAt',
+      'сообщение 2 не показано: body',
+      'сообщение №3 не показано: id',
+    ]);
 
     const people = readParticipants([{ id: 1, name: 'Аня', bannedAt: 0 }, { id: 2 }]);
     expect(people.records).toEqual([{ id: 1, name: 'Аня' }]);

@@ -75,9 +75,11 @@ export function readChatParticipant(value: unknown, faults: Faults = []): ChatPa
 export const readChats = (list: unknown) =>
   readRecordList(list, readChatSession, (chat, place) => (chat ? `чат «${chat.title}»` : `чат №${place} не показан`));
 export const readChatMessages = (list: unknown) =>
-  readRecordList(list, readChatMessage, (message, place) =>
-    message ? `сообщение ${message.id}` : `сообщение №${place} не показано`,
-  );
+  readRecordList(list, readChatMessage, (message, place, value) => {
+    if (message) return `сообщение ${message.id}`;
+    const id = isFields(value) && isId(value.id) ? value.id : null;
+    return id === null ? `сообщение №${place} не показано` : `сообщение ${id} не показано`;
+  });
 export const readParticipants = (list: unknown) =>
   readRecordList(list, readChatParticipant, (person, place) =>
     person ? `участник «${person.name}»` : `участник №${place} не показан`,

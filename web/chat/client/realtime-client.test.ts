@@ -430,6 +430,8 @@ describe('frames', () => {
     ['MessageApprovedPublic', { message: { status: 'approved', isPublic: true } }, []],
     ['MessageApprovedPublic', { message: message(9.5) }, []],
     ['MessageCreated', { message: { ...message(9), id: '9' } }, []],
+    ['MessageCreated', { message: message(9, { body: { text: 'x' } as never }) }, []],
+    ['MessageApprovedPublic', { message: message(9, { participantName: 7 as never }) }, []],
     ['ScreenStateChanged', { screen: screen(3) }, [['screen', 3]]],
     ['ScreenStateChanged', { screen: screen(2) }, []],
     ['ScreenStateChanged', { screen: { mode: 'wall', revision: '9' } }, []],

@@ -1,4 +1,6 @@
 import { describe, expect, test, vi } from 'vitest';
+import type { ChatMessage } from '../client/chat-records';
+import { ERROR_MS } from './chat-feedback-store';
 import { BATCH_GAP_MS } from './chat-moderation-store';
 import { BASE, FRAME_MS, TOKEN, fakePanelDeps, message, session } from './testing/fake-chat-panel';
 import { freshPanelEachTest, mountedPanel as mounted, TWO_CHATS } from './testing/mounted-panel';
@@ -290,9 +292,37 @@ describe('records from the service', () => {
       'Сервер прислал поля неверного типа, они пропущены — чат «Чат 1»: messagesCount; чат №2 не показан: title',
     );
     await panel.list.selectChat(1);
-    expect(panel.moderation.messages.map((m) => [m.id, m.body])).toEqual([[3, undefined]]);
+    expect(panel.moderation.messages.map((m) => m.id)).toEqual([]);
     expect(panel.feedback.errorText).toBe(
-      'Сервер прислал поля неверного типа, они пропущены — чат «Чат 1»: messagesCount; сообщение 3: body; участник №1 не показан: name',
+      'Сервер прислал поля неверного типа, они пропущены — чат «Чат 1»: messagesCount; чат №2 не показан: title; сообщение 3 не показано: body; участник №1 не показан: name',
     );
+  });
+
+  // A message whose text or author is no text would show as a card reading «Гость» alone.
+  test.each<[string, Partial<ChatMessage>, string]>([
+    ['a text that is a record', { body: { text: 'x' } as never }, 'body'],
+    ['a text that is a list', { body: ['x'] as never }, 'body'],
+    ['a text that is a number', { body: 7 as never }, 'body'],
+    ['an author whose name is a flag', { participant: { name: true as never } }, 'participant'],
+  ])('a message with %s is left out, and the note naming it stays until the list changes', async (_, fields, named) => {
+    const { panel, api, state } = await mounted({
+      chats: [session(1)],
+      data: { 1: { messages: [message(3), message(4, 'pending', fields)] } },
+    });
+    await panel.list.selectChat(1);
+    const note = `Сервер прислал поля неверного типа, они пропущены — сообщение 4 не показано: ${named}`;
+    expect(panel.moderation.messages.map((m) => m.id)).toEqual([3]);
+    expect(panel.feedback.errorText).toBe(note);
+    await vi.advanceTimersByTimeAsync(60_000);
+    expect(panel.feedback.errorText).toBe(note);
+    // An error of its own shows in its place for its while, then the note is back.
+    api.approve.mockRejectedValueOnce(new Error('Сообщение не найдено'));
+    await panel.moderation.moderate(panel.moderation.messages[0]!, 'approve');
+    expect(panel.feedback.errorText).toBe('Сообщение не найдено');
+    await vi.advanceTimersByTimeAsync(ERROR_MS);
+    expect(panel.feedback.errorText).toBe(note);
+    state.data[1]!.messages = [message(3, 'approved')];
+    await panel.moderation.moderate(panel.moderation.messages[0]!, 'approve');
+    expect(panel.feedback.errorText).toBeNull();
   });
 });

@@ -2,7 +2,7 @@ import { defineStore } from 'pinia';
 import { computed, ref, shallowRef } from 'vue';
 import { fieldFaultsText, type Faults } from '../../core/api/field-faults';
 import type { ChatSession } from '../client/chat-records';
-import { readChatMessages, readChats, readChatSession } from '../client/chat-session';
+import { readChats, readChatSession } from '../client/chat-session';
 import type { ChatPanelDeps, ChatPanelRealtime } from './chat-panel-deps';
 import { useChatExportStore } from './chat-export-store';
 import { useChatFeedbackStore } from './chat-feedback-store';
@@ -119,7 +119,7 @@ export const useChatListStore = defineStore('chat-list', () => {
     if (chat.mountedDeps() !== d) return;
     const read = readChats(answer?.data);
     chats.value = read.records;
-    if (read.named.length > 0) feedback.showErrorText(fieldFaultsText(read.named));
+    feedback.noteFaults('chats', read.named);
   }
 
   /** Fetches the chat, its messages and its participants; nothing lands once another chat is selected. */
@@ -142,10 +142,9 @@ export const useChatListStore = defineStore('chat-list', () => {
     if (record.id !== id) throw new Error(BAD_ANSWER);
     if (chat.selected?.id !== id) moderation.dropQueued();
     chat.show(record);
-    const messages = readChatMessages(list?.data);
-    moderation.takeWholeList(messages.records, askedAt);
-    named.push(...messages.named, ...people.take(participants));
-    if (named.length > 0) feedback.showErrorText(fieldFaultsText(named));
+    feedback.noteFaults('chat', named);
+    moderation.takeWholeList(list?.data, askedAt);
+    feedback.noteFaults('participants', people.take(participants));
     realtime?.setInitialScreenRevision(chat.screen.revision);
     settings.fill(record);
   }

@@ -1,7 +1,7 @@
 import { defineStore } from 'pinia';
 import { computed, ref, shallowRef } from 'vue';
-import { chatMessagesOf } from '../client/chat-message';
 import type { ChatMessage } from '../client/chat-records';
+import { readChatMessages } from '../client/chat-session';
 import { photoCountOf } from '../export/chat-exports';
 import type { MessageFilter } from './chat-labels';
 import { Arrivals } from './arrivals';
@@ -84,10 +84,15 @@ export const useChatModerationStore = defineStore('chat-moderation', () => {
   /** The mark to hand to `takeWholeList` for a list asked for now. */
   const askedNow = () => arrivals.mark;
 
-  /** A list the service answered; one that did not fill the limit holds the whole chat. */
-  function takeWholeList(list: ChatMessage[], askedAt: number): void {
+  /**
+   * A list the service answered; one that did not fill the limit holds the whole chat. What it left
+   * out is named until the next list comes.
+   */
+  function takeWholeList(answer: unknown, askedAt: number): void {
+    const { records: list, named } = readChatMessages(answer);
+    feedback.noteFaults('messages', named);
     arrivals.dropUpTo(askedAt);
-    if (list.length < HELD_MESSAGES) cutFrom.value = null;
+    if (!Array.isArray(answer) || answer.length < HELD_MESSAGES) cutFrom.value = null;
     hold(upsertMessages([], list));
   }
 
@@ -104,7 +109,7 @@ export const useChatModerationStore = defineStore('chat-moderation', () => {
   async function reloadMessages(id: number): Promise<void> {
     const askedAt = arrivals.mark;
     const list = await chat.need().api!.listMessages(id, 'all', HELD_MESSAGES);
-    if (chat.selectedId === id) takeWholeList(chatMessagesOf(list?.data), askedAt);
+    if (chat.selectedId === id) takeWholeList(list?.data, askedAt);
   }
 
   function setStatusOf(messageId: number, status: string): void {

@@ -1,6 +1,5 @@
 import { defineStore } from 'pinia';
 import { ref, shallowRef } from 'vue';
-import { fieldFaultsText } from '../../core/api/field-faults';
 import type { ChatParticipant } from '../client/chat-records';
 import { readParticipants } from '../client/chat-session';
 import { useChatFeedbackStore } from './chat-feedback-store';
@@ -58,8 +57,7 @@ export const useChatParticipantsStore = defineStore('chat-participants', () => {
     participantsLoading.value = true;
     try {
       const answer = await d.api.listParticipants(id);
-      const named = chat.selectedId === id ? take(answer) : [];
-      if (named.length > 0) feedback.showErrorText(fieldFaultsText(named));
+      if (chat.selectedId === id) feedback.noteFaults('participants', take(answer));
     } catch (error) {
       feedback.showError(error);
     } finally {

@@ -245,17 +245,20 @@ describe('running', () => {
     expect(view.find('.bubble b').exists()).toBe(false);
   });
 
-  test.each<[string, Partial<ChatMessage>]>([
-    ['a body that is a number', { body: 5 as never }],
-    ['a body that is a record', { body: { text: 'x' } as never }],
-    ['a name that is a number', { participantName: 7 as never }],
-    ['a participant name that is a record', { participant: { name: {} as never } }],
-    ['attachments that are text', { attachments: 'photo' as never }],
-    ['an attachment that is null', { attachments: [null as never] }],
-  ])('a message with %s from the service leaves the wall and the highlight standing', async (_, extra) => {
+  // A bubble without its text or its author's name would show «Гость» alone: such a message stays off.
+  test.each<[string, Partial<ChatMessage>, number[]]>([
+    ['a body that is a number', { body: 5 as never }, [2]],
+    ['a body that is a record', { body: { text: 'x' } as never }, [2]],
+    ['a body that is a list', { body: ['x'] as never }, [2]],
+    ['a name that is a number', { participantName: 7 as never }, [2]],
+    ['a name that is a flag', { participantName: true as never }, [2]],
+    ['a participant name that is a record', { participant: { name: {} as never } }, [2]],
+    ['attachments that are text', { attachments: 'photo' as never }, [1, 2]],
+    ['an attachment that is null', { attachments: [null as never] }, [1, 2]],
+  ])('a message with %s from the service leaves the wall and the highlight standing', async (_, extra, shown) => {
     answer({ feed: [msg(1, extra), msg(2)] });
     const { view, errors } = await showCollectingErrors();
-    expect(view.text()).toContain('сообщение 2');
+    expect(view.findAll('.row').map((r) => Number(r.attributes('data-message-id')))).toEqual(shown);
     service.handlers?.onScreen?.(screenOf('highlighted_message', 2, { messageId: 1 }));
     await flushPromises();
     expect(errors).toEqual([]);

@@ -16,12 +16,12 @@ export function fieldFaultsText(named: readonly string[]): string {
 /**
  * Reads every record of a list answer (anything that is no list holds none), giving those that
  * read and one entry for `fieldFaultsText` per record with faults; `label` names a record by what
- * it read, or by its place when it read nothing.
+ * it read, or, when it read nothing, by its place or by the value as it came.
  */
 export function readRecordList<T>(
   list: unknown,
   read: (value: unknown, faults: Faults) => T | null,
-  label: (record: T | null, place: number) => string,
+  label: (record: T | null, place: number, value: unknown) => string,
 ): { records: T[]; named: string[] } {
   const records: T[] = [];
   const named: string[] = [];
@@ -30,7 +30,7 @@ export function readRecordList<T>(
     const faults: Faults = [];
     const record = read(value, faults);
     if (record) records.push(record);
-    if (faults.length > 0) named.push(`${label(record, index + 1)}: ${faults.join(', ')}`);
+    if (faults.length > 0) named.push(`${label(record, index + 1, value)}: ${faults.join(', ')}`);
   });
   return { records, named };
 }
