@@ -63,6 +63,8 @@ const established = (id = '123.456') => ({
 function setup({
   config = CONFIG as RealtimeChatConfig | null,
   authAnswer = async () => Response.json({ auth: 'k:sig' }),
+  keepPushed = 100,
+  shedPerSecond = undefined as number | undefined,
 } = {}) {
   const sockets: FakeSocket[] = [];
   const calls: Array<[string, unknown]> = [];
@@ -74,6 +76,7 @@ function setup({
     onConnectionState: (s) => calls.push(['state', s]),
   };
   const fetchImpl = vi.fn(async (_url: string, _init?: RequestInit) => authAnswer());
+  const frames: Array<() => void> = [];
   const client = new RealtimeChatClient({
     handlers,
     createSocket: (url) => {
@@ -82,10 +85,15 @@ function setup({
       return socket;
     },
     fetchImpl: fetchImpl as never,
+    keepPushed,
+    nextFrame: (run) => frames.push(run),
+    shedPerSecond,
   });
   client.configure(config);
   const of = (kind: string) => calls.filter(([k]) => k === kind).map(([, v]) => v);
-  return { client, sockets, calls, of, fetchImpl, last: () => sockets.at(-1)! };
+  /** The page draws its next frame. */
+  const drawFrame = () => frames.splice(0).forEach((run) => run());
+  return { client, sockets, calls, of, fetchImpl, drawFrame, frames, last: () => sockets.at(-1)! };
 }
 
 beforeEach(() => vi.useFakeTimers());
@@ -451,6 +459,7 @@ describe('frames', () => {
     const t = online();
     t.client.setInitialScreenRevision(2);
     t.last().receive(on('public-chat.c1', event, data));
+    t.drawFrame();
     expect(t.calls).toEqual(expected);
   });
 
@@ -479,6 +488,124 @@ describe('frames', () => {
   ])('a frame with %s is dropped', (_, frame) => {
     const t = online();
     t.last().receive(frame);
+    t.drawFrame();
+    expect(t.calls).toEqual([]);
+  });
+
+  const created = (id: number, status = 'pending') =>
+    on('private-chat.moderation.7', 'MessageCreated', { message: message(id, { status }) });
+
+  test("guests' messages are read together once a frame, the newest the page keeps, and the rest never read", () => {
+    const t = online(setup({ keepPushed: 3 }));
+    const parse = vi.spyOn(JSON, 'parse');
+    for (let id = 1; id <= 5; id += 1) t.last().receive(created(id));
+    expect([t.calls, t.frames.length]).toEqual([[], 1]);
+    t.drawFrame();
+    expect(t.of('moderation')).toEqual([3, 4, 5]);
+    // Three frames read, each with its data.
+    expect(parse).toHaveBeenCalledTimes(6);
+    parse.mockRestore();
+  });
+
+  test('a verdict or a screen comes after the messages pushed before it, without waiting for a frame', () => {
+    const t = online();
+    const statuses: unknown[] = [];
+    (t.client as unknown as { handlers: RealtimeChatHandlers }).handlers.onModerationMessage = (m) =>
+      void statuses.push([m.id, m.status]);
+    t.last().receive(created(7));
+    t.last().receive(on('private-chat.moderation.7', 'MessageModerated', { message: message(7) }));
+    t.last().receive(created(8));
+    t.drawFrame();
+    expect(statuses).toEqual([
+      [7, 'pending'],
+      [7, 'approved'],
+      [8, 'pending'],
+    ]);
+  });
+
+  describe('a flood past the rate the page listens to', () => {
+    const unsubscribe = { event: 'pusher:unsubscribe', data: { channel: 'private-chat.moderation.7' } };
+    const resubscribe = { event: 'pusher:subscribe', data: { channel: 'private-chat.moderation.7', auth: 'k:sig' } };
+    /** The service's queue of chat 7, as many messages as it has been sent, the newest ten asked for. */
+    function flooded(t: ReturnType<typeof setup>) {
+      let written = 0;
+      t.client.setModerationPoller({
+        moderatorQueue: async () => ({
+          data: Array.from({ length: Math.min(written, 10) }, (_, i) => message(written - i, { status: 'pending' })),
+        }),
+        limit: 10,
+      });
+      return (count: number) => void (written += count);
+    }
+
+    test('leaves the channel, lets the unread go and polls the queue until a stretch is quieter', async () => {
+      const t = online(setup({ shedPerSecond: 3 }));
+      const write = flooded(t);
+      write(4);
+      for (let id = 1; id <= 4; id += 1) t.last().receive(created(id));
+      expect(t.last().sent.at(-1)).toEqual(unsubscribe);
+      t.last().receive(created(5));
+      t.drawFrame();
+      await vi.advanceTimersByTimeAsync(0);
+      // The queue's newest, asked for at once, and nothing of what was pushed.
+      expect(t.of('moderation')).toEqual([4, 3, 2, 1]);
+      for (const second of [5, 10]) {
+        write(100);
+        await vi.advanceTimersByTimeAsync(5_000);
+        expect([second, t.last().sent.at(-1)]).toEqual([second, unsubscribe]);
+      }
+      write(5);
+      await vi.advanceTimersByTimeAsync(5_000);
+      expect(t.last().sent.at(-1)).toEqual(resubscribe);
+      t.calls.length = 0;
+      t.last().receive(created(110));
+      t.drawFrame();
+      expect(t.of('moderation')).toEqual([110]);
+      t.client.stop();
+    });
+
+    test('a socket opened again meanwhile does not listen to the channel left', async () => {
+      const t = online(setup({ shedPerSecond: 3 }));
+      const write = flooded(t);
+      write(4);
+      for (let id = 1; id <= 4; id += 1) t.last().receive(created(id));
+      write(100);
+      t.last().fail();
+      await vi.advanceTimersByTimeAsync(2000);
+      t.last().open();
+      t.last().receive(established());
+      await vi.advanceTimersByTimeAsync(0);
+      expect(t.last().sent).toEqual([{ event: 'pusher:subscribe', data: { channel: 'public-chat.c1' } }]);
+      t.client.stop();
+    });
+
+    test('another chat chosen meanwhile is listened to from the start', async () => {
+      const t = online(setup({ shedPerSecond: 3 }));
+      for (let id = 1; id <= 4; id += 1) t.last().receive(created(id));
+      t.client.subscribeModeration(8, 'tok');
+      await vi.advanceTimersByTimeAsync(0);
+      expect(t.last().sent.at(-1)).toEqual({
+        event: 'pusher:subscribe',
+        data: { channel: 'private-chat.moderation.8', auth: 'k:sig' },
+      });
+      t.client.stop();
+    });
+
+    test('a client given no rate listens whatever comes', async () => {
+      const t = online();
+      await vi.advanceTimersByTimeAsync(0);
+      const sent = t.last().sent.length;
+      for (let id = 1; id <= 100; id += 1) t.last().receive(created(id));
+      t.drawFrame();
+      expect([t.of('moderation').length, t.last().sent.length]).toEqual([100, sent]);
+    });
+  });
+
+  test('a stopped client reads nothing it put aside', () => {
+    const t = online();
+    t.last().receive(created(7));
+    t.client.stop();
+    t.drawFrame();
     expect(t.calls).toEqual([]);
   });
 
@@ -550,6 +677,7 @@ describe('subscriptions', () => {
       channel: 'private-chat.moderation.8',
       data: JSON.stringify({ message: message(2) }),
     });
+    t.drawFrame();
     expect(t.of('moderation')).toEqual([2]);
   });
 

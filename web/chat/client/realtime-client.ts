@@ -2,6 +2,8 @@ import { watchAnswer } from '../../core/api/answer-deadline';
 import { readBodyWithin } from '../../core/bounded-body';
 import { chatMessagesOf, readChatMessage } from './chat-message';
 import type { ChatMessage, ChatScreenState, DataReply } from './chat-records';
+import { isGuestMessage, PushedFrames } from './pushed-frames';
+import { ShedWatch } from './shed-watch';
 import {
   ACTIVITY_TIMEOUT_MS,
   AUTH_WAIT_MS,
@@ -66,9 +68,19 @@ export interface RealtimeChatClientOptions {
   /** How long a socket may take to be established, and an authorisation to be answered. */
   handshakeWaitMs?: number;
   authWaitMs?: number;
+  /** The most pushed messages the page can use at once: older ones not read yet are let go unread. */
+  keepPushed?: number;
+  /** Runs `run` once before the page's next frame; tests hand in their own frames. */
+  nextFrame?: (run: () => void) => unknown;
+  /**
+   * Past this many guests' messages pushed within a second, the client leaves the moderation channel
+   * and keeps to polling its queue until a poll finds fewer again; none: it always listens.
+   */
+  shedPerSecond?: number;
 }
 
 const OPEN = 1;
+const KEEP_PUSHED = 5000;
 const FULL_POLL_EVERY = 12;
 const RETRY_BASE_MS = 1000;
 const RETRY_MAX_MS = 15000;
@@ -80,6 +92,10 @@ const MAX_AUTH_ANSWER_BYTES = 64 * 1024;
 export const publicChannel = (code: string) => `public-chat.${code}`;
 export const moderationChannel = (sessionId: number) => `private-chat.moderation.${sessionId}`;
 const isPrivate = (name: string) => name.startsWith('private-');
+
+function pageFrame(run: () => void): unknown {
+  return typeof requestAnimationFrame === 'function' ? requestAnimationFrame(run) : setTimeout(run, 16);
+}
 
 function pageSocket(url: string): SocketLike {
   const Socket = (globalThis as { WebSocket?: new (url: string) => SocketLike }).WebSocket;
@@ -144,6 +160,10 @@ export class RealtimeChatClient {
   private publicCode: string | null = null;
   private poller: PublicPoller | null = null;
   private moderationPoller: ModerationPoller | null = null;
+  private readonly pushed: PushedFrames;
+  private readonly nextFrame: (run: () => void) => unknown;
+  private frameAsked = false;
+  private readonly shed: ShedWatch | null;
 
   constructor({
     handlers = {},
@@ -152,8 +172,14 @@ export class RealtimeChatClient {
     pongWaitMs = PONG_WAIT_MS,
     handshakeWaitMs = HANDSHAKE_WAIT_MS,
     authWaitMs = AUTH_WAIT_MS,
+    keepPushed = KEEP_PUSHED,
+    nextFrame = pageFrame,
+    shedPerSecond,
   }: RealtimeChatClientOptions = {}) {
     this.handlers = handlers;
+    this.shed = shedPerSecond === undefined ? null : new ShedWatch(shedPerSecond);
+    this.pushed = new PushedFrames(keepPushed);
+    this.nextFrame = nextFrame;
     this.pongWaitMs = pongWaitMs;
     this.handshakeWaitMs = handshakeWaitMs;
     this.authWaitMs = authWaitMs;
@@ -173,8 +199,12 @@ export class RealtimeChatClient {
   subscribeModeration(sessionId: number, token: string): void {
     const previous = this.moderation;
     this.moderation = { sessionId, token };
-    if (previous && previous.sessionId !== sessionId) this.removeSubscription(moderationChannel(previous.sessionId));
-    this.addSubscription(moderationChannel(sessionId));
+    if (previous && previous.sessionId !== sessionId) {
+      this.removeSubscription(moderationChannel(previous.sessionId));
+      // Another chat is listened to from the start, whatever the one left was sending.
+      this.shed?.reset();
+    }
+    if (!this.shed?.shedding) this.addSubscription(moderationChannel(sessionId));
   }
 
   subscribePublic(code: string): void {
@@ -232,6 +262,7 @@ export class RealtimeChatClient {
 
   stop(): void {
     this.closed = true;
+    this.pushed.take();
     if (this.retryTimer !== null) clearTimeout(this.retryTimer);
     if (this.pollTimer !== null) clearInterval(this.pollTimer);
     this.retryTimer = null;
@@ -436,9 +467,45 @@ export class RealtimeChatClient {
     }
   }
 
+  /**
+   * A crowd can push messages faster than the page reads them: a guest's message is only put aside,
+   * unread, and the newest of those are read together once a frame. Every other frame is read at
+   * once, after the messages that came before it, so a verdict never lands before its message.
+   */
   private frame(text: unknown): void {
     this.heard();
     if (typeof text !== 'string' || text.length > MAX_FRAME_CHARS) return;
+    if (!isGuestMessage(text)) {
+      this.readPushed();
+      this.read(text);
+      return;
+    }
+    if (this.shed?.pushed(this.lastFrameAt)) this.stopListening();
+    this.pushed.add(text);
+    if (this.frameAsked) return;
+    this.frameAsked = true;
+    this.nextFrame(() => {
+      this.frameAsked = false;
+      this.readPushed();
+    });
+  }
+
+  /**
+   * Guests write faster than the page should take their messages in: the moderation channel is left,
+   * what it pushed and was not read yet is let go, and the queue's newest are asked for at once. The
+   * poll goes on bringing them until it finds the chat quieter.
+   */
+  private stopListening(): void {
+    if (this.moderation) this.removeSubscription(moderationChannel(this.moderation.sessionId));
+    this.pushed.take();
+    void this.poll(true);
+  }
+
+  private readPushed(): void {
+    for (const text of this.pushed.take()) this.read(text);
+  }
+
+  private read(text: string): void {
     try {
       const frame = record(JSON.parse(text));
       if (typeof frame.event !== 'string') return;
@@ -564,9 +631,11 @@ export class RealtimeChatClient {
     if (this.moderationPoller !== poller) return;
     const listed: unknown = answer?.data;
     const messages = chatMessagesOf(listed);
+    let fresh = 0;
     for (const message of messages) {
       const seen = this.moderationStatus.get(message.id);
       const isNew = message.id > cursor && seen === undefined;
+      if (isNew) fresh += 1;
       this.moderationStatus.set(message.id, message.status);
       if (isNew || (seen !== undefined && seen !== message.status))
         this.call(() => this.handlers.onModerationMessage?.(message));
@@ -576,6 +645,10 @@ export class RealtimeChatClient {
     // and its status is let go, so a chat that outgrows the limit many times keeps no more of them.
     // Any shorter answer (an empty one, one that is no list) says nothing of the messages it lacks.
     const filled = poller.limit !== undefined && Array.isArray(listed) && listed.length >= poller.limit;
+    // Only an answer that filled its limit with messages all new may have left more new ones out.
+    const cut = filled && fresh >= messages.length;
+    if (this.moderation && this.shed?.polled(fresh, cut, performance.now()))
+      this.addSubscription(moderationChannel(this.moderation.sessionId));
     if (!filled || messages.length === 0) return;
     const lowest = messages.reduce((low, m) => Math.min(low, m.id), messages[0]!.id);
     for (const id of this.moderationStatus.keys()) if (id < lowest) this.moderationStatus.delete(id);

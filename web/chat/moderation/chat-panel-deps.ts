@@ -5,6 +5,7 @@ import { ChatApi } from '../client/chat-api';
 import { RealtimeChatClient, type RealtimeChatConfig, type RealtimeChatHandlers } from '../client/realtime-client';
 import { operatorRealtimeConfig } from '../client/realtime-settings';
 import type { ChatExportDeps } from '../export/chat-exports';
+import { HELD_MESSAGES } from './chat-lists';
 
 export type ChatPanelApi = Pick<
   ChatApi,
@@ -59,6 +60,13 @@ export interface ChatPanelDeps {
   exports?: Pick<ChatExportDeps, 'save' | 'loadPdfBuilder'>;
 }
 
+/**
+ * Past this many new messages a second the panel stops listening to the chat and keeps to its poll:
+ * the queue's newest 5000 every 5 s still hold all that comes at this rate, and the page takes it in
+ * with room to spare on a busy machine, where a flood ten times as fast outruns it.
+ */
+const SHED_PER_SECOND = HELD_MESSAGES / 5;
+
 export const CHAT_PANEL_DEPS_KEY: InjectionKey<ChatPanelDeps> = Symbol('chatPanelDeps');
 
 export interface PageChatDepsOptions {
@@ -76,7 +84,8 @@ export function pageChatDeps({ baseUrl, serviceClient, askConfirm, storage, log 
     baseUrl: serviceClient ? baseUrl : '',
     api: serviceClient ? new ChatApi({ baseUrl, tokenStore: tokens }) : null,
     token: async () => (serviceClient ? tokens!.getToken(serviceClient.origin) : null),
-    createRealtime: (handlers) => new RealtimeChatClient({ handlers }),
+    createRealtime: (handlers) =>
+      new RealtimeChatClient({ handlers, keepPushed: HELD_MESSAGES, shedPerSecond: SHED_PER_SECOND }),
     realtimeConfig: () => operatorRealtimeConfig(baseUrl),
     askConfirm,
     copyText: async (text) => {
