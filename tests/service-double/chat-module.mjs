@@ -387,11 +387,10 @@ export function chatModule({ guestBase = 'https://chat.tarvelo.example' } = {}) 
           const s = byCode(params, send);
           if (!s) return;
           const after = Number(query.get('after_id') ?? 0) || 0;
-          send(200, {
-            data: s.messages
-              .filter((m) => m.status === 'approved' && m.isPublic && m.id > after)
-              .map((m) => publicView(s, m)),
-          });
+          const list = s.messages.filter((m) => m.status === 'approved' && m.isPublic && m.id > after);
+          const limit = Number(query.get('limit'));
+          const newest = Number.isSafeInteger(limit) && limit > 0 ? list.slice(-limit) : list;
+          send(200, { data: newest.map((m) => publicView(s, m)) });
         },
       },
       {

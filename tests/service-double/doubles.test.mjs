@@ -135,6 +135,13 @@ describe('service and push doubles', () => {
       ['два', 'три'],
     );
     assert.equal(d.service.requests('GET', new RegExp(`/chat/c/${chat.publicCode}/messages$`)).length, 2);
+    const newest = async (query) =>
+      (await api('GET', `/chat/c/${chat.publicCode}/messages?${query}`, undefined, { token: null })).json.data.map(
+        (m) => m.body,
+      );
+    assert.deepEqual(await newest('limit=2'), ['два', 'три']);
+    assert.deepEqual(await newest(`after_id=${feed[0].id}&limit=1`), ['три']);
+    assert.deepEqual(await newest('limit=x'), ['раз', 'два', 'три']);
   });
 
   test('a flood writes its messages over its time, and the moderation queue gives the newest within a limit', async () => {

@@ -106,6 +106,15 @@ describe('ChatApi requests', () => {
     ['feed without an after-id', (a) => a.feed('ab12'), 'GET', '/chat/c/ab12/messages', {}, undefined],
     ['feed after 0', (a) => a.feed('ab12', 0), 'GET', '/chat/c/ab12/messages', {}, undefined],
     ['feed after 55', (a) => a.feed('ab12', 55), 'GET', '/chat/c/ab12/messages?after_id=55', {}, undefined],
+    ['the newest 50 of the feed', (a) => a.feed('ab12', 0, 50), 'GET', '/chat/c/ab12/messages?limit=50', {}, undefined],
+    [
+      'the newest 50 after 55',
+      (a) => a.feed('ab12', 55, 50),
+      'GET',
+      '/chat/c/ab12/messages?after_id=55&limit=50',
+      {},
+      undefined,
+    ],
     ['publicState', (a) => a.publicState('ab12'), 'GET', '/chat/c/ab12/state', {}, undefined],
     [
       'a code with a space, a slash and Cyrillic',

@@ -153,9 +153,14 @@ export class ChatApi {
     return this.client.get(`/chat/c/${pathCode(code)}`);
   }
 
-  async feed(code: string, afterId?: number): Promise<DataReply<ChatMessage[]>> {
-    const after = afterId ? `?after_id=${pathId(afterId)}` : '';
-    return this.client.get(`/chat/c/${pathCode(code)}/messages${after}`);
+  /**
+   * The published messages, after an id when one is given; with a limit, the newest that many of
+   * them. A service that does not know the limit answers them all.
+   */
+  async feed(code: string, afterId?: number, limit?: number): Promise<DataReply<ChatMessage[]>> {
+    const query = [afterId ? `after_id=${pathId(afterId)}` : '', limit === undefined ? '' : `limit=${pathId(limit)}`];
+    const asked = query.filter((part) => part !== '').join('&');
+    return this.client.get(`/chat/c/${pathCode(code)}/messages${asked ? `?${asked}` : ''}`);
   }
 
   async publicState(code: string): Promise<DataReply<ChatScreenState>> {

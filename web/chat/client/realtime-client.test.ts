@@ -925,6 +925,29 @@ describe('polling', () => {
     expect(t.of('moderation')).toEqual([50]);
   });
 
+  test('a pushed message moves the feed cursor: the next poll asks only for what came after it', async () => {
+    const t = setup();
+    const p = poller();
+    t.client.setPublicCode('c1');
+    t.client.setPoller(p);
+    t.client.subscribePublic('c1');
+    t.client.setInitialPublicFeedId(10);
+    t.client.start();
+    t.last().open();
+    await vi.advanceTimersByTimeAsync(0);
+    for (const id of [50, 40]) {
+      t.last().receive({
+        event: 'MessageApprovedPublic',
+        channel: 'public-chat.c1',
+        data: JSON.stringify({ message: message(id) }),
+      });
+    }
+    t.drawFrame();
+    await vi.advanceTimersByTimeAsync(5000);
+    expect(p.asked).toEqual([undefined, 50]);
+    t.client.stop();
+  });
+
   test('an open polls at once in full', async () => {
     const t = setup();
     const p = poller();

@@ -568,9 +568,15 @@ export class RealtimeChatClient {
     this.applyScreen(data.screen);
   }
 
+  /**
+   * A published message delivered moves the feed's cursor as a polled one does: after a flood the
+   * poll then asks for what came since the newest pushed, not for all that came since its last answer,
+   * an answer that grows past any bound while the flood lasts and can never be read.
+   */
   private approvedPublic(value: unknown): void {
     const message = readChatMessage(value);
     if (message && message.id && message.status === 'approved' && message.isPublic === true) {
+      this.lastPublicFeedId = Math.max(this.lastPublicFeedId, message.id);
       this.call(() => this.handlers.onPublicMessage?.(message));
     }
   }

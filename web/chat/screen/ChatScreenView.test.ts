@@ -8,6 +8,7 @@ const service = vi.hoisted(() => ({
   card: null as null | (() => Promise<unknown>),
   state: null as null | (() => Promise<unknown>),
   feed: null as null | (() => Promise<unknown>),
+  feedAsked: [] as unknown[][],
   handlers: null as RealtimeChatHandlers | null,
   client: null as null | Record<string, ReturnType<typeof vi.fn>>,
   baseUrls: [] as string[],
@@ -21,7 +22,10 @@ vi.mock('../client/chat-api', async (original) => ({
     }
     card = () => service.card!();
     publicState = () => service.state!();
-    feed = () => service.feed!();
+    feed = (...asked: unknown[]) => {
+      service.feedAsked.push(asked);
+      return service.feed!();
+    };
   },
 }));
 
@@ -48,6 +52,7 @@ vi.mock('../client/realtime-client', async (original) => ({
 }));
 
 const { default: ChatScreenView } = await import('./ChatScreenView.vue');
+const { WALL_GAP_MS } = await import('./use-chat-screen');
 
 const BASE = 'https://svc.example/api/v1';
 const chat = (extra: Partial<ChatSession> = {}): ChatSession => ({
@@ -109,6 +114,7 @@ beforeEach(() => {
   service.handlers = null;
   service.client = null;
   service.baseUrls = [];
+  service.feedAsked = [];
   answer();
 });
 afterEach(() => {
@@ -224,6 +230,16 @@ describe('running', () => {
     expect(c.stop).toHaveBeenCalled();
   });
 
+  test('the first load and the poll ask for the newest 50 of the feed alone, the most the screen holds', async () => {
+    await show();
+    const poller = service.client!.setPoller!.mock.calls[0]![0] as { feed(code: string, after?: number): unknown };
+    await poller.feed('ab12', 7);
+    expect(service.feedAsked).toEqual([
+      ['ab12', undefined, 50],
+      ['ab12', 7, 50],
+    ]);
+  });
+
   test('a message arriving twice is shown once; the wall keeps the newest 30', async () => {
     answer({ feed: Array.from({ length: 40 }, (_, i) => msg(i + 1)) });
     const view = await show();
@@ -233,6 +249,30 @@ describe('running', () => {
     await flushPromises();
     const rows = view.findAll('.row').map((r) => Number(r.attributes('data-message-id')));
     expect(rows).toEqual(Array.from({ length: 30 }, (_, i) => i + 12));
+  });
+
+  test("a flood of pushed messages is drawn together at a frame, the wall's newest 30 of it, at most twice a second", async () => {
+    answer({ feed: [msg(1)] });
+    const view = await show();
+    const frames: FrameRequestCallback[] = [];
+    const asked = vi.spyOn(window, 'requestAnimationFrame').mockImplementation((run) => frames.push(run));
+    const drawAt = async (at: number) => {
+      frames.splice(0).forEach((run) => run(at));
+      await flushPromises();
+    };
+    const rows = () => view.findAll('.row').map((r) => Number(r.attributes('data-message-id')));
+    const newest30 = (last: number) => Array.from({ length: 30 }, (_, i) => last - 29 + i);
+    for (let id = 2; id <= 10_001; id += 1) service.handlers!.onPublicMessage!(msg(id));
+    await flushPromises();
+    expect([rows(), frames.length]).toEqual([[1], 1]);
+    await drawAt(1000);
+    expect(rows()).toEqual(newest30(10_001));
+    service.handlers!.onPublicMessage!(msg(10_002));
+    await drawAt(1000 + WALL_GAP_MS - 1);
+    expect(rows()).toEqual(newest30(10_001));
+    await drawAt(1000 + WALL_GAP_MS);
+    expect(rows()).toEqual(newest30(10_002));
+    asked.mockRestore();
   });
 
   test('guest text with markup and script stays text', async () => {

@@ -4,16 +4,26 @@ export const HELD_LIMIT = 50;
 export const WALL_LIMIT = 30;
 
 /**
- * The messages a chat screen holds: the highest ids, in id order. Once full, a message below the
- * lowest it holds is dropped, so a full poll's re-delivery of old messages never puts them back.
+ * The messages a chat screen holds, given some more: the highest ids, in id order. A message held
+ * already keeps its copy; once full, a message below the lowest held is dropped, so a full poll's
+ * re-delivery of old messages never puts them back. Nothing new gives the very list held.
  */
-export function holdMessage(held: readonly ChatMessage[], message: ChatMessage, limit = HELD_LIMIT): ChatMessage[] {
-  if (typeof message?.id !== 'number' || held.some((m) => m.id === message.id)) return held as ChatMessage[];
-  if (held.length >= limit && message.id < held[0]!.id) return held as ChatMessage[];
-  const next = [...held];
-  const at = next.findIndex((m) => m.id > message.id);
-  next.splice(at === -1 ? next.length : at, 0, message);
-  return next.length > limit ? next.slice(next.length - limit) : next;
+export function holdMessages(
+  held: readonly ChatMessage[],
+  incoming: readonly ChatMessage[],
+  limit = HELD_LIMIT,
+): ChatMessage[] {
+  const known = new Set(held.map((m) => m.id));
+  const lowest = held.length >= limit ? held[0]!.id : -Infinity;
+  const fresh: ChatMessage[] = [];
+  for (const message of incoming) {
+    if (typeof message?.id !== 'number' || message.id <= lowest || known.has(message.id)) continue;
+    known.add(message.id);
+    fresh.push(message);
+  }
+  if (fresh.length === 0) return held as ChatMessage[];
+  const all = held.concat(fresh).sort((a, b) => a.id - b.id);
+  return all.length > limit ? all.slice(all.length - limit) : all;
 }
 
 export const isOnWall = (m: ChatMessage) => m.status === 'approved' && m.isPublic === true;

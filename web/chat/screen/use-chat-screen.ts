@@ -8,10 +8,12 @@ import { BUILT_IN_GUEST_PAGE } from '../client/chat-sites';
 import { RealtimeChatClient, type RealtimeChatConfig, type RealtimeChatHandlers } from '../client/realtime-client';
 import { stageRealtimeConfig } from '../client/realtime-settings';
 import { httpAddress } from '../client/safe-address';
-import { holdMessage, isOnWall, wallOf } from './held-messages';
+import { HELD_LIMIT, holdMessages, isOnWall, wallOf } from './held-messages';
 import { latestLine, linkText, screenBackground, screenTheme, watermarkImage } from './screen-look';
 
 export const CARD_REFRESH_MS = 15000;
+/** The least time between two changes of the held messages while more keep coming. */
+export const WALL_GAP_MS = 500;
 
 export interface ChatScreenOptions {
   block: { publicCode?: unknown };
@@ -35,6 +37,8 @@ export interface ChatScreenOptions {
     | 'stop'
   >;
   realtimeConfig?: () => RealtimeChatConfig | null;
+  /** Runs `run` once before the page's next frame, with the frame's time in ms. */
+  nextFrame?: (run: (at: number) => void) => unknown;
 }
 
 const CLOSED_STATUSES = ['finished', 'archived'];
@@ -54,7 +58,10 @@ function cardChanged(held: ChatSession | null, next: ChatSession): boolean {
 /** The audience screen of one chat: what the service says to show, kept current by push and poll. */
 export function useChatScreen(options: ChatScreenOptions) {
   const makeApi = options.makeApi ?? ((baseUrl: string) => new ChatApi({ baseUrl }));
-  const makeClient = options.makeClient ?? ((handlers: RealtimeChatHandlers) => new RealtimeChatClient({ handlers }));
+  const makeClient =
+    options.makeClient ??
+    ((handlers: RealtimeChatHandlers) => new RealtimeChatClient({ handlers, keepPushed: HELD_LIMIT }));
+  const nextFrame = options.nextFrame ?? ((run: (at: number) => void) => requestAnimationFrame(run));
   const realtimeConfig = options.realtimeConfig ?? (() => stageRealtimeConfig());
   const base = options.apiBase ?? BUILT_IN_API_BASE;
   const code = typeof options.block.publicCode === 'string' ? options.block.publicCode : '';
@@ -102,8 +109,30 @@ export function useChatScreen(options: ChatScreenOptions) {
   let refreshTimer: ReturnType<typeof setInterval> | null = null;
   const stopListening: Array<() => void> = [];
 
-  function hold(message: ChatMessage) {
-    messages.value = holdMessage(messages.value, message);
+  // Messages can come in faster than a wall can change: they wait for a frame and are drawn together,
+  // and of those waiting no more than the screen holds are kept. A crowd writing thousands a second
+  // changes the wall twice a second, which is more than anyone reads, and leaves the page's thread
+  // the time to take in what the socket brings; a message after a quiet while shows at the next frame.
+  let arrived: ChatMessage[] = [];
+  let frameAsked = false;
+  let lastChange = -Infinity;
+  function atFrame(at: number) {
+    if (disposed) return;
+    if (at - lastChange < WALL_GAP_MS) {
+      nextFrame(atFrame);
+      return;
+    }
+    frameAsked = false;
+    lastChange = at;
+    messages.value = holdMessages(messages.value, arrived);
+    arrived = [];
+  }
+  function arrive(message: ChatMessage) {
+    arrived.push(message);
+    if (arrived.length > 2 * HELD_LIMIT) arrived = holdMessages([], arrived);
+    if (frameAsked) return;
+    frameAsked = true;
+    nextFrame(atFrame);
   }
 
   function scrollToEnd() {
@@ -155,9 +184,10 @@ export function useChatScreen(options: ChatScreenOptions) {
       return;
     }
     try {
-      const [state, feed] = await Promise.all([api.publicState(code), api.feed(code)]);
+      // The screen holds the newest of the feed alone: a chat of a million messages is asked for no more.
+      const [state, feed] = await Promise.all([api.publicState(code), api.feed(code, undefined, HELD_LIMIT)]);
       screen.value = state.data ?? initialScreenState();
-      for (const m of chatMessagesOf(feed.data)) if (isOnWall(m)) hold(m);
+      messages.value = holdMessages(messages.value, chatMessagesOf(feed.data).filter(isOnWall));
     } catch {
       failed.value = true;
     }
@@ -173,10 +203,13 @@ export function useChatScreen(options: ChatScreenOptions) {
       onStatusChanged: (status) => {
         if (card.value) card.value = { ...card.value, status };
       },
-      onPublicMessage: hold,
+      onPublicMessage: arrive,
     });
     client.setPublicCode(code);
-    client.setPoller(api);
+    client.setPoller({
+      feed: (feedCode, afterId) => api.feed(feedCode, afterId, HELD_LIMIT),
+      publicState: (stateCode) => api.publicState(stateCode),
+    });
     client.setInitialScreenRevision(screen.value.revision);
     client.setInitialPublicFeedId(messages.value.at(-1)?.id ?? 0);
     client.configure(realtimeConfig());
