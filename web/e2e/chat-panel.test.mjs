@@ -5,6 +5,7 @@ import { startDoubles, TEST_TOKEN } from '../../tests/service-double/doubles.mjs
 import { distDir, launchBrowser } from './support/browser.mjs';
 import { openChatPanel, signInContext } from './support/chat-operator.mjs';
 import { serveDirectory } from './support/static-server.mjs';
+import { until } from './support/until.mjs';
 
 const ARTIFACTS = 'test-results';
 const TITLE = 'Юбилей Анны и Ильи';
@@ -170,5 +171,50 @@ describe('the chat moderation panel in web mode against the service and push dou
     await tab('Экспорт');
     await operator.screenshot({ path: `${ARTIFACTS}/chat-panel-export.png` });
     await tab('Эфир');
+  });
+
+  test('a message whose text is no text shows no card, and the note naming it stays while the list is shown', async () => {
+    const mistyped = doubles.service.guestMessage(chat.publicCode, { name: 'Гость', body: { text: 'объект' } });
+    const fine = await guestWrites('Вера', 'Обычное сообщение');
+    await card(fine).waitFor();
+    // The list as the service answers it, where the panel names what it leaves out.
+    await panel().getByTestId('chat-list').getByRole('button', { name: TITLE }).click();
+    await panel()
+      .getByTestId('chat-error')
+      .filter({ hasText: `сообщение ${mistyped.id} не показано: body` })
+      .waitFor();
+    assert.equal(await card(mistyped.id).count(), 0);
+    await card(fine).waitFor();
+    await operator.screenshot({ path: `${ARTIFACTS}/chat-panel-mistyped.png` });
+  });
+
+  test('a flood faster than the panel takes in is told once, read from the poll, shown on the wall, and listened to again after', async () => {
+    await api('POST', `/chat/${chat.id}?_method=patch`, { moderation: 'off' });
+    await panel().getByRole('button', { name: 'Лента', exact: true }).click();
+    await stage.locator('.chat-screen[data-mode="wall"]').waitFor();
+    const moderationChannel = `private-chat.moderation.${chat.id}`;
+    await until(() => doubles.push.subscribers(moderationChannel) === 1, {
+      what: 'the panel on the moderation channel',
+    });
+    await operator.evaluate(() => (window.__notices = []));
+    const flood = await doubles.service.guestFlood(chat.publicCode, { perSecond: 3000, seconds: 3 });
+    await operator.waitForFunction(() =>
+      window.__notices.includes('Сообщения приходят быстрее, чем их можно показать'),
+    );
+    await wallRow(flood.lastId).waitFor();
+    await filter('Опубликованные');
+    await card(flood.lastId).waitFor();
+    await operator.screenshot({ path: `${ARTIFACTS}/chat-panel-flood.png` });
+    await stage.screenshot({ path: `${ARTIFACTS}/chat-panel-flood-stage.png` });
+    // The panel left the channel while the flood lasted, and comes back to it once the poll finds the chat quiet.
+    assert.ok(
+      doubles.push.received.some((f) => f.event === 'pusher:unsubscribe' && f.data?.channel === moderationChannel),
+      'the panel left the moderation channel',
+    );
+    await until(() => doubles.push.subscribers(moderationChannel) === 1, {
+      what: 'the panel on the moderation channel again',
+    });
+    await api('POST', `/chat/${chat.id}?_method=patch`, { moderation: 'manual' });
+    await filter('Ожидают');
   });
 });
