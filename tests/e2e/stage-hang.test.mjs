@@ -2,9 +2,15 @@
 // again on the operator's current block, a few times in a while; one that is only busy is left to
 // the operator, who is offered a reload.
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdirSync } from 'node:fs';
 import { after, before, test } from 'node:test';
+import { fileURLToPath } from 'node:url';
 import { Host, waitFor } from './support/host.mjs';
 import { RECOVERY_BUDGET, webProcesses } from './support/processes.mjs';
+import { findWindows, windowScreenshot } from './support/x11.mjs';
+
+const ARTIFACTS = fileURLToPath(new URL('../../test-results/', import.meta.url));
 
 const PROGRAM = {
   id: 'show-hang',
@@ -99,6 +105,12 @@ test('a stage page that blocks at every start is ended by itself twice, then lef
     await comesBackOn('Третья заставка', ENDED_BLOCKED, 2);
     stopped.push(...stopStage());
     await waitFor(async () => (await offered()) === OFFER, { what: 'the offer of a reload', timeout: OFFER_BUDGET });
+    // The stage lies over the operator window on this one screen; the picture is of the console.
+    const operatorWindow = findWindows('Tarvelo — Оператор')[0];
+    execFileSync('xdotool', ['windowraise', operatorWindow]);
+    await host.settle();
+    mkdirSync(ARTIFACTS, { recursive: true });
+    windowScreenshot(operatorWindow, `${ARTIFACTS}/stage-hang-offer.png`);
     await waitFor(() => count(LEFT_SPENT) > 0, { what: "the program's line on the page left" });
     assert.equal(count(ENDED_BLOCKED), 2, 'the third stop was not ended by itself');
     assert.equal(await status(), 'Сцена не отвечает');
